@@ -1,0 +1,50 @@
+// The program's whole built-in configuration, as the shell reads it at start.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/deployment.h"
+#include "config/permissions.h"
+#include "config/security_policy.h"
+#include "config/window_config.h"
+#include "shell/core/error.h"
+#include "shell/core/json.h"
+
+namespace config {
+
+struct AppConfig {
+  std::string product_name, version, identifier, package_name, authors, description;
+  std::vector<WindowConfig> windows;
+  /// Where the page comes from in a development build.
+  std::string dev_url;
+  /// The content security policy, rendered for this deployment.
+  std::string security_policy;
+  /// The update service's settings: {"endpoints": [address], "pubkey": key}.
+  shell::Json updater;
+  Deployment deployment;
+  PermissionTable permissions;
+};
+
+/// The texts a configuration is built from: the embedded files, or a test's own.
+struct ConfigSources {
+  std::string_view app;
+  std::string_view permissions;
+  std::string_view deployment;
+  std::vector<std::string_view> capabilities;
+};
+
+/// The files embedded in this build.
+ConfigSources embedded_sources();
+
+/// Parses and checks the configuration: the identity, the windows, the version and the
+/// development address, the deployment settings, the security policy, the update settings and
+/// the permission tables. Every fault is an error value naming the file and setting; nothing
+/// throws out of it (it runs on the start-up thread).
+shell::Result<AppConfig> build_app_config(const ConfigSources& sources);
+
+/// build_app_config(embedded_sources()).
+shell::Result<AppConfig> build_app_config();
+
+}  // namespace config

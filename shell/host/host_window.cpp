@@ -1,0 +1,217 @@
+#include "shell/host/host_window.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/bridge/bridge_message.h"
+#include "shell/bridge/page_scripts.h"
+#include "shell/host/window_host.h"
+#include "shell/services/open_external.h"
+
+namespace shell {
+namespace {
+
+void add_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// Identifies a window across asynchronous callbacks that may outlive it.
+struct WindowRef {
+  WindowHost* host;
+  std::string label;
+};
+
+}  // namespace
+
+HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
+                       const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras)
+    : host_(host), label_(config.label) {
+  content_ = webkit_user_content_manager_new();
+  add_script(content_, bridge_script(key, label_));
+  for (const auto& script : page_scripts) add_script(content_, script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content_, std::string(kBridgeHandlerName).c_str(), nullptr);
+  g_signal_connect(content_, ("script-message-with-reply-received::" + std::string(kBridgeHandlerName)).c_str(),
+                   G_CALLBACK(on_script_message), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_developer_extras(settings, developer_extras);
+  // Under a driver the page's console goes to standard output, where the tests read it.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content_, "settings", settings, "is-controlled-by-automation",
+                                       automation ? TRUE : FALSE, nullptr));
+  // Both objects are kept alive by us until the destructor, past the window's own destroy.
+  g_object_ref_sink(view_);
+  g_object_unref(settings);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref(window_);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_default_size(window, config.width, config.height);
+  GdkGeometry limits{};
+  limits.min_width = config.min_width;
+  limits.min_height = config.min_height;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+  gtk_window_set_accept_focus(window, TRUE);
+  gtk_window_set_focus_on_map(window, config.focus);
+  if (config.maximized) gtk_window_maximize(window);
+  if (config.fullscreen) gtk_window_fullscreen(window);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+
+  webkit_web_view_load_uri(view_, address.c_str());
+  gtk_widget_show(GTK_WIDGET(view_));
+  if (config.visible) show();
+  if (config.visible && config.focus) focus();
+}
+
+HostWindow::~HostWindow() {
+  if (content_) {
+    g_signal_handlers_disconnect_by_data(content_, this);
+    webkit_user_content_manager_unregister_script_message_handler(content_,
+                                                                 std::string(kBridgeHandlerName).c_str());
+  }
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  if (window_) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (!destroyed_) gtk_widget_destroy(window_);
+    g_object_unref(window_);
+  }
+  if (view_) g_object_unref(view_);
+  if (content_) g_object_unref(content_);
+}
+
+void HostWindow::show() { gtk_widget_show(window_); }
+
+void HostWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
+
+void HostWindow::focus() { gtk_window_present(GTK_WINDOW(window_)); }
+
+bool HostWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+void HostWindow::destroy() {
+  if (!destroyed_) gtk_widget_destroy(window_);
+}
+
+void HostWindow::start_dragging() {
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  int x = 0, y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+}
+
+void HostWindow::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void HostWindow::request_close() {
+  // A page that no longer answers cannot decide; the window goes so the user is not stuck.
+  if (!webkit_web_view_get_is_web_process_responsive(view_)) {
+    destroy();
+    return;
+  }
+  auto* ref = new WindowRef{&host_, label_};
+  webkit_web_view_evaluate_javascript(
+      view_, close_request_script().c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<WindowRef> ref(static_cast<WindowRef*>(data));
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        bool page_handles = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        if (!page_handles) (void)ref->host->request_window(ref->label, WindowRequest::Destroy);
+      },
+      ref);
+}
+
+void HostWindow::on_script_message(WebKitUserContentManager*, void* message, void* reply, HostWindow* self) {
+  auto* value = static_cast<JSCValue*>(message);
+  auto* script_reply = static_cast<WebKitScriptMessageReply*>(reply);
+  std::string text;
+  if (jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw ? raw : "";
+    g_free(raw);
+  }
+  const char* address = webkit_web_view_get_uri(self->view_);
+  JSCContext* js = jsc_value_get_context(value);
+  g_object_ref(js);
+  webkit_script_message_reply_ref(script_reply);
+  WindowHost* host = &self->host_;
+  Replier replier([host, js, script_reply](CommandReply answer) {
+    std::string encoded = encode_reply(answer);
+    host->dispatch_main([js, script_reply, encoded = std::move(encoded)] {
+      JSCValue* result = jsc_value_new_string(js, encoded.c_str());
+      webkit_script_message_reply_return_value(script_reply, result);
+      g_object_unref(result);
+      webkit_script_message_reply_unref(script_reply);
+      g_object_unref(js);
+    });
+  });
+  self->host_.on_bridge_message(self->label_, address ? address : "", std::move(text), std::move(replier));
+}
+
+int HostWindow::on_delete_event(GtkWidget*, void*, HostWindow* self) {
+  self->request_close();
+  return TRUE;
+}
+
+void HostWindow::on_destroy(GtkWidget*, HostWindow* self) {
+  self->destroyed_ = true;
+  self->host_.on_window_destroyed(self->label_);
+}
+
+void HostWindow::on_active_changed(GtkWidget*, void*, HostWindow* self) {
+  bool active = gtk_window_is_active(GTK_WINDOW(self->window_));
+  if (active == self->was_active_) return;
+  self->was_active_ = active;
+  self->evaluate(emit_script(kFocusChangedEvent, Json{{"focused", active}}));
+}
+
+int HostWindow::on_decide_policy(WebKitWebView*, void* decision, int type, HostWindow* self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  std::string address = webkit_uri_request_get_uri(request);
+  bool own = address_has_origin(address, self->host_.page_origin()) || address == "about:blank";
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
+  // Nothing else is loaded inside the window: web addresses go to the system browser.
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  if (!own && (address.starts_with("http://") || address.starts_with("https://"))) (void)open_external(address);
+  return TRUE;
+}
+
+int HostWindow::on_permission_request(WebKitWebView*, void* request, HostWindow*) {
+  webkit_permission_request_deny(WEBKIT_PERMISSION_REQUEST(request));
+  return TRUE;
+}
+
+void HostWindow::on_view_close(WebKitWebView*, HostWindow* self) { self->destroy(); }
+
+}  // namespace shell

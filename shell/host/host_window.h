@@ -1,0 +1,60 @@
+// One window of the program: a GTK window holding one web view, both owned here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/app_config.h"
+#include "shell/bridge/invoke_key.h"
+#include "shell/core/app_handle.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace shell {
+
+class WindowHost;
+
+class HostWindow {
+ public:
+  /// Builds the window from its configuration entry and loads `address` in its web view.
+  HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
+             const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras);
+  ~HostWindow();
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  const std::string& label() const { return label_; }
+  WebKitWebView* view() const { return view_; }
+
+  void show();
+  void unminimize();
+  void focus();
+  /// The user's close: the page decides when it listens for close requests, else the window goes.
+  void request_close();
+  void destroy();
+  void start_dragging();
+  bool is_focused() const;
+  void evaluate(const std::string& script);
+
+ private:
+  static void on_script_message(WebKitUserContentManager*, void* message, void* reply, HostWindow* self);
+  static int on_delete_event(GtkWidget*, void*, HostWindow* self);
+  static void on_destroy(GtkWidget*, HostWindow* self);
+  static void on_active_changed(GtkWidget*, void*, HostWindow* self);
+  static int on_decide_policy(WebKitWebView*, void* decision, int type, HostWindow* self);
+  static int on_permission_request(WebKitWebView*, void* request, HostWindow* self);
+  static void on_view_close(WebKitWebView*, HostWindow* self);
+
+  WindowHost& host_;
+  std::string label_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  bool destroyed_ = false;
+  bool was_active_ = false;
+};
+
+}  // namespace shell

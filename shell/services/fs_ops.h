@@ -1,0 +1,124 @@
+// The file operations behind the page's file-system service, on paths that have already been
+// canonicalised and admitted. Every failure of the system carries its errno, so that
+// Error::describe() ends in "(os error N)"; the message is the system's English error text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/core/error.h"
+
+namespace shell::fs_ops {
+
+/// One entry of a folder. The kind is that of the entry itself: a link is neither a file nor a
+/// folder, whatever it points to.
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;
+  bool is_file = false;
+  bool is_symlink = false;
+};
+
+/// The entries of a folder in the order the system gives them, without "." and "..".
+Result<std::vector<DirEntry>> read_dir(const std::string& path);
+
+/// The whole content of a file (bytes in a string).
+Result<std::string> read_bytes(const std::string& path);
+
+struct WriteMode {
+  /// Fail with EEXIST when anything, a dangling link included, already has the name.
+  bool create_new = false;
+};
+
+/// Writes `bytes` as the file's whole content.
+/// With create_new the file is made with O_CREAT | O_EXCL, so of two writers racing for a name
+/// only one gets it; should writing then fail, the half-written file is removed again.
+/// Otherwise the write is atomic: the bytes go to a temporary file beside the target, are
+/// synced, get the target's permission bits (and owner when the process may set it), and are
+/// renamed over it; readers see the old content or the new, never a mix, and a failure at any
+/// step removes the temporary and leaves the target as it was. When the path is a link, the
+/// file it points to is written and the link stays.
+Status write_bytes(const std::string& path, std::string_view bytes, WriteMode mode);
+
+/// Makes a folder (permissions 0777 less the umask). With `recursive`, missing parents are made
+/// too and an existing folder is no failure.
+Status make_dir(const std::string& path, bool recursive);
+
+/// Removes a file, a link (never what it points to) or an empty folder; with `recursive` a folder
+/// with everything in it. The removal never descends through a link: a link inside the tree is
+/// unlinked and what it points to is left alone.
+Status remove(const std::string& path, bool recursive);
+
+/// Renames an entry, never replacing one that exists at `to` (which fails with EEXIST).
+/// Uses renameat2(RENAME_NOREPLACE). Where the file system does not know that flag, a file or
+/// link is moved by link() and unlink() (link() refuses an existing name atomically), and a folder
+/// by rename() after checking that `to` does not exist: rename() can only ever replace an empty
+/// folder, so the worst a race can cost is an empty folder.
+Status rename_no_replace(const std::string& from, const std::string& to);
+
+namespace detail {
+/// The move rename_no_replace falls back to where RENAME_NOREPLACE is unknown (apart for tests).
+Status rename_without_noreplace_flag(const std::string& from, const std::string& to);
+}  // namespace detail
+
+/// Whether an entry has this name, without following a final link (a dangling link exists).
+/// A missing component or a file in the middle of the path answers false; other failures fail.
+Result<bool> exists(const std::string& path);
+
+/// The facts about an entry itself, not following a final link.
+struct EntryStat {
+  bool is_file = false;
+  bool is_directory = false;
+  bool is_symlink = false;
+  std::uint64_t size = 0;
+  /// Milliseconds since the epoch.
+  std::optional<std::int64_t> mtime_ms;
+  /// Milliseconds since the epoch; none where the file system does not record it.
+  std::optional<std::int64_t> birthtime_ms;
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  std::uint32_t mode = 0;
+  /// No write permission bit set for anyone.
+  bool readonly = false;
+};
+
+Result<EntryStat> lstat(const std::string& path);
+
+/// The temporary name an atomic write of `target_name` uses, with `random` (a few characters
+/// of [0-9a-f]) making it unique: ".<name>.tessaro-tmp-<random>", the name shortened (at a
+/// character boundary) so that the whole fits in one file-name component (255 bytes).
+std::string temporary_name(std::string_view target_name, std::string_view random);
+
+/// Whether a file name is one of temporary_name's (a leftover of an interrupted write).
+bool is_temporary_name(std::string_view name);
+
+/// Hands out the lines of a file one at a time, without their "\n" or "\r\n"; a last line
+/// without "\n" counts, an empty end does not. Lines are raw bytes.
+class LineReader {
+ public:
+  /// Longer lines fail instead of being read into memory whole.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+  static Result<std::unique_ptr<LineReader>> open(const std::string& path);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  /// The next line, or none at the end of the file.
+  Result<std::optional<std::string>> next();
+
+ private:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;    // where the next line begins in buffer_
+  std::size_t scanned_ = 0;  // buffer_ from start_ up to here holds no "\n"
+  bool end_of_file_ = false;
+};
+
+}  // namespace shell::fs_ops

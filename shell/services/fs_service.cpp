@@ -1,0 +1,373 @@
+#include "shell/services/fs_service.h"
+
+#include <array>
+#include <utility>
+
+#include "shell/os/canonical_path.h"
+
+namespace shell {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kBase64Digits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string_view without_byte_order_mark(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  return bytes;
+}
+
+// The arguments record of one call, read key by key with errors that name the key.
+class Args {
+ public:
+  Args(std::string_view command, const Json& record) : command_(command), record_(record) {}
+
+  Result<std::string> text(const char* key) const {
+    auto value = find(key, true);
+    if (!value) return std::unexpected(value.error());
+    if (!(*value)->is_string()) return invalid(key, expected("a string", **value));
+    return (*value)->get<std::string>();
+  }
+
+  /// An optional flag: absent and null both mean false.
+  Result<bool> flag(const char* key) const {
+    auto value = find(key, false);
+    if (!value) return std::unexpected(value.error());
+    if (*value == nullptr || (*value)->is_null()) return false;
+    if (!(*value)->is_boolean()) return invalid(key, expected("a boolean", **value));
+    return (*value)->get<bool>();
+  }
+
+  Result<std::uint64_t> resource_id(const char* key) const {
+    auto value = find(key, true);
+    if (!value) return std::unexpected(value.error());
+    const Json& id = **value;
+    if (id.is_number_unsigned()) return id.get<std::uint64_t>();
+    if (id.is_number_integer() && id.get<std::int64_t>() >= 0) {
+      return static_cast<std::uint64_t>(id.get<std::int64_t>());
+    }
+    return invalid(key, expected("a non-negative whole number", id));
+  }
+
+  /// The canonical form of the path argument `key`, once the scope admits it.
+  Result<std::string> path(const char* key, FinalComponent mode, const ScopeCheck& admits) const {
+    auto sent = text(key);
+    if (!sent) return sent;
+    auto canonical = canonicalize(*sent, mode);
+    if (!canonical) {
+      Error error = canonical.error();
+      if (error.os_errno == 0) error.message += ": " + *sent;
+      return std::unexpected(std::move(error));
+    }
+    if (!admits(*canonical)) return fail("forbidden path: " + *sent);
+    return canonical;
+  }
+
+ private:
+  // The value of `key`; null when it is absent and not required.
+  Result<const Json*> find(const char* key, bool required) const {
+    if (!record_.is_object() && !record_.is_null()) {
+      return invalid(key, std::string("the arguments are ") + record_.type_name() + ", not an object");
+    }
+    if (record_.is_object()) {
+      auto it = record_.find(key);
+      if (it != record_.end()) return &*it;
+    }
+    if (required) return invalid(key, "missing");
+    return nullptr;
+  }
+
+  static std::string expected(const char* what, const Json& found) {
+    return std::string("expected ") + what + ", found " + found.type_name();
+  }
+
+  std::unexpected<Error> invalid(const char* key, const std::string& reason) const {
+    return fail("invalid argument \"" + std::string(key) + "\" for " + std::string(command_) + ": " +
+                reason);
+  }
+
+  std::string_view command_;
+  const Json& record_;
+};
+
+Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
+  auto path = args.path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  auto entries = fs_ops::read_dir(*path);
+  if (!entries) return std::unexpected(entries.error());
+  Json list = Json::array();
+  for (const fs_ops::DirEntry& entry : *entries) {
+    // JSON text must be UTF-8; a name in another encoding comes out with U+FFFD in it.
+    list.push_back({{"name", decode_utf8_lossy(entry.name)},
+                    {"isDirectory", entry.is_directory},
+                    {"isFile", entry.is_file},
+                    {"isSymlink", entry.is_symlink}});
+  }
+  return list;
+}
+
+Result<Json> read_text_file(const Args& args, const ScopeCheck& admits) {
+  auto path = args.path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  auto bytes = fs_ops::read_bytes(*path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return decode_utf8_lossy(without_byte_order_mark(*bytes));
+}
+
+Result<Json> read_file(const Args& args, const ScopeCheck& admits) {
+  auto path = args.path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  auto bytes = fs_ops::read_bytes(*path);
+  if (!bytes) return std::unexpected(bytes.error());
+  return encode_base64(*bytes);
+}
+
+Result<Json> write(const Args& args, const ScopeCheck& admits, bool base64) {
+  auto path = args.path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  auto data = args.text("data");
+  if (!data) return std::unexpected(data.error());
+  auto create_new = args.flag("createNew");
+  if (!create_new) return std::unexpected(create_new.error());
+  std::string bytes;
+  if (base64) {
+    auto decoded = decode_base64(*data);
+    if (!decoded) return fail("invalid argument \"data\" for write_file: not standard base64");
+    bytes = std::move(*decoded);
+  } else {
+    bytes = std::move(*data);  // a JSON text is UTF-8 already
+  }
+  auto written = fs_ops::write_bytes(*path, bytes, fs_ops::WriteMode{.create_new = *create_new});
+  if (!written) return std::unexpected(written.error());
+  return nullptr;
+}
+
+Result<Json> write_text_file(const Args& args, const ScopeCheck& admits) {
+  return write(args, admits, false);
+}
+
+Result<Json> write_file(const Args& args, const ScopeCheck& admits) {
+  return write(args, admits, true);
+}
+
+Result<Json> mkdir(const Args& args, const ScopeCheck& admits) {
+  auto recursive = args.flag("recursive");
+  if (!recursive) return std::unexpected(recursive.error());
+  auto path = args.path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  auto made = fs_ops::make_dir(*path, *recursive);
+  if (!made) return std::unexpected(made.error());
+  return nullptr;
+}
+
+Result<Json> remove(const Args& args, const ScopeCheck& admits) {
+  auto recursive = args.flag("recursive");
+  if (!recursive) return std::unexpected(recursive.error());
+  auto path = args.path("path", FinalComponent::Keep, admits);
+  if (!path) return std::unexpected(path.error());
+  auto removed = fs_ops::remove(*path, *recursive);
+  if (!removed) return std::unexpected(removed.error());
+  return nullptr;
+}
+
+Result<Json> rename(const Args& args, const ScopeCheck& admits) {
+  auto from = args.path("oldPath", FinalComponent::Keep, admits);
+  if (!from) return std::unexpected(from.error());
+  auto to = args.path("newPath", FinalComponent::Keep, admits);
+  if (!to) return std::unexpected(to.error());
+  auto moved = fs_ops::rename_no_replace(*from, *to);
+  if (!moved) return std::unexpected(moved.error());
+  return nullptr;
+}
+
+Result<Json> exists(const Args& args, const ScopeCheck& admits) {
+  auto path = args.path("path", FinalComponent::Keep, admits);
+  if (!path) return std::unexpected(path.error());
+  auto found = fs_ops::exists(*path);
+  if (!found) return std::unexpected(found.error());
+  return *found;
+}
+
+Result<Json> lstat(const Args& args, const ScopeCheck& admits) {
+  auto path = args.path("path", FinalComponent::Keep, admits);
+  if (!path) return std::unexpected(path.error());
+  auto info = fs_ops::lstat(*path);
+  if (!info) return std::unexpected(info.error());
+  auto milliseconds = [](const std::optional<std::int64_t>& value) {
+    return value ? Json(*value) : Json(nullptr);
+  };
+  return Json{{"isFile", info->is_file},
+              {"isDirectory", info->is_directory},
+              {"isSymlink", info->is_symlink},
+              {"size", info->size},
+              {"mtime", milliseconds(info->mtime_ms)},
+              {"birthtime", milliseconds(info->birthtime_ms)},
+              {"dev", info->dev},
+              {"ino", info->ino},
+              {"mode", info->mode},
+              {"readonly", info->readonly}};
+}
+
+using Command = Result<Json> (*)(const Args&, const ScopeCheck&);
+
+constexpr std::array<std::pair<std::string_view, Command>, 10> kCommands{{
+    {"read_dir", read_dir},
+    {"read_text_file", read_text_file},
+    {"read_file", read_file},
+    {"write_text_file", write_text_file},
+    {"write_file", write_file},
+    {"mkdir", mkdir},
+    {"remove", remove},
+    {"rename", rename},
+    {"exists", exists},
+    {"lstat", lstat},
+}};
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      text.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    // Continuation bytes needed, and the range the first one must lie in: the narrow ranges
+    // after E0, ED, F0 and F4 exclude overlong forms, surrogates and code points past U+10FFFF.
+    std::size_t needed = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead == 0xE0) {
+      needed = 2, low = 0xA0;
+    } else if (lead == 0xED) {
+      needed = 2, high = 0x9F;
+    } else if (lead >= 0xE1 && lead <= 0xEF) {
+      needed = 2;
+    } else if (lead == 0xF0) {
+      needed = 3, low = 0x90;
+    } else if (lead == 0xF4) {
+      needed = 3, high = 0x8F;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+      needed = 3;
+    } else {
+      text += kReplacementCharacter;  // C0, C1, F5..FF, or a stray continuation byte
+      ++i;
+      continue;
+    }
+    std::size_t taken = 1;
+    while (taken <= needed && i + taken < bytes.size()) {
+      auto next = static_cast<unsigned char>(bytes[i + taken]);
+      if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF)) break;
+      ++taken;
+    }
+    // A broken sequence is replaced as a whole up to the byte that broke it; that byte then
+    // starts afresh.
+    if (taken == needed + 1) {
+      text.append(bytes.substr(i, taken));
+    } else {
+      text += kReplacementCharacter;
+    }
+    i += taken;
+  }
+  return text;
+}
+
+std::string encode_base64(std::string_view bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16 |
+                          static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                          static_cast<unsigned char>(bytes[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) text.push_back(kBase64Digits[(group >> shift) & 63]);
+  }
+  std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (rest == 2) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    text.push_back(kBase64Digits[(group >> 18) & 63]);
+    text.push_back(kBase64Digits[(group >> 12) & 63]);
+    text.push_back(rest == 2 ? kBase64Digits[(group >> 6) & 63] : '=');
+    text.push_back('=');
+  }
+  return text;
+}
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  if (text.ends_with("==")) {
+    padding = 2;
+  } else if (text.ends_with('=')) {
+    padding = 1;
+  }
+  std::string bytes;
+  bytes.reserve(text.size() / 4 * 3);
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (std::size_t i = 0; i < text.size() - padding; ++i) {
+    std::size_t digit = kBase64Digits.find(text[i]);
+    if (digit == std::string_view::npos) return std::nullopt;  // "=" inside included
+    group = group << 6 | static_cast<std::uint32_t>(digit);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<char>((group >> bits) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+Result<Json> FsService::call(std::string_view command, const Json& args, const ScopeCheck& admits) {
+  if (command == "read_text_file_lines") return open_lines(args, admits);
+  if (command == "read_text_file_lines_next") return next_line(args);
+  for (const auto& [name, run] : kCommands) {
+    if (name == command) return run(Args(command, args), admits);
+  }
+  return fail("unknown file command: " + std::string(command));
+}
+
+bool FsService::close_resource(std::uint64_t rid) {
+  std::lock_guard lock(mutex_);
+  return readers_.erase(rid) > 0;
+}
+
+Result<Json> FsService::open_lines(const Json& args, const ScopeCheck& admits) {
+  auto path = Args("read_text_file_lines", args).path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  auto reader = fs_ops::LineReader::open(*path);
+  if (!reader) return std::unexpected(reader.error());
+  std::lock_guard lock(mutex_);
+  std::uint64_t rid = next_rid_++;
+  readers_.emplace(rid, OpenLines{std::move(*reader)});
+  return rid;
+}
+
+Result<Json> FsService::next_line(const Json& args) {
+  auto rid = Args("read_text_file_lines_next", args).resource_id("rid");
+  if (!rid) return std::unexpected(rid.error());
+  // One lock for lookup and read: two calls on one reader must not interleave.
+  std::lock_guard lock(mutex_);
+  auto it = readers_.find(*rid);
+  if (it == readers_.end()) return fail("unknown resource id: " + std::to_string(*rid));
+  auto line = it->second.reader->next();
+  if (!line || !*line) {
+    readers_.erase(it);  // the end, or a failure after which the reader is of no use
+    if (!line) return std::unexpected(line.error());
+    return Json{{"line", nullptr}};
+  }
+  std::string_view bytes = **line;
+  if (it->second.at_start) bytes = without_byte_order_mark(bytes);
+  it->second.at_start = false;
+  return Json{{"line", decode_utf8_lossy(bytes)}};
+}
+
+}  // namespace shell

@@ -1,0 +1,66 @@
+// The page's file-system service ("plugin:fs|<command>"): reads the JSON arguments, brings
+// every path into canonical form, asks the caller's scope whether that form is admitted, and
+// only then touches the disk. Answers are values; nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/core/error.h"
+#include "shell/core/json.h"
+#include "shell/services/fs_ops.h"
+
+namespace shell {
+
+/// The calling window's scopes: whether they admit a canonical path.
+using ScopeCheck = std::function<bool(std::string_view canonical_path)>;
+
+/// Bytes as UTF-8 text: each ill-formed sequence becomes U+FFFD, one per maximal subpart
+/// (Unicode 15, 3.9 "U+FFFD Substitution of Maximal Subparts", as the WHATWG decoder does).
+std::string decode_utf8_lossy(std::string_view bytes);
+
+/// Standard base64 (RFC 4648 section 4) with "=" padding.
+std::string encode_base64(std::string_view bytes);
+
+/// The bytes of standard, padded base64; none for any other text (whitespace included).
+std::optional<std::string> decode_base64(std::string_view text);
+
+class FsService {
+ public:
+  FsService() = default;
+  FsService(const FsService&) = delete;
+  FsService& operator=(const FsService&) = delete;
+
+  /// Runs one command: `command` is the part after "plugin:fs|", `args` the page's record.
+  /// Commands: read_dir, read_text_file, read_file, write_text_file, write_file, mkdir, remove,
+  /// rename, exists, lstat, read_text_file_lines, read_text_file_lines_next.
+  /// Errors: "forbidden path: <path as sent>" when `admits` refuses; an argument error naming
+  /// the key; "<system text> (os error N)" (via Error::describe()) for a system failure;
+  /// "unknown file command: <command>". Safe to call from several threads at once.
+  Result<Json> call(std::string_view command, const Json& args, const ScopeCheck& admits);
+
+  /// Releases an open line reader before its end was read ("plugin:resources|close").
+  /// False when no reader has this id.
+  bool close_resource(std::uint64_t rid);
+
+ private:
+  struct OpenLines {
+    std::unique_ptr<fs_ops::LineReader> reader;
+    bool at_start = true;  // a byte-order mark is dropped from the first line only
+  };
+
+  Result<Json> open_lines(const Json& args, const ScopeCheck& admits);
+  Result<Json> next_line(const Json& args);
+
+  std::mutex mutex_;
+  std::map<std::uint64_t, OpenLines> readers_;
+  std::uint64_t next_rid_ = 1;
+};
+
+}  // namespace shell

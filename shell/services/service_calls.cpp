@@ -1,0 +1,38 @@
+#include "shell/services/service_calls.h"
+
+namespace shell {
+
+Result<std::string> service_text_arg(const Json& args, std::string_view key) {
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_string()) return fail("missing text argument `" + std::string(key) + "`");
+  return it->get<std::string>();
+}
+
+Result<bool> service_bool_arg(const Json& args, std::string_view key, bool fallback) {
+  auto it = args.find(key);
+  if (it == args.end() || it->is_null()) return fallback;
+  if (!it->is_boolean()) return fail("argument `" + std::string(key) + "` must be a boolean");
+  return it->get<bool>();
+}
+
+std::string text_or(const Json& args, std::string_view key, std::string fallback) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+bool bool_or(const Json& args, std::string_view key, bool fallback) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+Json array_or_empty(const Json& args, std::string_view key) {
+  auto it = args.find(key);
+  return it != args.end() && it->is_array() ? *it : Json::array();
+}
+
+void answer(const Replier& reply, const Result<Json>& result) {
+  if (result) reply.send(CommandReply::success(*result));
+  else reply.send(CommandReply::error(result.error().describe()));
+}
+
+}  // namespace shell

@@ -1,0 +1,28 @@
+// Start-up, the run-event hook and the set-up hook of the program.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/app_config.h"
+#include "shell/core/app_handle.h"
+#include "shell/host/run_event.h"
+
+namespace tessaro {
+
+/// Assembles the shell, builds the context and the application and runs the event loop.
+/// Answers the process exit code (101 for a failed start).
+int run(std::vector<std::string> arguments);
+
+/// Opens "main" from its configuration entry when no window of that label exists.
+shell::Status ensure_main_window(shell::AppHandle& app, const std::vector<config::WindowConfig>& windows);
+
+/// Every run event passes here: destroyed windows are forgotten, and the exit ends the
+/// AI tools' processes.
+void on_run_event(shell::AppHandle& app, const shell::RunEvent& event);
+
+/// Whether the command line asks for the WebDriver automation mode ("--automation").
+bool wants_automation(std::span<const std::string> arguments);
+
+}  // namespace tessaro

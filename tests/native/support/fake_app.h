@@ -1,0 +1,72 @@
+// A stand-in for the running application: windows are labels, events and window requests
+// are recorded, main-thread jobs run at once.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/app_config.h"
+#include "shell/core/app_handle.h"
+#include "shell/core/state_registry.h"
+#include "shell/runtime/task_runtime.h"
+#include "shell/services/file_scopes.h"
+
+namespace testing_support {
+
+struct SentEvent {
+  std::string label;
+  std::string event;
+  shell::Json payload;
+};
+
+class FakeApp : public shell::AppHandle {
+ public:
+  explicit FakeApp(std::string home = "/home/docente") : scopes_(std::move(home)) {}
+
+  bool window_by_label(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    for (const auto& w : windows) if (w == label) return true;
+    return false;
+  }
+  std::vector<std::string> web_view_windows() override {
+    std::lock_guard lock(mutex_);
+    return windows;
+  }
+  shell::Status emit_to_label(std::string_view label, std::string_view event, const shell::Json& payload) override {
+    std::lock_guard lock(mutex_);
+    events.push_back({std::string(label), std::string(event), payload});
+    return {};
+  }
+  shell::Status request_window(std::string_view label, shell::WindowRequest request) override {
+    std::lock_guard lock(mutex_);
+    requests.emplace_back(std::string(label), request);
+    return {};
+  }
+  shell::Status build_window(const config::WindowConfig& window) override {
+    std::lock_guard lock(mutex_);
+    built.push_back(window.label);
+    windows.push_back(window.label);
+    return {};
+  }
+  shell::Result<bool> is_focused(std::string_view) override { return true; }
+  void request_restart() override { restart_requested = true; }
+  void dispatch_main(std::function<void()> job) override { job(); }
+  shell::TaskRuntime& runtime() override { return runtime_; }
+  shell::StateRegistry& state() override { return states_; }
+  shell::FileScopes& file_scopes() override { return scopes_; }
+
+  std::vector<std::string> windows;
+  std::vector<std::string> built;
+  std::vector<SentEvent> events;
+  std::vector<std::pair<std::string, shell::WindowRequest>> requests;
+  bool restart_requested = false;
+
+ private:
+  std::mutex mutex_;
+  shell::TaskRuntime runtime_;
+  shell::StateRegistry states_;
+  shell::FileScopes scopes_;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,47 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { installFakeShell, type FakeShell } from "./shell/fakeShell";
+
+describe("page start", () => {
+  let shell: FakeShell | undefined;
+  afterEach(() => {
+    shell?.uninstall();
+    localStorage.clear();
+    document.body.innerHTML = "";
+  });
+
+  it("starts both backups in order, without waiting for them, and renders the root view", async () => {
+    const written: string[] = [];
+    let finishWrites!: () => void;
+    const writesHeld = new Promise<void>((resolve) => (finishWrites = resolve));
+    shell = installFakeShell(async (cmd, args) => {
+      if (cmd === "plugin:path|resolve_directory") return "/datos";
+      if (cmd === "plugin:fs|exists") return true;
+      if (cmd === "plugin:fs|write_text_file") {
+        await writesHeld;
+        written.push(args.path as string);
+      }
+      return null;
+    });
+    document.body.innerHTML = '<div id="root"></div>';
+    const errors = vi.spyOn(console, "error");
+    const warnings = vi.spyOn(console, "warn");
+
+    await import("./main");
+
+    await vi.waitFor(() => expect(document.getElementById("root")?.textContent).toBe("Corvela Tessaro"));
+    // The view is up while both writes are still held: the page never waits for its backups.
+    expect(written).toEqual([]);
+    const writes = shell.calls.filter((call) => call.cmd === "plugin:fs|write_text_file");
+    expect(writes.map((call) => (call.args as { path: string }).path)).toEqual([
+      expect.stringMatching(/^\/datos\/respaldos\/antes-de-1\.0\.5-/),
+      expect.stringMatching(/^\/datos\/respaldos\/antes-de-notas-sin-pestanas-/),
+    ]);
+
+    finishWrites();
+    await vi.waitFor(() => expect(localStorage.getItem("corvela_editor_respaldo_sin_pestanas")).not.toBeNull());
+    expect(written).toHaveLength(2);
+    expect(localStorage.getItem("corvela_editor_respaldo_carpetas_y_skins")).not.toBeNull();
+    expect(errors).not.toHaveBeenCalled();
+    expect(warnings).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,97 @@
+// Page client of the shell's file-system service. Every path is absolute; a path outside the
+// window's scopes is refused with a text beginning "forbidden path: ", and an operating-system
+// failure ends in "(os error N)".
+import { base64ToBytes, bytesToBase64 } from "./base64";
+import { callCommand } from "./commands";
+
+/** One entry of a folder listing. */
+export interface DirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
+
+/** What `lstat` knows of an entry, without following a link. Times are in ms, null when unknown. */
+export interface EntryInfo {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: number | null;
+  birthtime: number | null;
+  dev: number;
+  ino: number;
+  mode: number;
+  readonly: boolean;
+}
+
+/** Options of the writes. */
+export interface WriteOptions {
+  /** Fail when the file already exists instead of replacing it. */
+  createNew?: boolean;
+}
+
+/** Lists a folder. */
+export function readDir(path: string): Promise<DirEntry[]> {
+  return callCommand<DirEntry[]>("plugin:fs|read_dir", { path });
+}
+
+/** Reads a file as UTF-8 text (invalid sequences become U+FFFD, a leading BOM is dropped). */
+export function readTextFile(path: string): Promise<string> {
+  return callCommand<string>("plugin:fs|read_text_file", { path });
+}
+
+/** Reads a file's bytes. */
+export async function readFile(path: string): Promise<Uint8Array> {
+  return base64ToBytes(await callCommand<string>("plugin:fs|read_file", { path }));
+}
+
+/** Writes a text, encoded as UTF-8, over the whole file. */
+export function writeTextFile(path: string, data: string, options: WriteOptions = {}): Promise<void> {
+  return callCommand<void>("plugin:fs|write_text_file", { path, data, ...createNewArg(options) });
+}
+
+/** Writes bytes over the whole file. */
+export function writeFile(path: string, data: Uint8Array, options: WriteOptions = {}): Promise<void> {
+  return callCommand<void>("plugin:fs|write_file", { path, data: bytesToBase64(data), ...createNewArg(options) });
+}
+
+function createNewArg(options: WriteOptions): { createNew?: boolean } {
+  return options.createNew === undefined ? {} : { createNew: options.createNew };
+}
+
+/** Makes a folder; with `recursive`, also every missing parent. */
+export function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
+  return callCommand<void>("plugin:fs|mkdir", { path, recursive: options.recursive ?? false });
+}
+
+/** Removes a file or folder; a non-empty folder only with `recursive`. */
+export function remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
+  return callCommand<void>("plugin:fs|remove", { path, recursive: options.recursive ?? false });
+}
+
+/** Renames an entry; never replaces an existing `newPath`. */
+export function rename(oldPath: string, newPath: string): Promise<void> {
+  return callCommand<void>("plugin:fs|rename", { oldPath, newPath });
+}
+
+/** Whether anything exists at the path. */
+export function exists(path: string): Promise<boolean> {
+  return callCommand<boolean>("plugin:fs|exists", { path });
+}
+
+/** An entry's kind and details, without following a link. */
+export function lstat(path: string): Promise<EntryInfo> {
+  return callCommand<EntryInfo>("plugin:fs|lstat", { path });
+}
+
+/** The lines of a text file, fetched one bridge call per line so a large file never crosses whole. */
+export async function* readTextFileLines(path: string): AsyncGenerator<string, void, undefined> {
+  const rid = await callCommand<number>("plugin:fs|read_text_file_lines", { path });
+  for (;;) {
+    const { line } = await callCommand<{ line: string | null }>("plugin:fs|read_text_file_lines_next", { rid });
+    if (line === null) return;
+    yield line;
+  }
+}
