@@ -85,8 +85,10 @@ bool wants_automation(std::span<const std::string> arguments) {
 int run(std::vector<std::string> arguments) {
   shell::AppBuilder builder;
   std::vector<config::WindowConfig> configured_windows;
+  auto [files, resources] = shell::make_fs_services();
   builder.plugin(shell::make_dialog_service())
-      .plugin(shell::make_fs_service())
+      .plugin(std::move(files))
+      .plugin(std::move(resources))
       .plugin(shell::make_process_service())
       .plugin(shell::make_opener_service())
       .invoke_handler(&dispatch_command)

@@ -26,7 +26,7 @@ Result<std::string> brotli_decompress(const unsigned char* data, std::size_t siz
 
   // One byte of room beyond the cap tells "exactly max_size" apart from "more than that"
   // without relying on when the decoder reports the end of the stream.
-  const std::size_t room = max_size;
+  const std::size_t room = max_size + 1;
   std::string out;
   std::size_t produced = 0;
   const std::uint8_t* next_in = data;

@@ -31,6 +31,7 @@ struct PageContents {
 };
 
 /// The CSP source expression for these bytes: "'sha256-" + standard base64 (padded) + "'".
+/// libsodium must have been initialised (read_page does it).
 std::string sha256_source(std::string_view bytes);
 
 /// Reads every regular file under `dist` (symlinks are neither followed nor embedded).

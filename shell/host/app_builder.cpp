@@ -12,9 +12,11 @@ namespace shell {
 namespace {
 
 std::string canonical_home() {
-  std::string home = home_folder().value_or("/");
-  auto canonical = canonicalize(home, FinalComponent::Follow);
-  return canonical ? *canonical : home;
+  // Without a home folder the "$HOME" scopes admit nothing (an empty home), never the whole disk.
+  auto home = home_folder();
+  if (!home) return {};
+  auto canonical = canonicalize(*home, FinalComponent::Follow);
+  return canonical ? *canonical : std::string();
 }
 
 }  // namespace

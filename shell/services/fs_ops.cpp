@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -412,7 +413,7 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const std::string& path) {
   if (fd.get() < 0) return os_failure(errno);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return os_failure(errno);
-  
+  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
   return std::unique_ptr<LineReader>(new LineReader(fd.release()));
 }
 

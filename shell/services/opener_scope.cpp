@@ -4,11 +4,8 @@
 
 namespace shell {
 
-bool opener_admits_path(const config::CommandGrant& grant, std::string_view canonical_path, std::string_view home) {
-  for (const auto& pattern : grant.scope) {
-    if (path_pattern_matches(expand_home(pattern, home), canonical_path)) return true;
-  }
-  return false;
+bool opener_admits_path(const config::CommandGrant& grant, std::string_view canonical_path, const FileScopes& scopes) {
+  return scopes.own_scope_admits(grant, canonical_path);
 }
 
 bool opener_admits_url(const config::CommandGrant& grant, std::string_view url) {

@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "config/permissions.h"
+#include "shell/services/file_scopes.h"
 
 namespace shell {
 
-/// A canonical path is admitted when a path pattern of the grant ("$HOME/**/*_files/**") matches it.
-bool opener_admits_path(const config::CommandGrant& grant, std::string_view canonical_path, std::string_view home);
+/// A canonical path is admitted when a path pattern of the grant ("$HOME/**/*_files/**") matches
+/// it; the file service's application-wide scope plays no part here.
+bool opener_admits_path(const config::CommandGrant& grant, std::string_view canonical_path, const FileScopes& scopes);
 
 /// An address is admitted when a URL pattern of the grant ("https://*") matches it.
 bool opener_admits_url(const config::CommandGrant& grant, std::string_view url);

@@ -30,7 +30,7 @@ class OpenerService final : public ShellService {
       auto path = service_text_arg(request.args, "path");
       if (!path) return answer(request.reply, std::unexpected(path.error()));
       auto canonical = canonicalize(*path, FinalComponent::Follow);
-      if (!canonical || !opener_admits_path(grant, *canonical, request.app->file_scopes().home())) {
+      if (!canonical || !opener_admits_path(grant, *canonical, request.app->file_scopes())) {
         return request.reply.send(CommandReply::error("not allowed to open path " + *path));
       }
       auto opened = open_path_external(*canonical);

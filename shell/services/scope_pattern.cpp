@@ -107,7 +107,7 @@ bool path_pattern_matches(std::string_view pattern, std::string_view path) {
     if (glob == "**") {
       bool reached = false;
       for (std::size_t j = 0; j <= parts.size(); ++j) {
-        reached = reached || (j > 0 && reach[j-1]);
+        reached = reached || reach[j];
         next[j] = reached;
       }
     } else {

@@ -76,8 +76,10 @@ class TestPage {
     std::string media_type;
   };
 
+  using InlineHashes = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
   explicit TestPage(std::vector<File> files, std::vector<std::string> script_hashes = {},
-                    std::vector<std::pair<std::string, std::vector<std::string>>> inline_hashes = {}) {
+                    InlineHashes inline_hashes = {}) {
     std::ranges::sort(files, {}, &File::path);
     for (File& file : files) {
       const std::string& data = blobs_.emplace_back(compress(file.content));
@@ -407,7 +409,7 @@ class TempDir {
   fs::path path_;
 };
 
-const fs::path kFixture = PAGE_FIXTURE_DIR;
+const fs::path kFixture = fs::path(TESSARO_SOURCE_DIR) / "tests/fixtures/page";
 
 TEST(ReadPage, EmbedsTheFixtureWithHashesComputedOverTheFiles) {
   const Result<PageContents> page = read_page(kFixture);
@@ -466,6 +468,27 @@ TEST(ReadPage, RefusesADistWithoutEntryDocument) {
   const Result<PageContents> page = read_page(dist.path());
   ASSERT_FALSE(page.has_value());
   EXPECT_NE(page.error().message.find(dist.path().string()), std::string::npos);
+}
+
+// The fixture's table as the build generates and compiles it (tests/CMakeLists.txt embeds
+// tests/fixtures/page into this binary): every literal must give back the file's bytes.
+TEST(EmbeddedTable, CompiledFixtureGivesBackTheFiles) {
+  const PageAssets& page = embedded_page_assets();
+  std::vector<std::string> keys;
+  for (const EmbeddedAsset& asset : page.assets) {
+    keys.emplace_back(asset.path);
+    const Result<std::string> bytes = brotli_decompress(asset.data, asset.size);
+    ASSERT_TRUE(bytes.has_value()) << asset.path;
+    EXPECT_EQ(*bytes, read_whole(kFixture / asset.path.substr(1))) << asset.path;
+    EXPECT_EQ(asset.media_type, media_type_for(asset.path));
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"/assets/app.css", "/assets/app.js", "/index.html"}));
+  const std::vector<std::string> hashes(page.script_hashes.begin(), page.script_hashes.end());
+  EXPECT_EQ(hashes,
+            std::vector<std::string>{expected_hash(read_whole(kFixture / "assets/app.js"))});
+  ASSERT_EQ(page.inline_hashes.size(), 1u);
+  EXPECT_EQ(page.inline_hashes[0].path, "/index.html");
+  EXPECT_TRUE(page.inline_hashes[0].hashes.empty());
 }
 
 // The tool itself, as the build runs it.

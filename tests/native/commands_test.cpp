@@ -125,7 +125,9 @@ TEST(NativeAccent, AcceptsThreeAndSixHexDigits) {
     EXPECT_EQ(tessaro::parse_accent(c.text).has_value(), c.accepted) << '"' << c.text << '"';
     auto answer = tessaro::editor_native_accent(c.text);
     EXPECT_EQ(answer.has_value(), c.accepted);
-    if (!c.accepted) EXPECT_EQ(answer.error(), "El acento no es un color.");
+    if (!c.accepted) {
+      EXPECT_EQ(answer.error(), "El acento no es un color.");
+    }
   }
 }
 

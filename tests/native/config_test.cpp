@@ -2,10 +2,17 @@
 // faulty data instead of starting with it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "config/app_config.h"
+#include "config/base64.h"
 #include "config/embedded_data.h"
 #include "config/strict_json.h"
 
@@ -57,16 +64,18 @@ TEST(AppConfig, TheOneWindowIsMain) {
   EXPECT_EQ(w.url, "index.html");
   EXPECT_EQ(w.title, "Corvela Tessaro");
   EXPECT_EQ(std::tie(w.width, w.height, w.min_width, w.min_height), std::tuple(1200, 800, 720, 480));
-  // Everything on that a window created with no options has...
-  for (bool on : {w.create_at_start, w.resizable, w.maximizable, w.minimizable, w.closable, w.visible, w.focus,
-                  w.decorations, w.shadow}) {
-    EXPECT_TRUE(on);
-  }
-  // ...and off, including the drops that must reach the page and the zoom keys.
-  for (bool off : {w.transparent, w.maximized, w.fullscreen, w.always_on_top, w.skip_taskbar, w.drag_drop_by_shell,
-                   w.zoom_hotkeys, w.incognito, w.devtools_setting_given}) {
-    EXPECT_FALSE(off);
-  }
+  // The switches as a window created with no options has them: the drops reach the page and
+  // the zoom keys do nothing.
+  const std::pair<const char*, bool> switches[] = {
+      {"create_at_start", w.create_at_start}, {"resizable", w.resizable},       {"maximizable", w.maximizable},
+      {"minimizable", w.minimizable},         {"closable", w.closable},         {"visible", w.visible},
+      {"focus", w.focus},                     {"decorations", w.decorations},   {"shadow", w.shadow},
+      {"transparent", !w.transparent},        {"maximized", !w.maximized},      {"fullscreen", !w.fullscreen},
+      {"always_on_top", !w.always_on_top},    {"skip_taskbar", !w.skip_taskbar},
+      {"drag_drop_by_shell", !w.drag_drop_by_shell}, {"zoom_hotkeys", !w.zoom_hotkeys},
+      {"incognito", !w.incognito},            {"devtools_setting_given", !w.devtools_setting_given},
+  };
+  for (const auto& [name, as_expected] : switches) EXPECT_TRUE(as_expected) << name;
 }
 
 TEST(Deployment, SettingsAreChecked) {
@@ -126,6 +135,27 @@ TEST(Deployment, SettingsAreChecked) {
   }
 }
 
+TEST(Base64, DecodesOnlyCanonicalStandardText) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"", ""},
+      {"RWQ=", "Ed"},
+      {"RWRO", "EdN"},
+      {"RWR+/w==", "Ed~\xff"},  // both characters beyond the letters and digits
+      {"RWR-_w==", std::nullopt},  // the URL-safe alphabet is another encoding
+      {"RWQ", std::nullopt},       // unpadded
+      {"RW=Q", std::nullopt},      // padding inside
+      {"RWR=", std::nullopt},      // bits left over after the last byte
+      {"R===", std::nullopt},
+      {"RWQ=\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(config::decode_base64(c.text), c.bytes) << c.text;
+  }
+}
+
 TEST(Deployment, LoopbackTestFlagAdmitsLocalServicesOnly) {
   Json settings = test_deployment();
   settings["loopbackTesting"] = true;
@@ -145,11 +175,35 @@ TEST(Deployment, LoopbackTestFlagAdmitsLocalServicesOnly) {
   EXPECT_FALSE(config::parse_deployment(settings));
 }
 
-TEST(Deployment, TheRepositoryDeploymentIsValid) {
+TEST(Deployment, TheEmbeddedDeploymentIsValid) {
   auto settings = config::parse_strict_json(config::embedded::deployment_json(), "deployment");
   ASSERT_TRUE(settings) << settings.error().message;
   auto deployment = config::parse_deployment(*settings);
   EXPECT_TRUE(deployment) << deployment.error().message;
+}
+
+TEST(AppConfig, BundleIconsArePngsOfTheirNamedSize) {
+  auto app = config::parse_strict_json(config::embedded::app_json(), "app.json");
+  ASSERT_TRUE(app);
+  const Json& icons = (*app)["bundle"]["icons"];
+  ASSERT_FALSE(icons.empty());
+  for (const Json& icon : icons) {
+    std::string name = icon.get<std::string>();
+    std::ifstream file(std::string(TESSARO_SOURCE_DIR) + "/config/" + name, std::ios::binary);
+    ASSERT_TRUE(file) << name;
+    std::string header(24, '\0');
+    file.read(header.data(), 24);
+    ASSERT_EQ(header.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << name;
+    auto be32 = [&](std::size_t at) {
+      std::uint32_t value = 0;
+      for (std::size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(header[i]);
+      return value;
+    };
+    // "icons/128x128@2x.png" is drawn at twice the size its name gives.
+    std::uint32_t side = std::stoul(name.substr(name.find('/') + 1)) * (name.find("@2x") != std::string::npos ? 2 : 1);
+    EXPECT_EQ(be32(16), side) << name;
+    EXPECT_EQ(be32(20), side) << name;
+  }
 }
 
 // Faulty data, one fault per row, made from the embedded files. Each must give an error value
@@ -159,6 +213,8 @@ struct Fault {
   std::function<void(config::ConfigSources&, Json& app, Json& deployment)> apply;
   const char* error_contains;
 };
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.what; }
 
 class AppConfigFaults : public testing::TestWithParam<Fault> {};
 

@@ -246,7 +246,8 @@ TEST_P(RenameNeverReplaces, ExistingTargetsKeepTheirContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FlagAndFallback, RenameNeverReplaces,
-                         ::testing::Values(&rename_no_replace, &detail::rename_without_noreplace_flag));
+                         ::testing::Values(&rename_no_replace, &detail::rename_without_noreplace_flag),
+                         [](const auto& info) { return info.index == 0 ? "WithFlag" : "Fallback"; });
 
 TEST(Remove, RecursiveRemovalNeverFollowsLinks) {
   TempFolder tree;

@@ -237,6 +237,15 @@ TEST_F(FsServiceTest, WritesAndFoldersRoundTrip) {
   EXPECT_TRUE(names_in(home.path()).empty());
 }
 
+TEST_F(FsServiceTest, ANameThatIsNotUtf8IsListedWithAReplacementCharacter) {
+  put_file(home / "nota\xFF.md", "x");  // JSON text cannot carry the byte itself
+  auto listing = call("read_dir", {{"path", home.path()}});
+  ASSERT_TRUE(listing) << listing.error().describe();
+  ASSERT_EQ(listing->size(), 1u);
+  EXPECT_EQ((*listing)[0]["name"], "nota\xEF\xBF\xBD.md");
+  EXPECT_NO_THROW((void)listing->dump());
+}
+
 TEST_F(FsServiceTest, LinesAreHandedOutByResourceIdUntilTheEnd) {
   put_file(home / "t.txt", "\xEF\xBB\xBFuno\r\ndos \xFF\n\xEF\xBB\xBFtres");
   auto rid = call("read_text_file_lines", {{"path", home / "t.txt"}});

@@ -45,5 +45,19 @@ describe("bytes over the bridge", () => {
     const read: string[] = [];
     for await (const line of readTextFileLines("/n/a.md")) read.push(line);
     expect(read).toEqual(["uno", "", "tres"]);
+    expect(shell.calls.map((c) => c.cmd)).not.toContain("plugin:resources|close");
+  });
+
+  it("releases the shell's reader when the caller stops early", async () => {
+    shell = installFakeShell((cmd) => {
+      if (cmd === "plugin:fs|read_text_file_lines") return 7;
+      if (cmd === "plugin:fs|read_text_file_lines_next") return { line: "otra" };
+      return null;
+    });
+    for await (const line of readTextFileLines("/n/a.md")) {
+      expect(line).toBe("otra");
+      break;
+    }
+    expect(shell.calls.at(-1)).toEqual({ cmd: "plugin:resources|close", args: { rid: 7 } });
   });
 });

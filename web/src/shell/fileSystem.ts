@@ -89,9 +89,18 @@ export function lstat(path: string): Promise<EntryInfo> {
 /** The lines of a text file, fetched one bridge call per line so a large file never crosses whole. */
 export async function* readTextFileLines(path: string): AsyncGenerator<string, void, undefined> {
   const rid = await callCommand<number>("plugin:fs|read_text_file_lines", { path });
-  for (;;) {
-    const { line } = await callCommand<{ line: string | null }>("plugin:fs|read_text_file_lines_next", { rid });
-    if (line === null) return;
-    yield line;
+  let finished = false;
+  try {
+    for (;;) {
+      const { line } = await callCommand<{ line: string | null }>("plugin:fs|read_text_file_lines_next", { rid });
+      if (line === null) {
+        finished = true;
+        return;
+      }
+      yield line;
+    }
+  } finally {
+    // A reader left before its end (or after a failed read) is released in the shell.
+    if (!finished) await callCommand("plugin:resources|close", { rid }).catch(() => undefined);
   }
 }

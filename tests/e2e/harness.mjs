@@ -1,0 +1,108 @@
+// Runs the real program under WebKitWebDriver: each run gets its own driver, home folder and
+// state folder, and the page is driven over the real bridge.
+import { spawn, execFile } from 'node:child_process';
+import { mkdtemp, readFile, mkdir } from 'node:fs/promises';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const top = resolve(here, '..', '..');
+export const programBinary = process.env.TESSARO_BINARY ?? join(top, 'build', 'corvela-tessaro');
+const run = promisify(execFile);
+
+async function freePort() {
+  return new Promise((done, failed) => {
+    const server = createServer();
+    server.unref();
+    server.on('error', failed);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => done(port));
+    });
+  });
+}
+
+async function waitFor(check, what, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value !== undefined && value !== false) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+/** Starts the program with a fresh home folder (or `home`), answers its handles. */
+export async function startProgram({ home } = {}) {
+  const state = await mkdtemp(join(tmpdir(), 'tessaro-e2e-'));
+  const userHome = home ?? join(state, 'home');
+  await mkdir(userHome, { recursive: true });
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    HOME: userHome,
+    XDG_DATA_HOME: join(userHome, '.local', 'share'),
+    XDG_CONFIG_HOME: join(userHome, '.config'),
+    XDG_CACHE_HOME: join(userHome, '.cache'),
+    TESSARO_BINARY: programBinary,
+    TESSARO_E2E_STATE: state,
+  };
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let driverErrors = '';
+  driverProcess.stderr.on('data', (chunk) => { driverErrors += chunk; });
+  const server = `http://127.0.0.1:${port}`;
+  await waitFor(async () => {
+    try { return (await fetch(`${server}/status`)).ok; } catch { return false; }
+  }, 'WebKitWebDriver');
+
+  const capabilities = new Capabilities();
+  capabilities.set('webkitgtk:browserOptions', { binary: join(here, 'launch-program.sh'), args: ['--automation'] });
+  const driver = await WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
+  await driver.manage().setTimeouts({ script: 15000 });
+
+  return {
+    driver,
+    home: userHome,
+    state,
+    /** The program's exit code, once it has ended. */
+    async exitCode(timeoutMs = 15000) {
+      const text = await waitFor(async () => {
+        try { return await readFile(join(state, 'exit-code'), 'utf8'); } catch { return undefined; }
+      }, 'the program to end', timeoutMs);
+      return Number(text.trim());
+    },
+    /** What the program printed: the page's console lines among them. */
+    async output() {
+      try { return await readFile(join(state, 'output.log'), 'utf8'); } catch { return ''; }
+    },
+    driverErrors: () => driverErrors,
+    async stop() {
+      try { await driver.quit(); } catch { /* the program may be gone already */ }
+      driverProcess.kill();
+    },
+  };
+}
+
+/** Sends a command through the page's bridge: {ok: true, value} or {ok: false, error}. */
+export async function invoke(driver, cmd, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__TESSARO_INTERNALS__.invoke(arguments[0], arguments[1])
+       .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+    cmd, args);
+}
+
+/** Asks the window to close as its close button would. */
+export async function closeLikeUser(title = 'Corvela Tessaro') {
+  await run(join(here, 'close-window.py'), [title]);
+}
+
+/** The page's console lines that report errors or warnings. */
+export function consoleProblems(output) {
+  return output.split('\n').filter((line) => /^CONSOLE \S+ (ERROR|WARN)/.test(line));
+}
