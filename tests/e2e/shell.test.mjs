@@ -66,3 +66,24 @@ describe('the program under a driver', () => {
     assert.equal(await program.exitCode(), 0);
   });
 });
+
+describe('a page that listens for close requests', () => {
+  let program;
+  before(async () => { program = await startProgram(); });
+  after(async () => { await program?.stop(); });
+
+  test('decides itself: the window stays until the page destroys it', async () => {
+    const { driver } = program;
+    await driver.executeScript(`
+      window.__closeRequests = 0;
+      window.__TESSARO_INTERNALS__.listen('tessaro://close-requested', () => { window.__closeRequests += 1; });`);
+    await closeLikeUser();
+    await driver.wait(async () => (await driver.executeScript('return window.__closeRequests')) === 1, 5000);
+    assert.equal(await driver.getTitle(), 'Corvela Tessaro');
+
+    // The window, and with it the driver's page, goes away while the script call is answered.
+    await driver.executeScript("window.__TESSARO_INTERNALS__.invoke('plugin:window|destroy', {}).catch(() => {});")
+      .catch(() => undefined);
+    assert.equal(await program.exitCode(), 0);
+  });
+});
