@@ -1,10 +1,291 @@
-// The note-file layer: every disk access of the page's documents, through the shell.
+// The note-file layer: the page's only way to the disk for notes. It holds no state and orders
+// nothing by itself; the callers decide what runs in the FileWorkQueue.
+import { callCommand } from "../shell/commands";
 import { inDesktopShell } from "../shell/desktopShell";
-import { exists, mkdir, writeTextFile } from "../shell/fileSystem";
-import { appDataDir } from "../shell/paths";
-import { joinPath } from "./notePaths";
+import * as dialogs from "../shell/dialogs";
+import * as opener from "../shell/opener";
+import { appDataDir, desktopDir } from "../shell/paths";
+import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
+import { fileSystem } from "./fileSystemPort";
+import { isNoteFileName, isNotePath, joinPath } from "./notePaths";
+import { isFolderWindow } from "./windowOwnership";
 
+export { inDesktopShell };
+export { NotTextFileError, decodeStrictUtf8, readNoteText, writeNoteText } from "./noteText";
+
+/** A note is saved after this many milliseconds without edits. */
+export const autosaveIdleMs = 1000;
+/** At most this long after the first unsaved edit a silent save is made. */
+export const autosaveMaxWaitMs = 4000;
+/** Delay before a failed save is tried again. */
+export const saveRetryMs = 5000;
+/** The current version of the outline indent model; older notes carry 2. */
+export const currentIndentModel = 3;
+
+/** The name of the notes folder suggested on the Desktop. */
+export const notesFolderName = "Corvela-Tessaro";
 const backupFolderName = "respaldos";
+const takenNameSentence = "Ya hay algo con ese nombre ahí.";
+const markdownFilter: dialogs.DialogFilter = { name: "Markdown", extensions: ["md", "markdown", "txt"] };
+
+/** One visible child of a folder. */
+export interface FolderEntry {
+  name: string;
+  path: string;
+  isDir: boolean;
+}
+
+/** A node of the notes tree; `children` only for folders. */
+export interface NoteTreeNode {
+  name: string;
+  path: string;
+  isDir: boolean;
+  children?: NoteTreeNode[];
+}
+
+/** Lets the file service reach the notes folder; a refusal only goes to the console. */
+export async function allowNotesFolder(path: string): Promise<void> {
+  if (!inDesktopShell()) return;
+  try {
+    await callCommand("editor_notes_folder_allow", { path });
+  } catch (error) {
+    console.warn("No pude permitir la carpeta de notas:", error);
+  }
+}
+
+/** Awaited after every path the user picks in a dialog and every path the native side hands over. */
+export async function afterPathChosen(path: string): Promise<void> {
+  void path;
+}
+
+/** Opens a path with the system's default application. */
+export function openWithSystem(path: string): Promise<void> {
+  return opener.openPath(path);
+}
+
+/** Asks for the notes folder; the chosen folder is granted with its subtree. */
+export async function pickNotesFolder(options: { title?: string; defaultPath?: string } = {}): Promise<string | null> {
+  if (!inDesktopShell()) return null;
+  const chosen = await dialogs.open({
+    directory: true,
+    recursive: true,
+    canCreateDirectories: true,
+    title: options.title ?? "Elegí tu carpeta de notas",
+    ...(options.defaultPath !== undefined ? { defaultPath: options.defaultPath } : {}),
+  });
+  if (chosen !== null) await afterPathChosen(chosen);
+  return chosen;
+}
+
+/** Asks for one note file to open. */
+export async function pickNoteFile(): Promise<string | null> {
+  if (!inDesktopShell()) return null;
+  const chosen = await dialogs.open({ filters: [markdownFilter] });
+  if (chosen !== null) await afterPathChosen(chosen);
+  return chosen;
+}
+
+/** Asks where to save a note, proposing `name` in `folder` when a folder is given. */
+export async function pickSavePath(name = "nota.md", folder?: string): Promise<string | null> {
+  if (!inDesktopShell()) return null;
+  const defaultPath = folder && !/[\\/]/.test(name) ? joinPath(folder, name) : name;
+  return dialogs.save({ defaultPath, filters: [markdownFilter] });
+}
+
+const numericOrder = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
+
+function foldersFirst<T extends { isDir: boolean; name: string }>(compare: (a: string, b: string) => number) {
+  return (a: T, b: T): number => (a.isDir !== b.isDir ? (a.isDir ? -1 : 1) : compare(a.name, b.name));
+}
+
+/** The visible children of a folder: folders (not attachment folders) and notes. Failures are thrown. */
+export async function listFolder(dir: string): Promise<FolderEntry[]> {
+  if (!inDesktopShell()) return [];
+  const entries: FolderEntry[] = [];
+  for (const entry of await fileSystem().readDir(dir)) {
+    if (entry.name === "" || entry.name.startsWith(".")) continue;
+    if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
+    entries.push({ name: entry.name, path: joinPath(dir, entry.name), isDir: entry.isDirectory });
+  }
+  return entries.sort(foldersFirst((a, b) => numericOrder.compare(a, b)));
+}
+
+const treeDepthLimit = 6;
+
+/** The notes tree below a folder, seven levels deep; folders without notes are left out. */
+export async function listNoteTree(dir: string, depth = 0): Promise<NoteTreeNode[]> {
+  if (!inDesktopShell() || depth > treeDepthLimit) return [];
+  let entries;
+  try {
+    entries = await fileSystem().readDir(dir);
+  } catch {
+    return [];
+  }
+  const nodes: NoteTreeNode[] = [];
+  for (const entry of entries) {
+    if (entry.name.startsWith(".")) continue;
+    const path = joinPath(dir, entry.name);
+    if (entry.isDirectory) {
+      if (entry.name.endsWith("_files")) continue;
+      const children = await listNoteTree(path, depth + 1);
+      if (children.length > 0) nodes.push({ name: entry.name, path, isDir: true, children });
+    } else if (isNoteFileName(entry.name)) {
+      nodes.push({ name: entry.name, path, isDir: false });
+    }
+  }
+  return nodes.sort(foldersFirst((a, b) => a.localeCompare(b)));
+}
+
+const flatDepthLimit = 12;
+
+/**
+ * Every note path below a folder, in listing order, thirteen levels deep and at most `limit`.
+ * Linked folders are not followed; attachment folders are searched too.
+ */
+export async function listNotesFlat(dir: string, depth = 0, limit = Infinity, found: string[] = []): Promise<string[]> {
+  if (depth > flatDepthLimit || found.length >= limit) return found;
+  let entries;
+  try {
+    entries = await fileSystem().readDir(dir);
+  } catch {
+    return found;
+  }
+  for (const entry of entries) {
+    if (found.length >= limit) break;
+    const path = joinPath(dir, entry.name);
+    if (entry.isDirectory && !entry.isSymlink) {
+      if (!entry.name.startsWith(".")) await listNotesFlat(path, depth + 1, limit, found);
+    } else if (isNoteFileName(entry.name)) {
+      found.push(path);
+    }
+  }
+  return found;
+}
+
+/** Whether anything exists at the path; false on any failure. */
+export async function pathExists(path: string): Promise<boolean> {
+  try {
+    return await fileSystem().exists(path);
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Whether a link's target exists. A folder window may not look outside its folder: a note path
+ * there is assumed to exist; any other failure is thrown.
+ */
+export async function linkTargetExists(path: string): Promise<boolean> {
+  try {
+    return await fileSystem().exists(path);
+  } catch (error) {
+    if (isFolderWindow() && isNotePath(path)) return true;
+    throw error;
+  }
+}
+
+/** The notes folder suggested on the Desktop, or null when the Desktop cannot be found. */
+export async function suggestedNotesFolder(): Promise<{ desktop: string; folder: string } | null> {
+  if (!inDesktopShell()) return null;
+  try {
+    const desktop = await desktopDir();
+    return { desktop, folder: joinPath(desktop, notesFolderName) };
+  } catch {
+    return null;
+  }
+}
+
+/** "<base><ext>", else "<base> 2<ext>", "<base> 3<ext>" …: the first name free in `dir`. */
+export async function uniqueName(dir: string, base: string, ext = ""): Promise<string> {
+  for (let n = 1; ; n++) {
+    const name = n === 1 ? base + ext : `${base} ${n}${ext}`;
+    if (!(await pathExists(joinPath(dir, name)))) return name;
+  }
+}
+
+/** Makes a new empty note under a unique name; a provisional one is not announced yet. */
+export async function createNote(dir: string, name = "Sin título", options: { provisional?: boolean } = {}): Promise<string> {
+  const path = joinPath(dir, await uniqueName(dir, name, ".md"));
+  if (options.provisional) addProvisionalPath(path);
+  try {
+    await fileSystem().writeTextFile(path, "", { createNew: true });
+  } catch (error) {
+    if (options.provisional) removeProvisionalPath(path);
+    throw error;
+  }
+  if (!options.provisional) emitFileEvent({ kind: "changed", path });
+  return path;
+}
+
+const createAttempts = 5;
+
+/** Makes a new note with a text under a unique name, choosing again when another writer took it. */
+export async function createNoteWithText(dir: string, name: string, text: string, ext = ".md", announce = true): Promise<string> {
+  for (let attempt = 1; ; attempt++) {
+    const path = joinPath(dir, await uniqueName(dir, name, ext));
+    try {
+      await fileSystem().writeTextFile(path, text, { createNew: true });
+    } catch (error) {
+      if (attempt < createAttempts && (await pathExists(path))) continue;
+      throw error;
+    }
+    if (announce) emitFileEvent({ kind: "changed", path });
+    return path;
+  }
+}
+
+/** Makes a new folder under a unique name; a provisional one is not announced yet. */
+export async function createFolder(dir: string, name = "Carpeta nueva", options: { provisional?: boolean } = {}): Promise<string> {
+  const path = joinPath(dir, await uniqueName(dir, name));
+  if (options.provisional) addProvisionalPath(path);
+  try {
+    await fileSystem().mkdir(path);
+  } catch (error) {
+    if (options.provisional) removeProvisionalPath(path);
+    throw error;
+  }
+  if (!options.provisional) emitFileEvent({ kind: "changed", path });
+  return path;
+}
+
+/** Makes the folder with its missing parents when it does not exist; answers the path. */
+export async function ensureDirectory(path: string): Promise<string> {
+  if (!(await pathExists(path))) await fileSystem().mkdir(path, { recursive: true });
+  return path;
+}
+
+/**
+ * Renames an entry; never replaces another. A change of letter case alone goes through a
+ * temporary name, since a file system that ignores case would take it for no change at all.
+ */
+export async function renameEntry(from: string, to: string): Promise<void> {
+  if (from === to) return;
+  const fs = fileSystem();
+  if (from.toLowerCase() !== to.toLowerCase()) {
+    if (await pathExists(to)) throw new Error(takenNameSentence);
+    await fs.rename(from, to);
+    return;
+  }
+  const temporary = `${from}.corvela-${Date.now().toString(36)}`;
+  await fs.rename(from, temporary);
+  try {
+    if (await pathExists(to)) throw new Error(takenNameSentence);
+    await fs.rename(temporary, to);
+  } catch (error) {
+    await fs.rename(temporary, from).catch(() => undefined);
+    throw error;
+  }
+}
+
+/** Sends an entry inside the notes folder `root` to the recycle bin; the command's sentence is thrown. */
+export async function moveToTrash(path: string, root: string): Promise<void> {
+  if (!inDesktopShell()) return;
+  try {
+    await callCommand("editor_trash_entry", { path, root });
+  } catch (error) {
+    throw new Error(typeof error === "string" ? error : String(error));
+  }
+}
 
 /**
  * Writes `text` as the file `name` in the "respaldos" folder of the program's application-data
@@ -13,9 +294,8 @@ const backupFolderName = "respaldos";
  */
 export async function writeBackupFile(name: string, text: string): Promise<string | null> {
   if (!inDesktopShell()) return null;
-  const folder = joinPath(await appDataDir(), backupFolderName);
-  if (!(await exists(folder))) await mkdir(folder, { recursive: true });
+  const folder = await ensureDirectory(joinPath(await appDataDir(), backupFolderName));
   const path = joinPath(folder, name);
-  await writeTextFile(path, text);
+  await fileSystem().writeTextFile(path, text);
   return path;
 }

@@ -1,0 +1,77 @@
+// Builds an EditorStore with its window-local bookkeeping. The page has one (editorStore.ts);
+// tests build their own.
+import { createStore } from "zustand/vanilla";
+import { diskChanged, refreshFromDisk } from "./diskRefresh";
+import type { AccountSession, DocumentsRuntime, EditorState } from "./editorState";
+import { FileWorkQueue } from "./fileWorkQueue";
+import { windowOwnershipClient, type NoteOwnership } from "./noteOwnership";
+import { newNote, openPath } from "./openNotes";
+import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
+import { hydrate, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
+
+/** What a store is built with. */
+export interface EditorStoreOptions {
+  /** The window registry; the page's window ownership client by default. */
+  ownership?: NoteOwnership;
+  /** Local storage; the web view's by default. */
+  storage?: () => Storage | null;
+  /** The signed-in account at creation (the stored one). */
+  session?: AccountSession | null;
+}
+
+function pageStorage(): Storage | null {
+  try {
+    return typeof window === "undefined" ? null : window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+/** A new store, empty until `hydrate`, and what its actions share. */
+export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRuntime {
+  // The actions reach the bookkeeping below; they run only after the store exists.
+  const store = createStore<EditorState>()((set, get) => ({
+    tabs: [],
+    activeTabId: null,
+    vaultPath: null,
+    session: options.session ?? null,
+    sidebarOpen: true,
+    layoutsByPath: {},
+    tessaroOpen: false,
+
+    activeTab: () => get().tabs.find((tab) => tab.id === get().activeTabId),
+    newNote: (content, title, folder) => newNote(rt, content, title, folder),
+    openPath: (path) => openPath(rt, path),
+    updateContent: (tabId, text) => updateContent(rt, tabId, text),
+    updateIndentLevels: (tabId, levels) => updateIndentLevels(rt, tabId, levels),
+    saveTab: (tabId, saveOptions) => saveTab(rt, tabId, saveOptions),
+    saveTabAs: (tabId) => saveTabAs(rt, tabId),
+    settle: () => settle(rt),
+    saveAll: () => saveAll(rt),
+    diskChanged: (path, text) => diskChanged(rt, path, text),
+    refreshFromDisk: (tabIds) => refreshFromDisk(rt, tabIds),
+    setVault: (path) => setVault(rt, path),
+    setSession: (session) => set({ session }),
+    toggleSidebar: () => setSidebar(rt, !get().sidebarOpen),
+    setSidebar: (open) => setSidebar(rt, open),
+    setTessaroOpen: (open) => set({ tessaroOpen: open }),
+    hydrate: () => hydrate(rt),
+    persist: () => persist(rt),
+  }));
+  const rt: DocumentsRuntime = {
+    store,
+    queue: new FileWorkQueue(),
+    ownership: options.ownership ?? windowOwnershipClient,
+    storage: options.storage ?? pageStorage,
+    tabIdsByPath: new Map(),
+    timers: { idle: new Map(), maxWait: new Map(), retry: new Map() },
+    silentlySavedPaths: new Set(),
+    claimedPaths: new Set(),
+    claimingPaths: new Set(),
+    saveDialogTabs: new Set(),
+    openGeneration: 0,
+    persistTimer: null,
+    deletion: { path: null, tabs: [] },
+  };
+  return rt;
+}

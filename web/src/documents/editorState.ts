@@ -1,0 +1,99 @@
+// The shape of the EditorStore and of the window-local bookkeeping its actions share.
+import type { StoreApi } from "zustand/vanilla";
+import type { FileWorkQueue } from "./fileWorkQueue";
+import type { NoteOwnership } from "./noteOwnership";
+import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
+
+/** The signed-in cloud account, as the store carries it. */
+export interface AccountSession {
+  teacherId: string;
+  institutionId: string | null;
+  institutionName: string | null;
+  name: string | null;
+  email: string | null;
+  accessToken: string;
+}
+
+/** Options of `saveTab`. */
+export interface SaveTabOptions {
+  /** Write with the "changed" file event (default true); false writes silently. */
+  announce?: boolean;
+  /** Write a new note even when its text is empty. */
+  create?: boolean;
+  /** Open the save dialog when the document has no place to be saved. */
+  ask?: boolean;
+}
+
+/** The documents of the window and the actions on them. */
+export interface EditorState {
+  /** The open documents: the active one and every one with unsaved content. */
+  tabs: NoteTab[];
+  activeTabId: string | null;
+  /** The notes folder. */
+  vaultPath: string | null;
+  session: AccountSession | null;
+  sidebarOpen: boolean;
+  /** Indent levels remembered per note file. */
+  layoutsByPath: Record<string, IndentLayout>;
+  /** The personal collection panel is shown. */
+  tessaroOpen: boolean;
+
+  activeTab(): NoteTab | undefined;
+  newNote(content?: string, title?: string, folder?: string): Promise<string | null>;
+  openPath(path: string): Promise<void>;
+  updateContent(tabId: string, text: string): void;
+  updateIndentLevels(tabId: string, levels: IndentLevel[]): void;
+  saveTab(tabId: string, options?: SaveTabOptions): Promise<boolean>;
+  saveTabAs(tabId: string): Promise<boolean>;
+  settle(): Promise<void>;
+  saveAll(): Promise<void>;
+  diskChanged(path: string, text: string): void;
+  refreshFromDisk(tabIds?: readonly string[]): Promise<void>;
+  setVault(path: string | null): void;
+  setSession(session: AccountSession | null): void;
+  toggleSidebar(): void;
+  setSidebar(open: boolean): void;
+  setTessaroOpen(open: boolean): void;
+  hydrate(): void;
+  persist(): boolean;
+}
+
+/** The store object: `getState`, `setState` and `subscribe`. */
+export type EditorStoreApi = StoreApi<EditorState>;
+
+/** Running save timers by document id. */
+export interface SaveTimers {
+  idle: Map<string, ReturnType<typeof setTimeout>>;
+  maxWait: Map<string, ReturnType<typeof setTimeout>>;
+  retry: Map<string, ReturnType<typeof setTimeout>>;
+}
+
+/** A delete under way: its entry, and the documents taken out of the store for it. */
+export interface DeletionInProgress {
+  path: string | null;
+  tabs: readonly NoteTab[];
+}
+
+/** The store with the window-local state its actions share. Memory only. */
+export interface DocumentsRuntime {
+  readonly store: EditorStoreApi;
+  readonly queue: FileWorkQueue;
+  readonly ownership: NoteOwnership;
+  /** Local storage, or null where it cannot be reached. */
+  readonly storage: () => Storage | null;
+  /** The document id last used per note path, oldest first (at most 30). */
+  readonly tabIdsByPath: Map<string, string>;
+  readonly timers: SaveTimers;
+  /** Note paths whose last save was silent. */
+  readonly silentlySavedPaths: Set<string>;
+  /** Note paths this window confirmed as its own. */
+  readonly claimedPaths: Set<string>;
+  /** Paths whose claim `openPath` is waiting for; they count as open. */
+  readonly claimingPaths: Set<string>;
+  /** Documents whose save-as dialog is open. */
+  readonly saveDialogTabs: Set<string>;
+  /** Grows with every `newNote` and `openPath`: the latest one wins. */
+  openGeneration: number;
+  persistTimer: ReturnType<typeof setTimeout> | null;
+  deletion: DeletionInProgress;
+}

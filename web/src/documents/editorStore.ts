@@ -1,0 +1,50 @@
+// The page's one EditorStore, its React binding, and the functions beside it that non-React code
+// (the application frame, the mirror, the editor) calls.
+import { useStore } from "zustand";
+import { createEditorStore } from "./createEditorStore";
+import type { EditorState } from "./editorState";
+import { watchNoteOwnership as watchOwnership } from "./ownershipWatch";
+import { persistAndSaveAll as persistAndSave } from "./savePipeline";
+import { cancelSaveTimers as cancelTimers, scheduleAutosave as schedule } from "./saveTimers";
+import { mainWindowVaultPathOf } from "./storeActions";
+
+/** The store and the bookkeeping of this window's documents. */
+export const documents = createEditorStore();
+
+/** The window's EditorStore: `getState`, `setState`, `subscribe`. */
+export const editorStore = documents.store;
+
+/** Selects a slice of the store; the component draws again when it changes (by identity). */
+export function useEditorStore<T>(selector: (state: EditorState) => T): T {
+  return useStore(editorStore, selector);
+}
+
+/** Runs a task in the window's FileWorkQueue, after every task queued before it. */
+export function enqueueFileWork<T>(task: () => T | Promise<T>): Promise<T> {
+  return documents.queue.enqueue(task);
+}
+
+/** Starts reporting the window's open notes to the window registry; answers the stop function. */
+export function watchNoteOwnership(): () => void {
+  return watchOwnership(documents);
+}
+
+/** Keeps the snapshot and, inside the desktop shell, saves every document that needs it. */
+export function persistAndSaveAll(): Promise<void> {
+  return persistAndSave(documents);
+}
+
+/** Schedules the autosave of a document after an edit. */
+export function scheduleAutosave(tabId: string): void {
+  schedule(documents, tabId);
+}
+
+/** Stops every save timer of a document. */
+export function cancelSaveTimers(tabId: string): void {
+  cancelTimers(documents, tabId);
+}
+
+/** The main window's notes folder from its snapshot (also read from a folder window), or null. */
+export function mainWindowVaultPath(): string | null {
+  return mainWindowVaultPathOf(documents.storage());
+}

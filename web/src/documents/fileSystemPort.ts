@@ -1,0 +1,39 @@
+// The file system the documents layer works on: the shell's file service by default, an
+// in-memory one in tests. Failures are plain texts, as the shell gives them ("forbidden path: …",
+// "… (os error N)").
+import * as shellFileSystem from "../shell/fileSystem";
+import type { DirEntry, EntryInfo, WriteOptions } from "../shell/fileSystem";
+
+export type { DirEntry, EntryInfo, WriteOptions };
+
+/** What the documents layer uses of the shell's file-system service. */
+export interface ShellFileSystem {
+  readDir(path: string): Promise<DirEntry[]>;
+  readTextFile(path: string): Promise<string>;
+  readFile(path: string): Promise<Uint8Array>;
+  /** Replaces the whole file in one step (the shell writes a temporary file and renames it). */
+  writeTextFile(path: string, data: string, options?: WriteOptions): Promise<void>;
+  writeFile(path: string, data: Uint8Array, options?: WriteOptions): Promise<void>;
+  mkdir(path: string, options?: { recursive?: boolean }): Promise<void>;
+  remove(path: string, options?: { recursive?: boolean }): Promise<void>;
+  /** Never replaces an existing `newPath`. */
+  rename(oldPath: string, newPath: string): Promise<void>;
+  exists(path: string): Promise<boolean>;
+  lstat(path: string): Promise<EntryInfo>;
+}
+
+let current: ShellFileSystem = shellFileSystem;
+
+/** The file system in use. */
+export function fileSystem(): ShellFileSystem {
+  return current;
+}
+
+/** Puts another file system in place (tests); answers the function that restores the previous one. */
+export function installFileSystem(replacement: ShellFileSystem): () => void {
+  const previous = current;
+  current = replacement;
+  return () => {
+    current = previous;
+  };
+}

@@ -1,0 +1,191 @@
+// Finds every link, image and autolink destination of a note with the editor's Markdown parser.
+// Pill body lines carry a prefix that Markdown would read as indented code, so the note is first
+// reduced (prefixes and header indents removed) and every offset is mapped back afterwards.
+import { inlineHtmlParser, noteMarkdownParser } from "./markdownParser";
+import { parsePillHeader, pillBodyPrefix } from "./pillHeader";
+
+/** A range of the note text, in UTF-16 code units. */
+export interface TextRange {
+  from: number;
+  to: number;
+}
+
+/** The image a destination belongs to. */
+export interface ImageOccurrence extends TextRange {
+  /** The alt text as written; "" when absent. */
+  alt: string;
+  /** The title as written without its delimiters; absent when there is none. */
+  title?: string;
+  /** Only for a sized image tag. */
+  width?: number;
+}
+
+/** One destination found in a note. */
+export interface LinkOccurrence extends TextRange {
+  /** An autolink or an address in running text: never a file destination. */
+  autolink: boolean;
+  /** For the destination of an inline link: the whole link from "[" to ")". */
+  link?: TextRange;
+  /** For an image source. */
+  image?: ImageOccurrence;
+}
+
+/**
+ * The sized image tag: src, width and optionally alt and title, in this order, each after one
+ * blank, in double quotes; nothing else inside the tag.
+ */
+export const imageTagPattern = /^<img src="([^"\r\n]+)" width="([1-9][0-9]*)"(?: alt="([^"\r\n]*)")?(?: title="([^"\r\n]*)")?>/;
+
+/** The empty comment that belongs to a sized image tag written right after it. */
+export const imageTagTail = "<!---->";
+
+type Tree = ReturnType<typeof noteMarkdownParser.parse>;
+type SyntaxNode = Tree["topNode"];
+
+const srcOffset = '<img src="'.length;
+
+interface LineMap {
+  noteStart: number;
+  reducedStart: number;
+  removed: number;
+}
+
+const fencePattern = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+
+function fenceCloses(line: string, fence: string): boolean {
+  const match = /^ {0,3}(`{3,}|~{3,})[ \t]*$/.exec(line);
+  return match !== null && match[1]![0] === fence[0] && match[1]!.length >= fence.length;
+}
+
+function reduce(text: string): { reduced: string; lines: LineMap[] } {
+  const lines: LineMap[] = [];
+  const out: string[] = [];
+  let prefix: string | null = null;
+  let fence: string | null = null;
+  let noteStart = 0;
+  let reducedStart = 0;
+  for (const line of text.split("\n")) {
+    let removed = 0;
+    if (prefix !== null && line.startsWith(prefix)) {
+      removed = prefix.length;
+    } else {
+      prefix = null;
+      if (fence !== null) {
+        if (fenceCloses(line, fence)) fence = null;
+      } else {
+        const opening = fencePattern.exec(line);
+        if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) {
+          fence = opening[1]!;
+        } else {
+          const header = parsePillHeader(line);
+          if (header) {
+            removed = header.indent.length;
+            prefix = pillBodyPrefix(header.indent);
+          }
+        }
+      }
+    }
+    const kept = line.slice(removed);
+    lines.push({ noteStart, reducedStart, removed });
+    out.push(kept);
+    noteStart += line.length + 1;
+    reducedStart += kept.length + 1;
+  }
+  return { reduced: out.join("\n"), lines };
+}
+
+function mapper(lines: LineMap[]): (offset: number) => number {
+  return (offset) => {
+    let low = 0;
+    let high = lines.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (lines[mid]!.reducedStart <= offset) low = mid;
+      else high = mid - 1;
+    }
+    const line = lines[low]!;
+    return line.noteStart + line.removed + (offset - line.reducedStart);
+  };
+}
+
+function visit(tree: Tree, text: string, base: number, found: LinkOccurrence[]): void {
+  const slice = (from: number, to: number): string => text.slice(from - base, to - base);
+  tree.iterate({
+    from: 0,
+    enter(ref) {
+      const from = ref.from + base;
+      const to = ref.to + base;
+      if (ref.name === "HTMLBlock") {
+        const blockText = slice(from, to);
+        if (!imageTagPattern.test(blockText)) return false;
+        visit(inlineHtmlParser.parse(blockText), blockText, from, found);
+        return false;
+      }
+      if (ref.name === "HTMLTag") {
+        const match = imageTagPattern.exec(slice(from, to));
+        if (!match || match[0].length !== to - from) return;
+        const width = Number(match[2]);
+        if (!Number.isSafeInteger(width)) return;
+        const tail = slice(to, to + imageTagTail.length) === imageTagTail ? imageTagTail.length : 0;
+        const image: ImageOccurrence = { from, to: to + tail, alt: match[3] ?? "", width };
+        if (match[4] !== undefined) image.title = match[4];
+        found.push({ from: from + srcOffset, to: from + srcOffset + match[1]!.length, autolink: false, image });
+        return;
+      }
+      if (ref.name !== "URL") return;
+      const node = ref.node;
+      const parent = node.parent;
+      const opensDestination = (n: SyntaxNode | null): boolean =>
+        n !== null && n.name === "LinkMark" && slice(n.from + base, n.to + base) === "(";
+      if (parent?.name === "Link" && opensDestination(node.prevSibling)) {
+        found.push({ from, to, autolink: false, link: { from: parent.from + base, to: parent.to + base } });
+      } else if (parent?.name === "Image" && opensDestination(node.prevSibling)) {
+        const labelEnd = node.prevSibling!.prevSibling;
+        const titleNode = node.nextSibling?.name === "LinkTitle" ? node.nextSibling : null;
+        const image: ImageOccurrence = {
+          from: parent.from + base,
+          to: parent.to + base,
+          alt: slice(parent.from + base + 2, (labelEnd?.from ?? parent.from + 2) + base),
+        };
+        if (titleNode) image.title = slice(titleNode.from + base + 1, titleNode.to + base - 1);
+        found.push({ from, to, autolink: false, image });
+      } else if (parent?.name === "LinkReference") {
+        found.push({ from, to, autolink: false });
+      } else {
+        found.push({ from, to, autolink: true });
+      }
+    },
+  });
+}
+
+/** Every destination of a note text, in document order, with offsets into that text. */
+export function scanLinks(text: string): LinkOccurrence[] {
+  const { reduced, lines } = reduce(text);
+  const found: LinkOccurrence[] = [];
+  visit(noteMarkdownParser.parse(reduced), reduced, 0, found);
+  const map = mapper(lines);
+  const range = <T extends TextRange>(r: T): T => ({ ...r, from: map(r.from), to: map(r.to) });
+  return found.map((occurrence) => {
+    const mapped: LinkOccurrence = range(occurrence);
+    if (occurrence.link) mapped.link = range(occurrence.link);
+    if (occurrence.image) mapped.image = range(occurrence.image);
+    return mapped;
+  });
+}
+
+/** An editor document: an immutable text object whose `toString` gives its whole text. */
+export interface TextDocument {
+  toString(): string;
+}
+
+const scanned = new WeakMap<TextDocument, LinkOccurrence[]>();
+
+/** `scanLinks` of a document, computed once per document object. */
+export function linksOf(document: TextDocument): LinkOccurrence[] {
+  let links = scanned.get(document);
+  if (!links) {
+    links = scanLinks(document.toString());
+    scanned.set(document, links);
+  }
+  return links;
+}

@@ -1,0 +1,25 @@
+// What the documents need of the window registry: claiming a note before showing it, taking it
+// before writing it, and reporting which notes the window has open.
+import * as windowOwnership from "./windowOwnership";
+
+/** "aqui": this window may open the note; "otra": it went to another window; "falta": not found. */
+export type ClaimResult = "aqui" | "otra" | "falta";
+
+/** The claims, takes and reports the store makes. None of them fails. */
+export interface NoteOwnership {
+  claimNote(path: string): Promise<ClaimResult>;
+  takeNote(path: string): Promise<boolean>;
+  /** Sends the open paths when they changed; answers the paths this window lost. */
+  reportOpenPaths(paths: readonly string[]): Promise<string[]>;
+}
+
+// The window ownership client may not offer these yet; until it does the store acts as the
+// client does when a registry command fails: claims and takes succeed, nothing is lost.
+const client = windowOwnership as unknown as Partial<NoteOwnership>;
+
+/** The window ownership client of this page. */
+export const windowOwnershipClient: NoteOwnership = {
+  claimNote: (path) => client.claimNote?.(path) ?? Promise.resolve("aqui"),
+  takeNote: (path) => client.takeNote?.(path) ?? Promise.resolve(true),
+  reportOpenPaths: (paths) => client.reportOpenPaths?.(paths) ?? Promise.resolve([]),
+};

@@ -1,0 +1,142 @@
+// Making a document active: a new note, or a note file claimed for this window and read. Each
+// call takes a generation number; one that finds a later call has started gives up.
+import { emitFileEvent } from "./changeBus";
+import type { DocumentsRuntime } from "./editorState";
+import { pathExists } from "./noteFiles";
+import { baseName, stripNoteExtension } from "./notePaths";
+import { contentFingerprint, displayTitle, hasUnsavedContent, keptTabs, newTabId, untitledTitle, type NoteTab } from "./noteTabs";
+import { NotTextFileError, readNoteText } from "./noteText";
+import { notify } from "./pageNotices";
+import { rememberTabId, rememberedTabId } from "./rememberedTabIds";
+import { scheduleAutosave } from "./saveTimers";
+import { isBeingDeleted, persist, tabById } from "./storeActions";
+import { errorText, joinSentences } from "./writeErrors";
+
+/** After another document became active: the one left behind is saved, or the user told why not. */
+export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null): void {
+  const state = rt.store.getState();
+  if (previousId === null || previousId === state.activeTabId) return;
+  const tab = tabById(rt, previousId);
+  if (!tab || !hasUnsavedContent(tab)) return;
+  if (tab.failed) {
+    notify(`No se pudo guardar «${displayTitle(tab)}». Lo que escribiste sigue a salvo en esta computadora y se vuelve a intentar solo.`);
+  } else if (tab.path === null && !tab.folder && !state.vaultPath) {
+    notify(`«${displayTitle(tab)}» quedó a salvo en esta computadora: elegí una carpeta para tus notas y se guarda sola ahí.`);
+  } else {
+    scheduleAutosave(rt, previousId);
+  }
+}
+
+function show(rt: DocumentsRuntime, tabId: string, previousId: string | null): void {
+  rt.store.setState((state) => ({ tabs: keptTabs(state.tabs, tabId), activeTabId: tabId, tessaroOpen: false }));
+  afterLeavingTab(rt, previousId);
+  persist(rt);
+}
+
+function showNew(rt: DocumentsRuntime, tab: NoteTab, previousId: string | null): void {
+  rt.store.setState((state) => ({ tabs: [...keptTabs(state.tabs, tab.id), tab], activeTabId: tab.id, tessaroOpen: false }));
+  afterLeavingTab(rt, previousId);
+  persist(rt);
+}
+
+/** Starts a new document after saving the active one; null when a later open overtook it. */
+export async function newNote(rt: DocumentsRuntime, content = "", title = untitledTitle, folder?: string): Promise<string | null> {
+  const generation = ++rt.openGeneration;
+  const previousId = rt.store.getState().activeTabId;
+  await rt.store.getState().settle();
+  if (rt.openGeneration !== generation) return null;
+  const tab: NoteTab = { id: newTabId(), path: null, title, content, dirty: false, indentModelVersion: content !== "" ? 2 : 3 };
+  if (folder !== undefined) tab.folder = folder;
+  showNew(rt, tab, previousId);
+  if (content !== "") scheduleAutosave(rt, tab.id);
+  return tab.id;
+}
+
+function nameOf(path: string): string {
+  return stripNoteExtension(baseName(path));
+}
+
+async function readFailureNotice(path: string, error: unknown): Promise<string> {
+  if (error instanceof NotTextFileError) {
+    return `${error.message}, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app.`;
+  }
+  if (!(await pathExists(path))) {
+    return `No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`;
+  }
+  return joinSentences(`No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`, errorText(error));
+}
+
+/** Shows a note: claimed for this window, the active one saved, then read (or refreshed) and shown. */
+export async function openPath(rt: DocumentsRuntime, path: string): Promise<void> {
+  if (isBeingDeleted(rt, path)) return;
+  const generation = ++rt.openGeneration;
+  const previousId = rt.store.getState().activeTabId;
+  const latest = (): boolean => rt.openGeneration === generation;
+  const overtaken = (): boolean => !latest() || isBeingDeleted(rt, path);
+  const withPath = (): NoteTab | undefined => rt.store.getState().tabs.find((tab) => tab.path === path);
+
+  if (!withPath()) {
+    rt.claimingPaths.add(path);
+    let answer;
+    try {
+      answer = await rt.ownership.claimNote(path);
+    } finally {
+      rt.claimingPaths.delete(path);
+    }
+    if (answer === "falta" && latest()) {
+      notify(`No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`);
+    }
+    if (answer !== "aqui" || !latest()) return;
+    rt.claimedPaths.add(path);
+  }
+  if (rt.store.getState().activeTab()?.path !== path) await rt.store.getState().settle();
+  if (overtaken()) return;
+  emitFileEvent({ kind: "opened", path });
+
+  const open = withPath();
+  if (open) {
+    await rt.store.getState().refreshFromDisk([open.id]);
+    if (overtaken()) return;
+    const still = withPath();
+    if (still) show(rt, still.id, previousId);
+    else await openPath(rt, path);
+    return;
+  }
+
+  let text: string;
+  try {
+    text = await readNoteText(path);
+  } catch (error) {
+    // Opening an empty document over an unreadable file would invite a save over it: nothing
+    // opens, and the user is told why.
+    const notice = await readFailureNotice(path, error);
+    if (latest()) notify(notice);
+    return;
+  }
+  if (overtaken()) return;
+  const appeared = withPath();
+  if (appeared) {
+    show(rt, appeared.id, previousId);
+    return;
+  }
+  const disk = contentFingerprint(text);
+  const layout = rt.store.getState().layoutsByPath[path];
+  const matches = layout !== undefined && layout.fingerprint === disk;
+  const remembered = rememberedTabId(rt, path);
+  const id = remembered !== undefined && !tabById(rt, remembered) ? remembered : newTabId();
+  rememberTabId(rt, path, id);
+  showNew(
+    rt,
+    {
+      id,
+      path,
+      title: baseName(path),
+      content: text,
+      dirty: false,
+      disk,
+      indentLevels: matches ? layout.indentLevels : [],
+      indentModelVersion: matches && layout.version === 3 ? 3 : 2,
+    },
+    previousId,
+  );
+}

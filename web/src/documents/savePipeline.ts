@@ -1,0 +1,349 @@
+// Writing documents to their note files. Every write runs in the FileWorkQueue; a save takes the
+// text when its task starts and marks the document clean only if nothing was typed meanwhile.
+// Text is never lost: a file changed by someone else is first kept as a "(versión de afuera)"
+// note, and a document whose file another window holds continues as a note of its own.
+import { inDesktopShell } from "../shell/desktopShell";
+import { emitFileEvent } from "./changeBus";
+import type { DocumentsRuntime, SaveTabOptions } from "./editorState";
+import { relinkContent, type RelinkResult } from "./linkRelinker";
+import { afterPathChosen, createNoteWithText, pathExists, pickSavePath } from "./noteFiles";
+import { baseName, dirName, isNoteFileName, joinPath, stripNoteExtension } from "./notePaths";
+import {
+  contentFingerprint,
+  displayTitle,
+  hasUnsavedContent,
+  indentLayoutOf,
+  keptTabs,
+  mapIndentLevels,
+  sanitizeNoteName,
+  type NoteTab,
+} from "./noteTabs";
+import { readNoteText, writeNoteText } from "./noteText";
+import { alertUser, notify, refreshTree } from "./pageNotices";
+import { rememberTabId } from "./rememberedTabIds";
+import { cancelRetry, cancelSaveTimers, scheduleAutosave, scheduleRetry } from "./saveTimers";
+import { persist, replaceTab, tabById } from "./storeActions";
+
+const noVaultSentence = "No hay carpeta de notas.";
+
+function stemOf(path: string): string {
+  return stripNoteExtension(baseName(path));
+}
+
+function distinctFolders(...folders: Array<string | null | undefined>): string[] {
+  return [...new Set(folders.filter((folder): folder is string => !!folder))];
+}
+
+/** Whether this window may write the note: already its own, or taken from the registry now. */
+export async function ensureClaimed(rt: DocumentsRuntime, path: string): Promise<boolean> {
+  if (rt.claimedPaths.has(path)) return true;
+  if (!(await rt.ownership.takeNote(path))) return false;
+  rt.claimedPaths.add(path);
+  return true;
+}
+
+/** The document continues as a new note beside its file, which another window now holds. */
+export function forkAsWindowVersion(rt: DocumentsRuntime, tabId: string): NoteTab | undefined {
+  const tab = tabById(rt, tabId);
+  if (!tab || tab.path === null) return tab;
+  const { disk: _disk, ...rest } = tab;
+  const fork: NoteTab = {
+    ...rest,
+    path: null,
+    folder: dirName(tab.path),
+    dirty: true,
+    failed: false,
+    title: `${displayTitle(tab)} (versión de esta ventana)`,
+  };
+  replaceTab(rt, fork);
+  return fork;
+}
+
+/** Marks a failed save, keeps the snapshot and tries again in five seconds. */
+export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
+  const tab = tabById(rt, tabId);
+  if (!tab) return;
+  replaceTab(rt, { ...tab, failed: true });
+  persist(rt);
+  scheduleRetry(rt, tabId);
+  if (!tab.failed && rt.store.getState().activeTabId !== tabId) {
+    notify(`No se pudo guardar «${displayTitle(tab)}». Lo que escribiste sigue a salvo en esta computadora y se vuelve a intentar solo.`);
+  }
+}
+
+/** Keeps a text found in the file as a new note beside it, named "… (versión de afuera)". */
+export async function writeConflictCopy(rt: DocumentsRuntime, path: string, fileText: string): Promise<string> {
+  const stem = `${stemOf(path)} (versión de afuera)`;
+  const ext = /\.(?:md|markdown|txt)$/i.exec(baseName(path))?.[0] ?? ".md";
+  let failure: unknown = new Error(noVaultSentence);
+  for (const folder of distinctFolders(dirName(path), rt.store.getState().vaultPath)) {
+    try {
+      return await createNoteWithText(folder, stem, fileText, ext);
+    } catch (error) {
+      failure = error;
+    }
+  }
+  throw failure;
+}
+
+/**
+ * Writes the text over the note file unless the file holds a version this window never saw:
+ * that one is first kept as a conflict copy. `onDiskAdopted` hears the file's fingerprint for a
+ * document held outside the store.
+ */
+export async function writeWithConflictCheck(
+  rt: DocumentsRuntime,
+  tab: NoteTab,
+  path: string,
+  text: string,
+  announce: boolean,
+  onDiskAdopted?: (disk: string) => void,
+): Promise<void> {
+  let fileText: string | null = null;
+  try {
+    fileText = await readNoteText(path);
+  } catch (error) {
+    if (await pathExists(path)) throw error;
+  }
+  let copy: string | null = null;
+  if (fileText !== null && fileText !== text && (tab.disk === undefined || contentFingerprint(fileText) !== tab.disk)) {
+    copy = await writeConflictCopy(rt, path, fileText);
+    refreshTree();
+    const disk = contentFingerprint(fileText);
+    const current = tabById(rt, tab.id);
+    if (current) replaceTab(rt, { ...current, disk });
+    onDiskAdopted?.(disk);
+  }
+  const title = displayTitle(tab);
+  const reason =
+    tab.disk === undefined
+      ? "tenía en su archivo un texto distinto del que estaba abierto aquí"
+      : "cambió fuera de Corvela Tessaro mientras la tenías abierta";
+  try {
+    await writeNoteText(path, text, announce);
+  } catch (error) {
+    if (copy !== null) {
+      notify(`«${title}» ${reason}: esa versión quedó en «${stemOf(copy)}». Lo que escribiste aquí sigue a salvo en esta computadora y se vuelve a intentar guardar solo.`);
+    }
+    throw error;
+  }
+  if (copy !== null) notify(`«${title}» ${reason}. Quedó guardado lo que escribiste aquí, y la otra versión, en «${stemOf(copy)}».`);
+}
+
+/**
+ * Creates the note of a document without path in its folder, else in the notes folder. Written
+ * elsewhere than the folder it was meant for, its relative links are rewritten for that place.
+ */
+export async function saveAsNewNote(
+  rt: DocumentsRuntime,
+  tab: NoteTab,
+  text: string,
+  announce: boolean,
+): Promise<{ path: string; written?: RelinkResult }> {
+  const stem = sanitizeNoteName(tab.title);
+  let failure: unknown = new Error(noVaultSentence);
+  for (const folder of distinctFolders(tab.folder, rt.store.getState().vaultPath)) {
+    const written =
+      tab.folder && folder !== tab.folder
+        ? relinkContent(text, joinPath(tab.folder, `${stem}.md`), joinPath(folder, `${stem}.md`))
+        : undefined;
+    try {
+      const path = await createNoteWithText(folder, stem, written?.content ?? text, ".md", announce);
+      return written ? { path, written } : { path };
+    } catch (error) {
+      failure = error;
+    }
+  }
+  throw failure;
+}
+
+async function writeQueued(rt: DocumentsRuntime, tabId: string, announce: boolean, create: boolean): Promise<boolean> {
+  const taken = tabById(rt, tabId);
+  if (!taken) return true;
+  const text = taken.content;
+  let path: string;
+  let written: RelinkResult | undefined;
+  try {
+    if (taken.path !== null && !taken.dirty) {
+      if (announce && rt.silentlySavedPaths.delete(taken.path)) emitFileEvent({ kind: "changed", path: taken.path });
+      if (taken.failed) replaceTab(rt, { ...tabById(rt, tabId)!, failed: false });
+      return true;
+    }
+    if (taken.path !== null && !(await ensureClaimed(rt, taken.path))) {
+      const title = displayTitle(taken);
+      const fork = forkAsWindowVersion(rt, tabId) ?? taken;
+      ({ path, written } = await saveAsNewNote(rt, fork, text, announce));
+      refreshTree();
+      notify(`«${title}» ya está abierta en otra ventana de Corvela Tessaro, que sigue con ese archivo. Lo que tenías sin guardar aquí quedó en «${stemOf(path)}».`);
+    } else if (taken.path !== null) {
+      path = taken.path;
+      await writeWithConflictCheck(rt, taken, path, text, announce);
+    } else {
+      if (text === "" && !create) return true;
+      ({ path, written } = await saveAsNewNote(rt, taken, text, announce));
+    }
+  } catch (error) {
+    console.error("No se pudo guardar:", error);
+    markSaveFailed(rt, tabId);
+    return false;
+  }
+  const textWritten = written?.content ?? text;
+  if (announce) rt.silentlySavedPaths.delete(path);
+  else rt.silentlySavedPaths.add(path);
+  rt.claimedPaths.add(path);
+  rt.store.setState((state) => {
+    // Levels of a text whose links were rewritten move with it, or they would land on wrong lines.
+    const levels = written ? mapIndentLevels(taken.indentLevels, written.mapPosition) : (taken.indentLevels ?? []);
+    const layoutsByPath = { ...state.layoutsByPath, [path]: indentLayoutOf(taken, textWritten, levels) };
+    const current = state.tabs.find((tab) => tab.id === tabId);
+    if (!current) return { layoutsByPath };
+    const { folder: _folder, ...rest } = current;
+    const saved: NoteTab = {
+      ...rest,
+      path,
+      title: baseName(path),
+      disk: contentFingerprint(textWritten),
+      failed: false,
+      dirty: current.content !== text,
+    };
+    return { layoutsByPath, tabs: keptTabs(state.tabs.map((tab) => (tab.id === tabId ? saved : tab)), state.activeTabId) };
+  });
+  if (written && written.content !== text) {
+    const current = tabById(rt, tabId);
+    if (current && current.content === text) {
+      replaceTab(rt, {
+        ...current,
+        content: written.content,
+        dirty: false,
+        indentLevels: mapIndentLevels(current.indentLevels, written.mapPosition),
+      });
+    }
+  }
+  rememberTabId(rt, path, tabId);
+  persist(rt);
+  if (taken.path === null) refreshTree();
+  const after = tabById(rt, tabId);
+  return !after || !after.dirty;
+}
+
+/** Saves a document; true when nothing of it is left unsaved afterwards. */
+export async function saveTab(rt: DocumentsRuntime, tabId: string, options: SaveTabOptions = {}): Promise<boolean> {
+  const announce = options.announce ?? true;
+  await rt.queue.drained();
+  const state = rt.store.getState();
+  const tab = state.tabs.find((candidate) => candidate.id === tabId);
+  if (!tab) return true;
+  if (!inDesktopShell() || rt.saveDialogTabs.has(tabId)) return !hasUnsavedContent(tab);
+  if (tab.path === null && !tab.folder && !state.vaultPath) {
+    if (options.ask && (tab.content !== "" || options.create)) return state.saveTabAs(tabId);
+    return tab.content === "";
+  }
+  cancelRetry(rt, tabId);
+  return rt.queue.enqueue(() => writeQueued(rt, tabId, announce, options.create ?? false));
+}
+
+function proposedName(tab: NoteTab): string {
+  if (tab.path !== null) return tab.path;
+  if (isNoteFileName(tab.title)) return tab.title;
+  return `${tab.title || "nota"}.md`;
+}
+
+async function saveAsQueued(rt: DocumentsRuntime, tabId: string, oldPath: string | null, chosen: string): Promise<boolean> {
+  const taken = tabById(rt, tabId);
+  if (!taken || taken.path !== oldPath) {
+    notify("No se pudo guardar como: la nota cambió mientras elegías dónde. Volvé a intentarlo.");
+    return false;
+  }
+  if (!(await ensureClaimed(rt, chosen))) {
+    alertUser("Esa nota está abierta en otra ventana de Corvela Tessaro. Elegí otro nombre; esta nota sigue abierta con sus cambios.");
+    return false;
+  }
+  const rewrite = (content: string): RelinkResult => relinkContent(content, oldPath, chosen);
+  const first = rewrite(taken.content);
+  const levels = mapIndentLevels(taken.indentLevels, first.mapPosition);
+  await writeNoteText(chosen, first.content, true);
+  await afterPathChosen(chosen);
+  rt.silentlySavedPaths.delete(chosen);
+  rememberTabId(rt, chosen, tabId);
+  const current = tabById(rt, tabId);
+  if (!current || current.path !== oldPath) return false;
+  rt.store.setState((state) => {
+    const again = rewrite(current.content);
+    const { folder: _folder, ...rest } = current;
+    const saved: NoteTab = {
+      ...rest,
+      path: chosen,
+      title: baseName(chosen),
+      content: again.content,
+      indentLevels: mapIndentLevels(current.indentLevels, again.mapPosition),
+      failed: false,
+      disk: contentFingerprint(first.content),
+      dirty: current.content !== taken.content,
+    };
+    return {
+      layoutsByPath: { ...state.layoutsByPath, [chosen]: indentLayoutOf(taken, first.content, levels) },
+      tabs: state.tabs.map((tab) => (tab.id === tabId ? saved : tab)),
+    };
+  });
+  persist(rt);
+  return true;
+}
+
+async function saveAsAnswer(rt: DocumentsRuntime, tabId: string): Promise<boolean> {
+  await rt.queue.drained();
+  const tab = tabById(rt, tabId);
+  if (!tab) return false;
+  try {
+    cancelSaveTimers(rt, tabId);
+    rt.saveDialogTabs.add(tabId);
+    let chosen: string | null;
+    try {
+      chosen = await pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined));
+    } finally {
+      rt.saveDialogTabs.delete(tabId);
+    }
+    if (chosen === null) return false;
+    const target = chosen;
+    if (rt.store.getState().tabs.some((other) => other.id !== tabId && other.path === target)) {
+      alertUser("Esa nota tiene cambios que todavía no se pudieron guardar. Elegí otro nombre.");
+      return false;
+    }
+    return await rt.queue.enqueue(() => saveAsQueued(rt, tabId, tab.path, target));
+  } catch (error) {
+    console.error("Error al guardar como:", error);
+    alertUser("No se pudo guardar. La nota sigue abierta con sus cambios.");
+    return false;
+  }
+}
+
+/** Saves a document under a path chosen in the save dialog; the old file stays where it was. */
+export async function saveTabAs(rt: DocumentsRuntime, tabId: string): Promise<boolean> {
+  const saved = await saveAsAnswer(rt, tabId);
+  if (!saved) {
+    const tab = tabById(rt, tabId);
+    if (tab && hasUnsavedContent(tab)) scheduleAutosave(rt, tabId);
+  }
+  return saved;
+}
+
+/** Saves the active document now. */
+export async function settle(rt: DocumentsRuntime): Promise<void> {
+  const activeId = rt.store.getState().activeTabId;
+  if (activeId === null || !tabById(rt, activeId)) return;
+  cancelSaveTimers(rt, activeId);
+  await saveTab(rt, activeId);
+}
+
+/** Saves, one after the other, every document that needs it. */
+export async function saveAll(rt: DocumentsRuntime): Promise<void> {
+  for (const tab of rt.store.getState().tabs) {
+    if (!hasUnsavedContent(tab) && !(tab.path !== null && rt.silentlySavedPaths.has(tab.path))) continue;
+    cancelSaveTimers(rt, tab.id);
+    await saveTab(rt, tab.id);
+  }
+}
+
+/** Keeps the snapshot and, inside the desktop shell, saves everything. */
+export async function persistAndSaveAll(rt: DocumentsRuntime): Promise<void> {
+  if (persist(rt) && inDesktopShell()) await saveAll(rt);
+}

@@ -1,0 +1,111 @@
+// The store's own actions: restoring and keeping the snapshot, edits from the editor, the notes
+// folder and the panel flags. Saving is the save pipeline's.
+import type { DocumentsRuntime } from "./editorState";
+import { isSameOrInside } from "./notePaths";
+import { indentLayoutOf, type IndentLevel, type NoteTab } from "./noteTabs";
+import { scheduleAutosave } from "./saveTimers";
+import { restoreSnapshot, snapshotText, tabsStorageKey, vaultPathOfSnapshot, mainTabsStorageKey } from "./tabsSnapshot";
+import { boundFolder, isFolderWindow } from "./windowOwnership";
+
+const persistDelayMs = 400;
+
+/** The document with this id, or undefined. */
+export function tabById(rt: DocumentsRuntime, tabId: string): NoteTab | undefined {
+  return rt.store.getState().tabs.find((tab) => tab.id === tabId);
+}
+
+/** Replaces the document of the same id, when it is still in the store. */
+export function replaceTab(rt: DocumentsRuntime, tab: NoteTab): void {
+  rt.store.setState((state) => ({ tabs: state.tabs.map((old) => (old.id === tab.id ? tab : old)) }));
+}
+
+/** Whether a path is the entry being deleted or lies inside it. */
+export function isBeingDeleted(rt: DocumentsRuntime, path: string): boolean {
+  return rt.deletion.path !== null && isSameOrInside(path, rt.deletion.path);
+}
+
+/** Restores this window's snapshot; never fails. */
+export function hydrate(rt: DocumentsRuntime): void {
+  let text: string | null = null;
+  try {
+    text = rt.storage()?.getItem(tabsStorageKey(boundFolder())) ?? null;
+  } catch {
+    text = null;
+  }
+  rt.store.setState(restoreSnapshot(text, boundFolder()));
+}
+
+/** Writes the snapshot now; false when the storage refuses it. */
+export function persist(rt: DocumentsRuntime): boolean {
+  try {
+    const storage = rt.storage();
+    if (!storage) return false;
+    storage.setItem(tabsStorageKey(boundFolder()), snapshotText(rt.store.getState(), rt.deletion.tabs));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Writes the snapshot 400 ms after the last of a run of calls. */
+export function schedulePersist(rt: DocumentsRuntime): void {
+  if (rt.persistTimer !== null) clearTimeout(rt.persistTimer);
+  rt.persistTimer = setTimeout(() => {
+    rt.persistTimer = null;
+    persist(rt);
+  }, persistDelayMs);
+}
+
+/** The editor's whole text of a document after an edit. */
+export function updateContent(rt: DocumentsRuntime, tabId: string, text: string): void {
+  const tab = tabById(rt, tabId);
+  if (!tab) return;
+  rt.store.setState((state) => {
+    const updated: NoteTab = { ...tab, content: text, dirty: text !== tab.content ? true : tab.dirty };
+    const layoutsByPath =
+      tab.path === null
+        ? state.layoutsByPath
+        : { ...state.layoutsByPath, [tab.path]: indentLayoutOf(tab, text, tab.indentLevels ?? []) };
+    return { tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)), layoutsByPath };
+  });
+  schedulePersist(rt);
+  scheduleAutosave(rt, tabId);
+}
+
+/** The editor's indent levels of a document; they are not part of the file, so it stays clean. */
+export function updateIndentLevels(rt: DocumentsRuntime, tabId: string, levels: IndentLevel[]): void {
+  const tab = tabById(rt, tabId);
+  if (!tab) return;
+  rt.store.setState((state) => {
+    const updated: NoteTab = { ...tab, indentLevels: levels, indentModelVersion: 3 };
+    const layoutsByPath =
+      tab.path === null
+        ? state.layoutsByPath
+        : { ...state.layoutsByPath, [tab.path]: indentLayoutOf(updated, tab.content, levels) };
+    return { tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)), layoutsByPath };
+  });
+  schedulePersist(rt);
+}
+
+/** Chooses the notes folder (not in a folder window) and writes what was waiting for one. */
+export function setVault(rt: DocumentsRuntime, path: string | null): void {
+  if (isFolderWindow()) return;
+  rt.store.setState({ vaultPath: path });
+  persist(rt);
+  if (path) void rt.store.getState().saveAll();
+}
+
+/** Shows or hides the sidebar; hiding it hides the collection panel too. */
+export function setSidebar(rt: DocumentsRuntime, open: boolean): void {
+  rt.store.setState((state) => ({ sidebarOpen: open, tessaroOpen: open ? state.tessaroOpen : false }));
+  persist(rt);
+}
+
+/** The main window's notes folder as its snapshot holds it, or null. */
+export function mainWindowVaultPathOf(storage: Storage | null): string | null {
+  try {
+    return vaultPathOfSnapshot(storage?.getItem(mainTabsStorageKey) ?? null);
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,77 @@
+// For tests: a fresh EditorStore over the in-memory disk, with a window registry the test scripts.
+import { createEditorStore } from "../createEditorStore";
+import type { DocumentsRuntime, EditorState } from "../editorState";
+import type { ClaimResult, NoteOwnership } from "../noteOwnership";
+import type { NoteTab } from "../noteTabs";
+import { setUpDocuments, type DocumentsHarness } from "./documentsHarness";
+
+/** A window registry the test controls. */
+export interface FakeOwnership extends NoteOwnership {
+  /** Claim answers by path; "aqui" for any other. */
+  claims: Map<string, ClaimResult>;
+  /** Paths another window holds: taking them fails. */
+  heldElsewhere: Set<string>;
+  /** Paths the next report answers as lost. */
+  losing: string[];
+  /** Every list reported, in order. */
+  reports: string[][];
+}
+
+/** Makes the registry fake. */
+export function fakeOwnership(): FakeOwnership {
+  const ownership: FakeOwnership = {
+    claims: new Map(),
+    heldElsewhere: new Set(),
+    losing: [],
+    reports: [],
+    claimNote: async (path) => ownership.claims.get(path) ?? "aqui",
+    takeNote: async (path) => !ownership.heldElsewhere.has(path),
+    reportOpenPaths: async (paths) => {
+      ownership.reports.push([...paths]);
+      const lost = ownership.losing;
+      ownership.losing = [];
+      return lost;
+    },
+  };
+  return ownership;
+}
+
+/** The page, the disk and a store. */
+export interface StoreHarness extends DocumentsHarness {
+  docs: DocumentsRuntime;
+  ownership: FakeOwnership;
+  state(): EditorState;
+  /** The active document. */
+  active(): NoteTab;
+  /** The document with this path. */
+  tabAt(path: string): NoteTab | undefined;
+  /** Texts the page wrote to the file at `path`, in order. */
+  writesTo(path: string): string[];
+}
+
+/** A hydrated store over a disk holding `files`, with `vaultPath` as its notes folder. */
+export function setUpStore(files: Record<string, string> = {}, vaultPath: string | null = null): StoreHarness {
+  const page = setUpDocuments(files);
+  const ownership = fakeOwnership();
+  const docs = createEditorStore({ ownership });
+  docs.store.getState().hydrate();
+  if (vaultPath !== null) {
+    page.fs.makeFolder(vaultPath);
+    docs.store.setState({ vaultPath });
+  }
+  const state = (): EditorState => docs.store.getState();
+  return {
+    ...page,
+    docs,
+    ownership,
+    state,
+    active: () => state().activeTab()!,
+    tabAt: (path) => state().tabs.find((tab) => tab.path === path),
+    writesTo: (path) => page.fs.calls.filter((c) => c.op === "writeTextFile" && c.path === path).map((c) => c.text!),
+    tearDown() {
+      for (const timers of Object.values(docs.timers)) for (const timer of timers.values()) clearTimeout(timer);
+      if (docs.persistTimer !== null) clearTimeout(docs.persistTimer);
+      page.tearDown();
+    },
+  };
+}
