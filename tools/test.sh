@@ -13,5 +13,13 @@ ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
 echo "== page tests"
 npm run --prefix web test
 
+echo "== test build of the program (dialogs from a script, loopback deployment)"
+deployment="$top/tests/fixtures/deployment-loopback.json"
+(cd web && TESSARO_DEPLOYMENT="$deployment" npx vite build --outDir "$top/build-test/dist" --emptyOutDir)
+cmake -S . -B build-test -G Ninja -DTESSARO_TEST_HOOKS=ON -DTESSARO_TESTS=OFF \
+  -DTESSARO_DEPLOYMENT="$deployment" -DTESSARO_DIST="$top/build-test/dist"
+cmake --build build-test --target corvela-tessaro
+
 echo "== end-to-end tests"
-xvfb-run -a -s "-screen 0 1400x1000x24" npm run --prefix tests/e2e test
+TESSARO_BINARY="$top/build-test/corvela-tessaro" \
+  xvfb-run -a -s "-screen 0 1400x1000x24" npm run --prefix tests/e2e test

@@ -6,6 +6,7 @@
 #include "shell/core/app_handle.h"
 #include "shell/os/canonical_path.h"
 #include "shell/services/file_scopes.h"
+#include "shell/services/scripted_dialogs.h"
 #include "shell/services/service_calls.h"
 
 namespace shell {
@@ -124,11 +125,35 @@ void show_chooser(CommandRequest request, bool save) {
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+#ifdef TESSARO_TEST_HOOKS
+// A test build answers from the dialog script when one is named; what is chosen is admitted
+// to the scopes exactly as a person's choice would be.
+bool answer_from_script(std::string_view command, CommandRequest& request) {
+  auto script = scripted_dialogs_path();
+  if (!script) return false;
+  auto answer = take_scripted_answer(*script, command, request.args);
+  if (!answer) {
+    request.reply.send(CommandReply::error(answer.error().message));
+    return true;
+  }
+  if (answer->is_string() && command != "message") {
+    bool directory = command == "open" && bool_or(request.args, "directory", false);
+    admit_choice(request.app->file_scopes(), answer->get<std::string>(), directory,
+                 bool_or(request.args, "recursive", false));
+  }
+  request.reply.send(CommandReply::success(*answer));
+  return true;
+}
+#endif
+
 class DialogService final : public ShellService {
  public:
   std::string_view name() const override { return "dialog"; }
   std::vector<std::string> page_scripts() const override { return {dialog_script()}; }
   void call(std::string_view command, CommandRequest request, const config::CommandGrant&) override {
+#ifdef TESSARO_TEST_HOOKS
+    if (answer_from_script(command, request)) return;
+#endif
     if (command == "message") return show_message(std::move(request));
     if (command == "open") return show_chooser(std::move(request), false);
     if (command == "save") return show_chooser(std::move(request), true);

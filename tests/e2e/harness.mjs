@@ -1,7 +1,7 @@
 // Runs the real program under WebKitWebDriver: each run gets its own driver, home folder and
 // state folder, and the page is driven over the real bridge.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtemp, readFile, mkdir } from 'node:fs/promises';
+import { mkdtemp, readFile, mkdir, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -12,7 +12,8 @@ import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..');
-export const programBinary = process.env.TESSARO_BINARY ?? join(top, 'build', 'corvela-tessaro');
+// The test build (dialogs from a script, loopback deployment) unless another binary is named.
+export const programBinary = process.env.TESSARO_BINARY ?? join(top, 'build-test', 'corvela-tessaro');
 const run = promisify(execFile);
 
 async function freePort() {
@@ -37,8 +38,11 @@ async function waitFor(check, what, timeoutMs = 20000) {
   }
 }
 
-/** Starts the program with a fresh home folder (or `home`), answers its handles. */
-export async function startProgram({ home } = {}) {
+/**
+ * Starts the program with a fresh home folder (or `home`), answers its handles. `dialogs` is the
+ * test build's dialog script: answers in order, e.g. [{dialog: 'open', answer: '/x/nota.md'}].
+ */
+export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = {}) {
   const state = await mkdtemp(join(tmpdir(), 'tessaro-e2e-'));
   const userHome = home ?? join(state, 'home');
   await mkdir(userHome, { recursive: true });
@@ -51,7 +55,10 @@ export async function startProgram({ home } = {}) {
     XDG_CACHE_HOME: join(userHome, '.cache'),
     TESSARO_BINARY: programBinary,
     TESSARO_E2E_STATE: state,
+    TESSARO_SCRIPTED_DIALOGS: join(state, 'dialogs.json'),
+    ...extraEnv,
   };
+  await writeFile(join(state, 'dialogs.json'), JSON.stringify(dialogs));
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let driverErrors = '';
   driverProcess.stderr.on('data', (chunk) => { driverErrors += chunk; });
@@ -81,6 +88,13 @@ export async function startProgram({ home } = {}) {
       try { return await readFile(join(state, 'output.log'), 'utf8'); } catch { return ''; }
     },
     driverErrors: () => driverErrors,
+    /** The dialogs the program asked, in order: [{dialog, args}]. */
+    async dialogsAsked() {
+      try {
+        const text = await readFile(join(state, 'dialogs.json.log'), 'utf8');
+        return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
+      } catch { return []; }
+    },
     async stop() {
       try { await driver.quit(); } catch { /* the program may be gone already */ }
       driverProcess.kill();

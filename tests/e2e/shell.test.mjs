@@ -1,4 +1,5 @@
 import assert from 'node:assert/strict';
+import { rm, writeFile } from 'node:fs/promises';
 import { after, before, describe, test } from 'node:test';
 import { closeLikeUser, consoleProblems, invoke, startProgram } from './harness.mjs';
 
@@ -64,6 +65,29 @@ describe('the program under a driver', () => {
   test('closing the window ends the process with exit code 0', async () => {
     await closeLikeUser();
     assert.equal(await program.exitCode(), 0);
+  });
+});
+
+describe('dialogs of the test build', () => {
+  let program;
+  const outside = `/tmp/tessaro-e2e-outside-${process.pid}.md`;
+  before(async () => {
+    await writeFile(outside, 'fuera de casa');
+    program = await startProgram({ dialogs: [{ dialog: 'open', answer: outside }] });
+  });
+  after(async () => { await program?.stop(); await rm(outside, { force: true }); });
+
+  test('a file chosen in the open dialog becomes readable, and only it', async () => {
+    const { driver } = program;
+    assert.equal((await invoke(driver, 'plugin:fs|read_text_file', { path: outside })).ok, false);
+    const chosen = await invoke(driver, 'plugin:dialog|open', { title: 'Abrir nota', multiple: false });
+    assert.deepEqual(chosen, { ok: true, value: outside });
+    assert.deepEqual(await invoke(driver, 'plugin:fs|read_text_file', { path: outside }), { ok: true, value: 'fuera de casa' });
+    assert.equal((await invoke(driver, 'plugin:fs|read_text_file', { path: '/tmp/otra.md' })).ok, false);
+    const asked = await program.dialogsAsked();
+    assert.equal(asked.length, 1);
+    assert.equal(asked[0].dialog, 'open');
+    assert.equal(asked[0].args.title, 'Abrir nota');
   });
 });
 
