@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "shell/os/canonical_path.h"
 #include "shell/os/known_folders.h"
@@ -28,7 +29,11 @@ App::App(AppContext context, HostOptions options, std::vector<std::string> argum
       states_(std::move(states)),
       scopes_(std::make_shared<FileScopes>(canonical_home())),
       router_(context_.config.permissions),
-      host_(context_.config, context_.assets, std::move(options), states_, scopes_) {}
+      host_(context_.config, context_.assets, std::move(options), states_, scopes_) {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  executable_ = error ? std::string("/proc/self/exe") : path.string();
+}
 
 int App::run(WindowHost::RunEventHook hook) {
   int code = host_.run(std::move(hook));
@@ -36,7 +41,9 @@ int App::run(WindowHost::RunEventHook hook) {
     std::vector<char*> argv;
     for (auto& argument : arguments_) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    // The file recorded at start, not /proc/self/exe: once an update has replaced the program,
+    // that link still names the old, deleted image.
+    execv(executable_.c_str(), argv.data());
     std::perror("no se pudo reiniciar Corvela Tessaro");
   }
   return code;

@@ -37,6 +37,7 @@ class App {
   friend class AppBuilder;
   AppContext context_;
   std::vector<std::string> arguments_;
+  std::string executable_;
   std::shared_ptr<StateRegistry> states_;
   std::shared_ptr<FileScopes> scopes_;
   ServiceRouter router_;

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "./shell/fakeShell";
+import "./shell/testing/noLayout";
 
 describe("page start", () => {
   let shell: FakeShell | undefined;
@@ -9,7 +10,8 @@ describe("page start", () => {
     document.body.innerHTML = "";
   });
 
-  it("starts both backups in order, without waiting for them, and renders the root view", async () => {
+  // The test imports the whole page, note editor included, which is slow to transform under load.
+  it("starts both backups in order, without waiting for them, and renders the frame after the update check", async () => {
     const written: string[] = [];
     let finishWrites!: () => void;
     const writesHeld = new Promise<void>((resolve) => (finishWrites = resolve));
@@ -28,7 +30,8 @@ describe("page start", () => {
 
     await import("./main");
 
-    await vi.waitFor(() => expect(document.getElementById("root")?.textContent).toBe("Corvela Tessaro"));
+    await vi.waitFor(() => expect(document.querySelector("#root > .app > .editor-host")).not.toBeNull());
+    expect(document.querySelector(".editor-update-overlay")).toBeNull();
     // The view is up while both writes are still held: the page never waits for its backups.
     expect(written).toEqual([]);
     const writes = shell.calls.filter((call) => call.cmd === "plugin:fs|write_text_file");
@@ -43,5 +46,5 @@ describe("page start", () => {
     expect(localStorage.getItem("corvela_editor_respaldo_carpetas_y_skins")).not.toBeNull();
     expect(errors).not.toHaveBeenCalled();
     expect(warnings).not.toHaveBeenCalled();
-  });
+  }, 20_000);
 });

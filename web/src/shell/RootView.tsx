@@ -1,10 +1,16 @@
-import "./RootView.css";
+import { isFolderWindow } from "../documents/windowOwnership";
+import { AppShell } from "./AppShell";
+import { UpdateOverlay } from "./UpdateOverlay";
 
-/** The page's root view: the product name on the default dark background. */
+/**
+ * The page's root view. A folder window shows the frame alone: it never checks for updates.
+ * Every other window shows the frame inside the update overlay, which decides when it mounts.
+ */
 export function RootView() {
+  if (isFolderWindow()) return <AppShell />;
   return (
-    <main className="root-view">
-      <h1 className="root-view-title">Corvela Tessaro</h1>
-    </main>
+    <UpdateOverlay>
+      <AppShell />
+    </UpdateOverlay>
   );
 }

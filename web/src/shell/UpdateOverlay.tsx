@@ -1,0 +1,114 @@
+// The update overlay of the main window: it checks for an update before the frame mounts, offers
+// what later checks find, and shows the installation's progress and failures over the frame.
+import { useContext, useEffect, useRef, useState, useSyncExternalStore, type ReactNode, type RefObject } from "react";
+import { cardText, laterLabel, progressBarWidth, progressCaption, progressPercent } from "./updateCard";
+import { createUpdateFlow, updateRecheckIntervalMs, type UpdateFlow, type UpdateView } from "./updateFlow";
+import { UpdateStepsContext } from "./updateServices";
+import "./UpdateOverlay.css";
+
+// While the card is shown no key reaches the frame behind it, and nothing closes the card.
+function useKeysHeldByCard(card: RefObject<HTMLElement>, shown: boolean): void {
+  useEffect(() => {
+    if (!shown) return;
+    const onKey = (event: KeyboardEvent): void => {
+      const inside = event.target instanceof Node && card.current?.contains(event.target) === true;
+      if (!inside) {
+        event.preventDefault();
+        event.stopPropagation();
+      } else if (event.key === "Escape") {
+        event.preventDefault();
+      }
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => window.removeEventListener("keydown", onKey, true);
+  }, [card, shown]);
+}
+
+// Once the frame is mounted: a check every 30 minutes and on the window's focus.
+function useLaterChecks(flow: UpdateFlow, frameMounted: boolean): void {
+  useEffect(() => {
+    if (!frameMounted) return;
+    const timer = setInterval(() => void flow.runUpdateCheck(false), updateRecheckIntervalMs);
+    const onFocus = (): void => flow.windowFocused();
+    window.addEventListener("focus", onFocus);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener("focus", onFocus);
+    };
+  }, [flow, frameMounted]);
+}
+
+function Progress({ view }: { view: UpdateView }) {
+  const percent = progressPercent(view.downloaded, view.total);
+  return (
+    <div className="editor-update-progress" aria-live="polite">
+      <div className="editor-update-progress-track">
+        <div className="editor-update-progress-bar" style={{ width: progressBarWidth(percent) }} />
+      </div>
+      <span className="editor-update-progress-caption">{progressCaption(view.phase, percent)}</span>
+    </div>
+  );
+}
+
+function Actions({ view, flow }: { view: UpdateView; flow: UpdateFlow }) {
+  const later = (
+    <button type="button" className="editor-update-secondary" onClick={() => flow.later()}>
+      {laterLabel(view.firstTime)}
+    </button>
+  );
+  return (
+    <div className="editor-update-actions">
+      {view.phase === "failed" && (
+        <button type="button" className="editor-update-secondary" onClick={() => flow.downloadFromSite(navigator.userAgent)}>
+          Descargar desde el sitio
+        </button>
+      )}
+      {later}
+      <button type="button" className="editor-update-primary" onClick={() => flow.install()}>
+        {view.phase === "failed" ? "Reintentar" : "Actualizar ahora"}
+      </button>
+    </div>
+  );
+}
+
+/** Wraps the frame of the main window; mounts it only after the check at start. */
+export function UpdateOverlay({ children }: { children: ReactNode }) {
+  const steps = useContext(UpdateStepsContext);
+  const [flow] = useState(() => createUpdateFlow(steps));
+  const view = useSyncExternalStore(flow.subscribe, flow.view);
+  const card = useRef<HTMLDivElement>(null);
+  const shown = view.phase !== "idle";
+
+  useEffect(() => flow.start(), [flow]);
+  useLaterChecks(flow, view.frameMounted);
+  useKeysHeldByCard(card, shown);
+  useEffect(() => {
+    if (view.phase !== "idle") card.current?.focus();
+  }, [view.phase]);
+
+  const text = view.phase === "idle" ? null : cardText(view.phase, view.failureText);
+  const busy = view.phase === "checking" || view.phase === "downloading" || view.phase === "installing";
+  return (
+    <>
+      {view.frameMounted && children}
+      {text && (
+        <div className="editor-update-overlay" role="dialog" aria-modal="true" aria-labelledby="editor-update-title">
+          <div className="editor-update-card" ref={card} tabIndex={-1}>
+            <div className="editor-update-mark" aria-hidden="true">
+              ↻
+            </div>
+            <div>
+              <h2 id="editor-update-title">{text.heading}</h2>
+              <p>{text.paragraph}</p>
+              {view.update && view.phase !== "checking" && (
+                <span className="editor-update-version">Versión {view.update.version}</span>
+              )}
+              {(view.phase === "downloading" || view.phase === "installing") && <Progress view={view} />}
+              {!busy && <Actions view={view} flow={flow} />}
+            </div>
+          </div>
+        </div>
+      )}
+    </>
+  );
+}
