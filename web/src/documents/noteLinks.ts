@@ -201,11 +201,3 @@ export function destinationSuffix(destination: string): string {
   }
   return out;
 }
-
-/** Names used elsewhere in the page for the same functions. */
-export {
-  decodeLinkDestination as decodeDestination,
-  unescapeMarkdown as decodeEscapes,
-  linkPathFor as linkDestination,
-  markdownLinkFor as markdownLink,
-};

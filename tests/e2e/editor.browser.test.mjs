@@ -1,0 +1,247 @@
+// The built page in a real browser engine: Debian's Chromium driven by playwright-core, the page
+// served from dist/ on a loopback port. Outside the desktop shell the page keeps its documents in
+// local storage, which is where the test reads what reached the store.
+import assert from 'node:assert/strict';
+import { createReadStream } from 'node:fs';
+import { mkdtemp, rm, stat } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, extname, join, resolve, sep } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dist = resolve(here, '..', '..', 'dist');
+const snapshotKey = 'corvela_editor_tabs';
+
+const mediaTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+};
+
+/** Serves dist/ on 127.0.0.1; answers the server and its base address. */
+async function serveDist() {
+  const server = createServer(async (request, response) => {
+    const url = new URL(request.url ?? '/', 'http://127.0.0.1');
+    const relative = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
+    const file = resolve(dist, '.' + relative);
+    if (file !== dist && !file.startsWith(dist + sep)) {
+      response.writeHead(403).end();
+      return;
+    }
+    try {
+      if (!(await stat(file)).isFile()) throw new Error('not a file');
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': mediaTypes[extname(file)] ?? 'application/octet-stream' });
+    createReadStream(file).pipe(response);
+  });
+  await new Promise((done) => server.listen(0, '127.0.0.1', done));
+  return { server, base: `http://127.0.0.1:${server.address().port}` };
+}
+
+async function waitFor(check, what, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+describe('the note editor in Chromium', () => {
+  let served;
+  let profile;
+  let context;
+  let page;
+  const problems = [];
+
+  before(async () => {
+    served = await serveDist();
+    profile = await mkdtemp(join(tmpdir(), 'tessaro-chromium-'));
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: [
+        '--headless',
+        '--no-sandbox',
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
+      viewport: { width: 1200, height: 800 },
+    });
+    page = context.pages()[0] ?? (await context.newPage());
+    page.on('pageerror', (error) => problems.push(error.message));
+    page.on('console', (message) => {
+      // A missing file is reported below with its address.
+      if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) problems.push(message.text());
+    });
+    page.on('response', (response) => {
+      if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
+    });
+    await page.goto(`${served.base}/index.html`);
+    await page.waitForSelector('.cm-host .cm-content', { timeout: 15000 });
+  });
+
+  after(async () => {
+    await context?.close();
+    await new Promise((done) => (served ? served.server.close(done) : done()));
+    if (profile) await rm(profile, { recursive: true, force: true });
+  });
+
+  const lines = () => page.$$eval('.cm-content .cm-line', (elements) => elements.map((line) => ({ text: line.textContent, classes: line.className })));
+  const snapshot = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), snapshotKey);
+
+  test('typing, Enter in a task list, Tab and a pill reach the store and fold on a header click', async () => {
+    await page.click('.cm-content');
+    await page.keyboard.type('Lista');
+    await page.keyboard.press('Tab');
+    assert.match((await lines())[0].classes, /\bcm-indent-1\b/, 'Tab raised the plain line to level 1');
+
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('- [ ] pan');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('leche');
+    assert.equal(await page.locator('.cm-content .cm-task-checkbox').count(), 2, 'Enter continued the task list');
+
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type(':::pill [ ] Compras');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('pan');
+
+    const expected = 'Lista\n- [ ] pan\n- [ ] leche\n:::pill [ ] Compras\n  pan';
+    const stored = await waitFor(async () => {
+      const snap = await snapshot();
+      return snap?.tabs?.[0]?.content === expected ? snap : null;
+    }, 'the snapshot with the typed text');
+    const tab = stored.tabs[0];
+    assert.equal(tab.dirty, true);
+    assert.equal(tab.indentModelVersion, 3);
+    const starts = [0, 6, 16, 28, 48];
+    assert.deepEqual(tab.indentLevels, starts.map((from) => ({ from, level: 1 })), 'every new line kept the level of the line it came from');
+
+    const shown = await lines();
+    assert.deepEqual(shown.map((line) => /cm-pill-(header|body)/.exec(line.classes)?.[1] ?? null), [null, null, null, 'header', 'body']);
+    assert.equal(shown[3].text, 'Compras');
+
+    const header = await page.locator('.cm-line.cm-pill-header').boundingBox();
+    await page.mouse.click(header.x + header.width * 0.6, header.y + header.height / 2);
+    await waitFor(async () => (await lines()).length === 4, 'the pill body to fold away');
+    assert.match((await lines())[3].classes, /\bcm-pill-collapsed\b/);
+    assert.equal(await page.locator('.cm-pill-stats').getAttribute('aria-label'), '1 línea, 0 checks vacíos, 0 checks llenos');
+
+    await page.mouse.click(header.x + header.width * 0.6, header.y + header.height / 2);
+    await waitFor(async () => (await lines()).length === 5, 'the pill body to come back');
+    assert.equal((await snapshot()).tabs[0].content, expected, 'folding is editor state only');
+    assert.deepEqual(problems, []);
+  });
+
+  test('the theme lays out sizes, outline indents and hanging indents as designed', async () => {
+    const note = [
+      'nivel tres',
+      '### Título',
+      '- un punto de lista con un texto lo bastante largo para que la línea se parta en dos renglones o más en el editor, y todavía un poco más de texto para estar seguros',
+      '- [x] hecha',
+    ].join('\n');
+    // A page that is closed keeps its own snapshot, so the note is put in place by a new page
+    // before its scripts run: it then starts from this snapshot as from one it left earlier.
+    await page.close();
+    page = await context.newPage();
+    page.on('pageerror', (error) => problems.push(error.message));
+    await page.addInitScript(([key, content]) => {
+      localStorage.setItem(key, JSON.stringify({
+        vaultPath: null, sidebarOpen: false, activeTabId: 'tema',
+        tabs: [{ id: 'tema', path: null, title: 'Sin título', content, dirty: true, indentModelVersion: 3, indentLevels: [{ from: 0, level: 3 }] }],
+        layoutsByPath: {},
+      }));
+    }, [snapshotKey, note]);
+    await page.goto(`${served.base}/index.html`);
+    await page.waitForSelector('.cm-line.cm-heading-3', { timeout: 15000 });
+    const measured = await page.evaluate(() => {
+      const content = document.querySelector('.cm-content');
+      const lines = [...content.querySelectorAll('.cm-line')];
+      const probe = document.createElement('span');
+      probe.style.cssText = 'position:absolute;visibility:hidden;width:10ch';
+      content.append(probe);
+      const ch = probe.getBoundingClientRect().width / 10;
+      probe.remove();
+      const textLeft = (line) => {
+        const range = document.createRange();
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (node.textContent.trim() === '' || node.parentElement.closest('.cm-hanging-prefix')) continue;
+          range.setStart(node, 0);
+          range.setEnd(node, 1);
+          return range.getClientRects()[0];
+        }
+        return null;
+      };
+      // The left edge of the first character of each visual line of a wrapped line.
+      const visualStarts = (line) => {
+        const starts = [];
+        const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+        let top = null;
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          if (node.parentElement.closest('.cm-hanging-prefix')) continue;
+          for (let i = 0; i < node.length; i++) {
+            const range = document.createRange();
+            range.setStart(node, i);
+            range.setEnd(node, i + 1);
+            const rect = range.getClientRects()[0];
+            if (rect && (top === null || rect.top > top + 2)) {
+              starts.push(rect.left);
+              top = rect.top;
+            }
+          }
+        }
+        return starts;
+      };
+      const contentLeft = content.getBoundingClientRect().left + parseFloat(getComputedStyle(content).paddingLeft);
+      const style = getComputedStyle(content);
+      const gutterRow = document.querySelector('.cm-lineNumbers .cm-gutterElement:not([style*="hidden"])');
+      const task = lines[3].querySelector('.cm-task-completed-text');
+      return {
+        fontSize: style.fontSize,
+        lineHeight: style.lineHeight,
+        gutterLineHeight: getComputedStyle(gutterRow).lineHeight,
+        ch,
+        levelThree: textLeft(lines[0]).left - contentLeft,
+        contentLeft,
+        listStarts: visualStarts(lines[2]),
+        taskDecoration: getComputedStyle(task).textDecorationLine,
+      };
+    });
+    assert.equal(measured.fontSize, '15px');
+    assert.equal(measured.lineHeight, '25.5px');
+    assert.equal(measured.gutterLineHeight, '25.5px');
+    assert.ok(Math.abs(measured.levelThree - (6 * measured.ch + 2)) < 0.5, `level 3 starts at ${measured.levelThree}px`);
+    assert.ok(measured.listStarts.length >= 2, 'the list item wraps');
+    assert.ok(Math.abs(measured.listStarts[1] - measured.listStarts[0]) < 0.5, 'the wrapped item continues under its text');
+    assert.equal(measured.taskDecoration, 'none', 'a finished task is dimmed, not struck through');
+
+    await page.evaluate(() => document.documentElement.style.setProperty('--heading-3-scale', '1.5'));
+    const heading = await page.evaluate(() => {
+      const line = document.querySelector('.cm-line.cm-heading-3');
+      const content = document.querySelector('.cm-content');
+      const contentLeft = content.getBoundingClientRect().left + parseFloat(getComputedStyle(content).paddingLeft);
+      return { fontSize: getComputedStyle(line).fontSize, start: line.getBoundingClientRect().left + parseFloat(getComputedStyle(line).paddingLeft) - contentLeft };
+    });
+    assert.equal(heading.fontSize, '22.5px');
+    assert.ok(Math.abs(heading.start - (4 * measured.ch + 2)) < 0.5, `the level-3 heading starts at ${heading.start}px`);
+    assert.deepEqual(problems, []);
+  });
+});

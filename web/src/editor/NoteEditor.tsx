@@ -1,0 +1,77 @@
+// The note editor of a window: the view component that the frame places in its editor host.
+import { useEffect, useRef } from "react";
+import { editorStore, useEditorStore } from "../documents/editorStore";
+import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
+import { notify } from "../documents/pageNotices";
+import { pendingMovesOf } from "../documents/pendingMoves";
+import { inDesktopShell } from "../shell/desktopShell";
+import { cursorNoticeEnabled } from "./cursorNotice";
+import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
+import "./NoteEditor.css";
+
+/// Properties of `NoteEditor`: where right-clicks go, with their client coordinates.
+export interface NoteEditorProps {
+  /// Shift and a right-click.
+  onContextMenu(x: number, y: number): void;
+  /// A plain right-click.
+  onQuickMenu(x: number, y: number): void;
+}
+
+const services: NoteEditorServices = {
+  store: editorStore,
+  pendingMovesOf,
+  opener: {
+    inDesktopShell,
+    linkTargetExists,
+    openPath: (path) => editorStore.getState().openPath(path),
+    openWithSystem,
+    notify,
+  },
+  cursorNoticeEnabled,
+};
+
+/// Page events that the editor answers, window-wide.
+function listenForPageEvents(host: NoteEditorHost): () => void {
+  const handlers: Record<string, (event: Event) => void> = {
+    "editor-insert": (event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (typeof detail === "string") host.insert(detail);
+    },
+    "editor-insert-checkbox": () => host.insertCheckbox(),
+    "editor-insert-pill": () => host.insertPill(),
+    "editor-focus": () => host.focus(),
+    "editor-focus-return": () => host.focusReturn(),
+    "editor-appearance-changed": () => host.appearanceChanged(),
+  };
+  for (const [name, handler] of Object.entries(handlers)) window.addEventListener(name, handler);
+  return () => {
+    for (const [name, handler] of Object.entries(handlers)) window.removeEventListener(name, handler);
+  };
+}
+
+/// Edits the active note of the window's store.
+export function NoteEditor(props: NoteEditorProps) {
+  const element = useRef<HTMLDivElement>(null);
+  const host = useRef<NoteEditorHost | null>(null);
+  const menus = useRef<MenuCallbacks>(props);
+  menus.current = props;
+  const activeTabId = useEditorStore((state) => state.activeTabId);
+
+  useEffect(() => {
+    const created = new NoteEditorHost(element.current!, services, () => menus.current);
+    host.current = created;
+    const stop = listenForPageEvents(created);
+    return () => {
+      stop();
+      created.destroy();
+      host.current = null;
+    };
+  }, []);
+
+  useEffect(() => {
+    host.current?.show(activeTabId);
+    return () => host.current?.leave();
+  }, [activeTabId]);
+
+  return <div className="cm-host" ref={element} />;
+}

@@ -1,0 +1,133 @@
+// Tasks and list items as the editing rules and the decorations recognise them, and where the
+// visible text of a line starts once hidden prefixes are taken away.
+import type { EditorState, Line } from "@codemirror/state";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
+import { noteLinesOf } from "./noteLines";
+
+/// The marker of a task line.
+export interface TaskMarker {
+  /// Leading blanks.
+  indent: string;
+  /// Offset of the bullet.
+  from: number;
+  /// Offset after the closing bracket and the blanks that follow it.
+  to: number;
+  /// Offset of "[".
+  markerFrom: number;
+  checked: boolean;
+  bullet: "-" | "*" | "+";
+}
+
+/// A list line of any kind.
+export interface ListItem {
+  kind: "task" | "bullet" | "ordered";
+  indent: string;
+  /// Offset of the marker.
+  from: number;
+  /// Offset after the marker and its blanks.
+  to: number;
+  /// The marker text that continues the list on a new line.
+  next: string;
+  /// For an ordered item: its number and delimiter.
+  number?: number;
+  delimiter?: "." | ")";
+}
+
+const codeBudgetMs = 100;
+
+function treeAt(state: EditorState, pos: number) {
+  return ensureSyntaxTree(state, pos, codeBudgetMs) ?? syntaxTree(state);
+}
+
+type SyntaxNode = ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]>;
+
+function hasAncestor(state: EditorState, line: Line, names: readonly string[]): boolean {
+  for (let node: SyntaxNode | null = treeAt(state, line.to).resolveInner(line.from, -1); node; node = node.parent) {
+    if (names.includes(node.name)) return true;
+  }
+  return false;
+}
+
+/// Whether the line lies in fenced code by the syntax tree.
+export function inFencedCode(state: EditorState, line: Line): boolean {
+  return hasAncestor(state, line, ["FencedCode"]);
+}
+
+/// Whether the line lies in fenced or indented code by the syntax tree.
+export function inCodeBlock(state: EditorState, line: Line): boolean {
+  return hasAncestor(state, line, ["FencedCode", "CodeBlock"]);
+}
+
+const taskPattern = /^([ \t]*)([-*+])([ \t]+)(\[([ xX])\])([ \t]+|$)/;
+
+/// The task marker of a line outside fenced code, or null.
+export function taskAt(state: EditorState, line: Line): TaskMarker | null {
+  const match = taskPattern.exec(line.text);
+  if (!match || inFencedCode(state, line)) return null;
+  const indent = match[1]!;
+  const markerFrom = line.from + indent.length + 1 + match[3]!.length;
+  return {
+    indent,
+    from: line.from + indent.length,
+    to: line.from + match[0].length,
+    markerFrom,
+    checked: match[5] !== " ",
+    bullet: match[2] as TaskMarker["bullet"],
+  };
+}
+
+const thematicBreak = /^[ \t]*([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
+const bulletPattern = /^([ \t]*)([-*+])([ \t]*)(.*)$/;
+const orderedPattern = /^(\s*)(\d+)([.)])([ \t]+)/;
+
+/// The list item of a line outside fenced code, or null.
+export function listItemAt(state: EditorState, line: Line): ListItem | null {
+  const text = line.text;
+  const task = taskPattern.exec(text);
+  if (task) {
+    const marker = taskAt(state, line);
+    if (!marker) return null;
+    return { kind: "task", indent: marker.indent, from: marker.from, to: marker.to, next: `${marker.indent}${marker.bullet} [ ] ` };
+  }
+  if (thematicBreak.test(text)) return null;
+  const bullet = bulletPattern.exec(text);
+  if (bullet) {
+    const [, indent = "", mark = "-", blanks = "", rest = ""] = bullet;
+    const glued = blanks === "" && rest !== "";
+    if (!glued || (mark === "-" && /^\p{L}/u.test(rest))) {
+      if (inFencedCode(state, line)) return null;
+      const from = line.from + indent.length;
+      return { kind: "bullet", indent, from, to: from + 1 + blanks.length, next: `${indent}${mark} ` };
+    }
+  }
+  const ordered = orderedPattern.exec(text);
+  if (ordered) {
+    if (inFencedCode(state, line)) return null;
+    const [whole, indent = "", digits = "", delimiter = "."] = ordered;
+    const number = Number(digits);
+    return {
+      kind: "ordered",
+      indent,
+      from: line.from + indent.length,
+      to: line.from + whole.length,
+      next: `${indent}${number + 1}${delimiter} `,
+      number,
+      delimiter: delimiter as "." | ")",
+    };
+  }
+  return null;
+}
+
+/// Where the visible text of a line starts: after a pill header's prefix, a list marker or a
+/// pill body prefix; the line start in code; otherwise after the leading blanks.
+export function textStart(state: EditorState, line: Line): number {
+  const lines = noteLinesOf(state.doc);
+  const index = lines.pillOfLine[line.number]!;
+  const pill = index >= 0 ? lines.pills[index]! : null;
+  if (pill && pill.headerLine === line.number) return pill.titleFrom;
+  const item = listItemAt(state, line);
+  if (item) return item.to;
+  if (pill) return line.from + pill.bodyPrefix.length;
+  if (inCodeBlock(state, line)) return line.from;
+  return line.from + /^[ \t]*/.exec(line.text)![0].length;
+}

@@ -1,0 +1,201 @@
+// The note editor without React: one editor view over the active note, the states of the notes
+// left behind, the store subscription, and the page's requests to the editor.
+import { EditorState, Transaction, type EditorSelection } from "@codemirror/state";
+import { isolateHistory } from "@codemirror/commands";
+import { EditorView } from "@codemirror/view";
+import type { EditorState as StoreState, EditorStoreApi } from "../documents/editorState";
+import type { PathMove } from "../documents/linkRelinker";
+import { currentIndentModel } from "../documents/noteFiles";
+import type { IndentLevel } from "../documents/noteTabs";
+import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
+import { showCursorRing } from "./cursorRing";
+import { EditorStateCache } from "./editorStateCache";
+import { insertCheckbox } from "./insertCheckbox";
+import { insertPill } from "./insertPill";
+import { insertText } from "./insertText";
+import { layoutOnly } from "./layoutOnly";
+import type { LinkOpener } from "./linkClick";
+import { noteExtensions } from "./noteExtensions";
+import { normalizeIndentLevels } from "./normalizeIndentLevels";
+import { storeChangeFor } from "./storeSync";
+
+/// What the host needs of the page.
+export interface NoteEditorServices {
+  store: EditorStoreApi;
+  pendingMovesOf(tabId: string): readonly PathMove[] | undefined;
+  /// Link opening, except the note path, which the host reads from the store.
+  opener: Omit<LinkOpener, "notePath">;
+  cursorNoticeEnabled(): boolean;
+}
+
+/// Where a right-click goes.
+export interface MenuCallbacks {
+  onContextMenu(x: number, y: number): void;
+  onQuickMenu(x: number, y: number): void;
+}
+
+interface PendingRightClick {
+  selection: EditorSelection;
+  x: number;
+  y: number;
+}
+
+/// One note editor in a host element.
+export class NoteEditorHost {
+  view: EditorView | null = null;
+  readonly cache = new EditorStateCache();
+  private tabId: string | null = null;
+  private unsubscribe: (() => void) | null = null;
+  private appearance = "";
+  private pending: PendingRightClick | null = null;
+
+  constructor(
+    readonly host: HTMLElement,
+    private readonly services: NoteEditorServices,
+    private readonly menus: () => MenuCallbacks,
+  ) {
+    host.addEventListener("mousedown", this.onPress, true);
+    host.addEventListener("contextmenu", this.onContextMenu);
+  }
+
+  /// Shows the note `tabId` (none: no view).
+  show(tabId: string | null): void {
+    this.leave();
+    if (tabId === null) return;
+    const { store } = this.services;
+    const tab = store.getState().tabs.find((candidate) => candidate.id === tabId);
+    const text = tab?.content ?? "";
+    const levels = normalizeIndentLevels(text, tab?.indentLevels, tab?.indentModelVersion);
+    const cached = this.cache.get(tabId);
+    const state = cached && cached.doc.toString() === text ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
+    if (tab && tab.indentModelVersion !== currentIndentModel) store.getState().updateIndentLevels(tabId, levels);
+    this.tabId = tabId;
+    this.view = new EditorView({ state, parent: this.host });
+    if (!document.documentElement.classList.contains("tree-renaming")) this.view.focus();
+    this.unsubscribe = store.subscribe(this.onStoreChange);
+  }
+
+  /// Leaves the note shown: its state goes to the cache and the view is destroyed.
+  leave(): void {
+    const view = this.view;
+    if (!view || this.tabId === null) return;
+    this.unsubscribe?.();
+    this.unsubscribe = null;
+    view.dispatch({ annotations: isolateHistory.of("full") });
+    const live = new Set(this.services.store.getState().tabs.map((tab) => tab.id));
+    this.cache.remember(this.tabId, view.state, live);
+    view.destroy();
+    this.view = null;
+    this.tabId = null;
+  }
+
+  /// Ends the host: the note is left and the listeners removed.
+  destroy(): void {
+    this.leave();
+    this.host.removeEventListener("mousedown", this.onPress, true);
+    this.host.removeEventListener("contextmenu", this.onContextMenu);
+  }
+
+  /// A new editor state for a note.
+  createState(tabId: string, text: string, levels: readonly IndentLevel[], path: string | null): EditorState {
+    const { store, opener } = this.services;
+    return EditorState.create({
+      doc: text,
+      extensions: noteExtensions({
+        tabId,
+        path,
+        levels,
+        sink: () => store.getState(),
+        opener: { ...opener, notePath: () => store.getState().activeTab()?.path ?? null },
+      }),
+    });
+  }
+
+  private readonly onStoreChange = (state: StoreState, previous: StoreState): void => {
+    for (const tab of state.tabs) {
+      const before = previous.tabs.find((candidate) => candidate.id === tab.id);
+      if (!before || before === tab) continue;
+      const active = this.view !== null && tab.id === this.tabId;
+      const editorState = active ? this.view!.state : this.cache.get(tab.id);
+      if (!editorState) continue;
+      const change = storeChangeFor(editorState, before, tab, this.services.pendingMovesOf(tab.id));
+      if (!change) continue;
+      if (change.kind === "replace") {
+        if (active) this.view!.setState(change.state);
+        else this.cache.replace(tab.id, change.state);
+        continue;
+      }
+      if (active) {
+        for (const spec of change.specs) this.view!.dispatch(spec);
+      } else {
+        let next = editorState;
+        for (const spec of change.specs) next = next.update(spec).state;
+        this.cache.replace(tab.id, next);
+      }
+    }
+  };
+
+  /// `editor-insert`.
+  insert(text: string): void {
+    if (this.view) insertText(this.view, text);
+  }
+
+  /// `editor-insert-checkbox`.
+  insertCheckbox(): void {
+    if (this.view) insertCheckbox(this.view);
+  }
+
+  /// `editor-insert-pill`.
+  insertPill(): void {
+    if (this.view) insertPill(this.view);
+  }
+
+  /// `editor-focus`.
+  focus(): void {
+    this.view?.focus();
+  }
+
+  /// `editor-focus-return`: the cursor ring, when the setting and the page allow it.
+  focusReturn(): void {
+    const view = this.view;
+    if (!view || !this.services.cursorNoticeEnabled()) return;
+    const state = this.services.store.getState();
+    if (state.tessaroOpen || !state.activeTab() || view.dom.closest("[inert]")) return;
+    showCursorRing(view);
+  }
+
+  /// `editor-appearance-changed`: re-measures every line when the appearance key changed.
+  appearanceChanged(): void {
+    const view = this.view;
+    if (!view) return;
+    const key = appearanceKey(view);
+    if (key === this.appearance) {
+      view.requestMeasure();
+      return;
+    }
+    this.appearance = key;
+    view.dispatch({ effects: appearanceRemeasure.of(null), annotations: [layoutOnly.of(true), Transaction.addToHistory.of(false)] });
+  }
+
+  // A right press (or Ctrl and a left press) keeps the selection, so the menu acts on it.
+  private readonly onPress = (event: MouseEvent): void => {
+    this.pending = null;
+    if (!this.view) return;
+    if (event.button === 2 || (event.button === 0 && event.ctrlKey)) {
+      this.pending = { selection: this.view.state.selection, x: event.clientX, y: event.clientY };
+      event.preventDefault();
+    }
+  };
+
+  private readonly onContextMenu = (event: MouseEvent): void => {
+    event.preventDefault();
+    const pending = this.pending;
+    this.pending = null;
+    if (pending && this.view && Math.abs(event.clientX - pending.x) < 2 && Math.abs(event.clientY - pending.y) < 2) {
+      this.view.dispatch({ selection: pending.selection });
+    }
+    const menus = this.menus();
+    if (event.shiftKey) menus.onContextMenu(event.clientX, event.clientY);
+    else menus.onQuickMenu(event.clientX, event.clientY);
+  };
+}

@@ -1,0 +1,92 @@
+// The extensions of every note's editor state, in their fixed order. Precedence wrappers decide
+// between the key bindings and input handlers; within a precedence, the order below does.
+import { EditorState, Prec, type Extension } from "@codemirror/state";
+import { closeBrackets, closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
+import { defaultKeymap, historyKeymap, indentWithTab } from "@codemirror/commands";
+import { markdownKeymap, pasteURLAsLink } from "@codemirror/lang-markdown";
+import { foldKeymap, indentUnit, syntaxHighlighting } from "@codemirror/language";
+import {
+  drawSelection,
+  EditorView,
+  highlightActiveLine,
+  highlightActiveLineGutter,
+  keymap,
+  lineNumbers,
+  placeholder,
+} from "@codemirror/view";
+import type { IndentLevel } from "../documents/noteTabs";
+import { remeasureCounter } from "./appearanceRemeasure";
+import { editorKeymap } from "./editorKeymap";
+import { editorTheme } from "./editorTheme";
+import { emptiedPillItemField } from "./emptiedPillItem";
+import { foldStarts } from "./foldStarts";
+import { headingGutter } from "./headingGutter";
+import { headingHashInput } from "./headingHashInput";
+import { headingSectionFold } from "./headingSectionFold";
+import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
+import { noteHistory } from "./historyCompartment";
+import { imageNotePath } from "./imageNotePath";
+import { indentLevelsField } from "./indentLevels";
+import { joinedLineField } from "./joinedLine";
+import { levelHistoryEffects } from "./levelHistory";
+import { linkClick, type LinkOpener } from "./linkClick";
+import { noteFoldGutter } from "./noteFoldGutter";
+import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
+import { outlineDecorations } from "./outlineDecorations";
+import { pillField } from "./pills";
+import { pillHeaderClick } from "./pillHeaderClick";
+import { pillHeaderGutter } from "./pillHeaderGutter";
+import { pillWrapGutter } from "./pillWrapGutter";
+import { selectionMarks } from "./selectionMarks";
+import { selectionRestorer } from "./selectionRestorer";
+import { taskBracketInput } from "./taskBracketInput";
+import { writeBack, type WriteBackSink } from "./writeBack";
+
+/// What a note's editor state is built with.
+export interface NoteStateOptions {
+  tabId: string;
+  /// The note's path, or null for a note never saved.
+  path: string | null;
+  /// The normalized explicit levels to start with.
+  levels: readonly IndentLevel[];
+  sink: () => WriteBackSink;
+  opener: LinkOpener;
+}
+
+const scrollMargins = EditorView.scrollMargins.of(() => ({
+  top: 6,
+  bottom: document.documentElement.classList.contains("find-open") ? 64 : 16,
+}));
+
+const phrases = EditorState.phrases.of({ "folded code": "Texto plegado", unfold: "Desplegar" });
+
+/// The extensions of a note's editor state.
+export function noteExtensions(options: NoteStateOptions): Extension[] {
+  return [
+    writeBack(options.tabId, options.sink),
+    noteHistory(),
+    levelHistoryEffects,
+    [drawSelection(), highlightActiveLine(), highlightActiveLineGutter()],
+    scrollMargins,
+    // Lines split at "\n" only: a note written with CR LF keeps its line ends byte for byte.
+    [closeBrackets(), EditorState.tabSize.of(2), indentUnit.of("  "), EditorView.lineWrapping, EditorState.lineSeparator.of("\n")],
+    [noteMarkdownLanguage, pasteURLAsLink],
+    [hiddenPrefixTyping, headingHashInput],
+    Prec.high(keymap.of(markdownKeymap)),
+    [indentLevelsField.init(() => [...options.levels]), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
+    [outlineDecorations, pillHeaderClick, selectionMarks, selectionRestorer],
+    headingSectionFold,
+    remeasureCounter,
+    foldStarts,
+    [headingGutter, pillWrapGutter],
+    [phrases, lineNumbers(), noteFoldGutter()],
+    syntaxHighlighting(noteHighlightStyle),
+    taskBracketInput,
+    linkClick(options.opener),
+    imageNotePath(options.path),
+    placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),
+    editorKeymap,
+    keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, ...completionKeymap, ...foldKeymap, indentWithTab]),
+    editorTheme,
+  ];
+}

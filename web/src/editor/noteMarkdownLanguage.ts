@@ -1,0 +1,45 @@
+// The editor's Markdown: the library's language rebuilt on the documents layer's parser
+// extensions (GFM, sub- and superscript, emoji, no Setext headings), so that the editor and the
+// link scanner read a note alike. A "===" or "---" line under a paragraph is never a heading.
+import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
+import { foldNodeProp, HighlightStyle } from "@codemirror/language";
+import { tags } from "@lezer/highlight";
+import type { MarkdownConfig } from "@lezer/markdown";
+import { noteMarkdownExtensions } from "../documents/markdownParser";
+
+const foldableTables: MarkdownConfig = {
+  props: [foldNodeProp.add({ Table: (tree, state) => ({ from: state.doc.lineAt(tree.from).to, to: tree.to }) })],
+};
+
+// Only the language is taken from the support bundle: its heading-section fold service would
+// answer for headings that the outline model says do not fold, and the editor's completion
+// sources are its own.
+const support = markdown({
+  base: commonmarkLanguage,
+  extensions: [...noteMarkdownExtensions, foldableTables],
+  addKeymap: false,
+  completeHTMLTags: false,
+  pasteURLAsLink: false,
+});
+
+/// The Markdown language of notes.
+export const noteMarkdownLanguage = support.language;
+
+/// The token colours of notes.
+export const noteHighlightStyle = HighlightStyle.define([
+  { tag: tags.heading1, color: "var(--heading-1, #3a9cb5)", fontWeight: "700" },
+  { tag: tags.heading2, color: "var(--heading-2, #4aa138)", fontWeight: "700" },
+  { tag: tags.heading3, color: "var(--heading-3, #e29245)", fontWeight: "700" },
+  { tag: tags.heading4, color: "var(--heading-4, #b58ae6)", fontWeight: "700" },
+  { tag: tags.heading5, color: "var(--heading-5, #dc789b)", fontWeight: "700" },
+  { tag: tags.heading6, fontWeight: "700" },
+  { tag: tags.strong, fontWeight: "700" },
+  { tag: tags.emphasis, fontStyle: "italic" },
+  { tag: tags.strikethrough, textDecoration: "line-through" },
+  { tag: tags.link, color: "var(--accent)", textDecoration: "underline" },
+  { tag: tags.url, color: "var(--accent)" },
+  { tag: tags.monospace, fontFamily: "var(--editor-font, Menlo, monospace)", color: "var(--code-fg)" },
+  { tag: tags.quote, color: "var(--muted)", fontStyle: "italic" },
+  { tag: tags.processingInstruction, color: "var(--accent)" },
+  { tag: tags.contentSeparator, color: "var(--muted)" },
+]);

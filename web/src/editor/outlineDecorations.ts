@@ -1,0 +1,169 @@
+// The outline as the user sees it: level and heading classes, pill frames with their controls,
+// task checkboxes in place of their markers, and hanging indents for lists and indented lines.
+// Markers that a control replaces are atomic, so the cursor steps over them.
+import { type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
+import { foldEffect, unfoldEffect } from "@codemirror/language";
+import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
+import { effectiveLevels, indentLevelsField } from "./indentLevels";
+import { inCodeBlock, listItemAt, taskAt } from "./listItems";
+import { noteLinesOf, type PillBlock } from "./noteLines";
+import { isPillCollapsed, pillEnd, pillStats } from "./pills";
+import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
+import { TaskCheckboxWidget } from "./taskCheckbox";
+import { visualColumns } from "./visualColumns";
+
+/// The decorations of a range of lines, and the part of them that the cursor steps over.
+export interface OutlineDecorations {
+  decorations: DecorationSet;
+  atomic: DecorationSet;
+}
+
+const hangingPrefix = Decoration.mark({ class: "cm-hanging-prefix" });
+const pillTitle = Decoration.mark({ class: "cm-pill-title" });
+const completedText = Decoration.mark({ class: "cm-task-completed-text" });
+const hiddenMarker = Decoration.replace({});
+
+function lineDecoration(classes: string[], style: string[]): Decoration | null {
+  if (classes.length === 0 && style.length === 0) return null;
+  const attributes: Record<string, string> = {};
+  if (classes.length) attributes.class = classes.join(" ");
+  if (style.length) attributes.style = style.join("; ");
+  return Decoration.line({ attributes });
+}
+
+function decorateLine(state: EditorState, line: Line, out: Range<Decoration>[], atomic: Range<Decoration>[]): void {
+  const lines = noteLinesOf(state.doc);
+  const pillIndex = lines.pillOfLine[line.number]!;
+  const pill: PillBlock | null = pillIndex >= 0 ? lines.pills[pillIndex]! : null;
+  const collapsed = pill !== null && isPillCollapsed(state, pill);
+  if (pill && collapsed && line.number !== pill.headerLine) return;
+
+  const classes: string[] = [];
+  const style: string[] = [];
+  const { levels, headings } = effectiveLevels(state);
+  const level = levels[line.number] ?? 0;
+  if (level > 0) classes.push(`cm-indent-${level}`);
+  const heading = headings.get(line.number);
+  if (heading !== undefined) classes.push(`cm-heading-${heading}`);
+
+  const isHeader = pill !== null && pill.headerLine === line.number;
+  if (pill) {
+    const hasBody = pill.lastLine > pill.headerLine;
+    classes.push(isHeader ? "cm-pill-header" : "cm-pill-body");
+    if (line.number === pill.lastLine) classes.push("cm-pill-last");
+    if (isHeader) {
+      if (hasBody) classes.push("cm-pill-foldable");
+      if (collapsed) classes.push("cm-pill-collapsed");
+      if (pill.checked) classes.push("cm-pill-checked");
+      if (pill.title === "") classes.push("cm-pill-empty-title");
+    } else if (pill.checked) {
+      classes.push("cm-pill-checked-body");
+    }
+    if (isHeader) {
+      const main = state.selection.main;
+      const showPlaceholder = pill.title === "" && !(main.empty && main.head === pill.titleFrom);
+      const header = Decoration.replace({ widget: new PillHeaderWidget(pill.checked, collapsed, showPlaceholder) });
+      out.push(header.range(pill.markerFrom, pill.prefixTo));
+      atomic.push(header.range(pill.markerFrom, pill.prefixTo));
+      if (pill.title !== "") out.push(pillTitle.range(pill.titleFrom, pill.headerTo));
+      if (hasBody) {
+        const end = pillEnd(state, pill);
+        if (collapsed) out.push(Decoration.widget({ widget: new PillStatsWidget(pillStats(state, pill)), side: 1 }).range(line.to));
+        out.push(Decoration.widget({ widget: new PillFoldToggleWidget(collapsed, pill.headerFrom, pill.headerTo, end), side: 2 }).range(line.to));
+      }
+    }
+  }
+
+  const task = isHeader ? null : taskAt(state, line);
+  if (task) {
+    classes.push("cm-task-line");
+    if (task.checked) classes.push("cm-task-checked");
+    style.push(`--task-source-indent: ${visualColumns(task.indent)}ch`);
+    if (task.checked && task.to < line.to) out.push(completedText.range(task.to, line.to));
+    out.push(hiddenMarker.range(line.from, task.to));
+    atomic.push(hiddenMarker.range(line.from, task.to));
+    out.push(Decoration.widget({ widget: new TaskCheckboxWidget(task.checked), side: -1 }).range(task.to));
+  } else {
+    const item = isHeader ? null : listItemAt(state, line);
+    if (item) {
+      classes.push("cm-list-line");
+      style.push(`--list-prefix-width: ${visualColumns(state.doc.sliceString(line.from, item.to))}ch`);
+      out.push(hangingPrefix.range(line.from, item.to));
+    } else {
+      const blanks = /^[ \t]*/.exec(line.text)![0];
+      if (blanks.length > 0 && !inCodeBlock(state, line)) {
+        classes.push("cm-leading-indent-line");
+        style.push(`--source-indent-width: ${visualColumns(blanks)}ch`);
+        out.push(hangingPrefix.range(line.from, line.from + blanks.length));
+      }
+    }
+  }
+
+  const decoration = lineDecoration(classes, style);
+  if (decoration) out.push(decoration.range(line.from));
+}
+
+/// The outline decorations of the lines that the ranges touch.
+export function buildOutlineDecorations(state: EditorState, ranges: readonly { from: number; to: number }[]): OutlineDecorations {
+  const out: Range<Decoration>[] = [];
+  const atomic: Range<Decoration>[] = [];
+  const done = new Set<number>();
+  for (const { from, to } of ranges) {
+    for (let pos = from; pos <= to; ) {
+      const line = state.doc.lineAt(pos);
+      if (!done.has(line.number)) {
+        done.add(line.number);
+        decorateLine(state, line, out, atomic);
+      }
+      if (line.to >= to) break;
+      pos = line.to + 1;
+    }
+  }
+  return { decorations: Decoration.set(out, true), atomic: Decoration.set(atomic, true) };
+}
+
+function coveredRanges(view: EditorView): { from: number; to: number }[] {
+  const ranges = view.visibleRanges.map(({ from, to }) => ({ from, to }));
+  const { viewport } = view;
+  for (const pos of [view.state.selection.main.anchor, view.state.selection.main.head]) {
+    if (pos < viewport.from || pos > viewport.to) {
+      const line = view.state.doc.lineAt(pos);
+      ranges.push({ from: line.from, to: line.to });
+    }
+  }
+  if (ranges.length === 0) ranges.push({ from: 0, to: 0 });
+  return ranges;
+}
+
+function foldsChanged(update: ViewUpdate): boolean {
+  return update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
+}
+
+class OutlinePlugin {
+  decorations: DecorationSet;
+  atomic: DecorationSet;
+
+  constructor(view: EditorView) {
+    ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(view.state, coveredRanges(view)));
+  }
+
+  update(update: ViewUpdate): void {
+    if (
+      update.docChanged ||
+      update.viewportChanged ||
+      update.selectionSet ||
+      foldsChanged(update) ||
+      update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false)
+    ) {
+      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, coveredRanges(update.view)));
+    }
+  }
+}
+
+const outlinePlugin = ViewPlugin.fromClass(OutlinePlugin, {
+  decorations: (plugin) => plugin.decorations,
+  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.atomic ?? Decoration.none),
+});
+
+/// The outline decorations of the visible lines and of the selection's lines.
+export const outlineDecorations: Extension = outlinePlugin;

@@ -1,0 +1,32 @@
+// Gutter rows of pill headers are marked, so that the theme can hide their fold marker.
+import { RangeSet, StateField, type EditorState } from "@codemirror/state";
+import { GutterMarker, gutterLineClass } from "@codemirror/view";
+import { scanPills } from "./pills";
+
+class ClassMarker extends GutterMarker {
+  constructor(readonly name: string) {
+    super();
+    this.elementClass = name;
+  }
+  eq(other: GutterMarker): boolean {
+    return other instanceof ClassMarker && other.name === this.name;
+  }
+}
+
+/// A gutter marker that only gives its row a class.
+export function gutterClass(name: string): GutterMarker {
+  return new ClassMarker(name);
+}
+
+const headerRow = gutterClass("cm-pill-header-gutter");
+
+function headerRows(state: EditorState): RangeSet<GutterMarker> {
+  return RangeSet.of(scanPills(state).map((pill) => headerRow.range(pill.headerFrom)));
+}
+
+/// The gutter line class "cm-pill-header-gutter" on every pill header.
+export const pillHeaderGutter = StateField.define<RangeSet<GutterMarker>>({
+  create: headerRows,
+  update: (value, tr) => (tr.docChanged ? headerRows(tr.state) : value),
+  provide: (field) => gutterLineClass.from(field),
+});
