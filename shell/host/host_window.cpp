@@ -207,7 +207,20 @@ int HostWindow::on_decide_policy(WebKitWebView*, void* decision, int type, HostW
   return TRUE;
 }
 
-int HostWindow::on_permission_request(WebKitWebView*, void* request, HostWindow*) {
+int HostWindow::on_permission_request(WebKitWebView* view, void* request, HostWindow* self) {
+  // The microphone, for the page's own dictation microphone picker: audio only (no camera, no
+  // screen), and only while the view shows the app's own page. Everything else is refused.
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const char* uri = webkit_web_view_get_uri(view);
+    const bool audio_only = webkit_user_media_permission_is_for_audio_device(media) &&
+                            !webkit_user_media_permission_is_for_video_device(media) &&
+                            !webkit_user_media_permission_is_for_display_device(media);
+    if (audio_only && uri && address_has_origin(uri, self->host_.page_origin())) {
+      webkit_permission_request_allow(WEBKIT_PERMISSION_REQUEST(request));
+      return TRUE;
+    }
+  }
   webkit_permission_request_deny(WEBKIT_PERMISSION_REQUEST(request));
   return TRUE;
 }

@@ -1,0 +1,76 @@
+// A fixed-input windowed-sinc sample-rate converter. Every call takes one chunk of a fixed
+// number of frames and answers what the converter can now give, so the output per call varies
+// by a frame or so around chunk × ratio. Output frame k sits at input position k ÷ ratio, delayed
+// by half the sinc length: the converter never needs input from the future, and that start-up
+// delay, like the tail pushed out by padding and flushing, is part of the output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace corvela_voice_core {
+
+/// One vector of frames per channel.
+using ChannelFrames = std::vector<std::vector<float>>;
+
+/// The filter. The kernel is a sinc under a squared Blackman-Harris window, tabulated at
+/// `oversampling_factor` points per input frame; values between table points are linearly
+/// interpolated.
+struct SincParameters {
+  std::size_t sinc_len = 256;            ///< taps per output frame; a positive multiple of 8
+  double f_cutoff = 0.95;                ///< relative to the Nyquist frequency of the lower rate
+  std::size_t oversampling_factor = 256; ///< table points per input frame
+};
+
+class WindowedSincResampler {
+ public:
+  /// `ratio` is output rate ÷ input rate. `max_relative_ratio` bounds how far the ratio could
+  /// move from `ratio` (at least 1); this converter keeps its ratio, so it only sizes buffers.
+  /// The error text says which setting is out of range.
+  static std::expected<WindowedSincResampler, std::string> create(double ratio, double max_relative_ratio,
+                                                                   const SincParameters& sinc,
+                                                                   std::size_t chunk_size, std::size_t channels);
+
+  WindowedSincResampler(WindowedSincResampler&&) = default;
+  WindowedSincResampler& operator=(WindowedSincResampler&&) = default;
+  WindowedSincResampler(const WindowedSincResampler&) = delete;
+  WindowedSincResampler& operator=(const WindowedSincResampler&) = delete;
+
+  std::size_t chunk_size() const { return chunk_; }
+  std::size_t channels() const { return channels_; }
+  /// Output frames of start-up delay, counted at the output rate.
+  double output_delay() const { return static_cast<double>(sinc_len_ / 2) * ratio_; }
+
+  /// One full chunk: exactly chunk_size() frames for each channel.
+  std::expected<ChannelFrames, std::string> process(std::span<const std::span<const float>> input);
+  /// Fewer frames than a chunk (the same count for every channel); the rest is silence.
+  std::expected<ChannelFrames, std::string> process_partial(std::span<const std::span<const float>> input);
+  /// A partial chunk with no input at all: pushes out what the converter still holds.
+  std::expected<ChannelFrames, std::string> flush();
+
+ private:
+  WindowedSincResampler() = default;
+  std::expected<ChannelFrames, std::string> run(std::span<const std::span<const float>> input, std::size_t frames);
+  float interpolate(const float* window, std::size_t phase, float weight) const;
+
+  double ratio_ = 1.0;
+  std::size_t chunk_ = 0;
+  std::size_t channels_ = 0;
+  std::size_t sinc_len_ = 0;
+  std::size_t oversampling_ = 0;
+  std::size_t max_output_per_call_ = 0;
+  // (oversampling + 1) sub-tables of sinc_len taps, one per fractional phase, each summing to 1.
+  std::vector<float> table_;
+  // Per channel: input frames from absolute index `buffer_start_` on; before the first call it
+  // holds sinc_len frames of silence at negative indices.
+  std::vector<std::vector<float>> buffers_;
+  std::int64_t buffer_start_ = 0;
+  std::int64_t received_ = 0;     ///< input frames taken so far, padding included
+  std::uint64_t next_output_ = 0; ///< index of the next output frame
+};
+
+}  // namespace corvela_voice_core

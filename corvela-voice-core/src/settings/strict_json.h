@@ -1,0 +1,24 @@
+// JSON read strictly, for records where a repeated key must be noticed (nlohmann keeps the
+// last of two equal keys without a word, and skips a byte-order mark).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace corvela_voice_core {
+
+struct StrictJson {
+  nlohmann::json value;
+  /// Keys of the outermost object that appear more than once (each named once).
+  std::set<std::string> repeated_keys;
+};
+
+/// Exactly one JSON value with only blanks, tabs, line feeds and carriage returns around it
+/// (RFC 8259); anything else, a byte-order mark included, is none.
+std::optional<StrictJson> parse_strict_json(std::string_view text);
+
+}  // namespace corvela_voice_core
