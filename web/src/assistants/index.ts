@@ -1,0 +1,6 @@
+// The AI connector and its settings, for the top bar and the notes chat.
+export { AiConnector } from "./AiConnector";
+export { AI_PROVIDERS, DEFAULT_AI_SETTINGS, loadAiSettings, saveAiSettings } from "./aiSettings";
+export type { AiProvider, AiSettings, ModelChoice } from "./aiSettings";
+export type { LoginState, ProviderStatus } from "./aiCommands";
+export { AI_CHANGED_EVENT, AI_CLOSE_EVENT, AI_STATUS_EVENT, CHAT_FOCUS_EVENT, OPEN_AI_EVENT } from "./aiEvents";
