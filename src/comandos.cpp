@@ -3,8 +3,13 @@
 #include <array>
 
 #include "src/acento_nativo.h"
+#include "src/ai.h"
 #include "src/argumentos.h"
+#include "src/papelera.h"
 #include "src/tareas.h"
+#include "src/tessaro_chat.h"
+#include "src/ventanas_comandos.h"
+#include "src/voice.h"
 
 namespace tessaro {
 namespace {
@@ -28,6 +33,36 @@ struct CommandEntry {
 
 constexpr std::array kCommands{
     CommandEntry{"editor_native_accent", &native_accent},
+    // The window registry: main thread, except the claim, a task that routes on a worker.
+    CommandEntry{"editor_ventana_reclamar", &editor_ventana_reclamar},
+    CommandEntry{"editor_ventana_tomar", &editor_ventana_tomar},
+    CommandEntry{"editor_ventana_abiertas", &editor_ventana_abiertas},
+    CommandEntry{"editor_ventana_ajenas", &editor_ventana_ajenas},
+    CommandEntry{"editor_ventana_principal", &editor_ventana_principal},
+    CommandEntry{"editor_opened_files", &editor_opened_files},
+    CommandEntry{"editor_ventana_otras", &editor_ventana_otras},
+    CommandEntry{"editor_ventana_cerrar_otras", &editor_ventana_cerrar_otras},
+    // The notes folder: the grant on the main thread; the recycle bin a task with its file
+    // work on the blocking pool.
+    CommandEntry{"editor_notes_folder_allow", &editor_notes_folder_allow},
+    CommandEntry{"editor_trash_entry", &editor_trash_entry},
+    // The AI providers: sign-in and cancel on the main thread; status, chat and readiness are
+    // tasks whose tool runs go to the blocking pool.
+    CommandEntry{"editor_ai_status", &editor_ai_status},
+    CommandEntry{"editor_ai_login_start", &editor_ai_login_start},
+    CommandEntry{"editor_ai_login_state", &editor_ai_login_state},
+    CommandEntry{"editor_ai_login_code", &editor_ai_login_code},
+    CommandEntry{"editor_ai_open_login_url", &editor_ai_open_login_url},
+    CommandEntry{"editor_tessaro_chat", &editor_tessaro_chat},
+    CommandEntry{"editor_tessaro_chat_ready", &editor_tessaro_chat_ready},
+    CommandEntry{"editor_tessaro_chat_cancel", &editor_tessaro_chat_cancel},
+    // Dictation: start, level, cancel and status on the main thread; stop a task whose
+    // transcription runs on the blocking pool.
+    CommandEntry{"editor_voice_start", &editor_voice_start},
+    CommandEntry{"editor_voice_level", &editor_voice_level},
+    CommandEntry{"editor_voice_stop", &editor_voice_stop},
+    CommandEntry{"editor_voice_cancel", &editor_voice_cancel},
+    CommandEntry{"editor_voice_status", &editor_voice_status},
 };
 
 constexpr auto kNames = [] {

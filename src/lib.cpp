@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,13 @@
 #include "shell/services/fs_shell_service.h"
 #include "shell/services/opener_service.h"
 #include "shell/services/core_services.h"
+#include "shell/updater/updater_service.h"
+#include "src/ai_login.h"
 #include "src/comandos.h"
+#include "src/papelera_permisos.h"
+#include "src/tessaro_chat_state.h"
+#include "src/ventanas.h"
+#include "src/voice.h"
 
 namespace tessaro {
 namespace {
@@ -83,14 +90,22 @@ bool wants_automation(std::span<const std::string> arguments) {
 }
 
 int run(std::vector<std::string> arguments) {
+  // A tool that closes its pipe early must turn the program's next write into EPIPE, not end it.
+  std::signal(SIGPIPE, SIG_IGN);
   shell::AppBuilder builder;
   std::vector<config::WindowConfig> configured_windows;
   auto [files, resources] = shell::make_fs_services();
   builder.plugin(shell::make_dialog_service())
       .plugin(std::move(files))
       .plugin(std::move(resources))
+      .manage(std::make_shared<VoiceState>())
+      .plugin(shell::updater::make_updater_service())
       .plugin(shell::make_process_service())
       .plugin(shell::make_opener_service())
+      .manage(std::make_shared<Ventanas>())
+      .manage(std::make_shared<GrantedNotesFolders>())
+      .manage(std::make_shared<LoginSlot>())
+      .manage(std::make_shared<ChatState>())
       .invoke_handler(&dispatch_command)
       .setup([&configured_windows](shell::AppHandle& app) { return ensure_main_window(app, configured_windows); });
 
@@ -116,13 +131,18 @@ shell::Status ensure_main_window(shell::AppHandle& app, const std::vector<config
   return {};
 }
 
-void on_run_event(shell::AppHandle&, const shell::RunEvent& event) {
+void on_run_event(shell::AppHandle& app, const shell::RunEvent& event) {
   switch (event.kind) {
     case shell::RunEventKind::WindowDestroyed:
+      if (auto ventanas = app.state().get<Ventanas>()) forget_window(*ventanas, event.label);
+      break;
     case shell::RunEventKind::Exit:
+      // The waiting sign-in first, then every chat tool with whatever it started.
+      if (auto login = app.state().get<LoginSlot>()) end_login_session(*login);
+      if (auto chat = app.state().get<ChatState>()) kill_chat_processes(chat->processes);
+      break;
     case shell::RunEventKind::Ready:
     case shell::RunEventKind::ExitRequested:
-      // The window registry and the AI tools attach here once they exist.
       break;
   }
 }

@@ -4,6 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+# Objects are shared between build folders: paths inside the tree do not change the cache key.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 
 mapfile -t packages < <(grep -v -e '^#' -e '^$' tools/debian-packages.txt)
 missing=()
@@ -26,6 +28,7 @@ if [ "$node_major" -lt 20 ]; then
 fi
 
 npm ci --prefix web --no-audit --no-fund
+npm ci --prefix corvela-voice-core/third_party --ignore-scripts --no-audit --no-fund  # the whisper.cpp sources
 npm run --prefix web build
 
 cmake -S . -B build -G Ninja ${TESSARO_CMAKE_ARGS:-}

@@ -4,6 +4,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+# Objects are shared between build folders: paths inside the tree do not change the cache key.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 "$top/tools/setup.sh"
 npm ci --prefix tests/e2e --no-audit --no-fund
 

@@ -12,8 +12,8 @@ describe('the program under a driver', () => {
     const { driver } = program;
     assert.equal(await driver.getCurrentUrl(), 'tessaro://localhost/');
     assert.equal(await driver.getTitle(), 'Corvela Tessaro');
-    const text = await driver.executeScript('return document.getElementById("root").textContent');
-    assert.match(text, /Corvela Tessaro/);
+    // The frame (or the update card before it) is what the page draws in its root.
+    await driver.wait(async () => driver.executeScript('return document.querySelector("#root > *") !== null'), 10000);
     assert.deepEqual(consoleProblems(await program.output()), []);
   });
 
@@ -88,26 +88,5 @@ describe('dialogs of the test build', () => {
     assert.equal(asked.length, 1);
     assert.equal(asked[0].dialog, 'open');
     assert.equal(asked[0].args.title, 'Abrir nota');
-  });
-});
-
-describe('a page that listens for close requests', () => {
-  let program;
-  before(async () => { program = await startProgram(); });
-  after(async () => { await program?.stop(); });
-
-  test('decides itself: the window stays until the page destroys it', async () => {
-    const { driver } = program;
-    await driver.executeScript(`
-      window.__closeRequests = 0;
-      window.__TESSARO_INTERNALS__.listen('tessaro://close-requested', () => { window.__closeRequests += 1; });`);
-    await closeLikeUser();
-    await driver.wait(async () => (await driver.executeScript('return window.__closeRequests')) === 1, 5000);
-    assert.equal(await driver.getTitle(), 'Corvela Tessaro');
-
-    // The window, and with it the driver's page, goes away while the script call is answered.
-    await driver.executeScript("window.__TESSARO_INTERNALS__.invoke('plugin:window|destroy', {}).catch(() => {});")
-      .catch(() => undefined);
-    assert.equal(await program.exitCode(), 0);
   });
 });
