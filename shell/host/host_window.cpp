@@ -42,6 +42,8 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   webkit_settings_set_enable_javascript(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, developer_extras);
+  // The microphone picker lists and previews inputs; each request still needs the permission below.
+  webkit_settings_set_enable_media_stream(settings, TRUE);
   // Under a driver the page's console goes to standard output, where the tests read it.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
 
@@ -209,7 +211,14 @@ int HostWindow::on_decide_policy(WebKitWebView*, void* decision, int type, HostW
 
 int HostWindow::on_permission_request(WebKitWebView* view, void* request, HostWindow* self) {
   // The microphone, for the page's own dictation microphone picker: audio only (no camera, no
-  // screen), and only while the view shows the app's own page. Everything else is refused.
+  // screen), and only while the view shows the app's own page; the same page may read the
+  // inputs' labels. Everything else is refused.
+  const char* shown = webkit_web_view_get_uri(view);
+  const bool own_page = shown && address_has_origin(shown, self->host_.page_origin());
+  if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request) && own_page) {
+    webkit_permission_request_allow(WEBKIT_PERMISSION_REQUEST(request));
+    return TRUE;
+  }
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
     const char* uri = webkit_web_view_get_uri(view);
