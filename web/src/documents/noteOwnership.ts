@@ -1,6 +1,6 @@
 // What the documents need of the window registry: claiming a note before showing it, taking it
 // before writing it, and reporting which notes the window has open.
-import * as windowOwnership from "./windowOwnership";
+import { claimNote, reportOpenPaths, takeNote } from "./windowOwnership";
 
 /** "aqui": this window may open the note; "otra": it went to another window; "falta": not found. */
 export type ClaimResult = "aqui" | "otra" | "falta";
@@ -13,13 +13,5 @@ export interface NoteOwnership {
   reportOpenPaths(paths: readonly string[]): Promise<string[]>;
 }
 
-// The window ownership client may not offer these yet; until it does the store acts as the
-// client does when a registry command fails: claims and takes succeed, nothing is lost.
-const client = windowOwnership as unknown as Partial<NoteOwnership>;
-
 /** The window ownership client of this page. */
-export const windowOwnershipClient: NoteOwnership = {
-  claimNote: (path) => client.claimNote?.(path) ?? Promise.resolve("aqui"),
-  takeNote: (path) => client.takeNote?.(path) ?? Promise.resolve(true),
-  reportOpenPaths: (paths) => client.reportOpenPaths?.(paths) ?? Promise.resolve([]),
-};
+export const windowOwnershipClient: NoteOwnership = { claimNote, takeNote, reportOpenPaths };
