@@ -17,16 +17,11 @@ namespace {
 using shell::testing::file_content;
 using shell::testing::is_symlink;
 using shell::testing::make_folder;
+using shell::testing::mode_of;
 using shell::testing::make_symlink;
 using shell::testing::names_in;
 using shell::testing::put_file;
 using shell::testing::TempFolder;
-
-mode_t mode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
-}
 
 bool any_temporary_in(const std::string& folder) {
   auto names = names_in(folder);
