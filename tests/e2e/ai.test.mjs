@@ -1,12 +1,11 @@
 // The AI providers in the real program: stand-in `codex` and `claude` tools on the program's
-// PATH, asked through the page's bridge. The connector that shows these answers has no place
-// in the page yet; its component tests run in the page's own suite.
+// PATH, asked through the page's bridge and shown by the connector in the top bar.
 import assert from 'node:assert/strict';
 import { chmod, mkdir, mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { closeLikeUser, invoke, startProgram } from './harness.mjs';
+import { closeLikeUser, invoke, skipFolderQuestion, startProgram } from './harness.mjs';
 
 async function waitFor(check, what, timeoutMs = 10000) {
   const end = Date.now() + timeoutMs;
@@ -117,6 +116,21 @@ describe('the AI providers through the bridge', () => {
       ok: false,
       error: 'invalid args `items` for command `editor_tessaro_chat`: missing field `kind`',
     });
+  });
+
+  test('the connector in the top bar shows the stand-in codex as installed and signed in', async () => {
+    const { driver } = program;
+    await skipFolderQuestion(driver);
+    const trigger = await waitFor(async () => (await driver.findElements({ css: '.topbar .ai-connector-trigger' }))[0],
+      'the connector in the top bar');
+    await trigger.click();
+    const shown = await waitFor(async () => driver.executeScript(`
+      const status = document.querySelector('.ai-connector-popover .ai-connector-status.connected');
+      return status ? status.textContent : null;`), 'the connected status');
+    assert.match(shown, /Conectado en esta computadora/);
+    assert.match(shown, /codex-cli 0\.99\.0/);
+    assert.ok(await driver.executeScript(
+      "return document.querySelector('.ai-connector-trigger').classList.contains('connected')"));
   });
 
   test('a tool still answering when the program exits is ended with what it started', async () => {

@@ -5,7 +5,7 @@ import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
-import { startProgram } from './harness.mjs';
+import { skipFolderQuestion, startProgram } from './harness.mjs';
 
 async function eventually(check, what, timeoutMs = 10000) {
   const end = Date.now() + timeoutMs;
@@ -38,6 +38,7 @@ describe('a note through the store', () => {
     const { driver } = program;
     await eventually(() => driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
       'the frame with its editor');
+    await skipFolderQuestion(driver);
     await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('o').keyUp(Key.CONTROL).perform();
     await eventually(async () => (await editorText())?.includes('Hola'), 'the note in the editor');
 

@@ -102,6 +102,20 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
   };
 }
 
+/**
+ * Answers the first-run folder question with "Ahora no", so that the page underneath takes
+ * pointer and keys; a test that chooses the folder itself does not call this.
+ */
+export async function skipFolderQuestion(driver) {
+  const later = await driver.wait(async () => driver.executeScript(
+    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Ahora no") ?? null'),
+  15000, 'the first-run folder question');
+  await later.click();
+  await driver.wait(async () => driver.executeScript(
+    'return ![...document.querySelectorAll("[role=dialog] button")].some((b) => b.textContent === "Ahora no")'),
+  5000, 'the folder question to close');
+}
+
 /** Sends a command through the page's bridge: {ok: true, value} or {ok: false, error}. */
 export async function invoke(driver, cmd, args = {}) {
   return driver.executeAsyncScript(

@@ -3,7 +3,10 @@
 import { createStore } from "zustand/vanilla";
 import { diskChanged, refreshFromDisk } from "./diskRefresh";
 import type { AccountSession, DocumentsRuntime, EditorState } from "./editorState";
+import { trashEntry } from "./entryDeletion";
+import { relocateEntry } from "./entryMoves";
 import { FileWorkQueue } from "./fileWorkQueue";
+import { cancelNewEntry } from "./newEntryCancel";
 import { windowOwnershipClient, type NoteOwnership } from "./noteOwnership";
 import { newNote, openPath } from "./openNotes";
 import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
@@ -50,6 +53,9 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     saveAll: () => saveAll(rt),
     diskChanged: (path, text) => diskChanged(rt, path, text),
     refreshFromDisk: (tabIds) => refreshFromDisk(rt, tabIds),
+    relocateEntry: (from, to, isDir) => relocateEntry(rt, from, to, isDir),
+    trashEntry: (path, isDir) => trashEntry(rt, path, isDir),
+    cancelNewEntry: (path, isDir, previous) => cancelNewEntry(rt, path, isDir, previous),
     setVault: (path) => setVault(rt, path),
     setSession: (session) => set({ session }),
     toggleSidebar: () => setSidebar(rt, !get().sidebarOpen),

@@ -49,6 +49,12 @@ export interface EditorState {
   saveAll(): Promise<void>;
   diskChanged(path: string, text: string): void;
   refreshFromDisk(tabIds?: readonly string[]): Promise<void>;
+  /** Moves or renames a note or folder; answers how many other notes had their links rewritten. */
+  relocateEntry(from: string, to: string, isDir: boolean): Promise<number>;
+  /** Sends a note or folder inside the notes folder to the recycle bin. */
+  trashEntry(path: string, isDir: boolean): Promise<void>;
+  /** Removes a just-created entry whose naming was cancelled, when it is still empty. */
+  cancelNewEntry(path: string, isDir: boolean, previous?: NoteTab): Promise<boolean>;
   setVault(path: string | null): void;
   setSession(session: AccountSession | null): void;
   toggleSidebar(): void;

@@ -9,12 +9,12 @@ export const treeRefreshEvent = "editor-tree-refresh";
 /** What an "editor-notice" event carries. */
 export interface Notice {
   message: string;
-  kind: "err";
+  kind: "ok" | "err";
 }
 
-/** Raises a notice for the user. */
-export function notify(message: string): void {
-  window.dispatchEvent(new CustomEvent<Notice>(noticeEvent, { detail: { message, kind: "err" } }));
+/** Raises a notice for the user: a problem unless `kind` says it is good news. */
+export function notify(message: string, kind: Notice["kind"] = "err"): void {
+  window.dispatchEvent(new CustomEvent<Notice>(noticeEvent, { detail: { message, kind } }));
 }
 
 /** Asks the sidebar to read the notes folder again. */

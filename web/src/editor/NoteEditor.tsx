@@ -6,6 +6,7 @@ import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
 import { inDesktopShell } from "../shell/desktopShell";
 import { cursorNoticeEnabled } from "./cursorNotice";
+import { listenForFindEvents } from "./findEvents";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
 import "./NoteEditor.css";
 
@@ -61,8 +62,10 @@ export function NoteEditor(props: NoteEditorProps) {
     const created = new NoteEditorHost(element.current!, services, () => menus.current);
     host.current = created;
     const stop = listenForPageEvents(created);
+    const stopFind = listenForFindEvents(element.current!, () => created.view);
     return () => {
       stop();
+      stopFind();
       created.destroy();
       host.current = null;
     };

@@ -37,6 +37,7 @@ import { pillField } from "./pills";
 import { pillHeaderClick } from "./pillHeaderClick";
 import { pillHeaderGutter } from "./pillHeaderGutter";
 import { pillWrapGutter } from "./pillWrapGutter";
+import { searchHighlightField } from "./searchHighlight";
 import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
 import { taskBracketInput } from "./taskBracketInput";
@@ -74,7 +75,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     [hiddenPrefixTyping, headingHashInput],
     Prec.high(keymap.of(markdownKeymap)),
     [indentLevelsField.init(() => [...options.levels]), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
-    [outlineDecorations, pillHeaderClick, selectionMarks, selectionRestorer],
+    [outlineDecorations, pillHeaderClick, selectionMarks, searchHighlightField, selectionRestorer],
     headingSectionFold,
     remeasureCounter,
     foldStarts,

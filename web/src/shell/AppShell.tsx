@@ -1,9 +1,17 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
-import { useContext, useEffect, useRef } from "react";
+import { useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
+import { folderChoice } from "../documents/folderChoice";
+import { FolderWelcome } from "../documents/sidebar/FolderWelcome";
+import { Sidebar } from "../documents/sidebar/Sidebar";
+import { TopBar } from "../documents/topbar/TopBar";
+import { isFolderWindow } from "../documents/windowOwnership";
+import { FindBar } from "../editor/FindBar";
 import { NoteEditor } from "../editor/NoteEditor";
 import { inDesktopShell } from "./desktopShell";
+import { useFindBar } from "./frameFind";
 import { mountFrame } from "./frameMount";
+import { useSidebarLayout } from "./frameSidebar";
 import { FrameServicesContext } from "./frameServices";
 import { useToast } from "./frameToast";
 import "./AppShell.css";
@@ -24,6 +32,13 @@ function setEditorInert(host: HTMLElement, inert: boolean): void {
 
 // The radial and quick menus are not part of the frame yet; a right-click opens nothing.
 const noMenu = (): void => {};
+// There is no sign-in dialog yet: the account button has nothing to open.
+const noSignIn = (): void => {};
+
+/** The first-run folder question: asked only in the main window, until it has been answered. */
+function folderQuestionPending(): boolean {
+  return inDesktopShell() && !isFolderWindow() && folderChoice() === null;
+}
 
 /** The frame. The note editor mounts itself into the element of class `editor-host`. */
 export function AppShell() {
@@ -32,7 +47,12 @@ export function AppShell() {
   const editorHost = useRef<HTMLDivElement>(null);
   const sidebarOpen = useStore(services.store, (state) => state.sidebarOpen);
   const tessaroOpen = useStore(services.store, (state) => state.tessaroOpen);
-  const panelShown = inDesktopShell() && sidebarOpen && tessaroOpen;
+  const sidebarVisible = inDesktopShell() && sidebarOpen;
+  const panelShown = sidebarVisible && tessaroOpen;
+  const sidebar = useSidebarLayout(sidebarVisible);
+  const find = useFindBar();
+  // Decided once at mount: answering the question hides it for good.
+  const [askFolder, setAskFolder] = useState(folderQuestionPending);
 
   useEffect(() => {
     if (editorHost.current) setEditorInert(editorHost.current, panelShown);
@@ -45,6 +65,10 @@ export function AppShell() {
       <div className="editor-host" ref={editorHost}>
         <NoteEditor onContextMenu={noMenu} onQuickMenu={noMenu} />
       </div>
+      {sidebarVisible && <Sidebar width={sidebar.width} onWidth={sidebar.setWidth} store={services.store} />}
+      <TopBar onLogin={noSignIn} store={services.store} />
+      {askFolder && <FolderWelcome onDone={() => setAskFolder(false)} store={services.store} />}
+      {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
       {toast && (
         <div key={toast.serial} className={`toast ${toast.kind}`}>
           {toast.message}

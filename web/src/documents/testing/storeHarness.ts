@@ -9,7 +9,7 @@ import { setUpDocuments, type DocumentsHarness } from "./documentsHarness";
 export interface FakeOwnership extends NoteOwnership {
   /** Claim answers by path; "aqui" for any other. */
   claims: Map<string, ClaimResult>;
-  /** Paths another window holds: taking them fails. */
+  /** Paths another window holds: taking them fails, and `notesHeldElsewhere` lists them. */
   heldElsewhere: Set<string>;
   /** Paths the next report answers as lost. */
   losing: string[];
@@ -26,6 +26,7 @@ export function fakeOwnership(): FakeOwnership {
     reports: [],
     claimNote: async (path) => ownership.claims.get(path) ?? "aqui",
     takeNote: async (path) => !ownership.heldElsewhere.has(path),
+    notesHeldElsewhere: async () => [...ownership.heldElsewhere],
     reportOpenPaths: async (paths) => {
       ownership.reports.push([...paths]);
       const lost = ownership.losing;
@@ -47,7 +48,11 @@ export interface StoreHarness extends DocumentsHarness {
   tabAt(path: string): NoteTab | undefined;
   /** Texts the page wrote to the file at `path`, in order. */
   writesTo(path: string): string[];
+  /** Entries the recycle-bin command took, in order. */
+  trashed: string[];
 }
+
+const trashRefusal = "No se pudo mandar a la Papelera. No se borró nada.";
 
 /** A hydrated store over a disk holding `files`, with `vaultPath` as its notes folder. */
 export function setUpStore(files: Record<string, string> = {}, vaultPath: string | null = null): StoreHarness {
@@ -59,6 +64,17 @@ export function setUpStore(files: Record<string, string> = {}, vaultPath: string
     page.fs.makeFolder(vaultPath);
     docs.store.setState({ vaultPath });
   }
+  // The recycle bin answers as the native command does: an entry that is not there, or that
+  // lies outside the given notes folder, is refused with its one sentence.
+  const trashed: string[] = [];
+  page.commands.editor_trash_entry = (args) => {
+    const path = String(args.path);
+    const root = String(args.root);
+    if (!path.startsWith(`${root}/`) || !page.fs.has(path)) throw trashRefusal;
+    page.fs.delete(path);
+    trashed.push(path);
+    return null;
+  };
   const state = (): EditorState => docs.store.getState();
   return {
     ...page,
@@ -67,6 +83,7 @@ export function setUpStore(files: Record<string, string> = {}, vaultPath: string
     state,
     active: () => state().activeTab()!,
     tabAt: (path) => state().tabs.find((tab) => tab.path === path),
+    trashed,
     writesTo: (path) => page.fs.calls.filter((c) => c.op === "writeTextFile" && c.path === path).map((c) => c.text!),
     tearDown() {
       for (const timers of Object.values(docs.timers)) for (const timer of timers.values()) clearTimeout(timer);

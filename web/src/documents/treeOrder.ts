@@ -1,0 +1,307 @@
+// The order the user gave the sidebar's entries by dragging, per directory, in local storage.
+// Each window bound to a folder keeps its own map; moves and deletes rewrite the maps of every
+// window, so an order never names an entry that is gone or has moved. Nothing here throws: an
+// unreadable map is an empty one, and a key whose write failed lives on in memory only.
+import { dirName, isSameOrInside } from "./notePaths";
+import { boundFolder } from "./windowOwnership";
+
+/** A visible row of the sidebar, in display order. */
+export interface TreeRow {
+  path: string;
+  /** The directory the row is listed in. */
+  parent: string;
+  isDir: boolean;
+  /** A folder shown expanded. */
+  open: boolean;
+  /** 0 for the notes folder's own children. */
+  depth: number;
+}
+
+/** Where dragged entries land: beside the row `anchor` in `dir`, or into the folder `dir`. */
+export type DropTarget =
+  | { kind: "line"; dir: string; depth: number; anchor: string; edge: "before" | "after" }
+  | { kind: "folder"; dir: string };
+
+/** The share of a folder row's height, at its top and at its bottom, that means "beside" rather than "into". */
+export const dropBand = 0.25;
+
+// Directory path to its children's full paths in the user's order. A Map, not an object, so that
+// a stored directory named like an object member ("__proto__") stays plain data.
+type TreeOrderMap = ReadonlyMap<string, readonly string[]>;
+
+const baseKey = "corvela_editor_barra_orden";
+
+// The last map loaded or saved per key; keys whose last write failed are served from here only.
+const memory = new Map<string, TreeOrderMap>();
+const failedKeys = new Set<string>();
+
+let revision = 0;
+let movesUnderWay = 0;
+let movesDone: { promise: Promise<void>; resolve: () => void } | null = null;
+
+function storage(): Storage | null {
+  try {
+    return typeof window === "undefined" ? null : window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function treeOrderKey(): string {
+  const folder = boundFolder();
+  return folder === null ? baseKey : `${baseKey}:${folder}`;
+}
+
+function isTreeOrderKey(key: string): boolean {
+  return key === baseKey || key.startsWith(baseKey + ":");
+}
+
+// Keeps, per directory, the text elements that are its direct children, each once.
+function cleanMap(value: unknown): TreeOrderMap {
+  const map = new Map<string, readonly string[]>();
+  if (typeof value !== "object" || value === null || Array.isArray(value)) return map;
+  for (const [dir, list] of Object.entries(value)) {
+    if (!Array.isArray(list)) continue;
+    const children = list.filter((item): item is string => typeof item === "string" && dirName(item) === dir);
+    map.set(dir, [...new Set(children)]);
+  }
+  return map;
+}
+
+function loadTreeOrder(key = treeOrderKey()): TreeOrderMap {
+  const remembered = memory.get(key) ?? new Map<string, readonly string[]>();
+  if (failedKeys.has(key)) return remembered;
+  let text: string | null;
+  try {
+    const store = storage();
+    if (store === null) return remembered;
+    text = store.getItem(key);
+  } catch {
+    return remembered;
+  }
+  let map: TreeOrderMap;
+  try {
+    map = cleanMap(text === null ? {} : JSON.parse(text));
+  } catch {
+    map = new Map();
+  }
+  memory.set(key, map);
+  return map;
+}
+
+function mapText(map: TreeOrderMap): string {
+  return JSON.stringify(Object.fromEntries(map));
+}
+
+function saveTreeOrder(map: TreeOrderMap, key = treeOrderKey()): void {
+  memory.set(key, map);
+  if (failedKeys.has(key)) return;
+  try {
+    const store = storage();
+    if (store === null) throw new Error("no local storage");
+    store.setItem(key, mapText(map));
+  } catch {
+    failedKeys.add(key);
+  }
+}
+
+// The current window's key, those held in memory and those stored: the maps of every window.
+function treeOrderKeys(): string[] {
+  const keys = new Set<string>([treeOrderKey(), ...memory.keys()]);
+  try {
+    const store = storage();
+    for (let index = 0; store !== null && index < store.length; index++) {
+      const key = store.key(index);
+      if (key !== null && isTreeOrderKey(key)) keys.add(key);
+    }
+  } catch {
+    // A storage that cannot be walked leaves the keys found so far.
+  }
+  return [...keys];
+}
+
+function orderChildren<T extends { path: string }>(map: TreeOrderMap, dir: string, entries: readonly T[]): T[] {
+  const list = map.get(dir);
+  if (list === undefined) return [...entries];
+  const rank = new Map(list.map((path, index) => [path, index]));
+  const listed = entries.filter((entry) => rank.has(entry.path));
+  listed.sort((a, b) => rank.get(a.path)! - rank.get(b.path)!);
+  return [...listed, ...entries.filter((entry) => !rank.has(entry.path))];
+}
+
+function samePaths(a: readonly string[], b: readonly string[]): boolean {
+  return a.length === b.length && a.every((path, index) => path === b[index]);
+}
+
+function withList(map: TreeOrderMap, dir: string, list: readonly string[]): TreeOrderMap {
+  return new Map(map).set(dir, list);
+}
+
+/**
+ * Where entries dropped on the row at `index` land, with the pointer at `fraction` of that row's
+ * height. An index below 0 means above the first row; at or past the end, below the last.
+ */
+export function dropTarget(rows: readonly TreeRow[], index: number, fraction: number, root: string): DropTarget {
+  if (rows.length === 0) return { kind: "folder", dir: root };
+  if (index < 0) return { kind: "line", dir: root, depth: 0, anchor: rows[0]!.path, edge: "before" };
+  if (index >= rows.length) return { kind: "line", dir: root, depth: 0, anchor: rows.at(-1)!.path, edge: "after" };
+  const row = rows[index]!;
+  const beside = (edge: "before" | "after"): DropTarget => ({
+    kind: "line",
+    dir: row.parent,
+    depth: row.depth,
+    anchor: row.path,
+    edge,
+  });
+  if (!row.isDir) return beside(fraction < 0.5 ? "before" : "after");
+  if (fraction < dropBand) return beside("before");
+  if (fraction <= 1 - dropBand) return { kind: "folder", dir: row.path };
+  // Below an open folder the line means its first place inside.
+  if (row.open) return { kind: "line", dir: row.path, depth: row.depth + 1, anchor: row.path, edge: "after" };
+  return beside("after");
+}
+
+/** Whether the target may take the dragged entry: a folder never goes into itself. Files from outside always may. */
+export function canDropOn(target: DropTarget, dragged?: TreeRow | null): boolean {
+  return !(dragged?.isDir && isSameOrInside(target.dir, dragged.path));
+}
+
+/** Whether two targets (either possibly missing) are the same place. */
+export function sameDropTarget(a: DropTarget | null | undefined, b: DropTarget | null | undefined): boolean {
+  if (!a || !b) return !a && !b;
+  if (a.kind === "folder" || b.kind === "folder") return a.kind === b.kind && a.dir === b.dir;
+  return a.dir === b.dir && a.depth === b.depth && a.anchor === b.anchor && a.edge === b.edge;
+}
+
+/**
+ * The entries of `dir` in the stored order; those the order does not name follow in their given
+ * order. A stored order is brought up to date: gone entries leave it, new ones join at its end.
+ */
+export function sortedChildren<T extends { path: string }>(dir: string, entries: readonly T[]): T[] {
+  const map = loadTreeOrder();
+  const sorted = orderChildren(map, dir, entries);
+  const list = map.get(dir);
+  if (list !== undefined) {
+    const paths = sorted.map((entry) => entry.path);
+    if (!samePaths(paths, list)) saveTreeOrder(withList(map, dir, paths));
+  }
+  return sorted;
+}
+
+/** Stores the order that dropping `dragged` on a line target in `dir` gives its entries. */
+export function applyDropOrder(
+  dir: string,
+  entries: readonly { path: string }[],
+  dragged: readonly string[],
+  target: DropTarget,
+): void {
+  if (target.kind !== "line" || target.dir !== dir) return;
+  const map = loadTreeOrder();
+  const current = orderChildren(map, dir, entries).map((entry) => entry.path);
+  const moving = [...new Set(dragged.filter((path) => current.includes(path)))];
+  if (moving.length === 0) return;
+  const holder = current.find((path) => isSameOrInside(target.anchor, path));
+  if (holder !== undefined && moving.includes(holder)) return;
+  const rest = current.filter((path) => !moving.includes(path));
+  let at: number;
+  if (target.anchor === dir) at = 0;
+  else if (holder === undefined) at = rest.length;
+  else at = rest.indexOf(holder) + (target.edge === "after" ? 1 : 0);
+  const next = [...rest.slice(0, at), ...moving, ...rest.slice(at)];
+  if (samePaths(next, current)) return;
+  revision++;
+  saveTreeOrder(withList(map, dir, next));
+}
+
+/** A counter raised by every change that can alter what a listing of the tree shows. */
+export function treeRevision(): number {
+  return revision;
+}
+
+/** The tree revision, once no rename or delete of an entry is under way. */
+export async function waitTreeMoves(): Promise<number> {
+  while (movesDone !== null) await movesDone.promise;
+  return revision;
+}
+
+/** Marks a rename or delete of an entry as under way; the answer ends the mark (its later calls do nothing). */
+export function beginTreeMove(): () => void {
+  revision++;
+  if (movesDone === null) {
+    let resolve!: () => void;
+    const promise = new Promise<void>((done) => (resolve = done));
+    movesDone = { promise, resolve };
+  }
+  movesUnderWay++;
+  let ended = false;
+  return () => {
+    if (ended) return;
+    ended = true;
+    revision++;
+    movesUnderWay--;
+    if (movesUnderWay === 0 && movesDone !== null) {
+      movesDone.resolve();
+      movesDone = null;
+    }
+  };
+}
+
+function remapMap(map: TreeOrderMap, from: string, to: string, isDir: boolean): TreeOrderMap {
+  const within = (path: string, dir: string): boolean => path === dir || (isDir && isSameOrInside(path, dir));
+  const remap = (path: string): string => (within(path, from) ? to + path.slice(from.length) : path);
+  const oldDir = dirName(from);
+  const newDir = dirName(to);
+  const changedDir = oldDir !== newDir;
+  const next = new Map<string, readonly string[]>();
+  for (const [dir, list] of map) {
+    // Lists at the target are left from an entry that was there before; they name nothing now.
+    if (isDir && within(dir, to)) continue;
+    const kept = list.filter((path) => !within(path, to) && !(changedDir && dir === oldDir && path === from));
+    next.set(isDir ? remap(dir) : dir, [...new Set(kept.map(remap))]);
+  }
+  const landing = next.get(newDir);
+  if (changedDir && landing !== undefined && !landing.includes(to)) next.set(newDir, [...landing, to]);
+  return next;
+}
+
+/**
+ * Carries the stored orders of every window along a successful rename of `from` to `to`: a
+ * rename within a directory keeps the entry's place, a move to another puts it last there.
+ */
+export function moveTreeOrder(from: string, to: string, isDir: boolean): void {
+  if (from === to) return;
+  revision++;
+  for (const key of treeOrderKeys()) {
+    const map = loadTreeOrder(key);
+    if (map.size === 0) continue;
+    const next = remapMap(map, from, to, isDir);
+    if (mapText(next) !== mapText(map)) saveTreeOrder(next, key);
+  }
+}
+
+/** Removes a deleted entry (and, for a folder, everything inside it) from the stored orders of every window. */
+export function forgetTreeOrder(path: string, isDir: boolean): void {
+  revision++;
+  const gone = (entry: string): boolean => entry === path || (isDir && isSameOrInside(entry, path));
+  for (const key of treeOrderKeys()) {
+    const map = loadTreeOrder(key);
+    const next = new Map<string, readonly string[]>();
+    for (const [dir, list] of map) if (!gone(dir)) next.set(dir, list.filter((entry) => !gone(entry)));
+    if (mapText(next) !== mapText(map)) saveTreeOrder(next, key);
+  }
+}
+
+/** For tests: forgets the memory copies, failed keys, revision and busy mark, as a fresh page would. */
+export const __test = {
+  reset(): void {
+    memory.clear();
+    failedKeys.clear();
+    revision = 0;
+    movesUnderWay = 0;
+    movesDone = null;
+  },
+  /** The map loaded for `key` (this window's by default), as a plain object. */
+  load(key?: string): Record<string, readonly string[]> {
+    return Object.fromEntries(loadTreeOrder(key));
+  },
+};
