@@ -31,6 +31,7 @@ function setUpFrame(): Frame {
   h.commands["plugin:window|is_focused"] = () => true;
   h.commands["editor_opened_files"] = () => [];
   h.commands["plugin:window|destroy"] = () => null;
+  h.commands["editor_notes_folder_allow"] = () => null;
   const registered: Array<string | null> = [];
   const services: FrameServices = {
     store: h.docs.store,
@@ -362,6 +363,63 @@ describe("closing the window", () => {
     frame.h.docs.store.setState({ persist });
     window.dispatchEvent(new Event("beforeunload"));
     expect(persist).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the hosted views", () => {
+  const root = document.documentElement;
+  const welcome = () => document.querySelector(".folder-welcome, [role=dialog]");
+
+  it("asks the folder question in the main window until it is answered, and never again", async () => {
+    frame.mount();
+    await settle();
+    expect(welcome()).not.toBeNull();
+    act(() => {
+      welcome()!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    });
+    await settle();
+    expect(welcome()).toBeNull();
+    expect(localStorage.getItem("corvela_editor_carpeta_elegida")).toBe("despues");
+    frame.view?.unmount();
+    frame.mount();
+    await settle();
+    expect(welcome()).toBeNull();
+  });
+
+  it("does not ask in a folder window", async () => {
+    window.__CORVELA_VENTANA__ = { carpeta: notes };
+    frame.mount();
+    await settle();
+    expect(welcome()).toBeNull();
+  });
+
+  it("places the editor beside the sidebar and follows its visibility and width", async () => {
+    localStorage.setItem("corvela_editor_barra_ancho", "300");
+    frame.mount();
+    await settle();
+    expect(root.classList.contains("sidebar-open")).toBe(true);
+    expect(root.style.getPropertyValue("--sidebar-w")).toBe("300px");
+    expect(document.querySelector("aside.sidebar")).not.toBeNull();
+    act(() => frame.h.docs.store.getState().setSidebar(false));
+    expect(root.classList.contains("sidebar-open")).toBe(false);
+    expect(document.querySelector("aside.sidebar")).toBeNull();
+  });
+
+  it("opens the find bar on each request, opens it for a next-match request while hidden, and closes it", async () => {
+    frame.mount();
+    await settle();
+    expect(document.querySelector(".find-bar")).toBeNull();
+    act(() => {
+      window.dispatchEvent(new Event("editor-find-next"));
+    });
+    await settle(20);
+    expect(document.querySelector(".find-bar")).not.toBeNull();
+    expect(root.classList.contains("find-open")).toBe(true);
+    act(() => {
+      document.querySelector<HTMLButtonElement>('.find-bar button[aria-label="Cerrar buscador"]')!.click();
+    });
+    expect(document.querySelector(".find-bar")).toBeNull();
+    expect(root.classList.contains("find-open")).toBe(false);
   });
 });
 

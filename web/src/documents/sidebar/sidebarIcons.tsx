@@ -1,23 +1,12 @@
 // The sidebar's line icons, drawn on a 24-unit grid in the text colour.
 import type { ReactNode } from "react";
+import { LineIcon as Line } from "../lineIcon";
 
 function LineIcon({ size = 16, children }: { size?: number; children: ReactNode }) {
   return (
-    <svg
-      className="sidebar-icon"
-      width={size}
-      height={size}
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={1.7}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
+    <Line className="sidebar-icon" size={size} strokeWidth={1.7}>
       {children}
-    </svg>
+    </Line>
   );
 }
 

@@ -1,23 +1,12 @@
 // The top bar's line icons: 14 pixels on a 24-unit grid, drawn in the text colour.
 import type { ReactNode } from "react";
+import { LineIcon as Line } from "../lineIcon";
 
 function LineIcon({ children }: { children: ReactNode }) {
   return (
-    <svg
-      className="topbar-icon"
-      viewBox="0 0 24 24"
-      width="14"
-      height="14"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth="2"
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-      focusable="false"
-    >
+    <Line className="topbar-icon" size={14} strokeWidth={2}>
       {children}
-    </svg>
+    </Line>
   );
 }
 
