@@ -12,7 +12,7 @@ import { followActiveNote, type ActiveNoteMemo } from "./activeNote";
 import { finishNaming } from "./entryNaming";
 import { reloadTree } from "./folderListing";
 import { startRename } from "./newEntries";
-import { SidebarFoot, SidebarHead } from "./SidebarChrome";
+import { SidebarHead } from "./SidebarChrome";
 import { createSidebar, select, type SidebarRuntime } from "./sidebarModel";
 import { resetWidth, startResize } from "./sidebarResize";
 import { TreeBody } from "./TreeBody";
@@ -117,7 +117,6 @@ export function Sidebar({ width, onWidth, store = editorStore }: SidebarProps) {
     <aside className="sidebar" aria-label="Carpeta de notas" style={{ width }}>
       <SidebarHead sb={sb} />
       <TreeBody sb={sb} handlers={handlers} />
-      <SidebarFoot store={store} />
       <div
         className="sidebar-resizer"
         role="separator"

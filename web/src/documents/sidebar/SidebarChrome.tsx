@@ -1,12 +1,11 @@
-// The sidebar's head (title and new-entry buttons) and foot (the personal collection).
+// The sidebar's head: its title and the new-entry and change-folder buttons.
 import type { ReactNode } from "react";
 import { useStore } from "zustand";
-import type { EditorStoreApi } from "../editorState";
 import { baseName } from "../notePaths";
 import { isFolderWindow } from "../windowOwnership";
 import { chooseNotesFolder } from "./folderPick";
 import { newEntryFolder, startNewFolder, startNewNote } from "./newEntries";
-import { ChangeFolderIcon, CollectionIcon, NewFolderIcon, NewNoteIcon } from "./sidebarIcons";
+import { ChangeFolderIcon, NewFolderIcon, NewNoteIcon } from "./sidebarIcons";
 import type { SidebarRuntime } from "./sidebarModel";
 import { selectedRow } from "./treeCommands";
 
@@ -43,25 +42,6 @@ export function SidebarHead({ sb }: { sb: SidebarRuntime }) {
           <ChangeFolderIcon />
         </HeadButton>
       )}
-    </div>
-  );
-}
-
-/** The foot: the button of the personal collection panel. */
-export function SidebarFoot({ store }: { store: EditorStoreApi }) {
-  const open = useStore(store, (s) => s.tessaroOpen);
-  return (
-    <div className="sidebar-foot">
-      <button
-        type="button"
-        className={open ? "sidebar-tessaro active" : "sidebar-tessaro"}
-        aria-pressed={open}
-        title="Mis notas: tus notas y enlaces de Corvela"
-        onClick={() => store.getState().setTessaroOpen(!open)}
-      >
-        <CollectionIcon />
-        <span>Mis notas</span>
-      </button>
     </div>
   );
 }

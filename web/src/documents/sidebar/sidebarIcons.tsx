@@ -61,16 +61,6 @@ export function ChangeFolderIcon() {
   );
 }
 
-/** The personal collection: a stack of cards with a bookmark. */
-export function CollectionIcon() {
-  return (
-    <LineIcon>
-      <path d="M6 4h10a2 2 0 0 1 2 2v14l-7-4-7 4V6a2 2 0 0 1 2-2z" />
-      <path d="M9 9h6" />
-    </LineIcon>
-  );
-}
-
 /** The welcome dialog's folder with a note in it. */
 export function WelcomeIcon() {
   return (
