@@ -36,12 +36,16 @@ try {
   const notes = join(program.home, 'Notas');
   const folders = await makeNotesFolder(notes);
   const { driver } = program;
-  await driver.wait(async () => driver.executeScript('return document.querySelector(".app") !== null'), 20000);
-  // The page's own storage, as a user who chose that folder before would have it.
-  const remember = (open) => driver.executeScript(`
-    localStorage.setItem('corvela_editor_carpeta_elegida', 'elegida');
-    localStorage.setItem('corvela_editor_tabs', JSON.stringify({ vaultPath: arguments[0], tabs: [] }));
-    localStorage.setItem('corvela_editor_barra_abiertas', JSON.stringify(arguments[1]));`, notes, open);
+  // The notes folder is chosen once, as a user would at first start; the page keeps it.
+  await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: notes }]));
+  const choose = await driver.wait(async () => driver.executeScript(
+    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null'),
+  20000, 'the first-run question');
+  await choose.click();
+  await driver.wait(async () => driver.executeScript(
+    'return document.querySelectorAll(".tree-row").length >= arguments[0]', folderCount), 120000, 'the first listing');
+  const remember = (open) => driver.executeScript(
+    "localStorage.setItem('corvela_editor_barra_abiertas', JSON.stringify(arguments[0]));", open);
 
   const figures = {};
   for (const [name, open, rows] of [
