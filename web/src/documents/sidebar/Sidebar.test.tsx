@@ -120,6 +120,26 @@ describe("renaming", () => {
     expect(rowPaths()).toEqual([`${notes}/Plan2.MD`]);
   });
 
+  const renamePlan = () => doubleClick(rowOf(`${notes}/Plan.md`));
+  it.each([
+    ["Enter on a renamed note", "Enter", renamePlan, "tree"],
+    ["Escape on a renamed note", "Escape", renamePlan, "tree"],
+    ["Enter on a new folder", "Enter", () => click(button("Nueva carpeta")), "tree"],
+    ["Enter on a new note", "Enter", () => click(button("Nueva nota")), "editor"],
+  ])("after %s the focus goes to the %s", async (_, key, start, goesTo) => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "plan" }, notes);
+    await start();
+    await typeName("Otro");
+    let editorAsked = 0;
+    const count = (): void => void editorAsked++;
+    window.addEventListener("editor-focus", count);
+    await press(renameBox()!, key);
+    window.removeEventListener("editor-focus", count);
+    expect(renameBox()).toBeNull();
+    expect(document.activeElement === tree()).toBe(goesTo === "tree");
+    expect(editorAsked).toBe(goesTo === "editor" ? 1 : 0);
+  });
+
   it("tells why a note another window holds was not renamed", async () => {
     f = await mountSidebar({ [`${notes}/Plan.md`]: "plan" }, notes);
     const seen = collectNotices();

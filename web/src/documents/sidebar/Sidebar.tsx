@@ -1,5 +1,5 @@
-// The sidebar: the notes folder as a tree at the left of the window, with its head, its foot
-// (the personal collection) and the edge that sets its width.
+// The sidebar: the notes folder as a tree at the left of the window, with its head and the
+// edge that sets its width.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { focusReturnEvent } from "../../shell/frameFocus";
@@ -56,7 +56,7 @@ function rowHandlers(sb: SidebarRuntime): TreeHandlers {
     },
     dragStart: (entry, event) => startEntryDrag(sb, entry, event.dataTransfer),
     dragEnd: () => endEntryDrag(sb),
-    finishNaming: (typed, confirmed) => void finishNaming(sb, typed, confirmed),
+    finishNaming: (typed, confirmed, byKey) => void finishNaming(sb, typed, confirmed, byKey),
   };
 }
 

@@ -19,7 +19,8 @@ export interface TreeHandlers {
   menu(row: TreeRow, event: MouseEvent): void;
   dragStart(entry: FolderEntry, event: DragEvent): void;
   dragEnd(): void;
-  finishNaming(typed: string, confirmed: boolean): void;
+  /** `byKey`: Enter or Escape ended it, so the focus was in the box and needs a new home. */
+  finishNaming(typed: string, confirmed: boolean, byKey: boolean): void;
 }
 
 /** A row's left padding: 4 px plus 15 px per level. */
@@ -37,7 +38,7 @@ function markStyle(key: string): { className: string; style: CSSProperties } {
   return { className: ` ${className}`, style: { ["--drop-indent" as string]: `${rowIndent(Number(depth))}px` } };
 }
 
-function RenameBox({ value, isDir, onFinish }: { value: string; isDir: boolean; onFinish(typed: string, confirmed: boolean): void }) {
+function RenameBox({ value, isDir, onFinish }: { value: string; isDir: boolean; onFinish: TreeHandlers["finishNaming"] }) {
   const [typed, setTyped] = useState(value);
   const box = useRef<HTMLInputElement>(null);
   useLayoutEffect(() => {
@@ -57,10 +58,10 @@ function RenameBox({ value, isDir, onFinish }: { value: string; isDir: boolean; 
         event.stopPropagation();
         if (event.key === "Enter" || event.key === "Escape") {
           event.preventDefault();
-          onFinish(typed, event.key === "Enter");
+          onFinish(typed, event.key === "Enter", true);
         }
       }}
-      onBlur={() => onFinish(typed, true)}
+      onBlur={() => onFinish(typed, true, false)}
       onClick={(event) => event.stopPropagation()}
       onDoubleClick={(event) => event.stopPropagation()}
     />

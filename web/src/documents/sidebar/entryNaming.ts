@@ -52,14 +52,18 @@ async function commit(sb: SidebarRuntime, naming: RenameState, isDir: boolean, t
 /**
  * Ends the naming under way with the typed name (`commit`) or without it. A second call for
  * the same naming, such as the box's blur right after Enter, finds nothing to finish.
+ * `byKey`: Enter or Escape ended it; the box that held the focus goes away, so the tree takes
+ * it back, except for a new note, whose editor takes it once the naming is done.
  */
-export async function finishNaming(sb: SidebarRuntime, typed: string, confirmed: boolean): Promise<void> {
+export async function finishNaming(sb: SidebarRuntime, typed: string, confirmed: boolean, byKey = false): Promise<void> {
   const naming = sb.model.getState().renaming;
   if (naming === null) return;
   sb.model.setState({ renaming: null });
   setRenamingClass(false);
   const listed = listedEntry(sb, dirName(naming.path), naming.path);
   const isDir = listed ? listed.isDir : !isNoteFileName(baseName(naming.path));
+  // Only now, with the naming taken: the box's blur that this focus causes finds nothing to finish.
+  if (byKey && !(naming.isNew && !isDir)) sb.tree?.focus();
   try {
     if (!confirmed && naming.isNew) await cancelNew(sb, naming, isDir);
     else if (!confirmed) return;
