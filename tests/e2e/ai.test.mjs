@@ -5,17 +5,7 @@ import { chmod, mkdir, mkdtemp, readFile, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { closeLikeUser, invoke, skipFolderQuestion, startProgram } from './harness.mjs';
-
-async function waitFor(check, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+import { closeLikeUser, eventually, invoke, skipFolderQuestion, startProgram } from './harness.mjs';
 
 const readOrEmpty = (path) => readFile(path, 'utf8').catch(() => '');
 
@@ -121,10 +111,10 @@ describe('the AI providers through the bridge', () => {
   test('the connector in the top bar shows the stand-in codex as installed and signed in', async () => {
     const { driver } = program;
     await skipFolderQuestion(driver);
-    const trigger = await waitFor(async () => (await driver.findElements({ css: '.topbar .ai-connector-trigger' }))[0],
+    const trigger = await eventually(async () => (await driver.findElements({ css: '.topbar .ai-connector-trigger' }))[0],
       'the connector in the top bar');
     await trigger.click();
-    const shown = await waitFor(async () => driver.executeScript(`
+    const shown = await eventually(async () => driver.executeScript(`
       const status = document.querySelector('.ai-connector-popover .ai-connector-status.connected');
       return status ? status.textContent : null;`), 'the connected status');
     assert.match(shown, /Conectado en esta computadora/);
@@ -139,11 +129,11 @@ describe('the AI providers through the bridge', () => {
       window.__TESSARO_INTERNALS__.invoke('editor_tessaro_chat', {
         request: 'pregunta-3', provider: 'codex', items: [], history: [], question: '¿Sigue?', model: null,
       }).catch(() => {});`);
-    const child = Number(await waitFor(async () => (await readOrEmpty(join(tools.kept, 'child'))).trim(),
+    const child = Number(await eventually(async () => (await readOrEmpty(join(tools.kept, 'child'))).trim(),
       'the stand-in to start its child'));
     assert.equal(await processEnded(child), false);
     await closeLikeUser();
     assert.equal(await program.exitCode(), 0);
-    await waitFor(() => processEnded(child), 'the child of the chat tool to end', 5000);
+    await eventually(() => processEnded(child), 'the child of the chat tool to end', 5000);
   });
 });

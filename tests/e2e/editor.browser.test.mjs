@@ -10,6 +10,7 @@ import { dirname, extname, join, resolve, sep } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { eventually } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, '..', '..', 'dist');
@@ -46,16 +47,6 @@ async function serveDist() {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return { server, base: `http://127.0.0.1:${server.address().port}` };
-}
-
-async function waitFor(check, what, timeoutMs = 5000) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 describe('the note editor in Chromium', () => {
@@ -124,7 +115,7 @@ describe('the note editor in Chromium', () => {
     await page.keyboard.type('pan');
 
     const expected = 'Lista\n- [ ] pan\n- [ ] leche\n:::pill [ ] Compras\n  pan';
-    const stored = await waitFor(async () => {
+    const stored = await eventually(async () => {
       const snap = await snapshot();
       return snap?.tabs?.[0]?.content === expected ? snap : null;
     }, 'the snapshot with the typed text');
@@ -140,12 +131,12 @@ describe('the note editor in Chromium', () => {
 
     const header = await page.locator('.cm-line.cm-pill-header').boundingBox();
     await page.mouse.click(header.x + header.width * 0.6, header.y + header.height / 2);
-    await waitFor(async () => (await lines()).length === 4, 'the pill body to fold away');
+    await eventually(async () => (await lines()).length === 4, 'the pill body to fold away');
     assert.match((await lines())[3].classes, /\bcm-pill-collapsed\b/);
     assert.equal(await page.locator('.cm-pill-stats').getAttribute('aria-label'), '1 línea, 0 checks vacíos, 0 checks llenos');
 
     await page.mouse.click(header.x + header.width * 0.6, header.y + header.height / 2);
-    await waitFor(async () => (await lines()).length === 5, 'the pill body to come back');
+    await eventually(async () => (await lines()).length === 5, 'the pill body to come back');
     assert.equal((await snapshot()).tabs[0].content, expected, 'folding is editor state only');
     assert.deepEqual(problems, []);
   });

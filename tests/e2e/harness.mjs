@@ -28,13 +28,22 @@ async function freePort() {
   });
 }
 
-async function waitFor(check, what, timeoutMs = 20000) {
+/**
+ * Polls `check` until it answers something truthy and answers that; a check that throws counts
+ * as not yet. Fails after `timeoutMs` naming `what` and the last answer or error.
+ */
+export async function eventually(check, what, timeoutMs = 10000) {
   const end = Date.now() + timeoutMs;
+  let last;
   for (;;) {
-    const value = await check();
-    if (value !== undefined && value !== false) return value;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (error) {
+      last = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    await new Promise((r) => setTimeout(r, 50));
   }
 }
 
@@ -63,9 +72,9 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
   let driverErrors = '';
   driverProcess.stderr.on('data', (chunk) => { driverErrors += chunk; });
   const server = `http://127.0.0.1:${port}`;
-  await waitFor(async () => {
+  await eventually(async () => {
     try { return (await fetch(`${server}/status`)).ok; } catch { return false; }
-  }, 'WebKitWebDriver');
+  }, 'WebKitWebDriver', 20000);
 
   const capabilities = new Capabilities();
   capabilities.set('webkitgtk:browserOptions', { binary: join(here, 'launch-program.sh'), args: ['--automation'] });
@@ -78,7 +87,7 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
     state,
     /** The program's exit code, once it has ended. */
     async exitCode(timeoutMs = 15000) {
-      const text = await waitFor(async () => {
+      const text = await eventually(async () => {
         try { return await readFile(join(state, 'exit-code'), 'utf8'); } catch { return undefined; }
       }, 'the program to end', timeoutMs);
       return Number(text.trim());
