@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
@@ -150,7 +151,7 @@ describe("DictationOverlay", () => {
     const listener = (event: Event) => inserted.push((event as CustomEvent<string>).detail);
     window.addEventListener("editor-insert", listener);
     await settle();
-    button("Listo").click();
+    act(() => button("Listo").click());
     await settle();
     window.removeEventListener("editor-insert", listener);
     expect(inserted).toEqual(["texto dictado"]);
@@ -166,7 +167,7 @@ describe("DictationOverlay", () => {
     const insert = vi.fn();
     window.addEventListener("editor-insert", insert);
     await settle();
-    button("Listo").click();
+    act(() => button("Listo").click());
     await settle();
     expect(document.querySelector(".dict-hint")?.textContent).toBe("Transcribiendo…");
     expect(document.querySelector(".dict-spinner")).not.toBeNull();
@@ -185,7 +186,7 @@ describe("DictationOverlay", () => {
     const insert = vi.fn();
     window.addEventListener("editor-insert", insert);
     await settle();
-    button("Listo").click();
+    act(() => button("Listo").click());
     await settle();
     window.removeEventListener("editor-insert", insert);
     expect(onError).toHaveBeenCalledWith("No se pudo reconocer el dictado.");
@@ -214,7 +215,7 @@ describe("DictationOverlay", () => {
     native({});
     const { onClose } = open();
     await settle();
-    button("Cancelar").click();
+    act(() => button("Cancelar").click());
     await settle();
     expect(sent("editor_voice_cancel")).toHaveLength(1);
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -236,7 +237,7 @@ describe("DictationOverlay", () => {
     native({ stop: () => "hola" });
     open();
     await settle();
-    button("Listo").click();
+    act(() => button("Listo").click());
     await settle();
     removeView();
     expect(sent("editor_voice_cancel")).toHaveLength(0);

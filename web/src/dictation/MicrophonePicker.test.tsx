@@ -1,3 +1,4 @@
+import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
 import { levelOfBins } from "./levelPreview";
@@ -106,7 +107,7 @@ describe("MicrophonePicker", () => {
     expect(fill()).toBe("50%"); // mean 70 over 140
     expect(localStorage.getItem(MIC_ID_KEY)).toBeNull();
 
-    items()[1].click();
+    act(() => items()[1].click());
     await settle(40);
     expect(localStorage.getItem(MIC_ID_KEY)).toBe("b");
     expect(localStorage.getItem(MIC_LABEL_KEY)).toBe("Micrófono 2");
@@ -145,7 +146,7 @@ describe("MicrophonePicker", () => {
     expect(onClose).not.toHaveBeenCalled();
     document.querySelector(".modal-overlay")?.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
     expect(onClose).toHaveBeenCalledTimes(1);
-    (document.querySelector(".modal-x") as HTMLButtonElement).click();
+    act(() => (document.querySelector(".modal-x") as HTMLButtonElement).click());
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 
