@@ -45,6 +45,14 @@ describe("the context menu", () => {
     expect(renameBox()?.value).toBe("Plan");
   });
 
+  it("gives the focus back to the tree on Escape", async () => {
+    tree().focus();
+    await openMenu(rowOf(`${notes}/Clases`)!);
+    expect(document.activeElement?.textContent).toBe("Abrir carpeta");
+    await press(menu()!, "Escape");
+    expect(document.activeElement).toBe(tree());
+  });
+
   it.each([
     ["Escape", (target: Element) => press(target, "Escape")],
     ["a press outside", () => fire(document.body, new MouseEvent("mousedown", { bubbles: true }))],

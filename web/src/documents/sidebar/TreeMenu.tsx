@@ -18,6 +18,9 @@ export interface TreeMenuProps {
 export function TreeMenu({ x, y, items, onChoose, onClose }: TreeMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
   const [place, setPlace] = useState({ left: x, top: y });
+  // Where the focus was when the menu opened (the tree, after a press on it): Escape takes the
+  // user back there, so the keys of the tree work again at once.
+  const [opener] = useState(() => document.activeElement);
 
   useLayoutEffect(() => {
     const box = menu.current!.getBoundingClientRect();
@@ -30,6 +33,7 @@ export function TreeMenu({ x, y, items, onChoose, onClose }: TreeMenuProps) {
       if (event.key !== "Escape") return;
       event.preventDefault();
       onClose();
+      if (opener instanceof HTMLElement && opener.isConnected) opener.focus();
     };
     const onPress = (event: MouseEvent): void => {
       if (!(event.target instanceof Node) || !menu.current?.contains(event.target)) onClose();
@@ -44,7 +48,7 @@ export function TreeMenu({ x, y, items, onChoose, onClose }: TreeMenuProps) {
       window.removeEventListener("blur", onClose);
       window.removeEventListener("resize", onClose);
     };
-  }, [onClose]);
+  }, [onClose, opener]);
 
   const choose = (action: TreeMenuAction): void => {
     onClose();
