@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "config/base64.h"
 #include "shell/os/canonical_path.h"
 
 namespace shell {
@@ -132,7 +133,7 @@ Result<Json> write(const Args& args, const ScopeCheck& admits, bool base64) {
   if (!create_new) return std::unexpected(create_new.error());
   std::string bytes;
   if (base64) {
-    auto decoded = decode_base64(*data);
+    auto decoded = config::decode_base64(*data);
     if (!decoded) return fail("invalid argument \"data\" for write_file: not standard base64");
     bytes = std::move(*decoded);
   } else {
@@ -299,31 +300,6 @@ std::string encode_base64(std::string_view bytes) {
     text.push_back('=');
   }
   return text;
-}
-
-std::optional<std::string> decode_base64(std::string_view text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::size_t padding = 0;
-  if (text.ends_with("==")) {
-    padding = 2;
-  } else if (text.ends_with('=')) {
-    padding = 1;
-  }
-  std::string bytes;
-  bytes.reserve(text.size() / 4 * 3);
-  std::uint32_t group = 0;
-  int bits = 0;
-  for (std::size_t i = 0; i < text.size() - padding; ++i) {
-    std::size_t digit = kBase64Digits.find(text[i]);
-    if (digit == std::string_view::npos) return std::nullopt;  // "=" inside included
-    group = group << 6 | static_cast<std::uint32_t>(digit);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes.push_back(static_cast<char>((group >> bits) & 0xFF));
-    }
-  }
-  return bytes;
 }
 
 Result<Json> FsService::call(std::string_view command, const Json& args, const ScopeCheck& admits) {

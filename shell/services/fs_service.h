@@ -28,9 +28,6 @@ std::string decode_utf8_lossy(std::string_view bytes);
 /// Standard base64 (RFC 4648 section 4) with "=" padding.
 std::string encode_base64(std::string_view bytes);
 
-/// The bytes of standard, padded base64; none for any other text (whitespace included).
-std::optional<std::string> decode_base64(std::string_view text);
-
 class FsService {
  public:
   FsService() = default;

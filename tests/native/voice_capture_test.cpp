@@ -156,7 +156,9 @@ TEST(StopCapture, AnswersTheRecordingAt16k) {
     EXPECT_EQ(clip->sample_rate, 16'000u);
     EXPECT_GE(clip->samples.size(), c.expected_min) << c.rate;
     EXPECT_LE(clip->samples.size(), c.expected_max) << c.rate;
-    if (c.rate == 16'000 && c.samples) EXPECT_FLOAT_EQ(clip->samples[4'000], 0.3f);
+    if (c.rate == 16'000 && c.samples) {
+      EXPECT_FLOAT_EQ(clip->samples[4'000], 0.3f);
+    }
     EXPECT_EQ(layer->live_streams, 0);
   }
 }
