@@ -7,8 +7,8 @@ import type { DocumentsRuntime } from "./editorState";
 import { guardHeldElsewhere, notesHeldByOthers } from "./heldElsewhere";
 import { applyMoves, relinkContent, type PathMove, type RelinkResult } from "./linkRelinker";
 import { adoptRelinkedDisk, applyMovesToTabs, type LayoutEdit } from "./movedTabs";
-import { listNotesFlat, pathExists, renameEntry } from "./noteFiles";
-import { attachmentsFolderOf, baseName, stripNoteExtension } from "./notePaths";
+import { displayName, listNotesFlat, pathExists, renameEntry } from "./noteFiles";
+import { attachmentsFolderOf, baseName } from "./notePaths";
 import { contentFingerprint, mapIndentLevels } from "./noteTabs";
 import { readNoteText, writeNoteText } from "./noteText";
 import { notify } from "./pageNotices";
@@ -53,10 +53,6 @@ async function relinkFile(
   await writeNoteText(path, rewrite.content);
   adoptRelinkedDisk(rt, path, before, rewrite.content);
   return { path, before, rewrite };
-}
-
-function displayName(path: string, isDir: boolean): string {
-  return isDir ? baseName(path) : stripNoteExtension(baseName(path));
 }
 
 // The other notes of the notes folder, at most `relinkNoteLimit` of them. One more is listed so
@@ -186,7 +182,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
     }
   }
   const root = rt.store.getState().vaultPath;
-  if (root) rewritten.push(...(await relinkOtherNotes(rt, root, movedNotes, moves, displayName(from, isDir))));
+  if (root) rewritten.push(...(await relinkOtherNotes(rt, root, movedNotes, moves, displayName({ name: baseName(from), isDir }))));
 
   const linkedTabIds = rt.store
     .getState()

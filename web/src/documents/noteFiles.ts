@@ -7,7 +7,7 @@ import * as opener from "../shell/opener";
 import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
 import { fileSystem } from "./fileSystemPort";
-import { isNoteFileName, isNotePath, joinPath } from "./notePaths";
+import { isNoteFileName, isNotePath, joinPath, stripNoteExtension } from "./notePaths";
 import { isFolderWindow } from "./windowOwnership";
 
 export { inDesktopShell };
@@ -33,6 +33,11 @@ export interface FolderEntry {
   name: string;
   path: string;
   isDir: boolean;
+}
+
+/** How an entry is named to the user: a folder by its name, a note without its note extension. */
+export function displayName(entry: Pick<FolderEntry, "name" | "isDir">): string {
+  return entry.isDir ? entry.name : stripNoteExtension(entry.name);
 }
 
 /** A node of the notes tree; `children` only for folders. */

@@ -6,7 +6,7 @@ import { editorStore } from "../editorStore";
 import { setFolderChoice } from "../folderChoice";
 import { notesFolderName, pathExists } from "../noteFiles";
 import { baseName } from "../notePaths";
-import { acceptNotesFolder, askNotesFolder, failureSentence, type FolderKind } from "./folderPick";
+import { acceptNotesFolder, askNotesFolder, failureSentence, type FolderKind } from "../notesFolderPick";
 import { WelcomeIcon } from "./sidebarIcons";
 import "./FolderWelcome.css";
 

@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { useStore } from "zustand";
 import { baseName } from "../notePaths";
 import { isFolderWindow } from "../windowOwnership";
-import { chooseNotesFolder } from "./folderPick";
+import { chooseNotesFolder } from "../notesFolderPick";
 import { newEntryFolder, startNewFolder, startNewNote } from "./newEntries";
 import { ChangeFolderIcon, NewFolderIcon, NewNoteIcon } from "./sidebarIcons";
 import type { SidebarRuntime } from "./sidebarModel";

@@ -5,7 +5,7 @@ import { notesFolderName } from "../noteFiles";
 import { isFolderWindow } from "../windowOwnership";
 import { dropsOnRoot, rowClass } from "./dropGeometry";
 import { reloadTree } from "./folderListing";
-import { chooseNotesFolder } from "./folderPick";
+import { chooseNotesFolder } from "../notesFolderPick";
 import { select, type SidebarRuntime } from "./sidebarModel";
 import { currentRows, runKeyAction } from "./treeCommands";
 import { dragEnter, dragLeave, dragOver, drop } from "./treeDrag";

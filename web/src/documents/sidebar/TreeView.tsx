@@ -3,13 +3,12 @@
 import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent, type MouseEvent } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
-import type { FolderEntry } from "../noteFiles";
+import { displayName, type FolderEntry } from "../noteFiles";
 import type { TreeRow } from "../treeOrder";
 import { dropMarkOf, emptyFolderClass, rowClass, type DropMark } from "./dropGeometry";
 import { FolderIcon, NoteIcon } from "./sidebarIcons";
 import type { SidebarRuntime, SidebarState } from "./sidebarModel";
 import { renameBoxClass } from "./treeOpen";
-import { displayName } from "./treeRows";
 
 /** What the rows ask of the sidebar. */
 export interface TreeHandlers {

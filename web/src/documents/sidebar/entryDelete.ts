@@ -1,12 +1,12 @@
 // Sending an entry of the tree to the recycle bin, after the user confirmed it.
 import { confirmDelete } from "../../editor/confirmDelete";
-import { listNotesFlat, type FolderEntry } from "../noteFiles";
-import { dirName, isSameOrInside } from "../notePaths";
+import { displayName, listNotesFlat, type FolderEntry } from "../noteFiles";
+import { isInsideNotesFolder } from "../entryDeletion";
+import { dirName } from "../notePaths";
 import { HeldElsewhereError } from "../noteTabs";
 import { notify } from "../pageNotices";
 import { loadFolderListing } from "./folderListing";
 import { forgetFolder, select, type SidebarRuntime } from "./sidebarModel";
-import { displayName } from "./treeRows";
 
 /** The question counts a folder's notes up to this many. */
 export const deleteCountLimit = 1000;
@@ -23,7 +23,7 @@ function focusTree(sb: SidebarRuntime): void {
 /** Asks, then deletes a note or folder strictly inside the notes folder; anything else is ignored. */
 export async function deleteEntry(sb: SidebarRuntime, entry: FolderEntry): Promise<void> {
   const root = sb.model.getState().root;
-  if (root === null || entry.path === root || !isSameOrInside(entry.path, root)) return;
+  if (!isInsideNotesFolder(entry.path, root)) return;
   const name = displayName(entry);
   const notes = entry.isDir ? (await listNotesFlat(entry.path, 0, deleteCountLimit)).length : 0;
   if (!(await confirmDelete({ name, isDir: entry.isDir, notes }))) {

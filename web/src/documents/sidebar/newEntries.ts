@@ -1,7 +1,7 @@
 // Making a note or folder from the tree and starting to name it, and renaming an existing entry.
 // A new entry is provisional from its creation until its naming ends.
 import { finishProvisionalPath } from "../changeBus";
-import { createFolder, createNote, type FolderEntry } from "../noteFiles";
+import { createFolder, createNote, displayName, type FolderEntry } from "../noteFiles";
 import { baseName } from "../notePaths";
 import { untitledTitle } from "../noteTabs";
 import { notify } from "../pageNotices";
@@ -10,7 +10,6 @@ import { explainWriteError, joinSentences } from "../writeErrors";
 import { loadFolderListing } from "./folderListing";
 import { select, setRenamingClass, stillCurrent, type RenameState, type SidebarRuntime } from "./sidebarModel";
 import { markOpen } from "./treeFolders";
-import { displayName } from "./treeRows";
 
 /** Where a new entry goes: into a folder row, beside a note row, or into the notes folder. */
 export function newEntryFolder(row: Pick<TreeRow, "path" | "parent" | "isDir"> | null | undefined, root: string): string {

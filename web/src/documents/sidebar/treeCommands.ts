@@ -3,7 +3,7 @@ import type { FolderEntry } from "../noteFiles";
 import type { TreeRow } from "../treeOrder";
 import { deleteEntry } from "./entryDelete";
 import { reloadTree } from "./folderListing";
-import { chooseNotesFolder } from "./folderPick";
+import { chooseNotesFolder } from "../notesFolderPick";
 import { newEntryFolder, startNewFolder, startNewNote, startRename } from "./newEntries";
 import { listedEntry, select, type SidebarRuntime } from "./sidebarModel";
 import { closeFolder, openFolder, toggleFolder } from "./treeFolders";

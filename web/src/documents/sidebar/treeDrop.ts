@@ -1,7 +1,7 @@
 // What a drop on the tree does: an entry of the tree is moved or put in order, files from
 // outside are copied in; the dropped entries then take their place in the manual order.
 import { importDroppedItems, type DroppedFile, type DroppedItem, type ImportResult } from "../droppedItems";
-import type { FolderEntry } from "../noteFiles";
+import { displayName, type FolderEntry } from "../noteFiles";
 import { baseName, dirName, isSameOrInside, joinPath } from "../notePaths";
 import { notify, type Notice } from "../pageNotices";
 import { applyDropOrder, type DropTarget } from "../treeOrder";
@@ -10,7 +10,6 @@ import { afterMove, announceRelinked } from "./entryMoved";
 import { listSettled, loadFolderListing } from "./folderListing";
 import type { SidebarRuntime } from "./sidebarModel";
 import { markOpen } from "./treeFolders";
-import { displayName } from "./treeRows";
 
 const refreshHint = "Para actualizar la lista, usá «Actualizar» o «Volver a intentar».";
 

@@ -1,12 +1,6 @@
 // The rows the tree shows, computed from the listings and the open folders.
 import type { FolderEntry } from "../noteFiles";
-import { stripNoteExtension } from "../notePaths";
 import type { TreeRow } from "../treeOrder";
-
-/** How the tree names an entry: a folder by its name, a note without its note extension. */
-export function displayName(entry: Pick<FolderEntry, "name" | "isDir">): string {
-  return entry.isDir ? entry.name : stripNoteExtension(entry.name);
-}
 
 /** The visible rows in display order, and each row's index by path. */
 export interface VisibleRows {

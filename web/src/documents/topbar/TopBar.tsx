@@ -10,12 +10,13 @@ import { findOpenEvent } from "../../shell/frameShortcuts";
 import type { AccountSession, EditorStoreApi } from "../editorState";
 import { editorStore } from "../editorStore";
 import { stripNoteExtension } from "../notePaths";
+import { chooseNotesFolder } from "../notesFolderPick";
 import { saveStatus } from "../saveStatus";
 import { boundFolder } from "../windowOwnership";
 import { accountInitial, accountLabel, accountMenuLine } from "./accountLabels";
 import { saveStatusTexts } from "./saveStatusTexts";
 import { sidebarShortcutLabel } from "./sidebarShortcutLabel";
-import { openFileFromTopBar, openFolderFromTopBar } from "./topbarActions";
+import { openFileFromTopBar } from "./topbarActions";
 import { CheckboxIcon, FileIcon, FolderIcon, PillIcon, ProductMark, SearchIcon, SidebarIcon } from "./topbarIcons";
 import { dragWindowFrom } from "./windowDrag";
 import { windowIdentity } from "./windowIdentity";
@@ -154,7 +155,7 @@ export function TopBar({ onLogin, store = editorStore }: TopBarProps) {
               className="topbar-button"
               title="Abrir carpeta…"
               aria-label="Abrir carpeta…"
-              onClick={() => void openFolderFromTopBar(store)}
+              onClick={() => void chooseNotesFolder(store, "other")}
             >
               <FolderIcon />
             </button>

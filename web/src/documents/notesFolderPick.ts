@@ -1,8 +1,8 @@
-// Choosing the notes folder from the sidebar and the first-run question.
-import type { EditorStoreApi } from "../editorState";
-import { createSuggestedFolder, pickFolderInHome, setFolderChoice } from "../folderChoice";
-import { notify } from "../pageNotices";
-import { errorText } from "../writeErrors";
+// Choosing the notes folder: from the sidebar, the first-run question and the top bar.
+import type { EditorStoreApi } from "./editorState";
+import { createSuggestedFolder, pickFolderInHome, setFolderChoice } from "./folderChoice";
+import { notify } from "./pageNotices";
+import { errorText } from "./writeErrors";
 
 /** The suggested folder on the Desktop, or another one the user picks. */
 export type FolderKind = "suggested" | "other";
@@ -25,7 +25,7 @@ export function failureSentence(prefix: string, error: unknown): string {
   return text === "" ? `${prefix}.` : `${prefix}: ${text}`;
 }
 
-/** The sidebar's choice of notes folder; a failure becomes a toast. */
+/** Asks for and takes a notes folder; a failure becomes a toast, a cancelled dialog nothing. */
 export async function chooseNotesFolder(editor: EditorStoreApi, kind: FolderKind): Promise<void> {
   try {
     const path = await askNotesFolder(kind);
