@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { DictationOverlay, formatElapsed } from "./DictationOverlay";
 import { MIC_LABEL_KEY } from "./rememberedMicrophone";
 

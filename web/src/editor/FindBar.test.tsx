@@ -2,7 +2,7 @@ import { act, useState } from "react";
 import { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { editorStore } from "../documents/editorStore";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { FindAction, FindResult } from "./findEngine";
 import { findEvent, findSelectionEvent, type FindRequest, type SelectionRequest } from "./findEvents";
 import { FindBar, findStatus } from "./FindBar";

@@ -2,7 +2,7 @@
 // it asks the note editor through the find events and shows the count that comes back.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { FindAction, FindResult } from "./findEngine";
-import { findNextEvent } from "../shell/frameShortcuts";
+import { findNextEvent } from "../frame/frameShortcuts";
 import { requestFind, requestSelectedText } from "./findEvents";
 import "./FindBar.css";
 

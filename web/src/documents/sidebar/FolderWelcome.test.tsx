@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { renderView, settle, type RenderedView } from "../../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../../testing/renderView";
 import { folderChoice } from "../folderChoice";
 import { desktop } from "../testing/documentsHarness";
 import { setUpStore, type StoreHarness } from "../testing/storeHarness";

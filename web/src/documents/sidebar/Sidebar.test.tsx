@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { settle } from "../../shell/testing/renderView";
+import { settle } from "../../testing/renderView";
 import { button, click, collectNotices, doubleClick, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
 
 const notes = "/home/ana/Notas";

@@ -2,7 +2,7 @@
 // edge that sets its width.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { focusReturnEvent } from "../../shell/frameFocus";
+import { focusReturnEvent } from "../../frame/frameFocus";
 import type { EditorStoreApi } from "../editorState";
 import { editorStore } from "../editorStore";
 import { dirName } from "../notePaths";

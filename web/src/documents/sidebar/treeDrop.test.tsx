@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { settle } from "../../shell/testing/renderView";
+import { settle } from "../../testing/renderView";
 import { importNotices } from "./treeDrop";
 import { click, collectNotices, drag, dragData, layOutTree, mountSidebar, rowOf, rowPaths, tree, type SidebarFixture } from "./testing/sidebarFixture";
 

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { findOpenEvent } from "../../shell/frameShortcuts";
-import { renderView, settle, type RenderedView } from "../../shell/testing/renderView";
+import { findOpenEvent } from "../../frame/frameShortcuts";
+import { renderView, settle, type RenderedView } from "../../testing/renderView";
 import type { AccountSession } from "../editorState";
 import { folderChoice, homeFolderRuleText } from "../folderChoice";
 import { emptyTab, type NoteTab } from "../noteTabs";

@@ -6,7 +6,7 @@ import { useStore } from "zustand";
 import { AiConnector } from "../../assistants/AiConnector";
 import { signOutAccount } from "../../cloud/accountSession";
 import { inDesktopShell } from "../../shell/desktopShell";
-import { findOpenEvent } from "../../shell/frameShortcuts";
+import { findOpenEvent } from "../../frame/frameShortcuts";
 import type { AccountSession, EditorStoreApi } from "../editorState";
 import { editorStore } from "../editorStore";
 import { stripNoteExtension } from "../notePaths";

@@ -2,7 +2,7 @@
 // makes on it, and a stand-in layout (jsdom lays nothing out) where rows are 26 px high.
 import { act } from "react";
 import { expect, vi } from "vitest";
-import { renderView, settle, type RenderedView } from "../../../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../../../testing/renderView";
 import { setUpStore, type StoreHarness } from "../../testing/storeHarness";
 import { __test as treeOrderTest } from "../../treeOrder";
 import { Sidebar } from "../Sidebar";

@@ -1,7 +1,7 @@
 // The update overlay's steps without the view: the checks, the installation and the choices
 // on the card, with the state the card draws.
 import type { UpdatePhase } from "./updateCard";
-import type { AvailableUpdate, UpdateCheckResult, UpdateProgressEvent } from "./updateClient";
+import type { AvailableUpdate, UpdateCheckResult, UpdateProgressEvent } from "../shell/updateClient";
 
 /** A check every 30 minutes once the frame is mounted. */
 export const updateRecheckIntervalMs = 30 * 60_000;

@@ -1,7 +1,7 @@
 // One-time copies of the page's local settings into files, made before changes that could lose
 // them. Each backup is made once per local storage; its marker key records that it was.
 import { writeBackupFile } from "../documents/noteFiles";
-import { inDesktopShell } from "./desktopShell";
+import { inDesktopShell } from "../shell/desktopShell";
 
 /** The marker key of the first backup, and the default of `makeSettingsBackup`. */
 export const defaultBackupMarkerKey = "corvela_editor_respaldo_carpetas_y_skins";

@@ -2,7 +2,7 @@
 import { createContext } from "react";
 import { editorStore } from "../documents/editorStore";
 import { closeOtherWindows, hasOtherWindows } from "../documents/windowOwnership";
-import { checkForUpdate, downloadAndRelaunch, openInstallerPage } from "./updateClient";
+import { checkForUpdate, downloadAndRelaunch, openInstallerPage } from "../shell/updateClient";
 import type { UpdateSteps } from "./updateFlow";
 
 /** The page's own steps: the shell's updater, the window registry and the window's store. */

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { installFakeShell, type FakeShell } from "./fakeShell";
+import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { RootView } from "./RootView";
-import { renderView, settle, type RenderedView } from "./testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 
 describe("the root view", () => {
   let shell: FakeShell | undefined;

@@ -1,8 +1,8 @@
 // Whether the window is active: the root's "app-window-inactive" class, and "editor-focus-return"
 // when the window comes back after having been inactive.
-import { callCommand } from "./commands";
-import { inDesktopShell } from "./desktopShell";
-import { onFocusChanged } from "./windowEvents";
+import { callCommand } from "../shell/commands";
+import { inDesktopShell } from "../shell/desktopShell";
+import { onFocusChanged } from "../shell/windowEvents";
 
 /** The plain page event raised when the window becomes active after having been inactive. */
 export const focusReturnEvent = "editor-focus-return";

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { renderView, settle, type RenderedView } from "./testing/renderView";
-import { checkForUpdate, type AvailableUpdate, type UpdateCheckResult, type UpdateProgressEvent } from "./updateClient";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
+import { checkForUpdate, type AvailableUpdate, type UpdateCheckResult, type UpdateProgressEvent } from "../shell/updateClient";
 import {
   installFailedText,
   otherWindowText,

@@ -1,14 +1,14 @@
 // What the application frame starts when it mounts, in order, and stops when it unmounts.
 import { isFolderWindow } from "../documents/windowOwnership";
 import { noticeEvent } from "../documents/pageNotices";
-import { inDesktopShell } from "./desktopShell";
+import { inDesktopShell } from "../shell/desktopShell";
 import { createCloseHandler } from "./frameClose";
 import { focusReturnEvent, trackWindowFocus } from "./frameFocus";
 import type { FrameServices } from "./frameServices";
 import { frameShortcutHandler } from "./frameShortcuts";
 import { toastOfNotice, type ShowToast } from "./frameToast";
 import { followQueuedPaths } from "./frameQueuedPaths";
-import { destroyWindow, onCloseRequested } from "./windowEvents";
+import { destroyWindow, onCloseRequested } from "../shell/windowEvents";
 
 // Work started at mount and not awaited reports its own failures; a rejection only gets logged.
 function inBackground(work: Promise<unknown>): void {

@@ -1,8 +1,8 @@
 // Notes the native side handed to this window: it queues their paths, tells the window with
 // "editor-open-files", and hands each path out once through "editor_opened_files".
 import { currentWindowLabel } from "../documents/windowOwnership";
-import { callCommand } from "./commands";
-import { listenForWindowEvent } from "./windowEvents";
+import { callCommand } from "../shell/commands";
+import { listenForWindowEvent } from "../shell/windowEvents";
 
 /** The native event that says paths were queued for this window; its payload is not read. */
 export const openFilesEvent = "editor-open-files";

@@ -9,8 +9,8 @@ import { AppShell } from "./AppShell";
 import { closeSaveLimitMs, destroyFailedAlert, persistFailedAlert } from "./frameClose";
 import { focusReturnEvent, inactiveClass } from "./frameFocus";
 import { FrameServicesContext, type FrameServices } from "./frameServices";
-import { renderView, settle, type RenderedView } from "./testing/renderView";
-import { closeRequestedEvent, focusChangedEvent } from "./windowEvents";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
+import { closeRequestedEvent, focusChangedEvent } from "../shell/windowEvents";
 
 const notes = "/home/ana/Notas";
 

@@ -8,7 +8,7 @@ import { TopBar } from "../documents/topbar/TopBar";
 import { isFolderWindow } from "../documents/windowOwnership";
 import { FindBar } from "../editor/FindBar";
 import { NoteEditor } from "../editor/NoteEditor";
-import { inDesktopShell } from "./desktopShell";
+import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
 import { mountFrame } from "./frameMount";
 import { useSidebarLayout } from "./frameSidebar";

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeShell, type FakeShell } from "./fakeShell";
+import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { collectSettings, defaultBackupMarkerKey, makeSettingsBackup } from "./settingsBackups";
 
 const appData = "/home/ana/.local/share/com.corvela.tessaro";
