@@ -1,7 +1,7 @@
 import { act, useState } from "react";
 import { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { editorStore } from "../documents/editorStore";
+import { createEditorStore } from "../documents/createEditorStore";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { FindAction, FindResult } from "./findEngine";
 import { findEvent, findSelectionEvent, type FindRequest, type SelectionRequest } from "./findEvents";
@@ -206,7 +206,8 @@ describe("FindBar with the note editor", () => {
   });
 
   it("takes the editor's one-line selection and steps through its matches", async () => {
-    editorStore.setState({
+    const { store } = createEditorStore();
+    store.setState({
       tabs: [{ id: "a", path: null, title: "Sin título", content: "uno dos\nuno", dirty: false, indentModelVersion: 3 }],
       activeTabId: "a",
     });
@@ -216,7 +217,7 @@ describe("FindBar with the note editor", () => {
       bump = () => setRequest((n) => n + 1);
       return (
         <>
-          <NoteEditor onContextMenu={() => {}} onQuickMenu={() => {}} />
+          <NoteEditor store={store} onContextMenu={() => {}} onQuickMenu={() => {}} />
           {request > 0 && <FindBar openRequest={request} onClose={() => {}} />}
         </>
       );

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { editorStore } from "../documents/editorStore";
+import { createEditorStore } from "../documents/createEditorStore";
 import { NoteEditor } from "./NoteEditor";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -15,7 +15,8 @@ afterEach(() => {
 
 describe("NoteEditor", () => {
   it("edits the active note, follows the active id and answers the page's events", () => {
-    editorStore.setState({
+    const { store } = createEditorStore();
+    store.setState({
       tabs: [
         { id: "a", path: null, title: "Sin título", content: "uno", dirty: false, indentModelVersion: 3 },
         { id: "b", path: null, title: "Sin título", content: "", dirty: false, indentModelVersion: 3 },
@@ -26,17 +27,17 @@ describe("NoteEditor", () => {
     document.body.append(element);
     const onQuickMenu = vi.fn();
     root = createRoot(element);
-    act(() => root!.render(<NoteEditor onContextMenu={() => {}} onQuickMenu={onQuickMenu} />));
+    act(() => root!.render(<NoteEditor store={store} onContextMenu={() => {}} onQuickMenu={onQuickMenu} />));
     const host = element.querySelector(".cm-host")!;
     expect(host.querySelector(".cm-content")!.textContent).toBe("uno");
     act(() => void window.dispatchEvent(new CustomEvent("editor-insert", { detail: "dos" })));
-    expect(editorStore.getState().tabs[0]!.content).toBe("dosuno");
-    act(() => editorStore.setState({ activeTabId: "b" }));
+    expect(store.getState().tabs[0]!.content).toBe("dosuno");
+    act(() => store.setState({ activeTabId: "b" }));
     act(() => void window.dispatchEvent(new Event("editor-insert-pill")));
-    expect(editorStore.getState().tabs[1]!.content).toBe(":::pill [ ] ");
+    expect(store.getState().tabs[1]!.content).toBe(":::pill [ ] ");
     host.querySelector(".cm-content")!.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 3, clientY: 4 }));
     expect(onQuickMenu).toHaveBeenCalledWith(3, 4);
-    act(() => editorStore.setState({ activeTabId: null }));
+    act(() => store.setState({ activeTabId: null }));
     expect(host.childElementCount).toBe(0);
   });
 });

@@ -1,6 +1,7 @@
 // The note editor of a window: the view component that the frame places in its editor host.
 import { useEffect, useRef } from "react";
-import { editorStore, useEditorStore } from "../documents/editorStore";
+import { useStore } from "zustand";
+import type { EditorStoreApi } from "../documents/editorState";
 import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
 import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
@@ -10,26 +11,31 @@ import { listenForFindEvents } from "./findEvents";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
 import "./NoteEditor.css";
 
-/// Properties of `NoteEditor`: where right-clicks go, with their client coordinates.
+/// Properties of `NoteEditor`: the documents, and where right-clicks go, with their client
+/// coordinates.
 export interface NoteEditorProps {
+  /// The documents whose active note the editor shows.
+  store: EditorStoreApi;
   /// Shift and a right-click.
   onContextMenu(x: number, y: number): void;
   /// A plain right-click.
   onQuickMenu(x: number, y: number): void;
 }
 
-const services: NoteEditorServices = {
-  store: editorStore,
-  pendingMovesOf,
-  opener: {
-    inDesktopShell,
-    linkTargetExists,
-    openPath: (path) => editorStore.getState().openPath(path),
-    openWithSystem,
-    notify,
-  },
-  cursorNoticeEnabled,
-};
+function servicesFor(store: EditorStoreApi): NoteEditorServices {
+  return {
+    store,
+    pendingMovesOf,
+    opener: {
+      inDesktopShell,
+      linkTargetExists,
+      openPath: (path) => store.getState().openPath(path),
+      openWithSystem,
+      notify,
+    },
+    cursorNoticeEnabled,
+  };
+}
 
 /// Page events that the editor answers, window-wide.
 function listenForPageEvents(host: NoteEditorHost): () => void {
@@ -50,16 +56,17 @@ function listenForPageEvents(host: NoteEditorHost): () => void {
   };
 }
 
-/// Edits the active note of the window's store.
+/// Edits the active note of the store.
 export function NoteEditor(props: NoteEditorProps) {
+  const { store } = props;
   const element = useRef<HTMLDivElement>(null);
   const host = useRef<NoteEditorHost | null>(null);
   const menus = useRef<MenuCallbacks>(props);
   menus.current = props;
-  const activeTabId = useEditorStore((state) => state.activeTabId);
+  const activeTabId = useStore(store, (state) => state.activeTabId);
 
   useEffect(() => {
-    const created = new NoteEditorHost(element.current!, services, () => menus.current);
+    const created = new NoteEditorHost(element.current!, servicesFor(store), () => menus.current);
     host.current = created;
     const stop = listenForPageEvents(created);
     const stopFind = listenForFindEvents(element.current!, () => created.view);
@@ -69,12 +76,12 @@ export function NoteEditor(props: NoteEditorProps) {
       created.destroy();
       host.current = null;
     };
-  }, []);
+  }, [store]);
 
   useEffect(() => {
     host.current?.show(activeTabId);
     return () => host.current?.leave();
-  }, [activeTabId]);
+  }, [store, activeTabId]);
 
   return <div className="cm-host" ref={element} />;
 }

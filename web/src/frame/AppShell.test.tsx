@@ -421,6 +421,32 @@ describe("the hosted views", () => {
     expect(document.querySelector(".find-bar")).toBeNull();
     expect(root.classList.contains("find-open")).toBe(false);
   });
+
+  it("hands the top bar the AI connector and the account's sign-out", async () => {
+    for (const key of ["rq_auth_session", "corvela_editor_session", "otra_clave"]) localStorage.setItem(key, "x");
+    frame.mount();
+    await settle();
+    expect(document.querySelector(".topbar .topbar-controls > .ai-connector")).not.toBeNull();
+    act(() =>
+      frame.h.docs.store.getState().setSession({
+        teacherId: "t-1",
+        institutionId: null,
+        institutionName: null,
+        name: "Ana",
+        email: null,
+        accessToken: "token",
+      }),
+    );
+    act(() => document.querySelector<HTMLButtonElement>(".topbar-user")!.click());
+    act(() => document.querySelector<HTMLButtonElement>('.topbar [role="menuitem"]')!.click());
+    await settle();
+    expect(frame.h.docs.store.getState().session).toBeNull();
+    expect(["rq_auth_session", "corvela_editor_session", "otra_clave"].map((key) => localStorage.getItem(key))).toEqual([
+      null,
+      null,
+      "x",
+    ]);
+  });
 });
 
 describe("outside the desktop shell", () => {

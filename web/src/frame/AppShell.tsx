@@ -1,10 +1,12 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
 import { useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
+import { AiConnector } from "../assistants/AiConnector";
+import { signOutAccount } from "../cloud/accountSession";
 import { folderChoice } from "../documents/folderChoice";
-import { FolderWelcome } from "../documents/sidebar/FolderWelcome";
-import { Sidebar } from "../documents/sidebar/Sidebar";
-import { TopBar } from "../documents/topbar/TopBar";
+import { FolderWelcome } from "../sidebar/FolderWelcome";
+import { Sidebar } from "../sidebar/Sidebar";
+import { TopBar } from "../topbar/TopBar";
 import { isFolderWindow } from "../documents/windowOwnership";
 import { FindBar } from "../editor/FindBar";
 import { NoteEditor } from "../editor/NoteEditor";
@@ -34,6 +36,7 @@ function setEditorInert(host: HTMLElement, inert: boolean): void {
 const noMenu = (): void => {};
 // There is no sign-in dialog yet: the account button has nothing to open.
 const noSignIn = (): void => {};
+const signOut = (): void => void signOutAccount();
 
 /** The first-run folder question: asked only in the main window, until it has been answered. */
 function folderQuestionPending(): boolean {
@@ -63,11 +66,11 @@ export function AppShell() {
   return (
     <div className="app">
       <div className="editor-host" ref={editorHost}>
-        <NoteEditor onContextMenu={noMenu} onQuickMenu={noMenu} />
+        <NoteEditor store={services.store} onContextMenu={noMenu} onQuickMenu={noMenu} />
       </div>
-      {sidebarVisible && <Sidebar width={sidebar.width} onWidth={sidebar.setWidth} store={services.store} />}
-      <TopBar onLogin={noSignIn} store={services.store} />
-      {askFolder && <FolderWelcome onDone={() => setAskFolder(false)} store={services.store} />}
+      {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
+      <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} />
+      {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
       {toast && (
         <div key={toast.serial} className={`toast ${toast.kind}`}>

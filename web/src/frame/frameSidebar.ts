@@ -1,7 +1,7 @@
 // The frame's side of the sidebar: its width, and the root's class and variable that place the
 // editor beside it.
 import { useEffect, useState } from "react";
-import { loadSidebarWidth } from "../documents/sidebar/sidebarWidth";
+import { loadSidebarWidth } from "../sidebar/sidebarWidth";
 
 /** The document root's class while the sidebar is shown. */
 export const sidebarOpenClass = "sidebar-open";
