@@ -3,4 +3,3 @@ export { AiConnector } from "./AiConnector";
 export { AI_PROVIDERS, DEFAULT_AI_SETTINGS, loadAiSettings, saveAiSettings } from "./aiSettings";
 export type { AiProvider, AiSettings, ModelChoice } from "./aiSettings";
 export type { LoginState, ProviderStatus } from "./aiCommands";
-export { AI_CHANGED_EVENT, AI_CLOSE_EVENT, AI_STATUS_EVENT, CHAT_FOCUS_EVENT, OPEN_AI_EVENT } from "./aiEvents";

@@ -1,8 +1,7 @@
 // The bar along the bottom of the window that searches the open note. It searches nothing itself:
 // it asks the note editor through the find events and shows the count that comes back.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import type { FindAction, FindResult } from "./findEngine";
-import { findNextEvent } from "../frame/frameShortcuts";
+import { emitPageEvent, onPageEvent, pageEvent, type FindAction, type FindResult } from "../events/pageEvents";
 import { requestFind, requestSelectedText } from "./findEvents";
 import "./FindBar.css";
 
@@ -62,17 +61,13 @@ export function FindBar({ openRequest, onClose }: FindBarProps) {
 
   const close = (): void => {
     onClose();
-    window.dispatchEvent(new Event("editor-focus"));
+    emitPageEvent(pageEvent.editorFocus);
   };
 
   // The listener always runs the latest render's search, which sees the current query.
   const onFindNext = useRef<() => void>(() => {});
   onFindNext.current = () => search(repeatOrFind());
-  useEffect(() => {
-    const listener = (): void => onFindNext.current();
-    window.addEventListener(findNextEvent, listener);
-    return () => window.removeEventListener(findNextEvent, listener);
-  }, []);
+  useEffect(() => onPageEvent(pageEvent.findNext, () => onFindNext.current()), []);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>): void => {
     if (event.key === "Enter") {

@@ -2,6 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "../documents/createEditorStore";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { NoteEditor } from "./NoteEditor";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -30,10 +31,10 @@ describe("NoteEditor", () => {
     act(() => root!.render(<NoteEditor store={store} onContextMenu={() => {}} onQuickMenu={onQuickMenu} />));
     const host = element.querySelector(".cm-host")!;
     expect(host.querySelector(".cm-content")!.textContent).toBe("uno");
-    act(() => void window.dispatchEvent(new CustomEvent("editor-insert", { detail: "dos" })));
+    act(() => emitPageEvent(pageEvent.insertText, "dos"));
     expect(store.getState().tabs[0]!.content).toBe("dosuno");
     act(() => store.setState({ activeTabId: "b" }));
-    act(() => void window.dispatchEvent(new Event("editor-insert-pill")));
+    act(() => emitPageEvent(pageEvent.insertPill));
     expect(store.getState().tabs[1]!.content).toBe(":::pill [ ] ");
     host.querySelector(".cm-content")!.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 3, clientY: 4 }));
     expect(onQuickMenu).toHaveBeenCalledWith(3, 4);

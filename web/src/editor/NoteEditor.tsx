@@ -5,6 +5,7 @@ import type { EditorStoreApi } from "../documents/editorState";
 import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
 import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { cursorNoticeEnabled } from "./cursorNotice";
 import { listenForFindEvents } from "./findEvents";
@@ -39,20 +40,20 @@ function servicesFor(store: EditorStoreApi): NoteEditorServices {
 
 /// Page events that the editor answers, window-wide.
 function listenForPageEvents(host: NoteEditorHost): () => void {
-  const handlers: Record<string, (event: Event) => void> = {
-    "editor-insert": (event) => {
-      const detail = (event as CustomEvent<unknown>).detail;
+  const stops = [
+    onPageEvent(pageEvent.insertText, (event) => {
+      // Anything on the page can raise a window event: only a text is inserted.
+      const detail: unknown = event.detail;
       if (typeof detail === "string") host.insert(detail);
-    },
-    "editor-insert-checkbox": () => host.insertCheckbox(),
-    "editor-insert-pill": () => host.insertPill(),
-    "editor-focus": () => host.focus(),
-    "editor-focus-return": () => host.focusReturn(),
-    "editor-appearance-changed": () => host.appearanceChanged(),
-  };
-  for (const [name, handler] of Object.entries(handlers)) window.addEventListener(name, handler);
+    }),
+    onPageEvent(pageEvent.insertCheckbox, () => host.insertCheckbox()),
+    onPageEvent(pageEvent.insertPill, () => host.insertPill()),
+    onPageEvent(pageEvent.editorFocus, () => host.focus()),
+    onPageEvent(pageEvent.focusReturn, () => host.focusReturn()),
+    onPageEvent(pageEvent.appearanceChanged, () => host.appearanceChanged()),
+  ];
   return () => {
-    for (const [name, handler] of Object.entries(handlers)) window.removeEventListener(name, handler);
+    for (const stop of stops) stop();
   };
 }
 

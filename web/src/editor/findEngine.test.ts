@@ -2,8 +2,9 @@ import { EditorState } from "@codemirror/state";
 import { foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { findMatches, runFind } from "./findEngine";
-import { findEvent, findSelectionEvent, listenForFindEvents, requestFind, requestSelectedText } from "./findEvents";
+import { listenForFindEvents, requestFind, requestSelectedText } from "./findEvents";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { isPillCollapsed, scanPills } from "./pills";
 import { searchHighlightField } from "./searchHighlight";
@@ -149,18 +150,18 @@ describe("find events", () => {
     stops.push(listenForFindEvents(view.dom.parentElement!, () => view));
   };
 
-  it("editor-find is answered before dispatch returns; without a listener there is no answer", () => {
+  it("a find is answered before dispatch returns; without a listener there is no answer", () => {
     expect(requestFind("a", "find")).toBeUndefined();
     const view = mount("|a b a");
     listen(view);
     expect(requestFind("a", "next")).toEqual({ count: 2, index: 1 });
     const detail: Record<string, unknown> = { query: "b", action: "find" };
-    window.dispatchEvent(new CustomEvent(findEvent, { detail }));
+    window.dispatchEvent(new CustomEvent(pageEvent.find, { detail }));
     expect(detail.result).toEqual({ count: 1, index: 0 });
     expect(stateStr(view.state)).toBe("a <b> a");
   });
 
-  it("editor-find with no view leaves the result unset", () => {
+  it("a find with no view leaves the result unset", () => {
     stops.push(listenForFindEvents(document.body, () => null));
     expect(requestFind("a", "find")).toBeUndefined();
   });
@@ -172,13 +173,13 @@ describe("find events", () => {
     ["a selection over two lines", "u<no\ndo>s", false, undefined],
     ["an empty selection", "uno| dos", false, undefined],
   ];
-  it.each(selections)("editor-find-selection with %s", (_name, marked, backwards, expected) => {
+  it.each(selections)("the selection request with %s", (_name, marked, backwards, expected) => {
     const view = mount(marked);
     if (backwards) view.dispatch({ selection: { anchor: view.state.selection.main.to, head: view.state.selection.main.from } });
     listen(view);
     expect(requestSelectedText()).toBe(expected);
     const detail = { text: "antes" };
-    window.dispatchEvent(new CustomEvent(findSelectionEvent, { detail }));
+    emitPageEvent(pageEvent.findSelection, detail);
     expect(detail.text).toBe(expected ?? "antes");
   });
 

@@ -4,6 +4,7 @@
 import { EditorSelection, type EditorState, type StateEffect } from "@codemirror/state";
 import { foldedRanges, unfoldEffect } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
+import type { FindAction, FindResult } from "../events/pageEvents";
 import { taskAt } from "./listItems";
 import { scanPills } from "./pills";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
@@ -12,16 +13,6 @@ import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 export interface FindMatch {
   from: number;
   to: number;
-}
-
-/// What a find does: take the first match from the cursor on ("find"), the first after the
-/// cursor ("next"), or highlight them all without moving the selection ("all").
-export type FindAction = "find" | "next" | "all";
-
-/// The answer of a find: the number of matches and the index of the selected one (-1: none).
-export interface FindResult {
-  count: number;
-  index: number;
 }
 
 const patternCharacters = /[.*+?^${}()|[\]\\]/g;

@@ -135,27 +135,27 @@ export class NoteEditorHost {
     }
   };
 
-  /// `editor-insert`.
+  /// Answers `pageEvent.insertText`.
   insert(text: string): void {
     if (this.view) insertText(this.view, text);
   }
 
-  /// `editor-insert-checkbox`.
+  /// Answers `pageEvent.insertCheckbox`.
   insertCheckbox(): void {
     if (this.view) insertCheckbox(this.view);
   }
 
-  /// `editor-insert-pill`.
+  /// Answers `pageEvent.insertPill`.
   insertPill(): void {
     if (this.view) insertPill(this.view);
   }
 
-  /// `editor-focus`.
+  /// Answers `pageEvent.editorFocus`.
   focus(): void {
     this.view?.focus();
   }
 
-  /// `editor-focus-return`: the cursor ring, when the setting and the page allow it.
+  /// Answers `pageEvent.focusReturn`: the cursor ring, when the setting and the page allow it.
   focusReturn(): void {
     const view = this.view;
     if (!view || !this.services.cursorNoticeEnabled()) return;
@@ -164,7 +164,7 @@ export class NoteEditorHost {
     showCursorRing(view);
   }
 
-  /// `editor-appearance-changed`: re-measures every line when the appearance key changed.
+  /// Answers `pageEvent.appearanceChanged`: re-measures every line when the appearance key changed.
   appearanceChanged(): void {
     const view = this.view;
     if (!view) return;

@@ -5,12 +5,13 @@ import { persistAndSaveAll } from "../documents/savePipeline";
 import { mainWindowVaultPathOf } from "../documents/storeActions";
 import { mainTabsStorageKey } from "../documents/tabsSnapshot";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
+import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
 import { AppShell } from "./AppShell";
 import { closeSaveLimitMs, destroyFailedAlert, persistFailedAlert } from "./frameClose";
-import { focusReturnEvent, inactiveClass } from "./frameFocus";
+import { inactiveClass } from "./frameFocus";
 import { FrameServicesContext, type FrameServices } from "./frameServices";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
-import { closeRequestedEvent, focusChangedEvent } from "../shell/windowEvents";
+import { closeRequestedEvent, focusChangedEvent, openFilesEvent } from "../shell/windowEvents";
 
 const notes = "/home/ana/Notas";
 
@@ -63,7 +64,7 @@ function toast(): HTMLElement | null {
 }
 
 function notice(detail: unknown): void {
-  window.dispatchEvent(new CustomEvent("editor-notice", { detail }));
+  window.dispatchEvent(new CustomEvent(pageEvent.notice, { detail }));
 }
 
 beforeEach(() => {
@@ -192,8 +193,8 @@ describe("mounting the frame", () => {
         }),
     });
     frame.mount();
-    frame.h.shell.emit("editor-open-files", null);
-    frame.h.shell.emit("editor-open-files", null);
+    frame.h.shell.emit(openFilesEvent, null);
+    frame.h.shell.emit(openFilesEvent, null);
     await settle();
     // Each fetch opens its own first path; the next of a fetch waits for the one before it.
     expect(opened).toEqual(["/n/a.md", "/n/c.md", "/n/d.md"]);
@@ -219,7 +220,7 @@ describe("mounting the frame", () => {
     await settle();
     frame.view!.unmount();
     frame.view = null;
-    expect(frame.h.shell.listenerCount("editor-open-files")).toBe(0);
+    expect(frame.h.shell.listenerCount(openFilesEvent)).toBe(0);
     expect(frame.h.shell.listenerCount(closeRequestedEvent)).toBe(0);
     expect(frame.h.shell.listenerCount(focusChangedEvent)).toBe(0);
     const reports = frame.h.ownership.reports.length;
@@ -252,7 +253,7 @@ describe("window focus", () => {
     frame.h.commands["plugin:window|is_focused"] = () => false;
     const refresh = vi.fn(async () => {});
     const returns = vi.fn();
-    window.addEventListener(focusReturnEvent, returns);
+    const stopReturns = onPageEvent(pageEvent.focusReturn, returns);
     frame.mount();
     frame.h.docs.store.setState({ refreshFromDisk: refresh });
     await settle();
@@ -268,7 +269,7 @@ describe("window focus", () => {
     frame.view!.unmount();
     frame.view = null;
     expect(root.classList.contains(inactiveClass)).toBe(false);
-    window.removeEventListener(focusReturnEvent, returns);
+    stopReturns();
   });
 
   it("a focus change heard before the focus query answers wins over the answer", async () => {
@@ -410,7 +411,7 @@ describe("the hosted views", () => {
     await settle();
     expect(document.querySelector(".find-bar")).toBeNull();
     act(() => {
-      window.dispatchEvent(new Event("editor-find-next"));
+      emitPageEvent(pageEvent.findNext);
     });
     await settle(20);
     expect(document.querySelector(".find-bar")).not.toBeNull();

@@ -1,7 +1,7 @@
 // The frame's side of the find bar: whether it is shown, and the counter that asks it to take
-// the focus again. The bar itself answers "editor-find-next" while it is shown.
+// the focus again. The bar itself answers the next-match requests while it is shown.
 import { useCallback, useEffect, useState } from "react";
-import { findNextEvent, findOpenEvent } from "./frameShortcuts";
+import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
 
 /** The document root's class while the find bar is shown. */
 export const findOpenClass = "find-open";
@@ -19,24 +19,20 @@ export function useFindBar(root: HTMLElement = document.documentElement): FindBa
   const [open, setOpen] = useState(false);
   const [request, setRequest] = useState(0);
 
-  useEffect(() => {
-    const onOpen = (): void => {
-      setOpen(true);
-      setRequest((count) => count + 1);
-    };
-    window.addEventListener(findOpenEvent, onOpen);
-    return () => window.removeEventListener(findOpenEvent, onOpen);
-  }, []);
+  useEffect(
+    () =>
+      onPageEvent(pageEvent.findOpen, () => {
+        setOpen(true);
+        setRequest((count) => count + 1);
+      }),
+    [],
+  );
 
   useEffect(() => {
     root.classList.toggle(findOpenClass, open);
     if (open) return undefined;
     // A request for the next match while the bar is hidden opens the bar instead.
-    const onNext = (): void => {
-      window.dispatchEvent(new Event(findOpenEvent));
-    };
-    window.addEventListener(findNextEvent, onNext);
-    return () => window.removeEventListener(findNextEvent, onNext);
+    return onPageEvent(pageEvent.findNext, () => emitPageEvent(pageEvent.findOpen));
   }, [open, root]);
 
   useEffect(() => () => root.classList.remove(findOpenClass), [root]);

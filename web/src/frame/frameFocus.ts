@@ -1,11 +1,10 @@
-// Whether the window is active: the root's "app-window-inactive" class, and "editor-focus-return"
-// when the window comes back after having been inactive.
+// Whether the window is active: the root's "app-window-inactive" class, and the focus-return page
+// event when the window comes back after having been inactive.
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { callCommand } from "../shell/commands";
 import { inDesktopShell } from "../shell/desktopShell";
 import { onFocusChanged } from "../shell/windowEvents";
 
-/** The plain page event raised when the window becomes active after having been inactive. */
-export const focusReturnEvent = "editor-focus-return";
 /** The document root's class while the window is inactive. */
 export const inactiveClass = "app-window-inactive";
 
@@ -19,7 +18,7 @@ export function focusFollower(root: HTMLElement = document.documentElement): (in
     root.classList.toggle(inactiveClass, inactive);
     const returned = previous === true && !inactive;
     previous = inactive;
-    if (returned) window.dispatchEvent(new Event(focusReturnEvent));
+    if (returned) emitPageEvent(pageEvent.focusReturn);
   };
 }
 

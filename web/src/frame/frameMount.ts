@@ -1,9 +1,9 @@
 // What the application frame starts when it mounts, in order, and stops when it unmounts.
 import { isFolderWindow } from "../documents/windowOwnership";
-import { noticeEvent } from "../documents/pageNotices";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { createCloseHandler } from "./frameClose";
-import { focusReturnEvent, trackWindowFocus } from "./frameFocus";
+import { trackWindowFocus } from "./frameFocus";
 import type { FrameServices } from "./frameServices";
 import { frameShortcutHandler } from "./frameShortcuts";
 import { toastOfNotice, type ShowToast } from "./frameToast";
@@ -30,10 +30,12 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
   };
   let unmounted = false;
 
-  listen(noticeEvent, (event) => {
-    const toast = toastOfNotice((event as CustomEvent<unknown>).detail);
-    if (toast !== null) showToast(toast.message, toast.kind);
-  });
+  stops.push(
+    onPageEvent(pageEvent.notice, (event) => {
+      const toast = toastOfNotice(event.detail);
+      if (toast !== null) showToast(toast.message, toast.kind);
+    }),
+  );
 
   store.getState().hydrate();
   if (inShell) {
@@ -58,7 +60,7 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
         afterPathChosen: services.afterPathChosen,
       }),
     );
-    listen(focusReturnEvent, () => inBackground(store.getState().refreshFromDisk()));
+    stops.push(onPageEvent(pageEvent.focusReturn, () => inBackground(store.getState().refreshFromDisk())));
   }
 
   stops.push(trackWindowFocus());

@@ -1,11 +1,8 @@
 // Notes the native side handed to this window: it queues their paths, tells the window with
-// "editor-open-files", and hands each path out once through "editor_opened_files".
+// `openFilesEvent`, and hands each path out once through "editor_opened_files".
 import { currentWindowLabel } from "../documents/windowOwnership";
 import { callCommand } from "../shell/commands";
-import { listenForWindowEvent } from "../shell/windowEvents";
-
-/** The native event that says paths were queued for this window; its payload is not read. */
-export const openFilesEvent = "editor-open-files";
+import { listenForWindowEvent, openFilesEvent } from "../shell/windowEvents";
 
 /** How a handed path is opened. */
 export interface PathOpener {
@@ -40,7 +37,7 @@ export async function openQueuedPaths(opener: PathOpener): Promise<void> {
 }
 
 /**
- * Opens the queued paths now and again on every "editor-open-files" addressed to this window.
+ * Opens the queued paths now and again on every `openFilesEvent` addressed to this window.
  * Fetches may overlap: each opens only the paths it was handed. Answers the stop function.
  */
 export function followQueuedPaths(opener: PathOpener): () => void {

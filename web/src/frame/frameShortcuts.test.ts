@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vite
 import { createEditorStore } from "../documents/createEditorStore";
 import type { EditorState, EditorStoreApi } from "../documents/editorState";
 import { fakeOwnership } from "../documents/testing/storeHarness";
-import { collectionSearchEvent, findNextEvent, findOpenEvent, frameShortcutHandler } from "./frameShortcuts";
+import { pageEvent } from "../events/pageEvents";
+import { frameShortcutHandler } from "./frameShortcuts";
 
 type ActionName = "newNote" | "openPath" | "saveTab" | "saveTabAs" | "toggleSidebar";
 
@@ -10,7 +11,7 @@ let store: EditorStoreApi;
 let actions: { [K in ActionName]: Mock<EditorState[K]> };
 let pickNoteFile: Mock<() => Promise<string | null>>;
 let raised: string[];
-const pageEvents = [findOpenEvent, findNextEvent, collectionSearchEvent];
+const pageEvents = [pageEvent.findOpen, pageEvent.findNext, pageEvent.collectionSearch];
 const record = (event: Event): void => void raised.push(event.type);
 
 beforeEach(() => {
@@ -76,11 +77,11 @@ describe("frame shortcuts", () => {
   });
 
   it.each([
-    ["Ctrl+F", { key: "f", ctrlKey: true }, false, findOpenEvent],
-    ["Ctrl+Alt+F acts as Ctrl+F", { key: "f", ctrlKey: true, altKey: true }, false, findOpenEvent],
-    ["Ctrl+G", { key: "g", ctrlKey: true }, false, findNextEvent],
-    ["Ctrl+F with the collection panel open", { key: "f", ctrlKey: true }, true, collectionSearchEvent],
-    ["Ctrl+G with the collection panel open", { key: "G", ctrlKey: true, shiftKey: true }, true, collectionSearchEvent],
+    ["Ctrl+F", { key: "f", ctrlKey: true }, false, pageEvent.findOpen],
+    ["Ctrl+Alt+F acts as Ctrl+F", { key: "f", ctrlKey: true, altKey: true }, false, pageEvent.findOpen],
+    ["Ctrl+G", { key: "g", ctrlKey: true }, false, pageEvent.findNext],
+    ["Ctrl+F with the collection panel open", { key: "f", ctrlKey: true }, true, pageEvent.collectionSearch],
+    ["Ctrl+G with the collection panel open", { key: "G", ctrlKey: true, shiftKey: true }, true, pageEvent.collectionSearch],
   ])("%s raises its event", (_, init, tessaroOpen, expected) => {
     store.setState({ tessaroOpen });
     const event = press(init);

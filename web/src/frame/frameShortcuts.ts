@@ -1,11 +1,7 @@
 // The window-wide keyboard shortcuts of an editor window (Ctrl, or Cmd, with a letter).
 import type { EditorStoreApi } from "../documents/editorState";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { saveActiveNote } from "./frameActions";
-
-/** Page events the shortcuts raise, each a plain event without detail. */
-export const findOpenEvent = "editor-find-open";
-export const findNextEvent = "editor-find-next";
-export const collectionSearchEvent = "editor-tessaro-search";
 
 /** What the shortcuts act on. */
 export interface ShortcutTargets {
@@ -14,10 +10,6 @@ export interface ShortcutTargets {
   pickNoteFile(): Promise<string | null>;
   /** Whether the page runs inside the desktop shell (the sidebar exists only there). */
   inShell: boolean;
-}
-
-function raise(event: string): void {
-  window.dispatchEvent(new Event(event));
 }
 
 // The store's actions report their own failures; what still rejects only goes to the console.
@@ -53,9 +45,9 @@ function actionFor(event: KeyboardEvent, targets: ShortcutTargets): (() => void)
       }
       return () => run(saveActiveNote(store));
     case "f":
-      return () => raise(state.tessaroOpen ? collectionSearchEvent : findOpenEvent);
+      return () => emitPageEvent(state.tessaroOpen ? pageEvent.collectionSearch : pageEvent.findOpen);
     case "g":
-      return () => raise(state.tessaroOpen ? collectionSearchEvent : findNextEvent);
+      return () => emitPageEvent(state.tessaroOpen ? pageEvent.collectionSearch : pageEvent.findNext);
     default:
       return null;
   }

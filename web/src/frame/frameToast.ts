@@ -20,7 +20,7 @@ export function toastDurationMs(message: string): number {
 }
 
 /**
- * The toast an "editor-notice" detail asks for: a bare text is an error, a record with a
+ * The toast a notice event's detail asks for: a bare text is an error, a record with a
  * non-empty `message` keeps its own `kind` ("err" when it has none); anything else is nothing.
  */
 export function toastOfNotice(detail: unknown): Toast | null {

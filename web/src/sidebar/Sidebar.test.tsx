@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { settle } from "../testing/renderView";
 import { button, click, collectNotices, doubleClick, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
 
@@ -132,9 +133,9 @@ describe("renaming", () => {
     await typeName("Otro");
     let editorAsked = 0;
     const count = (): void => void editorAsked++;
-    window.addEventListener("editor-focus", count);
+    const stop = onPageEvent(pageEvent.editorFocus, count);
     await press(renameBox()!, key);
-    window.removeEventListener("editor-focus", count);
+    stop();
     expect(renameBox()).toBeNull();
     expect(document.activeElement === tree()).toBe(goesTo === "tree");
     expect(editorAsked).toBe(goesTo === "editor" ? 1 : 0);

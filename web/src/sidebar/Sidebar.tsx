@@ -2,11 +2,10 @@
 // edge that sets its width.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { focusReturnEvent } from "../frame/frameFocus";
 import type { EditorStoreApi } from "../documents/editorState";
 import { dirName } from "../documents/notePaths";
-import { treeRefreshEvent } from "../documents/pageNotices";
 import { isFolderWindow } from "../documents/windowOwnership";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { followActiveNote, type ActiveNoteMemo } from "./activeNote";
 import { finishNaming } from "./entryNaming";
 import { reloadTree } from "./folderListing";
@@ -99,11 +98,9 @@ export function Sidebar({ store, width, onWidth }: SidebarProps) {
 
   useEffect(() => {
     const reload = (): void => void reloadTree(sb);
-    window.addEventListener(focusReturnEvent, reload);
-    window.addEventListener(treeRefreshEvent, reload);
+    const stops = [onPageEvent(pageEvent.focusReturn, reload), onPageEvent(pageEvent.treeRefresh, reload)];
     return () => {
-      window.removeEventListener(focusReturnEvent, reload);
-      window.removeEventListener(treeRefreshEvent, reload);
+      for (const stop of stops) stop();
     };
   }, [sb]);
 

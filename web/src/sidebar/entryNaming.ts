@@ -2,14 +2,12 @@
 import { finishProvisionalPath, removeProvisionalPath } from "../documents/changeBus";
 import { baseName, dirName, isNoteFileName, joinPath } from "../documents/notePaths";
 import { notify } from "../documents/pageNotices";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { afterMove, announceRelinked } from "./entryMoved";
 import { loadFolderListing } from "./folderListing";
 import { nameRuleSentence, typedNameOutcome } from "./naming";
 import { forgetFolder, listedEntry, select, setRenamingClass, type RenameState, type SidebarRuntime } from "./sidebarModel";
-
-/** The page event that gives the focus to the editor. */
-export const editorFocusEvent = "editor-focus";
 
 async function cancelNew(sb: SidebarRuntime, naming: RenameState, isDir: boolean): Promise<void> {
   let removed = false;
@@ -70,6 +68,6 @@ export async function finishNaming(sb: SidebarRuntime, typed: string, confirmed:
     else await commit(sb, naming, isDir, typed);
   } finally {
     // A new note is there to be written in, whatever became of its name.
-    if (naming.isNew && !isDir) window.dispatchEvent(new Event(editorFocusEvent));
+    if (naming.isNew && !isDir) emitPageEvent(pageEvent.editorFocus);
   }
 }

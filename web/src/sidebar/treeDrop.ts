@@ -3,7 +3,8 @@
 import { importDroppedItems, type DroppedFile, type DroppedItem, type ImportResult } from "../documents/droppedItems";
 import { displayName, type FolderEntry } from "../documents/noteFiles";
 import { baseName, dirName, isSameOrInside, joinPath } from "../documents/notePaths";
-import { notify, type Notice } from "../documents/pageNotices";
+import { notify } from "../documents/pageNotices";
+import type { Notice } from "../events/pageEvents";
 import { applyDropOrder, type DropTarget } from "../documents/treeOrder";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { afterMove, announceRelinked } from "./entryMoved";

@@ -1,5 +1,5 @@
 // Opening a note from the tree, then handing the focus to the editor.
-import { editorFocusEvent } from "./entryNaming";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import type { SidebarRuntime } from "./sidebarModel";
 
 /** The class of the tree's rename box. */
@@ -10,6 +10,6 @@ export async function openNoteFromTree(sb: SidebarRuntime, path: string): Promis
   await sb.editor.getState().openPath(path);
   setTimeout(() => {
     if (document.activeElement?.classList.contains(renameBoxClass)) return;
-    window.dispatchEvent(new Event(editorFocusEvent));
+    emitPageEvent(pageEvent.editorFocus);
   }, 0);
 }

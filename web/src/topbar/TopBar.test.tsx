@@ -1,11 +1,11 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { findOpenEvent } from "../frame/frameShortcuts";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { AccountSession } from "../documents/editorState";
 import { folderChoice, homeFolderRuleText } from "../documents/folderChoice";
 import { emptyTab, type NoteTab } from "../documents/noteTabs";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { sidebarShortcutLabel } from "./sidebarShortcutLabel";
 import { TopBar } from "./TopBar";
 
@@ -283,17 +283,17 @@ describe("the sidebar toggle", () => {
 
 describe("the editor's buttons", () => {
   it.each([
-    ["Buscar", findOpenEvent],
-    ["Insertar casilla", "editor-insert-checkbox"],
-    ["Insertar píldora", "editor-insert-pill"],
+    ["Buscar", pageEvent.findOpen],
+    ["Insertar casilla", pageEvent.insertCheckbox],
+    ["Insertar píldora", pageEvent.insertPill],
   ])("%s raises %s without taking the focus", (label, event) => {
     const heard = vi.fn();
-    window.addEventListener(event, heard);
+    const stop = onPageEvent(event, heard);
     mount();
     const button = byLabel(label)!;
     expect(press(button)).toBe(false);
     click(button);
-    window.removeEventListener(event, heard);
+    stop();
     expect(heard).toHaveBeenCalledTimes(1);
   });
 });

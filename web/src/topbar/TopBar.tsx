@@ -4,12 +4,12 @@
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { useStore } from "zustand";
 import { inDesktopShell } from "../shell/desktopShell";
-import { findOpenEvent } from "../frame/frameShortcuts";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { stripNoteExtension } from "../documents/notePaths";
 import { chooseNotesFolder } from "../documents/notesFolderPick";
 import { saveStatus } from "./saveStatus";
 import { boundFolder } from "../documents/windowOwnership";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { accountInitial, accountLabel, accountMenuLine } from "./accountLabels";
 import { saveStatusTexts } from "./saveStatusTexts";
 import { sidebarShortcutLabel } from "./sidebarShortcutLabel";
@@ -29,10 +29,6 @@ export interface TopBarProps {
   onSignOut(): void;
   /** The AI connector, which the frame hands the bar to show in its title row. */
   aiConnector: ReactNode;
-}
-
-function raise(event: string): void {
-  window.dispatchEvent(new Event(event));
 }
 
 // A press that would move the focus out of the editor is stopped: the buttons act on the note
@@ -168,7 +164,7 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector }: TopBarProps) 
             title="Buscar (⌘F)"
             aria-label="Buscar"
             onMouseDown={keepFocus}
-            onClick={() => raise(findOpenEvent)}
+            onClick={() => emitPageEvent(pageEvent.findOpen)}
           >
             <SearchIcon />
           </button>
@@ -206,7 +202,7 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector }: TopBarProps) 
             title="Insertar casilla"
             aria-label="Insertar casilla"
             onMouseDown={keepFocus}
-            onClick={() => raise("editor-insert-checkbox")}
+            onClick={() => emitPageEvent(pageEvent.insertCheckbox)}
           >
             <CheckboxIcon />
           </button>
@@ -216,7 +212,7 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector }: TopBarProps) 
             title="Insertar píldora"
             aria-label="Insertar píldora"
             onMouseDown={keepFocus}
-            onClick={() => raise("editor-insert-pill")}
+            onClick={() => emitPageEvent(pageEvent.insertPill)}
           >
             <PillIcon />
           </button>

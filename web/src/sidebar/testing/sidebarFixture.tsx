@@ -5,6 +5,7 @@ import { expect, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../../testing/renderView";
 import { setUpStore, type StoreHarness } from "../../documents/testing/storeHarness";
 import { __test as treeOrderTest } from "../../documents/treeOrder";
+import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { Sidebar } from "../Sidebar";
 
 /** A mounted sidebar. */
@@ -100,7 +101,7 @@ export async function typeName(text: string): Promise<void> {
 /** The notices raised, with their kinds. */
 export function collectNotices(): Array<{ message: string; kind: string }> {
   const seen: Array<{ message: string; kind: string }> = [];
-  window.addEventListener("editor-notice", (event) => seen.push((event as CustomEvent).detail));
+  onPageEvent(pageEvent.notice, ({ detail }) => seen.push(typeof detail === "string" ? { message: detail, kind: "err" } : detail));
   return seen;
 }
 
