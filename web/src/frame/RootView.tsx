@@ -1,4 +1,4 @@
-import { isFolderWindow } from "../documents/windowOwnership";
+import { isFolderWindow } from "../documents/windowRegistry";
 import { AppShell } from "./AppShell";
 import { UpdateOverlay } from "./UpdateOverlay";
 

@@ -1,5 +1,5 @@
 // What the application frame starts when it mounts, in order, and stops when it unmounts.
-import { isFolderWindow } from "../documents/windowOwnership";
+import { isFolderWindow } from "../documents/windowRegistry";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { createCloseHandler } from "./frameClose";

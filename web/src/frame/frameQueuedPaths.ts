@@ -1,6 +1,6 @@
 // Notes the native side handed to this window: it queues their paths, tells the window with
 // `openFilesEvent`, and hands each path out once through "editor_opened_files".
-import { currentWindowLabel } from "../documents/windowOwnership";
+import { currentWindowLabel } from "../documents/windowRegistry";
 import { callCommand } from "../shell/commands";
 import { listenForWindowEvent, openFilesEvent } from "../shell/windowEvents";
 

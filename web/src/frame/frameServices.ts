@@ -4,7 +4,7 @@ import { createContext } from "react";
 import type { EditorStoreApi } from "../documents/editorState";
 import { editorStore, mainWindowVaultPath, persistAndSaveAll, watchNoteOwnership } from "../documents/editorStore";
 import { afterPathChosen, pickNoteFile } from "../documents/noteFiles";
-import { registerMainFolder } from "../documents/windowOwnership";
+import { registerMainFolder } from "../documents/windowRegistry";
 
 /** The documents side of the frame. */
 export interface FrameServices {

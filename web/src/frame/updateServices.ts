@@ -1,7 +1,7 @@
 // What the update overlay uses of the page and the shell, gathered so that tests can stand in.
 import { createContext } from "react";
 import { editorStore } from "../documents/editorStore";
-import { closeOtherWindows, hasOtherWindows } from "../documents/windowOwnership";
+import { closeOtherWindows, hasOtherWindows } from "../documents/windowRegistry";
 import { checkForUpdate, downloadAndRelaunch, openInstallerPage } from "../shell/updateClient";
 import type { UpdateSteps } from "./updateFlow";
 

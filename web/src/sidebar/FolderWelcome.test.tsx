@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
-import { folderChoice } from "../documents/folderChoice";
+import { folderChoice } from "../documents/notesFolderChoice";
 import { desktop } from "../documents/testing/documentsHarness";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { FolderWelcome } from "./FolderWelcome";

@@ -2,10 +2,15 @@
 import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
-import { setFolderChoice } from "../documents/folderChoice";
 import { notesFolderName, pathExists } from "../documents/noteFiles";
 import { baseName } from "../documents/notePaths";
-import { acceptNotesFolder, askNotesFolder, failureSentence, type FolderKind } from "../documents/notesFolderPick";
+import {
+  acceptNotesFolder,
+  askNotesFolder,
+  failureSentence,
+  setFolderChoice,
+  type FolderKind,
+} from "../documents/notesFolderChoice";
 import { WelcomeIcon } from "./sidebarIcons";
 import "./FolderWelcome.css";
 

@@ -2,9 +2,9 @@
 import type { ReactNode } from "react";
 import { useStore } from "zustand";
 import { baseName } from "../documents/notePaths";
-import { isFolderWindow } from "../documents/windowOwnership";
-import { chooseNotesFolder } from "../documents/notesFolderPick";
-import { newEntryFolder, startNewFolder, startNewNote } from "./newEntries";
+import { isFolderWindow } from "../documents/windowRegistry";
+import { chooseNotesFolder } from "../documents/notesFolderChoice";
+import { newEntryFolder, startNewFolder, startNewNote } from "./namingStart";
 import { ChangeFolderIcon, NewFolderIcon, NewNoteIcon } from "./sidebarIcons";
 import type { SidebarRuntime } from "./sidebarModel";
 import { selectedRow } from "./treeCommands";

@@ -2,10 +2,10 @@
 import { useEffect, useRef, type KeyboardEvent, type MouseEvent } from "react";
 import { useStore } from "zustand";
 import { notesFolderName } from "../documents/noteFiles";
-import { isFolderWindow } from "../documents/windowOwnership";
+import { isFolderWindow } from "../documents/windowRegistry";
 import { dropsOnRoot, rowClass } from "./dropGeometry";
 import { reloadTree } from "./folderListing";
-import { chooseNotesFolder } from "../documents/notesFolderPick";
+import { chooseNotesFolder } from "../documents/notesFolderChoice";
 import { select, type SidebarRuntime } from "./sidebarModel";
 import { currentRows, runKeyAction } from "./treeCommands";
 import { dragEnter, dragLeave, dragOver, drop } from "./treeDrag";

@@ -1,7 +1,7 @@
 // Keeping the active note in the tree: a note just created or saved in a listed folder is
 // listed, and in a folder window its row is selected and shown.
 import { dirName, isSameOrInside } from "../documents/notePaths";
-import { isFolderWindow } from "../documents/windowOwnership";
+import { isFolderWindow } from "../documents/windowRegistry";
 import { loadFolderListing } from "./folderListing";
 import { select, type SidebarRuntime } from "./sidebarModel";
 

@@ -1,6 +1,6 @@
 // The folders the user left open in the sidebar, kept in local storage per window: a folder
 // window remembers its own, apart from the main window.
-import { boundFolder } from "../documents/windowOwnership";
+import { boundFolder } from "../documents/windowRegistry";
 
 const baseKey = "corvela_editor_barra_abiertas";
 

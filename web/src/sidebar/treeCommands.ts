@@ -1,10 +1,10 @@
 // The tree's commands as the keyboard and the context menu ask for them.
 import type { FolderEntry } from "../documents/noteFiles";
 import type { TreeRow } from "../documents/treeOrder";
-import { deleteEntry } from "./entryDelete";
+import { deleteEntry } from "./treeDelete";
 import { reloadTree } from "./folderListing";
-import { chooseNotesFolder } from "../documents/notesFolderPick";
-import { newEntryFolder, startNewFolder, startNewNote, startRename } from "./newEntries";
+import { chooseNotesFolder } from "../documents/notesFolderChoice";
+import { newEntryFolder, startNewFolder, startNewNote, startRename } from "./namingStart";
 import { listedEntry, select, type SidebarRuntime } from "./sidebarModel";
 import { closeFolder, openFolder, toggleFolder } from "./treeFolders";
 import type { TreeKeyAction } from "./treeKeys";

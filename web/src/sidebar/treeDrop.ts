@@ -7,7 +7,7 @@ import { notify } from "../documents/pageNotices";
 import type { Notice } from "../events/pageEvents";
 import { applyDropOrder, type DropTarget } from "../documents/treeOrder";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
-import { afterMove, announceRelinked } from "./entryMoved";
+import { afterMove, announceRelinked } from "./treeAfterMove";
 import { listSettled, loadFolderListing } from "./folderListing";
 import type { SidebarRuntime } from "./sidebarModel";
 import { markOpen } from "./treeFolders";

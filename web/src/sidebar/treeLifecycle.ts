@@ -2,7 +2,7 @@
 // naming under way.
 import { finishProvisionalPath } from "../documents/changeBus";
 import { allowNotesFolder } from "../documents/noteFiles";
-import { isFolderWindow } from "../documents/windowOwnership";
+import { isFolderWindow } from "../documents/windowRegistry";
 import { reloadTree } from "./folderListing";
 import { setRenamingClass, type SidebarRuntime } from "./sidebarModel";
 import { stopDragging } from "./treeDrag";

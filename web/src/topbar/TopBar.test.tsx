@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { AccountSession } from "../documents/editorState";
-import { folderChoice, homeFolderRuleText } from "../documents/folderChoice";
+import { folderChoice, homeFolderRuleText } from "../documents/notesFolderChoice";
 import { emptyTab, type NoteTab } from "../documents/noteTabs";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { onPageEvent, pageEvent } from "../events/pageEvents";

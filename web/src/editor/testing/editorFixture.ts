@@ -5,12 +5,12 @@ import { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { indentLevelsField } from "../indentLevels";
 import { noteExtensions } from "../noteExtensions";
+import { noteMarkdownLanguage } from "../noteMarkdownLanguage";
+import "../../testing/noLayout";
 
-// jsdom lays nothing out; the view measures text ranges, which then have no boxes.
-if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
-  const noRects = () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Range.prototype.getClientRects = noRects;
-  Range.prototype.getBoundingClientRect = () => new DOMRect();
+/// A state over `doc` with nothing but the note's Markdown language, lines split at "\n" only.
+export function languageState(doc: string): EditorState {
+  return EditorState.create({ doc, extensions: [noteMarkdownLanguage, EditorState.lineSeparator.of("\n")] });
 }
 
 /// Text and selection from the notation. Without a "<", a ">" is text (a quote mark).

@@ -1,6 +1,7 @@
 // The page's side of the window registry: which window this is, what folder it is bound to,
-// and the registry's claims, takes and reports. No function throws: every failure of a command
-// becomes a default that lets the page go on as the only window.
+// and the registry's claims, takes and reports, which the documents need before they show, write,
+// move or delete a note. No function throws: every failure of a command becomes a default that
+// lets the page go on as the only window.
 import { callCommand } from "../shell/commands";
 import { inDesktopShell, shellInternals } from "../shell/desktopShell";
 
@@ -100,6 +101,19 @@ export async function notesHeldElsewhere(): Promise<string[]> {
     return [];
   }
 }
+
+/** The claims, takes and reports the store makes, as it is built with them. None of them fails. */
+export interface NoteOwnership {
+  claimNote(path: string): Promise<ClaimResult>;
+  takeNote(path: string): Promise<boolean>;
+  /** Sends the open paths when they changed; answers the paths this window lost. */
+  reportOpenPaths(paths: readonly string[]): Promise<string[]>;
+  /** The note paths other windows hold; empty outside the shell and on any failure. */
+  notesHeldElsewhere(): Promise<string[]>;
+}
+
+/** The window registry of this page, as the store uses it. */
+export const windowOwnershipClient: NoteOwnership = { claimNote, takeNote, reportOpenPaths, notesHeldElsewhere };
 
 /** Registers the main window's notes folder when it changed; does not wait for the answer. */
 export function registerMainFolder(folder: string | null): void {

@@ -7,7 +7,7 @@ import {
   isInsideHome,
   pickFolderInHome,
   setFolderChoice,
-} from "./folderChoice";
+} from "./notesFolderChoice";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";
 
 const choiceKey = "corvela_editor_carpeta_elegida";

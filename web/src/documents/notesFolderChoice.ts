@@ -1,10 +1,13 @@
-// Where the notes live: whether the first-run question was answered, the suggested folder on the
-// Desktop, and the rule that a notes folder lies inside the user's home folder — the native
-// permission for the notes folder takes no other, so a folder outside would not open again after
-// a restart.
+// Choosing where the notes live, from the sidebar, the first-run question and the top bar: whether
+// the first-run question was answered, the suggested folder on the Desktop, and the rule that a
+// notes folder lies inside the user's home folder — the native permission for the notes folder
+// takes no other, so a folder outside would not open again after a restart.
 import { homeDir } from "../shell/paths";
+import type { EditorStoreApi } from "./editorState";
 import { ensureDirectory, notesFolderName, pickNotesFolder, suggestedNotesFolder } from "./noteFiles";
 import { isSameOrInside } from "./notePaths";
+import { notify } from "./pageNotices";
+import { errorText } from "./writeErrors";
 
 /** The answer to the first-run question: a folder was chosen, or the question was postponed. */
 export type FolderChoice = "elegida" | "despues";
@@ -89,4 +92,35 @@ export async function createSuggestedFolder(): Promise<string | null> {
  */
 export async function pickFolderInHome(): Promise<string | null> {
   return insideHomeOrRefused(await pickNotesFolder({ title: "Elegí la carpeta de tus notas" }));
+}
+
+/** The suggested folder on the Desktop, or another one the user picks. */
+export type FolderKind = "suggested" | "other";
+
+/** Asks for a notes folder of the kind; null when the user cancelled. Failures are thrown. */
+export function askNotesFolder(kind: FolderKind): Promise<string | null> {
+  return kind === "suggested" ? createSuggestedFolder() : pickFolderInHome();
+}
+
+/** Makes the folder the notes folder, shows the sidebar and records that the question is answered. */
+export function acceptNotesFolder(editor: EditorStoreApi, path: string): void {
+  editor.getState().setVault(path);
+  editor.getState().setSidebar(true);
+  setFolderChoice("elegida");
+}
+
+/** "PREFIX: TEXT", or "PREFIX." when the error has no text. */
+export function failureSentence(prefix: string, error: unknown): string {
+  const text = errorText(error);
+  return text === "" ? `${prefix}.` : `${prefix}: ${text}`;
+}
+
+/** Asks for and takes a notes folder; a failure becomes a toast, a cancelled dialog nothing. */
+export async function chooseNotesFolder(editor: EditorStoreApi, kind: FolderKind): Promise<void> {
+  try {
+    const path = await askNotesFolder(kind);
+    if (path !== null) acceptNotesFolder(editor, path);
+  } catch (error) {
+    notify(failureSentence("No pude abrir la carpeta", error));
+  }
 }

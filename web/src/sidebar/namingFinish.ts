@@ -4,7 +4,7 @@ import { baseName, dirName, isNoteFileName, joinPath } from "../documents/notePa
 import { notify } from "../documents/pageNotices";
 import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
-import { afterMove, announceRelinked } from "./entryMoved";
+import { afterMove, announceRelinked } from "./treeAfterMove";
 import { loadFolderListing } from "./folderListing";
 import { nameRuleSentence, typedNameOutcome } from "./naming";
 import { forgetFolder, listedEntry, select, setRenamingClass, type RenameState, type SidebarRuntime } from "./sidebarModel";

@@ -12,7 +12,7 @@ import {
   registerMainFolder,
   reportOpenPaths,
   takeNote,
-} from "./windowOwnership";
+} from "./windowRegistry";
 
 describe("window ownership", () => {
   let shell: FakeShell | undefined;

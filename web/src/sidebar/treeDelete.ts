@@ -1,7 +1,7 @@
 // Sending an entry of the tree to the recycle bin, after the user confirmed it.
 import { confirmDelete } from "../widgets/confirmDelete";
 import { displayName, listNotesFlat, type FolderEntry } from "../documents/noteFiles";
-import { isInsideNotesFolder } from "../documents/entryDeletion";
+import { isInsideNotesFolder } from "../documents/entryTrash";
 import { dirName } from "../documents/notePaths";
 import { HeldElsewhereError } from "../documents/noteTabs";
 import { notify } from "../documents/pageNotices";

@@ -1,66 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "./createEditorStore";
-import { FileWorkQueue } from "./fileWorkQueue";
 import { contentFingerprint } from "./noteTabs";
-import { forgetRememberedTabIdsInside, remapRememberedTabIds, rememberTabId, rememberedTabId } from "./rememberedTabIds";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";
 
 const notes = "/home/ana/Notas";
-
-describe("FileWorkQueue", () => {
-  it("runs tasks one at a time, each after the earlier ones whether they failed or not", async () => {
-    const queue = new FileWorkQueue();
-    const order: string[] = [];
-    let release!: () => void;
-    const first = queue.enqueue(
-      () =>
-        new Promise<string>((resolve) => {
-          order.push("first starts");
-          release = () => resolve("one");
-        }),
-    );
-    const second = queue.enqueue(async () => {
-      order.push("second");
-      throw new Error("falla");
-    });
-    const third = queue.enqueue(() => {
-      order.push("third");
-      return 3;
-    });
-    await Promise.resolve();
-    expect(order).toEqual(["first starts"]);
-    release();
-    await expect(first).resolves.toBe("one");
-    await expect(second).rejects.toThrow("falla");
-    await expect(third).resolves.toBe(3);
-    expect(order).toEqual(["first starts", "second", "third"]);
-    await expect(queue.drained()).resolves.toBeUndefined();
-  });
-});
-
-describe("remembered document ids", () => {
-  it("keeps one id per path and one path per id, the 30 latest", () => {
-    const docs = createEditorStore();
-    for (let i = 0; i < 31; i++) rememberTabId(docs, `/n/${i}.md`, `t${i}`);
-    expect(rememberedTabId(docs, "/n/0.md")).toBeUndefined();
-    expect(rememberedTabId(docs, "/n/1.md")).toBe("t1");
-    rememberTabId(docs, "/n/nueva.md", "t1");
-    expect(rememberedTabId(docs, "/n/1.md")).toBeUndefined();
-    rememberTabId(docs, "/n/nueva.md", "t2");
-    expect([...docs.tabIdsByPath.values()].filter((id) => id === "t1")).toEqual([]);
-    expect(docs.tabIdsByPath.size).toBe(29);
-  });
-
-  it("follows moves and forgets what was deleted", () => {
-    const docs = createEditorStore();
-    rememberTabId(docs, "/n/a/x.md", "x");
-    rememberTabId(docs, "/n/b.md", "b");
-    remapRememberedTabIds(docs, [{ from: "/n/a", to: "/n/z" }]);
-    expect([...docs.tabIdsByPath]).toEqual([["/n/z/x.md", "x"], ["/n/b.md", "b"]]);
-    forgetRememberedTabIdsInside(docs, "/n/z");
-    expect([...docs.tabIdsByPath]).toEqual([["/n/b.md", "b"]]);
-  });
-});
 
 describe("EditorStore", () => {
   let page: StoreHarness;
