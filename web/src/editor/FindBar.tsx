@@ -5,15 +5,17 @@ import { emitPageEvent, onPageEvent, pageEvent, type FindAction, type FindResult
 import { requestFind, requestSelectedText } from "./findEvents";
 import "./FindBar.css";
 
-/// Properties of `FindBar`.
+/** Properties of `FindBar`. */
 export interface FindBarProps {
-  /// Grows with every request for the bar, also while it is shown: each one fills and selects
-  /// the field again.
+  /**
+   * Grows with every request for the bar, also while it is shown: each one fills and selects
+   * the field again.
+   */
   openRequest: number;
   onClose(): void;
 }
 
-/// The status shown for a find's answer.
+/** The status shown for a find's answer. */
 export function findStatus({ count, index }: FindResult): string {
   if (count === 0) return "Sin resultados";
   if (index < 0) return `${count} ${count === 1 ? "resultado" : "resultados"}`;
@@ -29,7 +31,7 @@ function MagnifierIcon() {
   );
 }
 
-/// The find bar of the open note.
+/** The find bar of the open note. */
 export function FindBar({ openRequest, onClose }: FindBarProps) {
   const [query, setQuery] = useState("");
   const [status, setStatus] = useState("");

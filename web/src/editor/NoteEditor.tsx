@@ -12,14 +12,16 @@ import { listenForFindEvents } from "./findEvents";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
 import "./NoteEditor.css";
 
-/// Properties of `NoteEditor`: the documents, and where right-clicks go, with their client
-/// coordinates.
+/**
+ * Properties of `NoteEditor`: the documents, and where right-clicks go, with their client
+ * coordinates.
+ */
 export interface NoteEditorProps {
-  /// The documents whose active note the editor shows.
+  /** The documents whose active note the editor shows. */
   store: EditorStoreApi;
-  /// Shift and a right-click.
+  /** Shift and a right-click. */
   onContextMenu(x: number, y: number): void;
-  /// A plain right-click.
+  /** A plain right-click. */
   onQuickMenu(x: number, y: number): void;
 }
 
@@ -38,7 +40,7 @@ function servicesFor(store: EditorStoreApi): NoteEditorServices {
   };
 }
 
-/// Page events that the editor answers, window-wide.
+/** Page events that the editor answers, window-wide. */
 function listenForPageEvents(host: NoteEditorHost): () => void {
   const stops = [
     onPageEvent(pageEvent.insertText, (event) => {
@@ -57,7 +59,7 @@ function listenForPageEvents(host: NoteEditorHost): () => void {
   };
 }
 
-/// Edits the active note of the store.
+/** Edits the active note of the store. */
 export function NoteEditor(props: NoteEditorProps) {
   const { store } = props;
   const element = useRef<HTMLDivElement>(null);

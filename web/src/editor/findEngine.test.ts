@@ -19,7 +19,7 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-/// The highlighted ranges as "from-to", the current one starred.
+/** The highlighted ranges as "from-to", the current one starred. */
 function highlights(view: EditorView): string[] {
   const out: string[] = [];
   view.state.field(searchHighlightField).between(0, view.state.doc.length, (from, to, mark) => {

@@ -14,14 +14,14 @@ import {
 import { runFind } from "./findEngine";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 
-/// Sends a find to the editor and answers its result, or undefined when no editor answered.
+/** Sends a find to the editor and answers its result, or undefined when no editor answered. */
 export function requestFind(query: string, action: FindAction): FindResult | undefined {
   const request: FindRequest = { query, action };
   emitPageEvent(pageEvent.find, request);
   return request.result;
 }
 
-/// The editor's selected text when the selection is not empty and lies on one line, else undefined.
+/** The editor's selected text when the selection is not empty and lies on one line, else undefined. */
 export function requestSelectedText(): string | undefined {
   const request: SelectionRequest = {};
   emitPageEvent(pageEvent.findSelection, request);
@@ -45,8 +45,10 @@ function answerSelection(view: EditorView, request: SelectionRequest): void {
   request.text = state.sliceDoc(from, to);
 }
 
-/// Answers the find events for the view of the moment, and clears the highlights on a left press
-/// in `host` (captured, before the editor places the cursor). Answers the function that stops it.
+/**
+ * Answers the find events for the view of the moment, and clears the highlights on a left press
+ * in `host` (captured, before the editor places the cursor). Answers the function that stops it.
+ */
 export function listenForFindEvents(host: HTMLElement, view: () => EditorView | null): () => void {
   const onFind = (event: Event): void => {
     const current = view();

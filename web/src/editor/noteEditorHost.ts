@@ -19,16 +19,16 @@ import { noteExtensions } from "./noteExtensions";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
 import { storeChangeFor } from "./storeSync";
 
-/// What the host needs of the page.
+/** What the host needs of the page. */
 export interface NoteEditorServices {
   store: EditorStoreApi;
   pendingMovesOf(tabId: string): readonly PathMove[] | undefined;
-  /// Link opening, except the note path, which the host reads from the store.
+  /** Link opening, except the note path, which the host reads from the store. */
   opener: Omit<LinkOpener, "notePath">;
   cursorNoticeEnabled(): boolean;
 }
 
-/// Where a right-click goes.
+/** Where a right-click goes. */
 export interface MenuCallbacks {
   onContextMenu(x: number, y: number): void;
   onQuickMenu(x: number, y: number): void;
@@ -40,7 +40,7 @@ interface PendingRightClick {
   y: number;
 }
 
-/// One note editor in a host element.
+/** One note editor in a host element. */
 export class NoteEditorHost {
   view: EditorView | null = null;
   readonly cache = new EditorStateCache();
@@ -58,7 +58,7 @@ export class NoteEditorHost {
     host.addEventListener("contextmenu", this.onContextMenu);
   }
 
-  /// Shows the note `tabId` (none: no view).
+  /** Shows the note `tabId` (none: no view). */
   show(tabId: string | null): void {
     this.leave();
     if (tabId === null) return;
@@ -75,7 +75,7 @@ export class NoteEditorHost {
     this.unsubscribe = store.subscribe(this.onStoreChange);
   }
 
-  /// Leaves the note shown: its state goes to the cache and the view is destroyed.
+  /** Leaves the note shown: its state goes to the cache and the view is destroyed. */
   leave(): void {
     const view = this.view;
     if (!view || this.tabId === null) return;
@@ -89,14 +89,14 @@ export class NoteEditorHost {
     this.tabId = null;
   }
 
-  /// Ends the host: the note is left and the listeners removed.
+  /** Ends the host: the note is left and the listeners removed. */
   destroy(): void {
     this.leave();
     this.host.removeEventListener("mousedown", this.onPress, true);
     this.host.removeEventListener("contextmenu", this.onContextMenu);
   }
 
-  /// A new editor state for a note.
+  /** A new editor state for a note. */
   createState(tabId: string, text: string, levels: readonly IndentLevel[], path: string | null): EditorState {
     const { store, opener } = this.services;
     return EditorState.create({
@@ -135,27 +135,27 @@ export class NoteEditorHost {
     }
   };
 
-  /// Answers `pageEvent.insertText`.
+  /** Answers `pageEvent.insertText`. */
   insert(text: string): void {
     if (this.view) insertText(this.view, text);
   }
 
-  /// Answers `pageEvent.insertCheckbox`.
+  /** Answers `pageEvent.insertCheckbox`. */
   insertCheckbox(): void {
     if (this.view) insertCheckbox(this.view);
   }
 
-  /// Answers `pageEvent.insertPill`.
+  /** Answers `pageEvent.insertPill`. */
   insertPill(): void {
     if (this.view) insertPill(this.view);
   }
 
-  /// Answers `pageEvent.editorFocus`.
+  /** Answers `pageEvent.editorFocus`. */
   focus(): void {
     this.view?.focus();
   }
 
-  /// Answers `pageEvent.focusReturn`: the cursor ring, when the setting and the page allow it.
+  /** Answers `pageEvent.focusReturn`: the cursor ring, when the setting and the page allow it. */
   focusReturn(): void {
     const view = this.view;
     if (!view || !this.services.cursorNoticeEnabled()) return;
@@ -164,7 +164,7 @@ export class NoteEditorHost {
     showCursorRing(view);
   }
 
-  /// Answers `pageEvent.appearanceChanged`: re-measures every line when the appearance key changed.
+  /** Answers `pageEvent.appearanceChanged`: re-measures every line when the appearance key changed. */
   appearanceChanged(): void {
     const view = this.view;
     if (!view) return;

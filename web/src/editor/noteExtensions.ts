@@ -43,12 +43,12 @@ import { selectionRestorer } from "./selectionRestorer";
 import { taskBracketInput } from "./taskBracketInput";
 import { writeBack, type WriteBackSink } from "./writeBack";
 
-/// What a note's editor state is built with.
+/** What a note's editor state is built with. */
 export interface NoteStateOptions {
   tabId: string;
-  /// The note's path, or null for a note never saved.
+  /** The note's path, or null for a note never saved. */
   path: string | null;
-  /// The normalized explicit levels to start with.
+  /** The normalized explicit levels to start with. */
   levels: readonly IndentLevel[];
   sink: () => WriteBackSink;
   opener: LinkOpener;
@@ -61,7 +61,7 @@ const scrollMargins = EditorView.scrollMargins.of(() => ({
 
 const phrases = EditorState.phrases.of({ "folded code": "Texto plegado", unfold: "Desplegar" });
 
-/// The extensions of a note's editor state.
+/** The extensions of a note's editor state. */
 export function noteExtensions(options: NoteStateOptions): Extension[] {
   return [
     writeBack(options.tabId, options.sink),

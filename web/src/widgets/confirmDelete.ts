@@ -2,27 +2,27 @@
 // from elements and text nodes only, so an entry's name never reaches markup.
 import "./confirmDelete.css";
 
-/// What is about to be deleted.
+/** What is about to be deleted. */
 export interface DeleteQuestion {
-  /// The entry's name as the sidebar shows it.
+  /** The entry's name as the sidebar shows it. */
   name: string;
   isDir: boolean;
-  /// For a folder, how many notes it holds, counted up to 1000; 0 for a note.
+  /** For a folder, how many notes it holds, counted up to 1000; 0 for a note. */
   notes: number;
 }
 
-/// The folder's note count as the question words it.
+/** The folder's note count as the question words it. */
 function notesCount(notes: number): string {
   if (notes >= 1000) return "más de 1000 notas";
   return notes === 1 ? "1 nota" : `${notes} notas`;
 }
 
-/// The heading of the question.
+/** The heading of the question. */
 export function deleteHeading({ name, isDir }: DeleteQuestion): string {
   return `¿Borrar ${isDir ? "la carpeta" : "la nota"} «${name}»?`;
 }
 
-/// The text under the heading: where the entry goes, and for a folder what it takes along.
+/** The text under the heading: where the entry goes, and for a folder what it takes along. */
 export function deleteText({ isDir, notes }: DeleteQuestion): string {
   if (!isDir) return "Va a la Papelera de tu computadora. Desde ahí la podés recuperar.";
   if (notes <= 0) return "Está vacía. Va a la Papelera de tu computadora y desde ahí la podés recuperar.";
@@ -36,8 +36,10 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: strin
   return made;
 }
 
-/// Asks whether to delete the entry; true only for "Borrar". The dialog removes itself after the
-/// first answer.
+/**
+ * Asks whether to delete the entry; true only for "Borrar". The dialog removes itself after the
+ * first answer.
+ */
 export function confirmDelete(question: DeleteQuestion): Promise<boolean> {
   return new Promise((resolve) => {
     const dialog = element("dialog", "close-note-dialog delete-entry-dialog");
