@@ -12,6 +12,9 @@ npm ci --prefix tests/e2e --no-audit --no-fund
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
 
+echo "== layer check of the page"
+npm run --prefix web check:layers
+
 echo "== page tests"
 npm run --prefix web test
 
