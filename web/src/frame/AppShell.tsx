@@ -1,11 +1,12 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
 import { useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { AiConnector } from "../assistants/AiConnector";
 import { signOutAccount } from "../cloud/accountSession";
 import { folderChoice } from "../documents/notesFolderChoice";
 import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
+// The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
+import { AiConnector } from "../assistants/AiConnector";
 import { TopBar } from "../topbar/TopBar";
 import { isFolderWindow } from "../documents/windowRegistry";
 import { FindBar } from "../editor/FindBar";
