@@ -34,6 +34,9 @@ describe("relinkContent: the note itself moved", () => {
     ["[w](https://x.org/a) [f](file:///C:/f.png)", "D:\\otra\\n.md", "[w](https://x.org/a) [f](file:///C:/f.png)"],
     // On the same drive a root-relative destination is left as written.
     ["![](/raiz.png)", "C:\\notas\\b\\n.md", "![](/raiz.png)"],
+    // A link to a folder of the note: written so that it still resolves.
+    ["[carpeta](../b)", "C:\\notas\\b\\n.md", "[carpeta](.)"],
+    ["[carpeta](.)", "C:\\notas\\b\\n.md", "[carpeta](../a)"],
   ])("%j moved to %j becomes %j", (content, to, expected) => {
     expect(relinked(content, from, to)).toBe(expected);
   });
