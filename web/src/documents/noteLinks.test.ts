@@ -83,6 +83,7 @@ describe("resolveLinkTarget", () => {
     ["file://localhost/home/ana/f.png", "/home/ana/f.png"],
     ["file://srv/share/x", null],
     ["file:///C:/x.png", null],
+    ["file:////C:/x.png", null],
     // A file URL resolves to the path as the file system names it: no empty segments, no
     // trailing separator, and a backslash of the URL is a separator like "/".
     ["file:///home//ana/f.png", "/home/ana/f.png"],
