@@ -1,0 +1,103 @@
+// The cloud stand-in as one object: a throw-away PostgreSQL cluster with the project's schema,
+// PostgREST, the entry point with its prefixes, and the control port. Secrets are made afresh for
+// every run; the client key and the port are settings (by default those of the test deployment).
+import { randomBytes } from 'node:crypto';
+import { readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import pg from 'pg';
+import { applySchema, startCluster } from './cluster.mjs';
+import { createControlServer } from './control.mjs';
+import { FaultTable } from './faults.mjs';
+import { startPostgrest } from './postgrest.mjs';
+import { close, createEntryPoint, listen } from './router.mjs';
+import { authRoute } from './routes/auth.mjs';
+import { restRoute } from './routes/rest.mjs';
+import { newSecret } from './tokens.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const top = resolve(here, '..', '..', '..');
+
+/** The test deployment's cloud address and client key: the defaults of the stand-in. */
+export function testDeployment(file = join(top, 'tests', 'fixtures', 'deployment-loopback.json')) {
+  const settings = JSON.parse(readFileSync(file, 'utf8'));
+  return { port: Number(new URL(settings.cloudDatabaseUrl).port), clientKey: settings.cloudClientKey };
+}
+
+/**
+ * Starts everything; answers {state, stop()}. `state` is what tests need to reach it:
+ * {url, clientKey, jwtSecret, controlUrl, controlToken}.
+ * Options: port (0 for any free port), clientKey.
+ */
+export async function startStandin({ port, clientKey } = {}) {
+  const defaults = testDeployment();
+  port ??= defaults.port;
+  clientKey ??= defaults.clientKey;
+  const stops = [];
+  const stop = async () => {
+    while (stops.length > 0) await stops.pop()().catch((error) => console.error(`cloud stand-in: ${error.message}`));
+  };
+  try {
+    const cluster = await startCluster();
+    stops.push(() => cluster.stop());
+    const setup = await cluster.connect();
+    try {
+      await applySchema(setup, join(here, '..', 'schema'));
+    } finally {
+      await setup.end();
+    }
+    const pool = new pg.Pool({ host: cluster.socketFolder, user: 'postgres', database: cluster.database, max: 4 });
+    stops.push(() => pool.end());
+
+    const jwtSecret = newSecret();
+    const postgrest = await startPostgrest({ socketFolder: cluster.socketFolder, database: cluster.database, jwtSecret });
+    stops.push(() => postgrest.stop());
+
+    const faults = new FaultTable();
+    const log = [];
+    const settings = { jwtSecret, accessTokenSeconds: 3600, issuer: '' };
+    const entry = createEntryPoint({
+      routes: [
+        authRoute({ pool, settings }),
+        restRoute({ postgrestSocket: postgrest.socket, settings, clientKey }),
+      ],
+      faults,
+      log,
+      clientKey,
+    });
+    const cloudPort = await listen(entry, port);
+    stops.push(() => close(entry));
+    const url = `http://127.0.0.1:${cloudPort}`;
+    settings.issuer = `${url}/auth/v1`;
+
+    let down = false;
+    const standin = {
+      pool,
+      faults,
+      log,
+      settings,
+      async takeDown() {
+        if (down) return;
+        down = true;
+        await close(entry);
+      },
+      async bringUp() {
+        if (!down) return;
+        await listen(entry, cloudPort);
+        down = false;
+      },
+    };
+    const controlToken = randomBytes(24).toString('base64url');
+    const control = createControlServer({ token: controlToken, standin });
+    const controlPort = await listen(control, 0);
+    stops.push(() => close(control));
+
+    return {
+      state: { url, clientKey, jwtSecret, controlUrl: `http://127.0.0.1:${controlPort}`, controlToken },
+      stop,
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env node
+// Starts the cloud stand-in and keeps it running until interrupted (Ctrl-C, SIGTERM), then
+// removes everything it made. Writes what tests need to reach it (address, client key, token
+// secret, control port and token) as JSON to the file named by --state (mode 0600), once it is
+// ready, and prints it.
+//
+//   node tests/cloud/start.mjs [--state FILE] [--port N]   (CLOUD_STANDIN_PORT, CLOUD_STANDIN_CLIENT_KEY)
+import { rename, rm, writeFile } from 'node:fs/promises';
+import { parseArgs } from 'node:util';
+import { startStandin } from './lib/standin.mjs';
+
+const { values } = parseArgs({ options: { state: { type: 'string' }, port: { type: 'string' } } });
+const portText = values.port ?? process.env.CLOUD_STANDIN_PORT;
+const port = portText === undefined ? undefined : Number(portText);
+if (port !== undefined && !(Number.isInteger(port) && port >= 0 && port < 65536)) {
+  console.error(`cloud stand-in: not a port: ${portText}`);
+  process.exit(2);
+}
+
+let running;
+try {
+  running = await startStandin({ port, clientKey: process.env.CLOUD_STANDIN_CLIENT_KEY });
+} catch (error) {
+  console.error(`cloud stand-in: could not start: ${error.message}`);
+  process.exit(1);
+}
+
+const text = `${JSON.stringify(running.state, null, 2)}\n`;
+if (values.state) {
+  // Written whole and then renamed, so a reader never sees half a file.
+  const partial = `${values.state}.partial`;
+  await writeFile(partial, text, { mode: 0o600 });
+  await rename(partial, values.state);
+}
+process.stdout.write(`cloud stand-in ready\n${text}`);
+
+let stopping = false;
+async function shutDown() {
+  if (stopping) return;
+  stopping = true;
+  await running.stop();
+  if (values.state) await rm(values.state, { force: true });
+  process.exit(0);
+}
+process.on('SIGINT', shutDown);
+process.on('SIGTERM', shutDown);
+process.on('SIGHUP', shutDown);
