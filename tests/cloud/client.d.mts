@@ -35,10 +35,11 @@ export interface StandinProfile {
   createdAt?: string | null;
 }
 
-export interface StandinTeacher extends Omit<StandinProfile, "authId"> {
+export interface StandinTeacher extends Omit<StandinProfile, "authId" | "email"> {
   email: string;
   password: string;
   institutionName?: string;
+  profileEmail?: string | null;
 }
 
 export interface Standin {

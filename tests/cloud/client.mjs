@@ -31,12 +31,13 @@ export function connectStandin(state = standinState()) {
     addProfile: async (profile) => (await call('POST', '/profiles', profile)).id,
     /**
      * A sign-in account with one profile row in an institution (a new one named
-     * `institutionName`, unless `institutionId` is given; null for none). Answers the ids.
+     * `institutionName`, unless `institutionId` is given; null for none). The row's e-mail is the
+     * account's unless `profileEmail` is given. Answers the ids.
      */
-    async addTeacher({ email, password, institutionId, institutionName = 'Escuela de prueba', ...profile }) {
+    async addTeacher({ email, password, institutionId, institutionName = 'Escuela de prueba', profileEmail = email, ...profile }) {
       const authId = await this.addAccount({ email, password });
       const institution = institutionId !== undefined ? institutionId : await this.addInstitution({ name: institutionName });
-      const teacherId = await this.addProfile({ email, ...profile, authId, institutionId: institution });
+      const teacherId = await this.addProfile({ ...profile, email: profileEmail, authId, institutionId: institution });
       return { authId, teacherId, institutionId: institution };
     },
     /** Switches a fault on (see lib/faults.mjs for its settings). */

@@ -6,6 +6,8 @@ import { timingSafeEqual } from 'node:crypto';
 import { readJson, sendJson } from './http.mjs';
 import { addAccount, addInstitution, addProfile, emptyTables, tableRows } from './seed.mjs';
 
+export const defaultAccessTokenSeconds = 3600;
+
 function sameText(given, expected) {
   const a = Buffer.from(String(given ?? ''));
   const b = Buffer.from(expected);
@@ -21,6 +23,7 @@ export function createControlServer({ token, standin }) {
     'POST /reset': async () => {
       faults.clear();
       log.length = 0;
+      settings.accessTokenSeconds = defaultAccessTokenSeconds;
       await standin.bringUp();
       await emptyTables(pool);
       return {};

@@ -7,7 +7,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import pg from 'pg';
 import { applySchema, startCluster } from './cluster.mjs';
-import { createControlServer } from './control.mjs';
+import { createControlServer, defaultAccessTokenSeconds } from './control.mjs';
 import { FaultTable } from './faults.mjs';
 import { startPostgrest } from './postgrest.mjs';
 import { close, createEntryPoint, listen } from './router.mjs';
@@ -55,7 +55,7 @@ export async function startStandin({ port, clientKey } = {}) {
 
     const faults = new FaultTable();
     const log = [];
-    const settings = { jwtSecret, accessTokenSeconds: 3600, issuer: '' };
+    const settings = { jwtSecret, accessTokenSeconds: defaultAccessTokenSeconds, issuer: '' };
     const entry = createEntryPoint({
       routes: [
         authRoute({ pool, settings }),
