@@ -35,13 +35,16 @@ if (values.state) {
 process.stdout.write(`cloud stand-in ready\n${text}`);
 
 let stopping = false;
-async function shutDown() {
+async function shutDown(code) {
   if (stopping) return;
   stopping = true;
   await running.stop();
   if (values.state) await rm(values.state, { force: true });
-  process.exit(0);
+  process.exit(code);
 }
-process.on('SIGINT', shutDown);
-process.on('SIGTERM', shutDown);
-process.on('SIGHUP', shutDown);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, () => shutDown(0));
+// A fault of the stand-in itself must not leave its cluster running.
+process.on('uncaughtException', (error) => {
+  console.error(`cloud stand-in: ${error.stack ?? error}`);
+  void shutDown(1);
+});

@@ -24,6 +24,13 @@ async function serverAccount() {
   }
 }
 
+// A connection the server ends (at its shutdown, or while it starts) reports an error event; the
+// calls made on it fail by themselves, so the event itself is not worth a crash.
+export function quiet(connection) {
+  connection.on('error', () => {});
+  return connection;
+}
+
 function waitForExit(child) {
   return new Promise((done) => {
     if (child.exitCode !== null || child.signalCode !== null) done();
@@ -69,7 +76,7 @@ export async function startCluster({ database = 'corvela' } = {}) {
 
     const base = { host: folder, user: 'postgres' };
     await waitUntilReady(server, base, () => log);
-    const admin = new pg.Client({ ...base, database: 'postgres' });
+    const admin = quiet(new pg.Client({ ...base, database: 'postgres' }));
     await admin.connect();
     try {
       await admin.query(`create database ${pg.escapeIdentifier(database)}`);
@@ -81,7 +88,7 @@ export async function startCluster({ database = 'corvela' } = {}) {
       socketFolder: folder,
       database,
       async connect() {
-        const client = new pg.Client({ ...base, database });
+        const client = quiet(new pg.Client({ ...base, database }));
         await client.connect();
         return client;
       },
@@ -97,7 +104,7 @@ async function waitUntilReady(server, connection, log) {
   const end = Date.now() + 20000;
   for (;;) {
     if (server.exitCode !== null) throw new Error(`PostgreSQL stopped while starting:\n${log()}`);
-    const probe = new pg.Client({ ...connection, database: 'postgres' });
+    const probe = quiet(new pg.Client({ ...connection, database: 'postgres' }));
     try {
       await probe.connect();
       await probe.end();

@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import pg from 'pg';
-import { applySchema, startCluster } from './cluster.mjs';
+import { applySchema, quiet, startCluster } from './cluster.mjs';
 import { createControlServer, defaultAccessTokenSeconds } from './control.mjs';
 import { FaultTable } from './faults.mjs';
 import { startPostgrest } from './postgrest.mjs';
@@ -46,7 +46,7 @@ export async function startStandin({ port, clientKey } = {}) {
     } finally {
       await setup.end();
     }
-    const pool = new pg.Pool({ host: cluster.socketFolder, user: 'postgres', database: cluster.database, max: 4 });
+    const pool = quiet(new pg.Pool({ host: cluster.socketFolder, user: 'postgres', database: cluster.database, max: 4 }));
     stops.push(() => pool.end());
 
     const jwtSecret = newSecret();
