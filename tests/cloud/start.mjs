@@ -17,13 +17,35 @@ if (port !== undefined && !(Number.isInteger(port) && port >= 0 && port < 65536)
   process.exit(2);
 }
 
-let running;
+// Signals are heard from the start: one that comes while the stand-in starts stops it once it is up.
+let running = null;
+let stopping = false;
+let exitCode = 0;
+async function shutDown(code) {
+  if (stopping) return;
+  stopping = true;
+  exitCode = code;
+  if (running) await finish();
+}
+async function finish() {
+  await running.stop();
+  if (values.state) await rm(values.state, { force: true });
+  process.exit(exitCode);
+}
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, () => shutDown(0));
+// A fault of the stand-in itself must not leave its cluster running.
+process.on('uncaughtException', (error) => {
+  console.error(`cloud stand-in: ${error.stack ?? error}`);
+  void shutDown(1);
+});
+
 try {
   running = await startStandin({ port, clientKey: process.env.CLOUD_STANDIN_CLIENT_KEY });
 } catch (error) {
   console.error(`cloud stand-in: could not start: ${error.message}`);
   process.exit(1);
 }
+if (stopping) await finish();
 
 const text = `${JSON.stringify(running.state, null, 2)}\n`;
 if (values.state) {
@@ -33,18 +55,3 @@ if (values.state) {
   await rename(partial, values.state);
 }
 process.stdout.write(`cloud stand-in ready\n${text}`);
-
-let stopping = false;
-async function shutDown(code) {
-  if (stopping) return;
-  stopping = true;
-  await running.stop();
-  if (values.state) await rm(values.state, { force: true });
-  process.exit(code);
-}
-for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(signal, () => shutDown(0));
-// A fault of the stand-in itself must not leave its cluster running.
-process.on('uncaughtException', (error) => {
-  console.error(`cloud stand-in: ${error.stack ?? error}`);
-  void shutDown(1);
-});
