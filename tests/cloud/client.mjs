@@ -40,6 +40,26 @@ export function connectStandin(state = standinState()) {
       const teacherId = await this.addProfile({ ...profile, email: profileEmail, authId, institutionId: institution });
       return { authId, teacherId, institutionId: institution };
     },
+    /** A folder of the file store, as it stands (no checks of its name): answers its id. */
+    addFolder: async (folder) => (await call('POST', '/folders', folder)).id,
+    /** A file of the file store with its content (see lib/seed.mjs): answers {id, sha256}. */
+    addFile: (file) => call('POST', '/files', file),
+    /** An item of a personal collection, added as another device would (it is told on the channel). */
+    addCollectionItem: async (item) => (await call('POST', '/collection-items', item)).id,
+    addChatMessage: async (message) => (await call('POST', '/chat-messages', message)).id,
+    /** Sends a broadcast to the members of a channel; answers how many were reached. */
+    broadcast: async (topic, event, payload) => (await call('POST', '/broadcast', { topic, event, payload })).delivered,
+    /** The channels clients have joined: [{topic, authId}]. */
+    channels: () => call('GET', '/channels'),
+    /** Waits until a client has joined `topic` (at most `timeoutMs`). */
+    async waitForChannel(topic, timeoutMs = 5000) {
+      const end = Date.now() + timeoutMs;
+      for (;;) {
+        if ((await this.channels()).some((member) => member.topic === topic)) return;
+        if (Date.now() > end) throw new Error(`cloud stand-in: nobody joined the channel "${topic}"`);
+        await new Promise((done) => setTimeout(done, 25));
+      }
+    },
     /** Switches a fault on (see lib/faults.mjs for its settings). */
     fault: (fault) => call('POST', '/faults', fault),
     clearFaults: () => call('DELETE', '/faults'),
@@ -52,5 +72,9 @@ export function connectStandin(state = standinState()) {
     rows: (table) => call('GET', `/rows/${table}`),
     /** Changes the lifetime of the access tokens issued from now on. */
     setAccessTokenSeconds: (seconds) => call('POST', '/settings', { accessTokenSeconds: seconds }),
+    /** Lowers the size limit of the files API (52,428,800 bytes until the next reset). */
+    setMaxFileBytes: (bytes) => call('POST', '/settings', { maxFileBytes: bytes }),
+    /** The settings in force: {accessTokenSeconds, maxFileBytes}. */
+    settings: () => call('POST', '/settings', {}),
   };
 }

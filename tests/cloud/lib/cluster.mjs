@@ -71,6 +71,8 @@ export async function startCluster({ database = 'corvela' } = {}) {
       '-c', 'unix_socket_permissions=0700',
       '-c', 'fsync=off', '-c', 'full_page_writes=off', '-c', 'synchronous_commit=off',
       '-c', 'log_min_messages=warning',
+      // Times go out in one zone, so the table service and the files API write them alike.
+      '-c', 'timezone=UTC',
     ], { ...account, cwd: folder, stdio: ['ignore', 'ignore', 'pipe'] });
     server.stderr.on('data', (chunk) => { log = (log + chunk).slice(-4000); });
 

@@ -12,7 +12,11 @@ const allowedHeaders = [
 export function allowCrossOrigin(request, response) {
   response.setHeader('Access-Control-Allow-Origin', request.headers.origin ?? '*');
   response.setHeader('Vary', 'Origin');
-  response.setHeader('Access-Control-Expose-Headers', 'content-range, x-supabase-api-version');
+  // The files API's download headers are read by the page, so they must be exposed to it.
+  response.setHeader(
+    'Access-Control-Expose-Headers',
+    'content-range, x-supabase-api-version, content-length, etag, x-content-sha256, x-updated-at',
+  );
 }
 
 /** Answers a preflight request. */

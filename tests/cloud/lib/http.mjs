@@ -1,7 +1,8 @@
 // Small helpers for the stand-in's HTTP handlers.
+import { STATUS_CODES } from 'node:http';
 
-/** The request's body as text, at most `limit` bytes. */
-export async function readBody(request, limit = 8 * 1024 * 1024) {
+/** The request's body, at most `limit` bytes. */
+export async function readBytes(request, limit = 8 * 1024 * 1024) {
   const chunks = [];
   let size = 0;
   for await (const chunk of request) {
@@ -9,7 +10,12 @@ export async function readBody(request, limit = 8 * 1024 * 1024) {
     if (size > limit) throw Object.assign(new Error('request body too large'), { status: 413 });
     chunks.push(chunk);
   }
-  return Buffer.concat(chunks).toString('utf8');
+  return Buffer.concat(chunks);
+}
+
+/** The request's body as text, at most `limit` bytes. */
+export async function readBody(request, limit = 8 * 1024 * 1024) {
+  return (await readBytes(request, limit)).toString('utf8');
 }
 
 /** The request's JSON body; an empty body is an empty object. */
@@ -39,4 +45,20 @@ export function bearerToken(request) {
   const header = request.headers.authorization;
   const match = typeof header === 'string' ? /^Bearer\s+(\S+)\s*$/i.exec(header) : null;
   return match ? match[1] : null;
+}
+
+/**
+ * Answers on a bare socket (a WebSocket upgrade that is refused) and closes it: `body` is sent as
+ * JSON unless it is a text.
+ */
+export function answerOnSocket(socket, status, body, headers = {}) {
+  const text = typeof body === 'string' ? body : JSON.stringify(body);
+  const all = {
+    'Content-Type': `${typeof body === 'string' ? 'text/plain' : 'application/json'}; charset=utf-8`,
+    ...headers,
+    'Content-Length': Buffer.byteLength(text),
+    Connection: 'close',
+  };
+  const lines = [`HTTP/1.1 ${status} ${STATUS_CODES[status] ?? 'Status'}`, ...Object.entries(all).map(([name, value]) => `${name}: ${value}`)];
+  socket.end(`${lines.join('\r\n')}\r\n\r\n${text}`);
 }

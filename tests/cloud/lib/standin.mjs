@@ -7,11 +7,14 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import pg from 'pg';
 import { applySchema, quiet, startCluster } from './cluster.mjs';
+import { ContentStore } from './contentStore.mjs';
 import { createControlServer, defaultAccessTokenSeconds } from './control.mjs';
 import { FaultTable } from './faults.mjs';
 import { startPostgrest } from './postgrest.mjs';
 import { close, createEntryPoint, listen } from './router.mjs';
 import { authRoute } from './routes/auth.mjs';
+import { defaultMaxFileBytes, filesRoute } from './routes/files.mjs';
+import { realtimeRoute } from './routes/realtime.mjs';
 import { restRoute } from './routes/rest.mjs';
 import { newSecret } from './tokens.mjs';
 
@@ -26,7 +29,8 @@ export function testDeployment(file = join(top, 'tests', 'fixtures', 'deployment
 
 /**
  * Starts everything; answers {state, stop()}. `state` is what tests need to reach it:
- * {url, clientKey, jwtSecret, controlUrl, controlToken}.
+ * {url, backendApiBase, clientKey, jwtSecret, controlUrl, controlToken}; `backendApiBase` is the
+ * files API's base, the same entry point as `url`.
  * Options: port (0 for any free port), clientKey.
  */
 export async function startStandin({ port, clientKey } = {}) {
@@ -46,8 +50,10 @@ export async function startStandin({ port, clientKey } = {}) {
     } finally {
       await setup.end();
     }
-    const pool = quiet(new pg.Pool({ host: cluster.socketFolder, user: 'postgres', database: cluster.database, max: 4 }));
+    const pool = quiet(new pg.Pool({ host: cluster.socketFolder, user: 'postgres', database: cluster.database, max: 8 }));
     stops.push(() => pool.end());
+    const store = new ContentStore(join(cluster.folder, 'files'));
+    await store.open();
 
     const jwtSecret = newSecret();
     const postgrest = await startPostgrest({ socketFolder: cluster.socketFolder, database: cluster.database, jwtSecret });
@@ -55,30 +61,45 @@ export async function startStandin({ port, clientKey } = {}) {
 
     const faults = new FaultTable();
     const log = [];
-    const settings = { jwtSecret, accessTokenSeconds: defaultAccessTokenSeconds, issuer: '' };
+    const settings = { jwtSecret, accessTokenSeconds: defaultAccessTokenSeconds, maxFileBytes: defaultMaxFileBytes, issuer: '' };
+    const realtime = realtimeRoute({ pool, settings, clientKey });
+    // What the database sends with realtime.send() reaches the channels once its transaction commits.
+    const listener = await cluster.connect();
+    stops.push(() => listener.end());
+    listener.on('notification', (note) => realtime.deliverNotification(note.payload));
+    await listener.query('listen corvela_realtime');
+
     const entry = createEntryPoint({
       routes: [
         authRoute({ pool, settings }),
         restRoute({ postgrestSocket: postgrest.socket, settings, clientKey }),
+        filesRoute({ pool, store, settings }),
+        realtime,
       ],
       faults,
       log,
       clientKey,
     });
     const cloudPort = await listen(entry, port);
-    stops.push(() => close(entry));
+    stops.push(async () => {
+      realtime.closeAll();
+      await close(entry);
+    });
     const url = `http://127.0.0.1:${cloudPort}`;
     settings.issuer = `${url}/auth/v1`;
 
     let down = false;
     const standin = {
       pool,
+      store,
+      realtime,
       faults,
       log,
       settings,
       async takeDown() {
         if (down) return;
         down = true;
+        realtime.closeAll();
         await close(entry);
       },
       async bringUp() {
@@ -93,7 +114,7 @@ export async function startStandin({ port, clientKey } = {}) {
     stops.push(() => close(control));
 
     return {
-      state: { url, clientKey, jwtSecret, controlUrl: `http://127.0.0.1:${controlPort}`, controlToken },
+      state: { url, backendApiBase: url, clientKey, jwtSecret, controlUrl: `http://127.0.0.1:${controlPort}`, controlToken },
       stop,
     };
   } catch (error) {
