@@ -119,5 +119,8 @@ export interface Standin {
   settings(): Promise<{ accessTokenSeconds: number; maxFileBytes: number }>;
 }
 
+/** A WebSocket for the cloud client library in the page's tests (Node's and jsdom's do not serve). */
+export const StandinWebSocket: typeof globalThis.WebSocket;
+
 export function standinState(file?: string): StandinState;
 export function connectStandin(state?: StandinState): Standin;

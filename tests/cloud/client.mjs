@@ -1,6 +1,13 @@
 // What a test uses to drive a running stand-in through its control port: seed data, switch
 // faults, read the requests the cloud received and the rows of its tables.
 import { readFileSync } from 'node:fs';
+import { WebSocket } from 'ws';
+
+/**
+ * A WebSocket for the page's tests to hand the cloud client library (as the global WebSocket or
+ * its realtime transport): Node 20 has none of its own, and jsdom's does not work there.
+ */
+export const StandinWebSocket = WebSocket;
 
 /** The state a stand-in wrote (start.mjs --state), from the file named by TESSARO_CLOUD_STANDIN. */
 export function standinState(file = process.env.TESSARO_CLOUD_STANDIN) {

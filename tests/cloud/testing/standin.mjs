@@ -73,6 +73,13 @@ export async function libraryClient({ url, key }, { email, password } = {}) {
 
 /** Leaves the client's channels and closes its realtime connection. */
 export async function closeClient(client) {
-  await client.removeAllChannels();
-  client.realtime.disconnect();
+  // The library's disconnect leaves a 10-second timer of its own running, which would keep the
+  // test process alive that long: the timers made meanwhile are unref'd.
+  const { setTimeout: plain } = globalThis;
+  globalThis.setTimeout = (...args) => plain(...args).unref();
+  try {
+    await client.removeAllChannels();
+  } finally {
+    globalThis.setTimeout = plain;
+  }
 }
