@@ -282,10 +282,15 @@ export function realtimeRoute({ pool, settings, clientKey }) {
   return {
     prefix,
     clientKey: false,
-    handle(request, response) {
-      // The realtime service speaks only WebSocket here.
-      response.writeHead(426, { 'Content-Type': 'application/json; charset=utf-8', Upgrade: 'websocket' });
-      response.end(JSON.stringify({ message: 'connect with a WebSocket to /realtime/v1/websocket' }));
+    handle(request, response, path) {
+      // The realtime service speaks only WebSocket here (no broadcasts over HTTP).
+      if (new URL(path || '/', 'http://standin').pathname === '/websocket') {
+        response.writeHead(426, { 'Content-Type': 'application/json; charset=utf-8', Upgrade: 'websocket' });
+        response.end(JSON.stringify({ message: 'connect with a WebSocket' }));
+      } else {
+        response.writeHead(404, { 'Content-Type': 'application/json; charset=utf-8' });
+        response.end(JSON.stringify({ message: 'the realtime service offers only its WebSocket, /realtime/v1/websocket' }));
+      }
     },
     upgrade(request, socket, head, path) {
       const url = new URL(path || '/', 'http://standin');
@@ -328,8 +333,10 @@ export function realtimeRoute({ pool, settings, clientKey }) {
 
     /** Closes every connection (the service going down, or stopping). */
     closeAll() {
-      for (const connection of [...service.connections]) connection.socket.terminate();
-      service.connections.clear();
+      for (const connection of [...service.connections]) {
+        connection.socket.terminate();
+        connection.closed();
+      }
     },
   };
 }
