@@ -24,7 +24,7 @@ import { verifyToken } from '../tokens.mjs';
 
 export const prefix = '/workspace/archivos';
 export const institutionHeader = 'x-corvela-institution-id';
-/** The name of the notes root, and the earlier name the root may still have. */
+/** The name of the notes root, which the root lookup finds and the root rename gives. */
 export const notesRootName = 'Corvela-Tessaro';
 /** The largest file the store takes, unless a test sets another limit (settings.maxFileBytes). */
 export const defaultMaxFileBytes = 52428800;
@@ -46,7 +46,6 @@ class ApiFailure extends Error {
 /** A name the store keeps: not empty, not "." or "..", no "/" and no control character. */
 export function isStoreName(name) {
   return typeof name === 'string' && name.length > 0 && name.length <= 255 && name !== '.' && name !== '..'
-    // eslint-disable-next-line no-control-regex
     && !/[/\u0000-\u001f\u007f]/.test(name);
 }
 
