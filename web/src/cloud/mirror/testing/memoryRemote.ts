@@ -80,6 +80,11 @@ export class MemoryRemote implements MirrorRemote {
     this.entries.set(id, { id, path, kind: "folder", mtime: 0, version: "", bytes: new Uint8Array(), hidden: false });
   }
 
+  /** Renames an entry in place as another device would: the id stays. */
+  relocate(path: string, to: string): void {
+    for (const entry of this.entries.values()) if (isAtOrInside(entry.path, path)) entry.path = to + entry.path.slice(path.length);
+  }
+
   /** Deletes an entry as another device would. */
   drop(path: string): void {
     for (const [id, entry] of this.entries) if (isAtOrInside(entry.path, path)) this.entries.delete(id);
