@@ -94,6 +94,9 @@ function start(options: Partial<StartMirrorOptions> = {}): void {
   });
 }
 
+// The test runner's own turn of the event loop, which the fake timers leave alone.
+const nodeTurn = (globalThis as unknown as { setImmediate: (callback: () => void) => void }).setImmediate;
+
 /**
  * Lets every pending pass run to its end: digests come back on real event-loop turns, so this
  * waits until neither side has been called for a while of real time.
@@ -104,7 +107,7 @@ async function idle(): Promise<void> {
   let quietSince = performance.now();
   const started = quietSince;
   while (performance.now() - quietSince < 30 && performance.now() - started < 5_000) {
-    await new Promise((resolve) => setImmediate(resolve));
+    await new Promise<void>((resolve) => nodeTurn(resolve));
     await vi.advanceTimersByTimeAsync(0);
     if (activity() !== seen) {
       seen = activity();
