@@ -18,7 +18,8 @@ export interface SentRequest {
   headers: Record<string, string>;
   redirect?: RequestRedirect;
   json?: unknown;
-  form?: Record<string, string | { name: string; type: string; bytes: Uint8Array }>;
+  /** Multipart fields; a file part with its name, type and content as text. */
+  form?: Record<string, string | { name: string; type: string; text: string }>;
 }
 
 /** The fake fetch and what it saw. */
@@ -33,7 +34,7 @@ async function readForm(form: FormData): Promise<SentRequest["form"]> {
   const fields: NonNullable<SentRequest["form"]> = {};
   for (const [name, value] of form.entries()) {
     if (typeof value === "string") fields[name] = value;
-    else fields[name] = { name: (value as File).name, type: value.type, bytes: new Uint8Array(await value.arrayBuffer()) };
+    else fields[name] = { name: (value as File).name, type: value.type, text: new TextDecoder().decode(await value.arrayBuffer()) };
   }
   return fields;
 }
