@@ -3,7 +3,7 @@
 // way is newer. When both sides changed, the losing version is kept as a copy beside the note.
 import { compareDepthThenLocale, isAtOrInside, parentPath } from "./mirrorPaths";
 import { isSha256Hex, sameLocalVersion, storedLocal, storedRemote, type LocalEntry, type RemoteEntry } from "./mirrorEntries";
-import { sha256Hex } from "./diskAdapter";
+import { FileTooLargeError, sha256Hex } from "./diskAdapter";
 import { cloudVersionLabel, conflictCopyPaths, localVersionLabel } from "./conflictCopies";
 import { bothKeptNotice, emptiedNoteNotice, endsPass, errorCode, mirrorNotices, otherNoteNotice } from "./mirrorNotices";
 import { enqueueChange, type MirrorRecord } from "./mirrorState";
@@ -39,9 +39,7 @@ async function writeCopy(run: PassServices, sets: PassSets, path: string, bytes:
     if (sets.local.has(candidate) || sets.cloud.has(candidate) || run.state.records.has(candidate) || isSetAsideInCloud(sets, candidate)) continue;
     if (++attempts > copyAttempts) break;
     if (await run.step(() => run.disk.write(candidate, bytes, mtime, undefined))) {
-      // The copy is a note like any other: it goes up to the cloud with the next pass.
-      enqueueChange(run.state, candidate);
-      run.save();
+      // The copy is a note like any other: the next pass finds it and sends it up.
       run.wantPass();
       return candidate;
     }
@@ -51,7 +49,9 @@ async function writeCopy(run: PassServices, sets: PassSets, path: string, bytes:
 
 /** Keeps the local version before the cloud's is written over it; undefined when nothing is lost. */
 async function keepLocalVersion(run: PassServices, sets: PassSets, work: PathWork, local: LocalEntry): Promise<string | undefined | "changed"> {
-  if (local.sha256 === undefined || local.size === 0) return undefined;
+  if (local.size === 0) return undefined;
+  // Above the size cap the file cannot be read to keep it: it is not written over either.
+  if (local.sha256 === undefined) throw new FileTooLargeError();
   const beside = keptBeside(sets, work.path, local.sha256);
   if (beside) return beside;
   const bytes = await run.step(() => run.disk.read(work.path));

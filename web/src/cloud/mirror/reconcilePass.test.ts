@@ -309,6 +309,20 @@ describe("changes on both sides", () => {
     expect(mirror.localContents()).not.toHaveProperty("Plan (versión de esta computadora).md");
   });
 
+  it("writes nothing over a local file too large to keep as a copy", async () => {
+    const mirror = await setUpMirror({ local: { "Plan.md": "corta" }, maxFileBytes: 10 });
+    await mirror.settle();
+    mirror.write("Plan.md", "demasiado larga", 1_800_000_000_000);
+    await mirror.remote.put("Plan.md", "de la web", { mtime: 1_900_000_000_000 });
+    mirror.engine.changed("Plan.md");
+    await mirror.settle();
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.fs.text(abs("Plan.md"))).toBe("demasiado larga");
+    expect(mirror.remote.text("Plan.md")).toBe("de la web");
+    expect(mirror.notices).toEqual([mirrorNotices.tooLarge]);
+  });
+
   it("uploads a note deleted in the cloud again as a new file", async () => {
     const mirror = await mirrored({ "a.md": "a" });
     mirror.remote.drop("a.md");

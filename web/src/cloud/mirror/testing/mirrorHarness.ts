@@ -42,6 +42,8 @@ export interface MirrorSetUp {
   /** Bind the engine at once (default true). */
   bind?: boolean;
   persistence?: MirrorPersistence;
+  /** The disk side's size cap. */
+  maxFileBytes?: number;
 }
 
 /** A bound engine over a notes folder and a cloud holding the given files. */
@@ -55,7 +57,11 @@ export async function setUpMirror(setUp: MirrorSetUp = {}): Promise<MirrorHarnes
     else await remote.put(path, text);
   }
   const dirty = new Set<string>();
-  const disk = createMirrorDiskAdapter(notesRoot, { io: fs, canWrite: (path) => !dirty.has(path) });
+  const disk = createMirrorDiskAdapter(notesRoot, {
+    io: fs,
+    canWrite: (path) => !dirty.has(path),
+    ...(setUp.maxFileBytes !== undefined ? { maxFileBytes: setUp.maxFileBytes } : {}),
+  });
   const storage = new Map<string, string>();
   const persistence: MirrorPersistence = setUp.persistence ?? {
     load: (key) => storage.get(key),
