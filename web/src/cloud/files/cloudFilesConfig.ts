@@ -1,10 +1,11 @@
 // The built-in configuration of the cloud files client: where the service is, how its requests
 // and tables are named, and the names of the notes root.
+import { notesFolderName } from "../../documents/noteFiles";
 import { backendApiBase } from "../../shell/deployment";
 import { decodeMutation, type DecodedMutation } from "./mutationAnswer";
 
-/** The name of the notes root in the cloud. */
-export const notesFolderName = "Corvela-Tessaro";
+/** The name of the notes root in the cloud: the same as the notes folder suggested on the Desktop. */
+export { notesFolderName };
 /** The notes root's earlier name. */
 export const legacyRootFolderName = "Corvela-Sorvane";
 /** The largest file the cloud takes: 50 MiB. */
