@@ -106,13 +106,22 @@ async function idle(): Promise<void> {
   let seen = activity();
   let quietSince = performance.now();
   const started = quietSince;
-  while (performance.now() - quietSince < 30 && performance.now() - started < 5_000) {
+  while (performance.now() - quietSince < 60 && performance.now() - started < 5_000) {
     await new Promise<void>((resolve) => nodeTurn(resolve));
     await vi.advanceTimersByTimeAsync(0);
     if (activity() !== seen) {
       seen = activity();
       quietSince = performance.now();
     }
+  }
+}
+
+/** Lets passes run until the check holds (or five seconds of real time went by). */
+async function until(check: () => boolean): Promise<void> {
+  const started = performance.now();
+  while (!check() && performance.now() - started < 5_000) {
+    await new Promise<void>((resolve) => nodeTurn(resolve));
+    await vi.advanceTimersByTimeAsync(0);
   }
 }
 
@@ -134,7 +143,7 @@ describe("startMirror", () => {
     fs.setText(abs("Plan.md"), "plan");
     start();
     store.setState({ session: session("t1") });
-    await idle();
+    await until(() => remoteOf("t1").text("Plan.md") === "plan");
     expect(remoteOf("t1").text("Plan.md")).toBe("plan");
     expect(bindings()).toEqual({ version: 1, last: { [root]: { accountId: "t1", institutionId: "i1" } }, authorized: { '["t1","i1"]': [root] } });
   });
@@ -145,7 +154,7 @@ describe("startMirror", () => {
     const confirmRoot = vi.fn(() => false);
     store.setState({ session: session("t1") });
     start({ confirmRoot });
-    await idle();
+    await until(() => confirmRoot.mock.calls.length === 1);
     expect(confirmRoot).toHaveBeenCalledWith("/home/ana/Otra", root);
     store.setState({ tabs: [] });
     emitFileEvent({ kind: "changed", path: abs("Plan.md") });
@@ -156,7 +165,7 @@ describe("startMirror", () => {
     confirmRoot.mockReturnValue(true);
     store.setState({ session: null });
     store.setState({ session: session("t1") });
-    await idle();
+    await until(() => remoteOf("t1").text("Plan.md") === "plan");
     expect(confirmRoot).toHaveBeenCalledTimes(2);
     expect(remoteOf("t1").text("Plan.md")).toBe("plan");
     expect(bindings().authorized['["t1","i1"]']).toEqual(["/home/ana/Otra", root]);
@@ -172,7 +181,7 @@ describe("startMirror", () => {
     expect(confirmRoot).not.toHaveBeenCalled();
     onLine.mockReturnValue(true);
     window.dispatchEvent(new Event("online"));
-    await idle();
+    await until(() => confirmRoot.mock.calls.length === 1);
     expect(confirmRoot).toHaveBeenCalledTimes(1);
   });
 
@@ -180,6 +189,7 @@ describe("startMirror", () => {
     fs.setText(abs("Plan.md"), "de ana");
     start();
     store.setState({ session: session("t1") });
+    await until(() => remoteOf("t1").text("Plan.md") === "de ana");
     await idle();
     store.setState({ session: null });
     // Signed out: what the user does is queued for the folder's last account.
@@ -198,12 +208,12 @@ describe("startMirror", () => {
       },
     });
     store.setState({ session: session("t2") });
-    await idle();
+    await until(() => asked.length === 1);
     expect(asked).toEqual([[root, { accountId: "t1", institutionId: "i1" }]]);
     await vi.advanceTimersByTimeAsync(60_000);
     expect(remoteOf("t2").calls).toEqual([]);
     agree(true);
-    await idle();
+    await until(() => Object.keys(remoteOf("t2").contents()).length === 2);
     expect(remoteOf("t2").contents()).toEqual({ "Nueva.md": "nueva", "Plan.md": "de ana" });
     // Ana's own queue waits for her.
     store.setState({ session: session("t1") });
@@ -216,13 +226,15 @@ describe("startMirror", () => {
     fs.setText(abs("b.md"), "b");
     start();
     store.setState({ session: session("t1") });
-    await idle();
     const remote = remoteOf("t1");
+    await until(() => remote.text("a.md") === "a" && remote.text("b.md") === "b");
+    await idle();
     fs.delete(abs("a.md"));
     emitFileEvent({ kind: "moved", from: abs("a.md"), to: "/home/ana/Escritorio/a.md", isDirectory: false });
     fs.setText(abs("c.md"), "c");
     emitFileEvent({ kind: "moved", from: "/home/ana/Escritorio/c.md", to: abs("c.md"), isDirectory: false });
     emitFileEvent({ kind: "changed", path: "/home/ana/otra/x.md" });
+    await until(() => remote.text("a.md") === undefined && remote.text("c.md") === "c");
     await idle();
     expect(remote.contents()).toEqual({ "b.md": "b", "c.md": "c" });
   });
@@ -233,8 +245,9 @@ describe("startMirror", () => {
     emitFileEvent({ kind: "opened", path: abs("a.md") });
     await vi.advanceTimersByTimeAsync(300);
     store.setState({ session: session("t1") });
-    await idle();
     const remote = remoteOf("t1");
+    await until(() => remote.text("a.md") === "a");
+    await idle();
     const lists = () => remote.calls.filter((call) => call.op === "list").length;
     const before = lists();
     for (let i = 0; i < 10; i++) {
@@ -246,9 +259,11 @@ describe("startMirror", () => {
     await vi.advanceTimersByTimeAsync(229);
     expect(lists()).toBe(before);
     await vi.advanceTimersByTimeAsync(1);
+    await until(() => lists() === before + 1);
     await idle();
     expect(lists()).toBe(before + 1);
     await vi.advanceTimersByTimeAsync(30_000 + 250);
+    await until(() => lists() === before + 2);
     await idle();
     expect(lists()).toBe(before + 2);
   });
@@ -258,14 +273,16 @@ describe("startMirror", () => {
     fs.setText(abs("Limpia.md"), "base");
     start();
     store.setState({ session: session("t1") });
-    await idle();
     const remote = remoteOf("t1");
+    await until(() => remote.text("Abierta.md") === "base" && remote.text("Limpia.md") === "base");
+    await idle();
+    store.setState({ tabs: [{ path: abs("Abierta.md"), dirty: true }, { path: abs("Limpia.md"), dirty: false }] });
     await remote.put("Abierta.md", "de la web", { mtime: 1_900_000_000_000 });
     await remote.put("Limpia.md", "de la web", { mtime: 1_900_000_000_000 });
-    store.setState({ tabs: [{ path: abs("Abierta.md"), dirty: true }, { path: abs("Limpia.md"), dirty: false }] });
     const before = refreshes;
     window.dispatchEvent(new Event(focusReturnEvent));
     await vi.advanceTimersByTimeAsync(250);
+    await until(() => fs.text(abs("Limpia.md")) === "de la web");
     await idle();
     expect(fs.text(abs("Abierta.md"))).toBe("base");
     expect(fs.text(abs("Limpia.md"))).toBe("de la web");
