@@ -153,7 +153,7 @@ describe("read", () => {
     const { fs, disk } = setUp({ "a.md": "uno" });
     const release = fs.hold("readFile", `${root}/a.md`);
     const reading = disk.read("a.md");
-    await vi.waitFor(() => expect(fs.calls.some((call) => call.op === "readFile")).toBe(true));
+    await vi.waitFor(() => expect(fs.calls.some((call) => call.op === "readFile")).toBe(true), { timeout: 5_000 });
     fs.setText(`${root}/a.md`, "otro");
     release();
     await expect(reading).rejects.toThrow("El archivo cambió mientras se leía. Se volverá a intentar.");

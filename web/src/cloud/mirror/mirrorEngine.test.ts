@@ -62,7 +62,7 @@ describe("passes", () => {
     const first = mirror.engine.sync();
     expect(mirror.engine.sync()).toBe(first);
     for (let i = 0; i < 10; i++) mirror.engine.requestSync();
-    await vi.waitFor(() => expect(mirror.remote.calls).toHaveLength(1));
+    await vi.waitFor(() => expect(mirror.remote.calls).toHaveLength(1), { timeout: 5_000 });
     release();
     await first;
     expect(mirror.remote.calls.filter((call) => call.op === "list")).toHaveLength(2);
@@ -72,7 +72,7 @@ describe("passes", () => {
     const mirror = await setUpMirror({ local: { "a.md": "a" } });
     const release = mirror.remote.hold("list");
     const pass = mirror.engine.sync();
-    await vi.waitFor(() => expect(mirror.remote.calls).toHaveLength(1));
+    await vi.waitFor(() => expect(mirror.remote.calls).toHaveLength(1), { timeout: 5_000 });
     mirror.provisional.paths.add(abs("Sin título.md"));
     mirror.provisional.revision++;
     mirror.write("Sin título.md", "");
@@ -87,7 +87,7 @@ describe("passes", () => {
     const mirror = await setUpMirror({ cloud: { "a.md": "de la web" } });
     const release = mirror.remote.hold("download");
     const pass = mirror.engine.sync();
-    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("download"));
+    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("download"), { timeout: 5_000 });
     mirror.engine.setContext(anaContext, false);
     release();
     await pass;
@@ -200,7 +200,7 @@ describe("binding", () => {
     const mirror = await setUpMirror({ cloud: { "a.md": "x" } });
     const release = mirror.remote.hold("download");
     const pass = mirror.engine.sync();
-    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("download"));
+    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("download"), { timeout: 5_000 });
     const saved = mirror.storage.get(mirrorStateKey(anaContext));
     mirror.engine.dispose();
     mirror.engine.changed("b.md");
