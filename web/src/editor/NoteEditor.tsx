@@ -1,10 +1,11 @@
 // The note editor of a window: the view component that the frame places in its editor host.
 import { useEffect, useRef } from "react";
-import { editorStore, useEditorStore } from "../documents/editorStore";
+import { editorStore, enqueueFileWork, useEditorStore } from "../documents/editorStore";
 import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
 import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
 import { inDesktopShell } from "../shell/desktopShell";
+import { clipboardEvent, isClipboardCommand } from "./clipboardMenu";
 import { cursorNoticeEnabled } from "./cursorNotice";
 import { listenForFindEvents } from "./findEvents";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
@@ -29,6 +30,19 @@ const services: NoteEditorServices = {
     notify,
   },
   cursorNoticeEnabled,
+  enqueueFileWork,
+  clipboard: {
+    execCommand: (command) => {
+      try {
+        return document.execCommand(command);
+      } catch {
+        return false;
+      }
+    },
+    clipboard: typeof navigator === "undefined" ? undefined : navigator.clipboard,
+    inDesktopShell,
+    notify,
+  },
 };
 
 /// Page events that the editor answers, window-wide.
@@ -41,6 +55,10 @@ function listenForPageEvents(host: NoteEditorHost): () => void {
     "editor-insert-checkbox": () => host.insertCheckbox(),
     "editor-insert-pill": () => host.insertPill(),
     "editor-focus": () => host.focus(),
+    [clipboardEvent]: (event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (isClipboardCommand(detail)) void host.clipboard(detail);
+    },
     "editor-focus-return": () => host.focusReturn(),
     "editor-appearance-changed": () => host.appearanceChanged(),
   };

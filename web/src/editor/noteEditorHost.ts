@@ -8,8 +8,10 @@ import type { PathMove } from "../documents/linkRelinker";
 import { currentIndentModel } from "../documents/noteFiles";
 import type { IndentLevel } from "../documents/noteTabs";
 import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
+import { runClipboardCommand, type ClipboardAccess, type ClipboardCommand } from "./clipboardMenu";
 import { showCursorRing } from "./cursorRing";
 import { EditorStateCache } from "./editorStateCache";
+import type { ImageServices } from "./imageServices";
 import { insertCheckbox } from "./insertCheckbox";
 import { insertPill } from "./insertPill";
 import { insertText } from "./insertText";
@@ -26,6 +28,10 @@ export interface NoteEditorServices {
   /// Link opening, except the note path, which the host reads from the store.
   opener: Omit<LinkOpener, "notePath">;
   cursorNoticeEnabled(): boolean;
+  /// Runs disk work in the window's file work queue.
+  enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
+  /// How menu commands reach the clipboard.
+  clipboard: ClipboardAccess;
 }
 
 /// Where a right-click goes.
@@ -107,9 +113,21 @@ export class NoteEditorHost {
         levels,
         sink: () => store.getState(),
         opener: { ...opener, notePath: () => store.getState().activeTab()?.path ?? null },
+        images: this.imageServices,
       }),
     });
   }
+
+  private readonly imageServices: ImageServices = {
+    inDesktopShell: () => this.services.opener.inDesktopShell(),
+    activeNote: () => {
+      const tab = this.services.store.getState().activeTab();
+      return tab ? { id: tab.id, path: tab.path } : null;
+    },
+    saveNote: (id) => this.services.store.getState().saveTab(id, { create: true, ask: true }),
+    enqueueFileWork: (task) => this.services.enqueueFileWork(task),
+    notify: (message) => this.services.opener.notify(message),
+  };
 
   private readonly onStoreChange = (state: StoreState, previous: StoreState): void => {
     for (const tab of state.tabs) {
@@ -148,6 +166,13 @@ export class NoteEditorHost {
   /// `editor-insert-pill`.
   insertPill(): void {
     if (this.view) insertPill(this.view);
+  }
+
+  /// `editor-clipboard`: a clipboard command from a menu.
+  clipboard(command: ClipboardCommand): Promise<void> {
+    const view = this.view;
+    if (!view) return Promise.resolve();
+    return runClipboardCommand(view, command, this.services.clipboard, () => this.view === view);
   }
 
   /// `editor-focus`.

@@ -16,6 +16,7 @@ import {
 } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
 import { remeasureCounter } from "./appearanceRemeasure";
+import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
 import { emptiedPillItemField } from "./emptiedPillItem";
@@ -25,12 +26,13 @@ import { headingHashInput } from "./headingHashInput";
 import { headingSectionFold } from "./headingSectionFold";
 import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
-import { imageNotePath } from "./imageNotePath";
+import { imageServices, type ImageServices } from "./imageServices";
 import { indentLevelsField } from "./indentLevels";
 import { joinedLineField } from "./joinedLine";
 import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
 import { noteFoldGutter } from "./noteFoldGutter";
+import { noteImages } from "./noteImages";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { outlineDecorations } from "./outlineDecorations";
 import { pillField } from "./pills";
@@ -52,6 +54,8 @@ export interface NoteStateOptions {
   levels: readonly IndentLevel[];
   sink: () => WriteBackSink;
   opener: LinkOpener;
+  /// What pasting and drawing images need of the page.
+  images: ImageServices;
 }
 
 const scrollMargins = EditorView.scrollMargins.of(() => ({
@@ -76,6 +80,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     Prec.high(keymap.of(markdownKeymap)),
     [indentLevelsField.init(() => [...options.levels]), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
     [outlineDecorations, pillHeaderClick, selectionMarks, searchHighlightField, selectionRestorer],
+    clipboardHandlers,
     headingSectionFold,
     remeasureCounter,
     foldStarts,
@@ -84,7 +89,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     syntaxHighlighting(noteHighlightStyle),
     taskBracketInput,
     linkClick(options.opener),
-    imageNotePath(options.path),
+    [imageServices.of(options.images), noteImages(options.path)],
     placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),
     editorKeymap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, ...completionKeymap, ...foldKeymap, indentWithTab]),

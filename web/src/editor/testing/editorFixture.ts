@@ -4,7 +4,7 @@ import { EditorSelection, EditorState, Transaction, type Extension } from "@code
 import { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { indentLevelsField } from "../indentLevels";
-import { noteExtensions } from "../noteExtensions";
+import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
 
 // jsdom lays nothing out; the view measures text ranges, which then have no boxes.
 if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
@@ -66,8 +66,35 @@ export interface SinkRecord {
   levels: IndentLevel[][];
 }
 
-/// A mounted editor view with every note extension, for DOM and key tests.
-export function noteView(marked: string, levels: LinePairs = [], extra: Extension = []): { view: EditorView; sink: SinkRecord } {
+/// Services of a note outside the desktop shell, with no note shown.
+export function plainServices(): Pick<NoteStateOptions, "opener" | "images"> {
+  return {
+    opener: {
+      inDesktopShell: () => false,
+      notePath: () => null,
+      linkTargetExists: async () => true,
+      openPath: async () => {},
+      openWithSystem: async () => {},
+      notify: () => {},
+    },
+    images: {
+      inDesktopShell: () => false,
+      activeNote: () => null,
+      saveNote: async () => false,
+      enqueueFileWork: (task) => task(),
+      notify: () => {},
+    },
+  };
+}
+
+/// A mounted editor view with every note extension, for DOM and key tests. `options` replaces
+/// the plain services.
+export function noteView(
+  marked: string,
+  levels: LinePairs = [],
+  extra: Extension = [],
+  options: Partial<NoteStateOptions> = {},
+): { view: EditorView; sink: SinkRecord } {
   const { doc, selection } = parseDoc(marked);
   const sink: SinkRecord = { content: [], levels: [] };
   const state = EditorState.create({
@@ -82,14 +109,8 @@ export function noteView(marked: string, levels: LinePairs = [], extra: Extensio
           updateContent: (_id, text) => sink.content.push(text),
           updateIndentLevels: (_id, list) => sink.levels.push(list),
         }),
-        opener: {
-          inDesktopShell: () => false,
-          notePath: () => null,
-          linkTargetExists: async () => true,
-          openPath: async () => {},
-          openWithSystem: async () => {},
-          notify: () => {},
-        },
+        ...plainServices(),
+        ...options,
       }),
       extra,
     ],
