@@ -20,6 +20,8 @@ import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
 import { emptiedPillItemField } from "./emptiedPillItem";
+import { fileLinks } from "./fileLinks";
+import { fileLinkServices } from "./fileLinkServices";
 import { foldStarts } from "./foldStarts";
 import { headingGutter } from "./headingGutter";
 import { headingHashInput } from "./headingHashInput";
@@ -89,6 +91,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     syntaxHighlighting(noteHighlightStyle),
     taskBracketInput,
     linkClick(options.opener),
+    [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote() }), fileLinks],
     [imageServices.of(options.images), noteImages(options.path)],
     placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),
     editorKeymap,
