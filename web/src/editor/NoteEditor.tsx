@@ -1,5 +1,5 @@
 // The note editor of a window: the view component that the frame places in its editor host.
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { editorStore, enqueueFileWork, useEditorStore } from "../documents/editorStore";
 import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
 import { notify } from "../documents/pageNotices";
@@ -8,7 +8,9 @@ import { inDesktopShell } from "../shell/desktopShell";
 import { clipboardEvent, isClipboardCommand } from "./clipboardMenu";
 import { cursorNoticeEnabled } from "./cursorNotice";
 import { listenForFindEvents } from "./findEvents";
-import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
+import type { MentionRowReader } from "./mentionCompletions";
+import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";
+import { SlashDialog } from "./SlashDialog";
 import "./NoteEditor.css";
 
 /// Properties of `NoteEditor`: where right-clicks go, with their client coordinates.
@@ -17,6 +19,8 @@ export interface NoteEditorProps {
   onContextMenu(x: number, y: number): void;
   /// A plain right-click.
   onQuickMenu(x: number, y: number): void;
+  /// Reads the users of an institution for "@" mentions; without it none are offered.
+  mentionRows?: MentionRowReader;
 }
 
 const services: NoteEditorServices = {
@@ -72,12 +76,15 @@ function listenForPageEvents(host: NoteEditorHost): () => void {
 export function NoteEditor(props: NoteEditorProps) {
   const element = useRef<HTMLDivElement>(null);
   const host = useRef<NoteEditorHost | null>(null);
-  const menus = useRef<MenuCallbacks>(props);
-  menus.current = props;
+  const latest = useRef<NoteEditorProps>(props);
+  latest.current = props;
   const activeTabId = useEditorStore((state) => state.activeTabId);
+  const [slash, setSlash] = useState<SlashDialogState | null>(null);
 
   useEffect(() => {
-    const created = new NoteEditorHost(element.current!, services, () => menus.current);
+    const mentionRows = async (institutionId: string) => latest.current.mentionRows?.(institutionId) ?? null;
+    const created = new NoteEditorHost(element.current!, { ...services, mentionRows }, (): MenuCallbacks => latest.current);
+    created.onSlashChange(setSlash);
     host.current = created;
     const stop = listenForPageEvents(created);
     const stopFind = listenForFindEvents(element.current!, () => created.view);
@@ -94,5 +101,10 @@ export function NoteEditor(props: NoteEditorProps) {
     return () => host.current?.leave();
   }, [activeTabId]);
 
-  return <div className="cm-host" ref={element} />;
+  return (
+    <>
+      <div className="cm-host" ref={element} />
+      {slash && host.current && <SlashDialog host={host.current} store={editorStore} slash={slash} />}
+    </>
+  );
 }

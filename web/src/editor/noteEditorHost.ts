@@ -17,8 +17,12 @@ import { insertPill } from "./insertPill";
 import { insertText } from "./insertText";
 import { layoutOnly } from "./layoutOnly";
 import type { LinkOpener } from "./linkClick";
+import type { MentionRowReader, MentionSource } from "./mentionCompletions";
 import { noteExtensions } from "./noteExtensions";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
+import type { SlashCommandId } from "./slashCompletions";
+import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
+import type { AttachableFile } from "../documents/attachments";
 import { storeChangeFor } from "./storeSync";
 
 /// What the host needs of the page.
@@ -32,6 +36,13 @@ export interface NoteEditorServices {
   enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
   /// How menu commands reach the clipboard.
   clipboard: ClipboardAccess;
+  /// Reads the users of an institution for mentions; none offers no mentions.
+  mentionRows?: MentionRowReader | null;
+}
+
+/// An open slash dialog: the command and where it was given.
+export interface SlashDialogState extends SlashCommandContext {
+  mode: SlashCommandId;
 }
 
 /// Where a right-click goes.
@@ -54,6 +65,9 @@ export class NoteEditorHost {
   private unsubscribe: (() => void) | null = null;
   private appearance = "";
   private pending: PendingRightClick | null = null;
+  /// The open slash dialog, or null.
+  slash: SlashDialogState | null = null;
+  private slashListener: (state: SlashDialogState | null) => void = () => {};
 
   constructor(
     readonly host: HTMLElement,
@@ -114,8 +128,16 @@ export class NoteEditorHost {
         sink: () => store.getState(),
         opener: { ...opener, notePath: () => store.getState().activeTab()?.path ?? null },
         images: this.imageServices,
+        mentions: this.mentionSource(),
+        onSlashCommand: (command, position) => this.startSlashCommand(tabId, command, position),
       }),
     });
+  }
+
+  private mentionSource(): MentionSource | null {
+    const readUsers = this.services.mentionRows;
+    if (!readUsers) return null;
+    return { institutionId: () => this.services.store.getState().session?.institutionId ?? null, readUsers };
   }
 
   private readonly imageServices: ImageServices = {
@@ -138,6 +160,7 @@ export class NoteEditorHost {
       if (!editorState) continue;
       const change = storeChangeFor(editorState, before, tab, this.services.pendingMovesOf(tab.id));
       if (!change) continue;
+      if (this.slash?.tabId === tab.id) this.setSlash({ ...this.slash, position: change.mapPos(this.slash.position) });
       if (change.kind === "replace") {
         if (active) this.view!.setState(change.state);
         else this.cache.replace(tab.id, change.state);
@@ -166,6 +189,48 @@ export class NoteEditorHost {
   /// `editor-insert-pill`.
   insertPill(): void {
     if (this.view) insertPill(this.view);
+  }
+
+  /// Hears every change of the slash dialog's state.
+  onSlashChange(listener: (state: SlashDialogState | null) => void): void {
+    this.slashListener = listener;
+  }
+
+  private setSlash(state: SlashDialogState | null): void {
+    this.slash = state;
+    this.slashListener(state);
+  }
+
+  /// Opens the slash dialog for a command given in the note shown.
+  startSlashCommand(tabId: string, command: SlashCommandId, position: number): void {
+    if (tabId !== this.tabId) return;
+    this.setSlash({ tabId, position, mode: command });
+  }
+
+  /// Closes the slash dialog; the editor gets the focus back on the next frame.
+  closeSlashCommand(): void {
+    this.setSlash(null);
+    requestAnimationFrame(() => this.view?.focus());
+  }
+
+  private slashEnvironment(): SlashEnvironment {
+    return {
+      store: this.services.store,
+      view: () => this.view,
+      context: () => this.slash,
+      inDesktopShell: () => this.services.opener.inDesktopShell(),
+      linkTargetExists: (path) => this.services.opener.linkTargetExists(path),
+    };
+  }
+
+  /// The slash dialog's "Adjuntar".
+  attachFromSlash(files: readonly AttachableFile[]): Promise<void> {
+    return attachFromSlash(this.slashEnvironment(), files);
+  }
+
+  /// The slash dialog's choice of a note.
+  linkNoteFromSlash(path: string): Promise<void> {
+    return linkNoteFromSlash(this.slashEnvironment(), path);
   }
 
   /// `editor-clipboard`: a clipboard command from a menu.

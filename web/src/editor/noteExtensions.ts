@@ -1,7 +1,7 @@
 // The extensions of every note's editor state, in their fixed order. Precedence wrappers decide
 // between the key bindings and input handlers; within a precedence, the order below does.
 import { EditorState, Prec, type Extension } from "@codemirror/state";
-import { closeBrackets, closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
+import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
 import { defaultKeymap, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { markdownKeymap, pasteURLAsLink } from "@codemirror/lang-markdown";
 import { foldKeymap, indentUnit, syntaxHighlighting } from "@codemirror/language";
@@ -33,6 +33,7 @@ import { indentLevelsField } from "./indentLevels";
 import { joinedLineField } from "./joinedLine";
 import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
+import { mentionCompletions, mentionSource, type MentionSource } from "./mentionCompletions";
 import { noteFoldGutter } from "./noteFoldGutter";
 import { noteImages } from "./noteImages";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
@@ -44,6 +45,7 @@ import { pillWrapGutter } from "./pillWrapGutter";
 import { searchHighlightField } from "./searchHighlight";
 import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
+import { slashCommandStart, slashCompletions, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
 import { writeBack, type WriteBackSink } from "./writeBack";
 
@@ -58,6 +60,10 @@ export interface NoteStateOptions {
   opener: LinkOpener;
   /// What pasting and drawing images need of the page.
   images: ImageServices;
+  /// Where mentions come from; none offers no mentions.
+  mentions: MentionSource | null;
+  /// Opens the slash dialog for a command given at a position.
+  onSlashCommand: SlashCommandHandler;
 }
 
 const scrollMargins = EditorView.scrollMargins.of(() => ({
@@ -89,6 +95,11 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     [headingGutter, pillWrapGutter],
     [phrases, lineNumbers(), noteFoldGutter()],
     syntaxHighlighting(noteHighlightStyle),
+    [
+      autocompletion({ override: [mentionCompletions, slashCompletions(options.onSlashCommand)], activateOnTyping: true, icons: false }),
+      options.mentions ? mentionSource.of(options.mentions) : [],
+      slashCommandStart.of(options.onSlashCommand),
+    ],
     taskBracketInput,
     linkClick(options.opener),
     [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote() }), fileLinks],

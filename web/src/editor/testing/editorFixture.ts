@@ -67,7 +67,7 @@ export interface SinkRecord {
 }
 
 /// Services of a note outside the desktop shell, with no note shown.
-export function plainServices(): Pick<NoteStateOptions, "opener" | "images"> {
+export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "mentions" | "onSlashCommand"> {
   return {
     opener: {
       inDesktopShell: () => false,
@@ -84,6 +84,8 @@ export function plainServices(): Pick<NoteStateOptions, "opener" | "images"> {
       enqueueFileWork: (task) => task(),
       notify: () => {},
     },
+    mentions: null,
+    onSlashCommand: () => {},
   };
 }
 

@@ -32,7 +32,7 @@ export function setUpHost(files: Record<string, string> = {}, services: Partial<
       pendingMovesOf: () => undefined,
       opener: {
         inDesktopShell: () => true,
-        linkTargetExists: async () => true,
+        linkTargetExists: async (path) => h.fs.has(path),
         openPath: async () => {},
         openWithSystem: async () => {},
         notify: (message) => void told.push(message),
