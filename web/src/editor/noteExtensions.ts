@@ -13,16 +13,16 @@ import {
   keymap,
   lineNumbers,
   placeholder,
+  type ViewUpdate,
 } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
-import { remeasureCounter } from "./appearanceRemeasure";
+import { appearanceKey, appearanceRemeasure, remeasureCounter } from "./appearanceRemeasure";
 import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
 import { emptiedPillItemField } from "./emptiedPillItem";
-import { fileLinks } from "./fileLinks";
+import { fileLinkDecorations, fileLinks } from "./fileLinks";
 import { fileLinkServices } from "./fileLinkServices";
-import { foldStarts } from "./foldStarts";
 import { headingGutter } from "./headingGutter";
 import { headingHashInput } from "./headingHashInput";
 import { headingSectionFold } from "./headingSectionFold";
@@ -35,10 +35,11 @@ import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
 import { mentionCompletions, mentionSource, type MentionSource } from "./mentionCompletions";
 import { noteFoldGutter } from "./noteFoldGutter";
-import { noteImages } from "./noteImages";
+import { lineHeightEstimates } from "./lineHeightEstimates";
+import { lineHoldsImage, noteImages } from "./noteImages";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
-import { outlineDecorations } from "./outlineDecorations";
-import { pillField } from "./pills";
+import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
+import { pillAt, pillField } from "./pills";
 import { pillHeaderClick } from "./pillHeaderClick";
 import { pillHeaderGutter } from "./pillHeaderGutter";
 import { pillWrapGutter } from "./pillWrapGutter";
@@ -47,6 +48,8 @@ import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
 import { slashCommandStart, slashCompletions, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
+import { textStart } from "./listItems";
+import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
 
 /// What a note's editor state is built with.
@@ -71,6 +74,9 @@ const scrollMargins = EditorView.scrollMargins.of(() => ({
   bottom: document.documentElement.classList.contains("find-open") ? 64 : 16,
 }));
 
+const levelsChanged = (update: ViewUpdate): boolean =>
+  update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false);
+
 const phrases = EditorState.phrases.of({ "folded code": "Texto plegado", unfold: "Desplegar" });
 
 /// The extensions of a note's editor state.
@@ -91,7 +97,18 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     clipboardHandlers,
     headingSectionFold,
     remeasureCounter,
-    foldStarts,
+    wrapFolds({
+      alone: (state, line) => pillAt(state, line.number)?.headerLine === line.number,
+      textStart,
+      remeasure: levelsChanged,
+    }),
+    lineHeightEstimates({
+      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }]).decorations, view.state.field(fileLinkDecorations)],
+      highlighter: noteHighlightStyle,
+      skipLine: lineHoldsImage,
+      relayout: (update) => levelsChanged(update) || update.transactions.some((tr) => tr.effects.some((e) => e.is(appearanceRemeasure))),
+      layoutKey: appearanceKey,
+    }),
     [headingGutter, pillWrapGutter],
     [phrases, lineNumbers(), noteFoldGutter()],
     syntaxHighlighting(noteHighlightStyle),
