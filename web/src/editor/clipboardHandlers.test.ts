@@ -1,10 +1,10 @@
-import type { EditorView } from "@codemirror/view";
 import { undo } from "@codemirror/commands";
+import { EditorState } from "@codemirror/state";
+import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import { copyWithLevels, indentClipboardFormat, readIndentData, wholeLineSelection } from "./clipboardHandlers";
 import { clipboardEventOf, FakeClipboardData } from "./testing/clipboardData";
 import { levelPairs, noteView, parseDoc, stateStr, type LinePairs } from "./testing/editorFixture";
-import { EditorState } from "@codemirror/state";
 
 const views: EditorView[] = [];
 const mount = (doc: string, levels: LinePairs = []) => {

@@ -1,6 +1,6 @@
-// Enter: starts a slash command typed in full, undoes a fresh task join, works inside pills, makes sub-headings, continues or ends
-// list items and keeps a line's indentation; anything else goes on to the Markdown and library
-// bindings.
+// Enter: starts a slash command typed in full, undoes a fresh task join, works inside pills,
+// makes sub-headings, continues or ends list items and keeps a line's indentation; anything else
+// goes on to the Markdown and library bindings.
 import { EditorSelection } from "@codemirror/state";
 import { acceptCompletion, completionStatus } from "@codemirror/autocomplete";
 import type { EditorView } from "@codemirror/view";

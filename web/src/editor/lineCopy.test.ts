@@ -1,10 +1,10 @@
+import { ensureSyntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import { lineCopy } from "./lineCopy";
 import { noteHighlightStyle } from "./noteMarkdownLanguage";
 import { buildOutlineDecorations } from "./outlineDecorations";
 import { noteView, type LinePairs } from "./testing/editorFixture";
-import { ensureSyntaxTree } from "@codemirror/language";
 
 const views: EditorView[] = [];
 afterEach(() => {

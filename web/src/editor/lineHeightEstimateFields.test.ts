@@ -1,7 +1,7 @@
 import { EditorSelection, EditorState, Text } from "@codemirror/state";
+import { Decoration } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
 import { estimateAt, estimatesField, LineHeightEstimate, refreshMarkersAround, setEstimates } from "./lineHeightEstimateFields";
-import { Decoration } from "@codemirror/view";
 
 const doc = "uno\ndos\ntres\ncuatro";
 

@@ -3,6 +3,7 @@
 import { EditorState, Transaction, type EditorSelection } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
+import type { AttachableFile } from "../documents/attachments";
 import type { EditorState as StoreState, EditorStoreApi } from "../documents/editorState";
 import type { PathMove } from "../documents/linkRelinker";
 import { currentIndentModel } from "../documents/noteFiles";
@@ -22,7 +23,6 @@ import { noteExtensions } from "./noteExtensions";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
 import type { SlashCommandId } from "./slashCompletions";
 import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
-import type { AttachableFile } from "../documents/attachments";
 import { storeChangeFor } from "./storeSync";
 
 /// What the host needs of the page.

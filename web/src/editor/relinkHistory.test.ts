@@ -1,6 +1,5 @@
-import { redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
+import { isolateHistory, redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
 import { EditorSelection, EditorState, Transaction } from "@codemirror/state";
-import { isolateHistory } from "@codemirror/commands";
 import { describe, expect, it } from "vitest";
 import { noteHistory } from "./historyCompartment";
 import { relinkHistory } from "./relinkHistory";

@@ -3,9 +3,8 @@
 // item's children). Fold starts are measured on the drawn lines and kept in the state; when the
 // editor's width changes, every visible fold is fitted again so its line still fills one visual
 // line.
-import { Facet, Prec, Transaction, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
+import { EditorSelection, Facet, Prec, Transaction, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
 import { codeFolding, foldable, foldEffect, foldedRanges, foldService, unfoldEffect } from "@codemirror/language";
-import { EditorSelection } from "@codemirror/state";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { linksOf } from "../documents/linkScanner";
 import { foldStarts, setFoldStarts } from "./foldStarts";
