@@ -1,7 +1,7 @@
 // The extensions of every note's editor state, in their fixed order. Precedence wrappers decide
 // between the key bindings and input handlers; within a precedence, the order below does.
 import { EditorState, Prec, type Extension } from "@codemirror/state";
-import { autocompletion, closeBrackets, closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
+import { closeBrackets, closeBracketsKeymap, completionKeymap } from "@codemirror/autocomplete";
 import { defaultKeymap, historyKeymap, indentWithTab } from "@codemirror/commands";
 import { markdownKeymap, pasteURLAsLink } from "@codemirror/lang-markdown";
 import { foldKeymap, indentUnit, syntaxHighlighting } from "@codemirror/language";
@@ -33,7 +33,8 @@ import { indentLevelsField } from "./indentLevels";
 import { joinedLineField } from "./joinedLine";
 import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
-import { mentionCompletions, mentionSource, type MentionSource } from "./mentionCompletions";
+import { mentionSource, type MentionSource } from "./mentionCompletions";
+import { noteCompletions } from "./noteCompletions";
 import { noteFoldGutter } from "./noteFoldGutter";
 import { lineHeightEstimates } from "./lineHeightEstimates";
 import { lineHoldsImage, noteImages } from "./noteImages";
@@ -46,7 +47,7 @@ import { pillWrapGutter } from "./pillWrapGutter";
 import { searchHighlightField } from "./searchHighlight";
 import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
-import { slashCommandStart, slashCompletions, type SlashCommandHandler } from "./slashCompletions";
+import { slashCommandStart, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
 import { textStart } from "./listItems";
 import { wrapFolds } from "./wrapFolds";
@@ -113,7 +114,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     [phrases, lineNumbers(), noteFoldGutter()],
     syntaxHighlighting(noteHighlightStyle),
     [
-      autocompletion({ override: [mentionCompletions, slashCompletions(options.onSlashCommand)], activateOnTyping: true, icons: false }),
+      noteCompletions(options.onSlashCommand),
       options.mentions ? mentionSource.of(options.mentions) : [],
       slashCommandStart.of(options.onSlashCommand),
     ],
