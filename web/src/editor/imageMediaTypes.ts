@@ -26,9 +26,6 @@ const extensions: ReadonlyMap<string, string> = (() => {
   return reverse;
 })();
 
-/// The extensions of the image table, without dot.
-export const imageExtensions: readonly string[] = Object.keys(mediaTypes);
-
 /// The media type of a file name by its extension (the letters and digits after its last dot,
 /// in any letter case), or undefined when the table has none.
 export function mediaTypeOfName(name: string): string | undefined {

@@ -53,6 +53,7 @@ export { writePastedImage, readImageBlob } from "./imageFiles";
 export { imageMarkup, type ImageReference } from "./imageMarkup";
 export { fileLinks, fileLinkDecorations } from "./fileLinks";
 export { openLinkEditor } from "./linkEditorDialog";
+export { noteCompletions } from "./noteCompletions";
 export { loadMentionUsers, mentionCompletions, type MentionUser, type MentionRowReader, type MentionSource } from "./mentionCompletions";
 export { slashCompletions, typedSlashCommand, slashCommands, type SlashCommandId } from "./slashCompletions";
 export { SlashModal, type SlashModalProps } from "./SlashModal";
