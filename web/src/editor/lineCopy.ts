@@ -23,10 +23,10 @@ function decorationParts(sets: readonly DecorationSet[], line: Line): { classes:
       if (!deco.point) return;
       if (deco.startSide === lineSide) {
         if (from !== line.from) return;
-        const spec = deco.spec as { class?: string; attributes?: Record<string, string> };
-        if (spec.class) classes.push(spec.class);
-        if (spec.attributes?.class) classes.push(spec.attributes.class);
-        if (spec.attributes?.style) styles.push(spec.attributes.style);
+        const options = deco.spec as { class?: string; attributes?: Record<string, string> };
+        if (options.class) classes.push(options.class);
+        if (options.attributes?.class) classes.push(options.attributes.class);
+        if (options.attributes?.style) styles.push(options.attributes.style);
         return;
       }
       const widget = (deco.spec as { widget?: WidgetType }).widget ?? null;
@@ -52,10 +52,10 @@ export function lineCopy(view: EditorView, line: Line, sets: readonly Decoration
     for (const span of spans) {
       if (span.to <= pos || span.from >= to) continue;
       if (span.from > pos) element.append(view.state.sliceDoc(pos, span.from));
-      const piece = document.createElement("span");
-      piece.className = span.classes;
-      piece.textContent = view.state.sliceDoc(Math.max(pos, span.from), Math.min(to, span.to));
-      element.append(piece);
+      const styled = document.createElement("span");
+      styled.className = span.classes;
+      styled.textContent = view.state.sliceDoc(Math.max(pos, span.from), Math.min(to, span.to));
+      element.append(styled);
       pos = Math.min(to, span.to);
     }
     if (pos < to) element.append(view.state.sliceDoc(pos, to));
