@@ -12,13 +12,17 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-function copyOf(doc: string, lineNumber: number, levels: LinePairs = []): HTMLElement {
+function copiesOf(doc: string, lineNumbers: number[], levels: LinePairs = []): HTMLElement[] {
   const { view } = noteView(doc, levels);
   views.push(view);
   ensureSyntaxTree(view.state, view.state.doc.length, 5000);
-  const line = view.state.doc.line(lineNumber);
-  return lineCopy(view, line, [buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }]).decorations], noteHighlightStyle);
+  return lineNumbers.map((n) => {
+    const line = view.state.doc.line(n);
+    return lineCopy(view, line, [buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }]).decorations], noteHighlightStyle);
+  });
 }
+
+const copyOf = (doc: string, lineNumber: number, levels: LinePairs = []): HTMLElement => copiesOf(doc, [lineNumber], levels)[0]!;
 
 describe("the copy of a line", () => {
   it("carries the line's classes and styles, the checkbox widget and not the hidden task marker", () => {
@@ -40,6 +44,7 @@ describe("the copy of a line", () => {
   });
 
   it("is the same markup for two equal lines, so one measure serves both", () => {
-    expect(copyOf("- uno\n- uno", 1).outerHTML).toBe(copyOf("- uno\n- uno", 2).outerHTML);
+    const [first, second] = copiesOf("- uno\n- uno\nfin|", [1, 2]);
+    expect(first!.outerHTML).toBe(second!.outerHTML);
   });
 });
