@@ -1,0 +1,23 @@
+// The program's side of the benchmarks: choosing the notes folder at the first-run question and
+// finding an entry's row in the sidebar.
+import { writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+
+/** Answers the first-run question with "Elegir otra carpeta…" and the dialog with `folder`. */
+export async function chooseNotesFolder(program, folder) {
+  const { driver } = program;
+  await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: folder }]));
+  const choose = await driver.wait(async () => driver.executeScript(
+    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null'),
+  30000, 'the first-run question');
+  await choose.click();
+}
+
+/** The selector of the sidebar row of `path`. */
+export const rowSelector = (path) => `.tree-row[data-path=${JSON.stringify(path)}], .tree-row[title=${JSON.stringify(path)}]`;
+
+/** Waits for the row of `path` and answers it. */
+export async function rowOf(driver, path, timeoutMs = 60000) {
+  return driver.wait(async () => driver.executeScript('return document.querySelector(arguments[0]);', rowSelector(path)),
+    timeoutMs, `the row of ${path}`);
+}
