@@ -10,7 +10,7 @@
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { median, ms, ratio } from './bench/figures.mjs';
-import { chooseNotesFolder, rowOf, rowSelector } from './bench/notesFolder.mjs';
+import { chooseNotesFolder, endRun, rowOf, rowSelector } from './bench/programRun.mjs';
 import { quiet, stopWatchingFrames, watchFrames } from './bench/pageProbe.mjs';
 import { startProgram } from './harness.mjs';
 
@@ -100,7 +100,7 @@ try {
       await checkLastRow(driver, c.last);
     }
   }
-  await program.stop();
+  await endRun(program);
   const all = (values) => values.map((value) => value.toFixed(0)).join(', ');
   const [closed, open] = cases.map((c) => median(times.get(c.name)));
   console.log(`sidebar: notes folder of ${folderCount * notesPerFolder} notes in ${folderCount} folders, ${runs} loads of each case alternating; medians of runs`);
@@ -138,12 +138,12 @@ try {
         'return document.querySelectorAll(".tree-row").length <= 2;'), 300000, 'the big folder to close');
     }
   } finally {
-    await bigProgram.stop();
+    await endRun(bigProgram);
   }
   const shown = bigFigures.map((f) => f.shownMs);
   const longest = bigFigures.map((f) => f.longestMs);
   console.log(`one folder of ${bigFolderNotes} notes opened with a click, ${bigRuns} runs: shown after ${ms(median(shown))} ` +
     `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (goal ≤ 100 ms) (runs: ${all(longest)})`);
 } finally {
-  await program.stop();
+  await endRun(program);
 }

@@ -14,6 +14,7 @@ import { pageFolderOf, scriptSizes } from './bench/builtPage.mjs';
 import { median, ms, ratio } from './bench/figures.mjs';
 import { eventually, programBinary, startProgram } from './harness.mjs';
 import { launchMiniBrowser } from './bench/miniBrowser.mjs';
+import { endRun } from './bench/programRun.mjs';
 import { childrenResidentKiB, findProcess, processStartMs, residentKiB } from './bench/processInfo.mjs';
 import { serveFolders } from './bench/staticServer.mjs';
 
@@ -45,7 +46,7 @@ async function ours() {
       webKiB: await childrenResidentKiB(pid),
     };
   } finally {
-    await program.stop();
+    await endRun(program);
   }
 }
 

@@ -4,7 +4,7 @@
 // in-page probe (bench/pageProbe.mjs); rounds alternate between them and the figures are medians
 // of rounds. A 50 MB single-line note gets one round of each at the end.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-typing.mjs [rounds] [keys]
-//   rounds: rounds of each (default 3); keys: keys typed at each of the three places (default 20);
+//   rounds: rounds of each (default 3); keys: keys typed at each of the three places (default 15);
 //   --no-long-line leaves out the 50 MB note.
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -13,7 +13,7 @@ import { buildAnchorPage } from './bench/anchorPage.mjs';
 import { median, ms, percentile, ratio } from './bench/figures.mjs';
 import { startDrivenMiniBrowser } from './bench/miniBrowser.mjs';
 import { longLine, outlineNote } from './bench/noteText.mjs';
-import { chooseNotesFolder, rowOf } from './bench/notesFolder.mjs';
+import { chooseNotesFolder, endRun, rowOf } from './bench/programRun.mjs';
 import {
   armOpen, armTyping, keysToType, opened, placeCursor, quiet, stopWatchingFrames, typeKeys, watchFrames,
 } from './bench/pageProbe.mjs';
@@ -23,7 +23,7 @@ import { programBinary, startProgram } from './harness.mjs';
 const args = process.argv.slice(2);
 const numbers = args.filter((arg) => !arg.startsWith('--')).map(Number);
 const rounds = numbers[0] ?? 3;
-const keysPerPlace = numbers[1] ?? 20;
+const keysPerPlace = numbers[1] ?? 15;
 const withLongLine = !args.includes('--no-long-line');
 // Where the keys go: the end of the line at these fractions of the note.
 const places = [0.05, 0.5, 0.95];
@@ -45,6 +45,8 @@ await mkdir(served);
 for (const note of [...notes, ...(long ? [long] : [])]) await writeFile(join(served, note.name), note.text);
 const server = await serveFolders([['/notes/', served], ['/', await buildAnchorPage()]]);
 
+const docLength = (driver) => driver.executeScript('return window.__benchProbe.view().state.doc.length;');
+
 /**
  * Opens the note through `target` (the element whose click opens it), then types at each place;
  * with `watch`, also the longest time between frames while typing.
@@ -60,9 +62,13 @@ async function openAndType(driver, target, text, keys, watch) {
   for (const fraction of keys.places) {
     await armTyping(driver);
     await placeCursor(driver, fraction);
+    const before = await docLength(driver);
     if (watch) await watchFrames(driver);
     samples.push(...(await typeKeys(driver, keysToType(keys.count))));
     if (watch) longestGapMs = Math.max(longestGapMs, (await stopWatchingFrames(driver)).longestMs);
+    // Every key must have reached the note, or the figures are not of typing.
+    const after = await docLength(driver);
+    if (after !== before + keys.count) throw new Error(`typed ${keys.count} keys but the note grew by ${after - before}`);
   }
   return { open, samples, longestGapMs };
 }
@@ -70,11 +76,14 @@ async function openAndType(driver, target, text, keys, watch) {
 // The program's window and editor box, taken from its first round: the anchor gets the same.
 let layout = null;
 
+// How long one script (a key's sample, an open) may take: minutes only for the long line.
+const scriptLimit = (watch) => ({ script: watch ? 600000 : 120000 });
+
 async function ourRound(roundNotes, keys, { watch = false } = {}) {
   const program = await startProgram();
   const { driver } = program;
   try {
-    await driver.manage().setTimeouts({ script: 600000 });
+    await driver.manage().setTimeouts(scriptLimit(watch));
     const folder = join(program.home, 'Notas');
     await mkdir(folder);
     for (const note of roundNotes) await writeFile(join(folder, note.name), note.text);
@@ -91,7 +100,7 @@ async function ourRound(roundNotes, keys, { watch = false } = {}) {
     };
     return figures;
   } finally {
-    await program.stop();
+    await endRun(program);
   }
 }
 
@@ -99,7 +108,7 @@ async function anchorRound(roundNotes, keys, { watch = false } = {}) {
   const browser = await startDrivenMiniBrowser();
   const { driver } = browser;
   try {
-    await driver.manage().setTimeouts({ script: 600000 });
+    await driver.manage().setTimeouts(scriptLimit(watch));
     await driver.manage().window().setRect({ width: layout.window.width, height: layout.window.height });
     const query = new URLSearchParams({
       notes: roundNotes.map((note) => note.name).join(','),

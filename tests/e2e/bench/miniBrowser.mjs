@@ -3,7 +3,7 @@
 // the program, or started alone on an address as a user would start it.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, mkdtemp } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -29,8 +29,8 @@ export function requireMiniBrowser() {
   }
 }
 
-/** A fresh home and state folder, as the harness gives the program. */
-async function freshEnvironment(marker) {
+/** A fresh home folder, as the harness gives the program: {state, env}; remove `state` after. */
+async function freshEnvironment() {
   const state = await mkdtemp(join(tmpdir(), 'tessaro-bench-mb-'));
   const home = join(state, 'home');
   await mkdir(home, { recursive: true });
@@ -42,7 +42,6 @@ async function freshEnvironment(marker) {
       XDG_DATA_HOME: join(home, '.local', 'share'),
       XDG_CONFIG_HOME: join(home, '.config'),
       XDG_CACHE_HOME: join(home, '.cache'),
-      TESSARO_BENCH_MARK: marker,
     },
   };
 }
@@ -62,7 +61,7 @@ async function freePort() {
 /** MiniBrowser in automation mode under its own WebKitWebDriver: answers {driver, stop()}. */
 export async function startDrivenMiniBrowser() {
   requireMiniBrowser();
-  const { env } = await freshEnvironment(`driven-${process.pid}-${Date.now()}`);
+  const { state, env } = await freshEnvironment();
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'ignore'] });
   const server = `http://127.0.0.1:${port}`;
@@ -78,10 +77,12 @@ export async function startDrivenMiniBrowser() {
       async stop() {
         try { await driver.quit(); } catch { /* gone already */ }
         driverProcess.kill();
+        await rm(state, { recursive: true, force: true });
       },
     };
   } catch (error) {
     driverProcess.kill();
+    await rm(state, { recursive: true, force: true });
     throw error;
   }
 }
@@ -92,7 +93,7 @@ export async function startDrivenMiniBrowser() {
  */
 export async function launchMiniBrowser(url) {
   requireMiniBrowser();
-  const { env } = await freshEnvironment(`alone-${process.pid}-${Date.now()}`);
+  const { state, env } = await freshEnvironment();
   const child = spawn(miniBrowserBinary, ['--enable-write-console-messages-to-stdout=true', url], {
     env,
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -107,6 +108,7 @@ export async function launchMiniBrowser(url) {
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill();
       await ended;
+      await rm(state, { recursive: true, force: true });
     },
   };
 }

@@ -92,16 +92,16 @@ function installProbe() {
       this.samples = [];
     },
 
-    // Calls `done(calm)` once frames have come at most 50 ms apart for half a second, or after
+    // Calls `done(calm)` once frames have come at most 100 ms apart for 300 ms, or after
     // `limitMs` with calm false.
     whenQuiet(limitMs, done) {
       const start = performance.now();
       let last = null;
       let calmMs = 0;
       const tick = (time) => {
-        if (last !== null) calmMs = time - last <= 50 ? calmMs + (time - last) : 0;
+        if (last !== null) calmMs = time - last <= 100 ? calmMs + (time - last) : 0;
         last = time;
-        if (calmMs >= 500) done(true);
+        if (calmMs >= 300) done(true);
         else if (performance.now() - start > limitMs) done(false);
         else requestAnimationFrame(tick);
       };
@@ -141,7 +141,7 @@ export async function ensureProbe(driver) {
 }
 
 /** Waits until the page draws frames steadily again (at most `limitMs`). */
-export async function quiet(driver, limitMs = 20000) {
+export async function quiet(driver, limitMs = 10000) {
   await ensureProbe(driver);
   return driver.executeAsyncScript(
     'window.__benchProbe.whenQuiet(arguments[0], arguments[arguments.length - 1]);', limitMs);

@@ -1,6 +1,6 @@
-// The program's side of the benchmarks: choosing the notes folder at the first-run question and
-// finding an entry's row in the sidebar.
-import { writeFile } from 'node:fs/promises';
+// The program's side of the benchmarks: choosing the notes folder at the first-run question,
+// finding an entry's row in the sidebar, and ending a run without leaving its files behind.
+import { rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 
 /** Answers the first-run question with "Elegir otra carpeta…" and the dialog with `folder`. */
@@ -20,4 +20,12 @@ export const rowSelector = (path) => `.tree-row[data-path=${JSON.stringify(path)
 export async function rowOf(driver, path, timeoutMs = 60000) {
   return driver.wait(async () => driver.executeScript('return document.querySelector(arguments[0]);', rowSelector(path)),
     timeoutMs, `the row of ${path}`);
+}
+
+/** Ends the program and removes its home and state folder. */
+export async function endRun(program) {
+  await program.stop();
+  // The window closes with the session; its last writes end before the process does.
+  await program.exitCode(10000).catch(() => undefined);
+  await rm(program.state, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }
