@@ -3,13 +3,14 @@
 // the program, or started alone on an address as a user would start it.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { mkdir, mkdtemp } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { eventually } from '../harness.mjs';
+import { removeScratch } from './scratchFolder.mjs';
 
 function locate() {
   if (process.env.TESSARO_MINIBROWSER) return process.env.TESSARO_MINIBROWSER;
@@ -77,12 +78,12 @@ export async function startDrivenMiniBrowser() {
       async stop() {
         try { await driver.quit(); } catch { /* gone already */ }
         driverProcess.kill();
-        await rm(state, { recursive: true, force: true });
+        await removeScratch(state);
       },
     };
   } catch (error) {
     driverProcess.kill();
-    await rm(state, { recursive: true, force: true });
+    await removeScratch(state);
     throw error;
   }
 }
@@ -108,7 +109,7 @@ export async function launchMiniBrowser(url) {
     async stop() {
       if (child.exitCode === null && child.signalCode === null) child.kill();
       await ended;
-      await rm(state, { recursive: true, force: true });
+      await removeScratch(state);
     },
   };
 }

@@ -1,7 +1,8 @@
 // The program's side of the benchmarks: choosing the notes folder at the first-run question,
 // finding an entry's row in the sidebar, and ending a run without leaving its files behind.
-import { rm, writeFile } from 'node:fs/promises';
+import { writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { removeScratch } from './scratchFolder.mjs';
 
 /** Answers the first-run question with "Elegir otra carpeta…" and the dialog with `folder`. */
 export async function chooseNotesFolder(program, folder) {
@@ -27,5 +28,5 @@ export async function endRun(program) {
   await program.stop();
   // The window closes with the session; its last writes end before the process does.
   await program.exitCode(10000).catch(() => undefined);
-  await rm(program.state, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  await removeScratch(program.state);
 }
