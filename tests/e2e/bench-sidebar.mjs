@@ -4,9 +4,10 @@
 // click, with the longest time the page went without drawing a frame meanwhile. Medians of runs.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-sidebar.mjs [runs] [big-runs]
 //
-// A listing counts as shown when all its rows are in the document, or, for a tree that draws
-// only the rows in view, when the rows in view are drawn and the tree scrolls as far as all rows
-// need; after each timed run the last row is scrolled to and must be there.
+// A listing counts as shown at the end of the first frame drawn once all its rows are in the
+// document, or, for a tree that draws only the rows in view, once the rows in view are there and
+// the tree scrolls as far as all rows need; after each timed run the last row is scrolled to and
+// must be there.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { median, ms, ratio } from './bench/figures.mjs';
@@ -42,21 +43,30 @@ async function makeBigFolder(folder) {
   }
 }
 
-// In the page: whether `expected` rows are shown (see the top of this file).
+// In the page: null while `expected` rows are not shown (see the top of this file), else the end
+// of the first frame drawn with them.
 const shownScript = `
-  const expected = arguments[0];
-  const rows = document.querySelectorAll('.tree-row');
-  if (rows.length >= expected) return performance.now();
-  if (rows.length === 0) return null;
-  let scroller = rows[0].parentElement;
-  while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
-  if (!scroller) return null;
-  const rowHeight = rows[0].getBoundingClientRect().height;
-  const inView = Math.min(expected, Math.floor(scroller.clientHeight / rowHeight));
-  return rows.length >= inView && scroller.scrollHeight >= expected * rowHeight * 0.98 ? performance.now() : null;`;
+  const [expected, done] = arguments;
+  const shown = () => {
+    const rows = document.querySelectorAll('.tree-row');
+    if (rows.length >= expected) return true;
+    if (rows.length === 0) return false;
+    let scroller = rows[0].parentElement;
+    while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+    if (!scroller) return false;
+    const rowHeight = rows[0].getBoundingClientRect().height;
+    const inView = Math.min(expected, Math.floor(scroller.clientHeight / rowHeight));
+    return rows.length >= inView && scroller.scrollHeight >= expected * rowHeight * 0.98;
+  };
+  if (!shown()) done(null);
+  else requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => done(performance.now());
+    channel.port2.postMessage(0);
+  });`;
 
 const whenShown = (driver, rows, timeoutMs = 120000) =>
-  driver.wait(async () => driver.executeScript(shownScript, rows), timeoutMs, `${rows} rows shown`, 10);
+  driver.wait(async () => driver.executeAsyncScript(shownScript, rows), timeoutMs, `${rows} rows shown`, 10);
 
 // Scrolls the tree to its end, checks that the row of `lastPath` is drawn, and back to the top.
 async function checkLastRow(driver, lastPath) {
