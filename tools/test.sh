@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh machine, builds, and runs every test: native (ctest), page
-# (vitest) and end to end (the real program under Xvfb, driven through WebKitWebDriver).
+# (vitest, also against the cloud stand-in of tests/cloud) and end to end (the real program under
+# Xvfb, driven through WebKitWebDriver).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -8,6 +9,20 @@ cd "$top"
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 "$top/tools/setup.sh"
 npm ci --prefix tests/e2e --no-audit --no-fund
+npm ci --prefix tests/cloud --no-audit --no-fund
+
+# The cloud stand-in serves the page's cloud tests; the trap stops it however the script ends.
+standin_folder=$(mktemp -d)
+standin_pid=
+stop_standin() {
+  if [ -n "$standin_pid" ]; then
+    kill -TERM "$standin_pid" 2>/dev/null || true
+    wait "$standin_pid" 2>/dev/null || true
+    standin_pid=
+  fi
+  rm -rf "$standin_folder"
+}
+trap stop_standin EXIT
 
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
@@ -17,6 +32,24 @@ npm run --prefix web check:layers
 
 echo "== page tests"
 npm run --prefix web test
+
+echo "== cloud stand-in, and the page's tests against it"
+npm test --prefix tests/cloud
+standin_state="$standin_folder/state.json"
+node tests/cloud/start.mjs --port 0 --state "$standin_state" >"$standin_folder/log" 2>&1 &
+standin_pid=$!
+for _ in $(seq 600); do
+  [ -f "$standin_state" ] && break
+  if ! kill -0 "$standin_pid" 2>/dev/null; then
+    cat "$standin_folder/log" >&2
+    echo "error: the cloud stand-in did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+[ -f "$standin_state" ] || { cat "$standin_folder/log" >&2; echo "error: the cloud stand-in did not start in time" >&2; exit 1; }
+TESSARO_CLOUD_STANDIN="$standin_state" npm run --prefix web test:cloud
+stop_standin
 
 echo "== test build of the program (dialogs from a script, loopback deployment)"
 deployment="$top/tests/fixtures/deployment-loopback.json"

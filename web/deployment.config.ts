@@ -10,6 +10,8 @@ export interface PageDeployment {
   cloudDatabaseUrl: string;
   cloudClientKey: string;
   backendApiBase: string;
+  /** A test deployment: plain http is allowed for loopback addresses. False when absent. */
+  loopbackTesting: boolean;
 }
 
 const pageKeys = ["downloadSiteUrl", "cloudDatabaseUrl", "cloudClientKey", "backendApiBase"] as const;
@@ -35,5 +37,8 @@ export function readPageDeployment(file: string = deploymentFile()): PageDeploym
     if (typeof value !== "string") throw new Error(`${file}: "${key}" must be a text`);
     settings[key] = value;
   }
+  const loopback = record.loopbackTesting ?? false;
+  if (typeof loopback !== "boolean") throw new Error(`${file}: "loopbackTesting" must be true or false`);
+  settings.loopbackTesting = loopback;
   return settings as PageDeployment;
 }

@@ -3,6 +3,7 @@
 // local storage, which is where the test reads what reached the store.
 import assert from 'node:assert/strict';
 import { createReadStream } from 'node:fs';
+import { deflateSync } from 'node:zlib';
 import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -47,6 +48,75 @@ async function serveDist() {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return { server, base: `http://127.0.0.1:${server.address().port}` };
+}
+
+
+/** A PNG of one colour, `width` × `height` pixels. */
+function solidPng(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (bytes) => {
+    let crc = 0xffffffff;
+    for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bits per channel
+  header[9] = 2; // RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x5a)]);
+  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(pixels)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+/**
+ * Plays the desktop shell inside the page before its scripts run: a file service over the given
+ * files (texts, or bytes in base64) and harmless answers to the window registry, so that the
+ * page behaves as in the program's main window. Written files land in `window.__shellFiles`.
+ */
+function installPageShell(files) {
+  const stored = new Map(Object.entries(files));
+  window.__shellFiles = stored;
+  const missing = 'No such file or directory (os error 2)';
+  const answers = {
+    'plugin:fs|exists': ({ path }) => stored.has(path),
+    'plugin:fs|read_text_file': ({ path }) => {
+      if (!stored.has(path)) throw missing;
+      return stored.get(path).text;
+    },
+    'plugin:fs|read_file': ({ path }) => {
+      if (!stored.has(path)) throw missing;
+      return stored.get(path).base64;
+    },
+    'plugin:fs|write_text_file': ({ path, data }) => void stored.set(path, { text: data }),
+    'plugin:fs|read_dir': () => [],
+    'plugin:path|resolve_directory': () => '/home/ana',
+    editor_ventana_abiertas: () => [],
+    editor_ventana_ajenas: () => [],
+    editor_ventana_reclamar: () => 'aqui',
+    editor_ventana_tomar: () => true,
+    editor_opened_files: () => [],
+    editor_ventana_otras: () => 0,
+    'plugin:window|is_focused': () => true,
+  };
+  const internals = {
+    metadata: { currentWindow: { label: 'main' } },
+    invoke: async (cmd, args = {}) => (answers[cmd] ? answers[cmd](args) : null),
+    listen: () => () => {},
+  };
+  Object.defineProperty(window, '__TESSARO_INTERNALS__', { value: internals });
 }
 
 describe('the note editor in Chromium', () => {
@@ -94,6 +164,28 @@ describe('the note editor in Chromium', () => {
   });
 
   const lines = () => page.$$eval('.cm-content .cm-line', (elements) => elements.map((line) => ({ text: line.textContent, classes: line.className })));
+
+  /**
+   * A new page that starts from a snapshot holding one note, as if the page had been left with
+   * it; with `files`, inside the page's stand-in of the desktop shell.
+   */
+  async function openNote({ content, path = null, files = null, viewport = { width: 1200, height: 800 } }) {
+    await page.close();
+    page = await context.newPage();
+    await page.setViewportSize(viewport);
+    page.on('pageerror', (error) => problems.push(error.message));
+    if (files) await page.addInitScript(installPageShell, files);
+    await page.addInitScript(([key, content, path]) => {
+      localStorage.setItem('corvela_editor_carpeta_elegida', 'elegida');
+      localStorage.setItem(key, JSON.stringify({
+        vaultPath: null, sidebarOpen: false, activeTabId: 'nota',
+        tabs: [{ id: 'nota', path, title: 'Nota', content, dirty: path === null, indentModelVersion: 3, indentLevels: [] }],
+        layoutsByPath: {},
+      }));
+    }, [snapshotKey, content, path]);
+    await page.goto(`${served.base}/index.html`);
+    await page.waitForSelector('.cm-content .cm-line', { timeout: 15000 });
+  }
   const snapshot = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), snapshotKey);
 
   test('typing, Enter in a task list, Tab and a pill reach the store and fold on a header click', async () => {
@@ -233,6 +325,133 @@ describe('the note editor in Chromium', () => {
     });
     assert.equal(heading.fontSize, '22.5px');
     assert.ok(Math.abs(heading.start - (4 * measured.ch + 2)) < 0.5, `the level-3 heading starts at ${heading.start}px`);
+    assert.deepEqual(problems, []);
+  });
+
+  test('a wrapped line folds after its first visual line, and the fold follows the width', async () => {
+    const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
+    await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
+    const first = () => page.evaluate(() => {
+      const line = document.querySelector('.cm-content .cm-line');
+      const marker = line.querySelector('.cm-foldPlaceholder-line');
+      return { text: line.textContent, height: line.getBoundingClientRect().height, marker: marker ? marker.getBoundingClientRect().right : null };
+    });
+    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    assert.ok((await first()).height > 1.5 * lineHeight, 'the line wraps');
+    const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
+    await eventually(async () => (await toggle.count()) === 1, 'the fold marker of the wrapped line');
+    await toggle.click();
+
+    const narrow = await eventually(async () => {
+      const shown = await first();
+      return shown.marker !== null ? shown : null;
+    }, 'the folded line with its marker');
+    assert.ok(narrow.height < 1.5 * lineHeight, `the folded line shows one visual line (${narrow.height}px)`);
+    assert.ok(long.startsWith(narrow.text.replace(/…$/, '')), 'the fold keeps the start of the line');
+
+    await page.setViewportSize({ width: 1300, height: 700 });
+    const wide = await eventually(async () => {
+      const shown = await first();
+      return shown.marker !== null && shown.marker > narrow.marker + 100 ? shown : null;
+    }, 'the marker to move right on a wider window');
+    assert.ok(wide.height < 1.5 * lineHeight, 'still one visual line');
+    assert.ok(wide.text.length > narrow.text.length, 'more of the line shows');
+
+    await page.setViewportSize({ width: 2400, height: 700 });
+    const whole = await eventually(async () => {
+      const shown = await first();
+      return shown.marker === null ? shown : null;
+    }, 'the fold to go once the whole line fits');
+    assert.equal(whole.text, long);
+    assert.equal((await snapshot()).tabs[0].content, `${long}\n\nfin`, 'folds are editor state only');
+    assert.deepEqual(problems, []);
+  });
+
+  test('scrolling a long note of wrapped lines keeps the line under the pointer in place', async () => {
+    const rows = [];
+    for (let i = 0; i < 150; i++) {
+      rows.push(`# Título ${i}, largo, que con su letra grande se parte en dos renglones en una ventana angosta`);
+      rows.push(`Párrafo ${i} con bastante texto para que se parta en varios renglones cuando el editor es angosto, y un poco más de texto para que ocupe tres renglones.`);
+      rows.push(`- [ ] tarea ${i} con un texto largo que se parte en renglones con sangría colgante, como las demás tareas`);
+      rows.push(`  - punto ${i} anidado con texto que también se parte en renglones y sigue un poco más allá del borde`);
+    }
+    await openNote({ content: rows.join('\n'), viewport: { width: 900, height: 700 } });
+    const height = () => page.evaluate(() => document.querySelector('.cm-scroller').scrollHeight);
+    // The estimates are in once the content height holds still.
+    let settled = await height();
+    await eventually(async () => {
+      await new Promise((done) => setTimeout(done, 700));
+      const now = await height();
+      const still = now === settled;
+      settled = now;
+      return still;
+    }, 'the line heights to be estimated', 20000);
+
+    const box = await page.locator('.cm-scroller').boundingBox();
+    const pointer = [box.x + box.width / 2, box.y + box.height / 2];
+    await page.mouse.move(...pointer);
+    const step = 500;
+    for (let i = 0; i < Math.ceil(settled / step) + 2; i++) {
+      const before = await page.evaluate(([x, y]) => {
+        window.__underPointer = document.elementFromPoint(x, y).closest('.cm-line, .cm-gap') ?? null;
+        return window.__underPointer?.getBoundingClientRect().top ?? null;
+      }, pointer);
+      const scrolledBefore = await page.evaluate(() => document.querySelector('.cm-scroller').scrollTop);
+      await page.mouse.wheel(0, step);
+      await eventually(async () => (await page.evaluate(() => document.querySelector('.cm-scroller').scrollTop)) !== scrolledBefore, 'the wheel to scroll');
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      const state = await page.evaluate(() => {
+        const scroller = document.querySelector('.cm-scroller');
+        return {
+          top: window.__underPointer?.isConnected ? window.__underPointer.getBoundingClientRect().top : null,
+          scrollTop: scroller.scrollTop,
+          atEnd: scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1,
+          height: scroller.scrollHeight,
+        };
+      });
+      assert.ok(Math.abs(state.height - settled) <= 1, `the content height stayed ${settled}px (now ${state.height}px)`);
+      if (before !== null && state.top !== null && !state.atEnd) {
+        assert.ok(Math.abs(before - state.top - step) <= 1, `the line under the pointer moved ${before - state.top}px for a ${step}px wheel`);
+      }
+      if (state.atEnd) break;
+    }
+    assert.ok(await page.evaluate(() => {
+      const scroller = document.querySelector('.cm-scroller');
+      return scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+    }), 'the end of the note was reached');
+    assert.deepEqual(problems, []);
+  });
+
+  test('dragging an image corner writes its width into the note, and back at its natural width the plain image', async () => {
+    const note = 'Plan con imagen:\n![](Plan_files/imagen-1.png)\nfin';
+    const files = {
+      '/home/ana/Notas/Plan.md': { text: note },
+      '/home/ana/Notas/Plan_files/imagen-1.png': { base64: solidPng(640, 320).toString('base64') },
+    };
+    await openNote({ content: note, path: '/home/ana/Notas/Plan.md', files });
+    await page.waitForSelector('.cm-note-image.is-loaded', { timeout: 15000 });
+    const picture = page.locator('.cm-note-image-picture');
+    assert.equal((await picture.boundingBox()).width, 640);
+    await picture.click();
+    const drag = async (dx) => {
+      const handle = await page.locator('.cm-note-image-handle-se').boundingBox();
+      const [x, y] = [handle.x + handle.width / 2, handle.y + handle.height / 2];
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      await page.mouse.move(x + dx / 2, y, { steps: 4 });
+      await page.mouse.move(x + dx, y, { steps: 4 });
+      await page.mouse.up();
+    };
+    const saved = (text) => eventually(async () => (await page.evaluate(() => window.__shellFiles.get('/home/ana/Notas/Plan.md').text)) === text, `the note saved as ${JSON.stringify(text)}`);
+
+    await drag(-320);
+    await saved('Plan con imagen:\n<img src="Plan_files/imagen-1.png" width="320"><!---->\nfin');
+    await eventually(async () => (await picture.boundingBox())?.width === 320, 'the picture drawn 320px wide');
+
+    await picture.click();
+    await drag(320);
+    await saved(note);
+    assert.equal((await picture.boundingBox()).width, 640);
     assert.deepEqual(problems, []);
   });
 });

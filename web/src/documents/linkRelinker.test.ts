@@ -34,6 +34,14 @@ describe("relinkContent: the note itself moved", () => {
     ["[w](https://x.org/a) [f](file:///C:/f.png)", "D:\\otra\\n.md", "[w](https://x.org/a) [f](file:///C:/f.png)"],
     // On the same drive a root-relative destination is left as written.
     ["![](/raiz.png)", "C:\\notas\\b\\n.md", "![](/raiz.png)"],
+    // Brackets inside a link's text that are no reference do not hide the link.
+    ["Ver [Clase [2024]](clase.md).", "C:\\notas\\b\\n.md", "Ver [Clase [2024]](../a/clase.md)."],
+    ["[[Nota]](nota.md)", "C:\\notas\\b\\n.md", "[[Nota]](../a/nota.md)"],
+    ["[![Foto [1]](f.png)](ficha.md)", "C:\\notas\\b\\n.md", "[![Foto [1]](../a/f.png)](../a/ficha.md)"],
+    ["[Unidad][2](u2.md)", "C:\\notas\\b\\n.md", "[Unidad][2](../a/u2.md)"],
+    // A link to a folder of the note: written so that it still resolves.
+    ["[carpeta](../b)", "C:\\notas\\b\\n.md", "[carpeta](.)"],
+    ["[carpeta](.)", "C:\\notas\\b\\n.md", "[carpeta](../a)"],
   ])("%j moved to %j becomes %j", (content, to, expected) => {
     expect(relinked(content, from, to)).toBe(expected);
   });

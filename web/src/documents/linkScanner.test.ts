@@ -43,6 +43,36 @@ describe("scanLinks: link and image forms", () => {
     ]);
   });
 
+  // A bracketed text inside a link's text is a reference only when its definition exists
+  // somewhere in the note, before or after it; otherwise its brackets are plain text.
+  it.each([
+    ["Ver [Clase [2024]](clase.md).", [{ destination: "clase.md", autolink: false, link: "[Clase [2024]](clase.md)" }]],
+    ["[[Nota]](nota.md)", [{ destination: "nota.md", autolink: false, link: "[[Nota]](nota.md)" }]],
+    ["[Tema [a [b]]](t.md)", [{ destination: "t.md", autolink: false, link: "[Tema [a [b]]](t.md)" }]],
+    [
+      "[![Foto [1]](f.png)](ficha.md)",
+      [
+        { destination: "f.png", autolink: false, image: "![Foto [1]](f.png)", alt: "Foto [1]" },
+        { destination: "ficha.md", autolink: false, link: "[![Foto [1]](f.png)](ficha.md)" },
+      ],
+    ],
+    ["[Unidad][2](u2.md)", [{ destination: "u2.md", autolink: false, link: "[2](u2.md)" }]],
+    ["[a [b][]](c.md)", [{ destination: "c.md", autolink: false, link: "[a [b][]](c.md)" }]],
+    ["[a [b][c]](d.md) [x [y]]", [{ destination: "d.md", autolink: false, link: "[a [b][c]](d.md)" }]],
+    // Defined, the inner text is the link, and a link holds no other link.
+    ["[2]: dos.md\n\n[Unidad][2](u2.md)", [{ destination: "dos.md", autolink: false }]],
+    ["Ver [Clase [2024]](clase.md).\n\n[2024]: a.md", [{ destination: "a.md", autolink: false }]],
+    ["[Nota  X]: n.md\n\n[[nota\nx]](otra.md)", [{ destination: "n.md", autolink: false }]],
+    ["[b]: b.md\n\n[a [b][]](c.md)", [{ destination: "b.md", autolink: false }]],
+  ])("reads the brackets of %j as CommonMark does", (text, found) => {
+    expect(scanned(text)).toEqual(found);
+  });
+
+  it("finds an undefined reference's link inside a pill and an image tag's block", () => {
+    const text = ':::pill [ ] T\n  ver [Clase [1]](c.md)\n\n<img src="i.png" width="5">\n[[x]](x.md)';
+    expect(scanned(text).map((o) => o.destination)).toEqual(["c.md", "i.png", "x.md"]);
+  });
+
   it.each([
     ["<https://x.org/a>", "https://x.org/a"],
     ["escribime a ana@escuela.edu hoy", "ana@escuela.edu"],

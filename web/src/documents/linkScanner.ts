@@ -1,7 +1,13 @@
 // Finds every link, image and autolink destination of a note with the editor's Markdown parser.
 // Pill body lines carry a prefix that Markdown would read as indented code, so the note is first
 // reduced (prefixes and header indents removed) and every offset is mapped back afterwards.
-import { inlineHtmlParser, noteMarkdownParser } from "./markdownParser";
+import {
+  definitionAwareParsers,
+  inlineHtmlParser,
+  normalizeLinkLabel,
+  noteMarkdownParser,
+  type NoteParsers,
+} from "./markdownParser";
 import { parsePillHeader, pillBodyPrefix } from "./pillHeader";
 
 /** A range of the note text, in UTF-16 code units. */
@@ -108,7 +114,20 @@ function mapper(lines: LineMap[]): (offset: number) => number {
   };
 }
 
-function visit(tree: Tree, text: string, base: number, found: LinkOccurrence[]): void {
+/** What one reading of the note collects. */
+interface Visit {
+  parsers: NoteParsers;
+  found: LinkOccurrence[];
+  /** Whether a link or image without "(" was read: a reference, or brackets taken for one. */
+  sawReference: boolean;
+}
+
+function opensDestination(node: SyntaxNode | null, slice: (from: number, to: number) => string, base: number): boolean {
+  return node !== null && node.name === "LinkMark" && slice(node.from + base, node.to + base) === "(";
+}
+
+function visit(tree: Tree, text: string, base: number, state: Visit): void {
+  const { found } = state;
   const slice = (from: number, to: number): string => text.slice(from - base, to - base);
   tree.iterate({
     from: 0,
@@ -118,8 +137,12 @@ function visit(tree: Tree, text: string, base: number, found: LinkOccurrence[]):
       if (ref.name === "HTMLBlock") {
         const blockText = slice(from, to);
         if (!imageTagPattern.test(blockText)) return false;
-        visit(inlineHtmlParser.parse(blockText), blockText, from, found);
+        visit(state.parsers.inlineHtml.parse(blockText), blockText, from, state);
         return false;
+      }
+      if (ref.name === "Link" || ref.name === "Image") {
+        const marks = ref.node.getChildren("LinkMark");
+        if (!marks.some((mark) => opensDestination(mark, slice, base))) state.sawReference = true;
       }
       if (ref.name === "HTMLTag") {
         const match = imageTagPattern.exec(slice(from, to));
@@ -135,11 +158,9 @@ function visit(tree: Tree, text: string, base: number, found: LinkOccurrence[]):
       if (ref.name !== "URL") return;
       const node = ref.node;
       const parent = node.parent;
-      const opensDestination = (n: SyntaxNode | null): boolean =>
-        n !== null && n.name === "LinkMark" && slice(n.from + base, n.to + base) === "(";
-      if (parent?.name === "Link" && opensDestination(node.prevSibling)) {
+      if (parent?.name === "Link" && opensDestination(node.prevSibling, slice, base)) {
         found.push({ from, to, autolink: false, link: { from: parent.from + base, to: parent.to + base } });
-      } else if (parent?.name === "Image" && opensDestination(node.prevSibling)) {
+      } else if (parent?.name === "Image" && opensDestination(node.prevSibling, slice, base)) {
         const labelEnd = node.prevSibling!.prevSibling;
         const titleNode = node.nextSibling?.name === "LinkTitle" ? node.nextSibling : null;
         const image: ImageOccurrence = {
@@ -158,11 +179,41 @@ function visit(tree: Tree, text: string, base: number, found: LinkOccurrence[]):
   });
 }
 
+/** The labels of the reference definitions of a parsed note, normalized. */
+function definedLabels(tree: Tree, text: string): Set<string> {
+  const labels = new Set<string>();
+  tree.iterate({
+    enter(ref) {
+      if (ref.name !== "LinkReference") return;
+      const label = ref.node.getChild("LinkLabel");
+      if (label) labels.add(normalizeLinkLabel(text.slice(label.from + 1, label.to - 1)));
+      return false;
+    },
+  });
+  return labels;
+}
+
+const plainParsers: NoteParsers = { note: noteMarkdownParser, inlineHtml: inlineHtmlParser };
+
+/**
+ * The destinations of the reduced note. The plain parser takes every bracketed text for a
+ * reference; when it read one, the note is read again knowing its definitions (which may stand
+ * anywhere in it, after their use too), so that undefined ones stay text as in CommonMark.
+ */
+function destinations(reduced: string): LinkOccurrence[] {
+  const tree = noteMarkdownParser.parse(reduced);
+  const first: Visit = { parsers: plainParsers, found: [], sawReference: false };
+  visit(tree, reduced, 0, first);
+  if (!first.sawReference) return first.found;
+  const again: Visit = { parsers: definitionAwareParsers(definedLabels(tree, reduced)), found: [], sawReference: false };
+  visit(again.parsers.note.parse(reduced), reduced, 0, again);
+  return again.found;
+}
+
 /** Every destination of a note text, in document order, with offsets into that text. */
 export function scanLinks(text: string): LinkOccurrence[] {
   const { reduced, lines } = reduce(text);
-  const found: LinkOccurrence[] = [];
-  visit(noteMarkdownParser.parse(reduced), reduced, 0, found);
+  const found = destinations(reduced);
   const map = mapper(lines);
   const range = <T extends TextRange>(r: T): T => ({ ...r, from: map(r.from), to: map(r.to) });
   return found.map((occurrence) => {

@@ -71,14 +71,18 @@ function resolveFileUrl(note: ParsedPath, destination: string): string | null {
   const host = url.hostname.toLowerCase();
   const remote = host !== "" && host !== loopbackHost;
   if (!note.windows) {
-    if (remote || /^\/[A-Za-z]:\//.test(path)) return null;
-    return path;
+    if (remote || /^\/+[A-Za-z]:\//.test(path)) return null;
+    // The path as the file system names it: the URL may double a slash, end in one, or write a
+    // backslash that the URL parser already turned into one.
+    return "/" + decoded.filter((segment) => segment !== "").join("/");
   }
   // Written with backslashes: a text beginning with "/" reads as a POSIX path.
   const windowsPath = (remote ? `//${url.hostname}${path}` : path.replace(/^\/(?=[A-Za-z]:\/)/, "")).replace(/\//g, "\\");
   const target = parsePath(windowsPath);
   if (!target || !target.windows) return null;
-  return formatPath({ ...target, separator: note.separator }, target.parts);
+  // A drive takes the note's separator; a share keeps backslashes, for the same reason.
+  const share = target.root.startsWith("//");
+  return formatPath({ ...target, separator: share ? "\\" : note.separator }, target.parts);
 }
 
 /**
@@ -139,9 +143,21 @@ export function encodeSegment(segment: string): string {
   return percentEncode(segment, /^[A-Za-z0-9\-_.~]$/);
 }
 
-// Server and share of a file URL keep the sub-delimiters that encodeURIComponent keeps.
+function parenthesesBalance(text: string): boolean {
+  let depth = 0;
+  for (const char of text) {
+    if (char === "(") depth++;
+    else if (char === ")" && --depth < 0) return false;
+  }
+  return depth === 0;
+}
+
+// Server and share of a file URL keep the sub-delimiters that encodeURIComponent keeps, but
+// parentheses only when they balance: a Markdown destination ends at an unbalanced ")" and does
+// not read at all with an unclosed "(".
 function encodeHostPart(text: string): string {
-  return percentEncode(text, /^[A-Za-z0-9\-_.~!'()*]$/);
+  const keep = parenthesesBalance(text) ? /^[A-Za-z0-9\-_.~!'()*]$/ : /^[A-Za-z0-9\-_.~!'*]$/;
+  return percentEncode(text, keep);
 }
 
 /** The relative destination from the note to the target; fails when they lie on different roots. */
@@ -159,7 +175,10 @@ export function relativeLinkPath(notePath: string, targetPath: string): string {
     common++;
   }
   const up = folder.slice(common).map(() => "..");
-  return [...up, ...target.parts.slice(common).map(encodeSegment)].join("/");
+  const path = [...up, ...target.parts.slice(common).map(encodeSegment)].join("/");
+  // The note's own folder: an empty destination would resolve to nothing (and Markdown reads
+  // "[x]()" as a link without one), so it is written as the one segment "." that names it.
+  return path === "" ? "." : path;
 }
 
 /** The destination to write for a target: relative, or a file URL for another Windows drive or share. */
@@ -177,11 +196,16 @@ export function linkPathFor(notePath: string, targetPath: string): string {
   return relativeLinkPath(notePath, targetPath);
 }
 
-/** A Markdown link to the target with the label escaped for a link text. */
+/**
+ * A Markdown link to the target with the label escaped for a link text. Besides brackets and
+ * backslashes, "~", "^" and "`" are escaped: the editor's sub- and superscript marks and a code
+ * span would run on past the label's end (into the destination, where "~" stays as written, or
+ * into the text after the link) and swallow the link.
+ */
 export function markdownLinkFor(notePath: string, targetPath: string, label: string): string {
   const text = label
     .replace(/\\/g, "\\\\")
-    .replace(/[[\]]/g, (bracket) => "\\" + bracket)
+    .replace(/[[\]~^`]/g, (mark) => "\\" + mark)
     .replace(/\r?\n/g, " ");
   return `[${text}](${linkPathFor(notePath, targetPath)})`;
 }

@@ -71,10 +71,17 @@ export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
   }
 }
 
+/**
+ * The name of a conflict copy of a note, before it is made unique: the note's name without its
+ * extension followed by " (<label>)", and the note's own extension (".md" when it has none).
+ */
+export function conflictCopyName(path: string, label: string): { stem: string; ext: string } {
+  return { stem: `${stemOf(path)} (${label})`, ext: /\.(?:md|markdown|txt)$/i.exec(baseName(path))?.[0] ?? ".md" };
+}
+
 /** Keeps a text found in the file as a new note beside it, named "… (versión de afuera)". */
 export async function writeConflictCopy(rt: DocumentsRuntime, path: string, fileText: string): Promise<string> {
-  const stem = `${stemOf(path)} (versión de afuera)`;
-  const ext = /\.(?:md|markdown|txt)$/i.exec(baseName(path))?.[0] ?? ".md";
+  const { stem, ext } = conflictCopyName(path, "versión de afuera");
   let failure: unknown = new Error(noVaultSentence);
   for (const folder of distinctFolders(dirName(path), rt.store.getState().vaultPath)) {
     try {

@@ -213,7 +213,7 @@ describe("FindBar with the note editor", () => {
   beforeEach(() => stopFakeEditor());
 
   it("takes the editor's one-line selection and steps through its matches", async () => {
-    const { store } = createEditorStore();
+    const { store, queue } = createEditorStore();
     store.setState({
       tabs: [{ id: "a", path: null, title: "Sin título", content: "uno dos\nuno", dirty: false, indentModelVersion: 3 }],
       activeTabId: "a",
@@ -224,7 +224,7 @@ describe("FindBar with the note editor", () => {
       bump = () => setRequest((n) => n + 1);
       return (
         <>
-          <NoteEditor store={store} onContextMenu={() => {}} onQuickMenu={() => {}} />
+          <NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} />
           {request > 0 && <FindBar openRequest={request} onClose={() => {}} />}
         </>
       );

@@ -1,5 +1,5 @@
 // The note editor of a window: the view component that the frame places in its editor host.
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
 import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
@@ -7,9 +7,12 @@ import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
+import { isClipboardCommand } from "./clipboardMenu";
 import { cursorNoticeEnabled } from "./cursorNotice";
 import { listenForFindEvents } from "./findEvents";
-import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices } from "./noteEditorHost";
+import type { MentionRowReader } from "./mentionCompletions";
+import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";
+import { SlashDialog } from "./SlashDialog";
 import "./NoteEditor.css";
 
 /**
@@ -19,13 +22,17 @@ import "./NoteEditor.css";
 export interface NoteEditorProps {
   /** The documents whose active note the editor shows. */
   store: EditorStoreApi;
+  /** Runs a task in the documents' file work queue, after every task queued before it. */
+  enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
   /** Shift and a right-click. */
   onContextMenu(x: number, y: number): void;
   /** A plain right-click. */
   onQuickMenu(x: number, y: number): void;
+  /** Reads the users of an institution for "@" mentions; without it none are offered. */
+  mentionRows?: MentionRowReader;
 }
 
-function servicesFor(store: EditorStoreApi): NoteEditorServices {
+function servicesFor(store: EditorStoreApi, enqueueFileWork: NoteEditorServices["enqueueFileWork"]): NoteEditorServices {
   return {
     store,
     pendingMovesOf,
@@ -37,6 +44,19 @@ function servicesFor(store: EditorStoreApi): NoteEditorServices {
       notify,
     },
     cursorNoticeEnabled,
+    enqueueFileWork,
+    clipboard: {
+      execCommand: (command) => {
+        try {
+          return document.execCommand(command);
+        } catch {
+          return false;
+        }
+      },
+      clipboard: typeof navigator === "undefined" ? undefined : navigator.clipboard,
+      inDesktopShell,
+      notify,
+    },
   };
 }
 
@@ -51,6 +71,10 @@ function listenForPageEvents(host: NoteEditorHost): () => void {
     onPageEvent(pageEvent.insertCheckbox, () => host.insertCheckbox()),
     onPageEvent(pageEvent.insertPill, () => host.insertPill()),
     onPageEvent(pageEvent.editorFocus, () => host.focus()),
+    onPageEvent(pageEvent.clipboard, (event) => {
+      const detail: unknown = event.detail;
+      if (isClipboardCommand(detail)) void host.clipboard(detail);
+    }),
     onPageEvent(pageEvent.focusReturn, () => host.focusReturn()),
     onPageEvent(pageEvent.appearanceChanged, () => host.appearanceChanged()),
   ];
@@ -64,12 +88,16 @@ export function NoteEditor(props: NoteEditorProps) {
   const { store } = props;
   const element = useRef<HTMLDivElement>(null);
   const host = useRef<NoteEditorHost | null>(null);
-  const menus = useRef<MenuCallbacks>(props);
-  menus.current = props;
+  const latest = useRef<NoteEditorProps>(props);
+  latest.current = props;
   const activeTabId = useStore(store, (state) => state.activeTabId);
+  const [slash, setSlash] = useState<SlashDialogState | null>(null);
 
   useEffect(() => {
-    const created = new NoteEditorHost(element.current!, servicesFor(store), () => menus.current);
+    const mentionRows = async (institutionId: string) => latest.current.mentionRows?.(institutionId) ?? null;
+    const services = { ...servicesFor(store, (task) => latest.current.enqueueFileWork(task)), mentionRows };
+    const created = new NoteEditorHost(element.current!, services, (): MenuCallbacks => latest.current);
+    created.onSlashChange(setSlash);
     host.current = created;
     const stop = listenForPageEvents(created);
     const stopFind = listenForFindEvents(element.current!, () => created.view);
@@ -86,5 +114,10 @@ export function NoteEditor(props: NoteEditorProps) {
     return () => host.current?.leave();
   }, [store, activeTabId]);
 
-  return <div className="cm-host" ref={element} />;
+  return (
+    <>
+      <div className="cm-host" ref={element} />
+      {slash && host.current && <SlashDialog host={host.current} store={store} slash={slash} />}
+    </>
+  );
 }

@@ -1,6 +1,6 @@
-// Enter: undoes a fresh task join, works inside pills, makes sub-headings, continues or ends
-// list items and keeps a line's indentation; anything else goes on to the Markdown and library
-// bindings.
+// Enter: starts a slash command typed in full, undoes a fresh task join, works inside pills,
+// makes sub-headings, continues or ends list items and keeps a line's indentation; anything else
+// goes on to the Markdown and library bindings.
 import { EditorSelection } from "@codemirror/state";
 import { acceptCompletion, completionStatus } from "@codemirror/autocomplete";
 import type { EditorView } from "@codemirror/view";
@@ -11,6 +11,7 @@ import { restoreSelectionMark } from "./levelHistory";
 import { inFencedCode, listItemAt } from "./listItems";
 import { renumberAfter } from "./listRenumbering";
 import { pillEnter } from "./pillEnter";
+import { startTypedSlashCommand } from "./slashCompletions";
 
 function undoJoin(view: EditorView): boolean {
   const { state } = view;
@@ -80,6 +81,7 @@ function indentedEnter(view: EditorView): boolean {
 /** The Enter key of notes; false leaves the key to the next bindings. */
 export function enterKey(view: EditorView): boolean {
   if (completionStatus(view.state) === "active" && acceptCompletion(view)) return true;
+  if (startTypedSlashCommand(view)) return true;
   if (view.state.selection.ranges.length > 1) return false;
   return undoJoin(view) || pillEnter(view) || headingEnter(view) || listEnter(view) || indentedEnter(view);
 }

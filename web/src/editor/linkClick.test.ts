@@ -54,4 +54,17 @@ describe("opening a link target", () => {
     await openLinkTarget("/n/a.md", silent);
     expect(silent.notify).toHaveBeenCalledWith("No pude abrir el enlace.");
   });
+
+  it("answers a refusal of the shell's scopes with a sentence of its own, never the refusal's text", async () => {
+    const outside = opener(true, "forbidden path: /srv/compartido/plan.md");
+    await openLinkTarget("/srv/compartido/plan.md", outside);
+    expect(outside.notify).toHaveBeenCalledWith(
+      "Corvela Tessaro no tiene permiso para abrir «plan.md». Solo puede abrir archivos que estén dentro de tu carpeta personal.",
+    );
+    const refused = { ...opener(true), openWithSystem: vi.fn(async () => Promise.reject("not allowed to open path /home/ana/informe.pdf")) };
+    await openLinkTarget("/home/ana/informe.pdf", refused);
+    const [[sentence]] = refused.notify.mock.calls as unknown as [[string]];
+    expect(sentence).toMatch(/^Corvela Tessaro solo abre con otras aplicaciones los adjuntos guardados junto a la nota, y «informe\.pdf» está afuera\./);
+    expect(sentence).not.toContain("not allowed");
+  });
 });

@@ -5,6 +5,7 @@ import { EditorView } from "@codemirror/view";
 import type { Extension } from "@codemirror/state";
 import { decodeLinkDestination, resolveLinkTarget } from "../documents/noteLinks";
 import { isNotePath } from "../documents/notePaths";
+import { openErrorSentence } from "./linkOpenErrors";
 
 /** What opening a link needs from the page. */
 export interface LinkOpener {
@@ -35,8 +36,7 @@ export async function openLinkTarget(target: string, opener: Pick<LinkOpener, "l
     if (isNotePath(target)) await opener.openPath(target);
     else await opener.openWithSystem(target);
   } catch (error) {
-    const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
-    opener.notify(message || "No pude abrir el enlace.");
+    opener.notify(openErrorSentence(error, target));
   }
 }
 

@@ -51,6 +51,8 @@ beforeEach(() => {
         notify: () => {},
       },
       cursorNoticeEnabled: () => true,
+      enqueueFileWork: (task) => h.docs.queue.enqueue(task),
+      clipboard: { execCommand: () => false, clipboard: undefined, inDesktopShell: () => false, notify: () => {} },
     },
     () => callbacks,
   );

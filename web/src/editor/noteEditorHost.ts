@@ -3,20 +3,27 @@
 import { EditorState, Transaction, type EditorSelection } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
+import type { AttachableFile } from "../documents/attachments";
 import type { EditorState as StoreState, EditorStoreApi } from "../documents/editorState";
 import type { PathMove } from "../documents/linkRelinker";
 import { currentIndentModel } from "../documents/noteFiles";
 import type { IndentLevel } from "../documents/noteTabs";
+import type { ClipboardCommand } from "../events/pageEvents";
 import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
+import { runClipboardCommand, type ClipboardAccess } from "./clipboardMenu";
 import { showCursorRing } from "./cursorRing";
 import { EditorStateCache } from "./editorStateCache";
+import type { ImageServices } from "./imageServices";
 import { insertCheckbox } from "./insertCheckbox";
 import { insertPill } from "./insertPill";
 import { insertText } from "./insertText";
 import { layoutOnly } from "./layoutOnly";
 import type { LinkOpener } from "./linkClick";
+import type { MentionRowReader, MentionSource } from "./mentionCompletions";
 import { noteExtensions } from "./noteExtensions";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
+import type { SlashCommandId } from "./slashCompletions";
+import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
 import { storeChangeFor } from "./storeSync";
 
 /** What the host needs of the page. */
@@ -26,6 +33,17 @@ export interface NoteEditorServices {
   /** Link opening, except the note path, which the host reads from the store. */
   opener: Omit<LinkOpener, "notePath">;
   cursorNoticeEnabled(): boolean;
+  /// Runs disk work in the window's file work queue.
+  enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
+  /// How menu commands reach the clipboard.
+  clipboard: ClipboardAccess;
+  /// Reads the users of an institution for mentions; none offers no mentions.
+  mentionRows?: MentionRowReader | null;
+}
+
+/// An open slash dialog: the command and where it was given.
+export interface SlashDialogState extends SlashCommandContext {
+  mode: SlashCommandId;
 }
 
 /** Where a right-click goes. */
@@ -48,6 +66,9 @@ export class NoteEditorHost {
   private unsubscribe: (() => void) | null = null;
   private appearance = "";
   private pending: PendingRightClick | null = null;
+  /// The open slash dialog, or null.
+  slash: SlashDialogState | null = null;
+  private slashListener: (state: SlashDialogState | null) => void = () => {};
 
   constructor(
     readonly host: HTMLElement,
@@ -107,9 +128,29 @@ export class NoteEditorHost {
         levels,
         sink: () => store.getState(),
         opener: { ...opener, notePath: () => store.getState().activeTab()?.path ?? null },
+        images: this.imageServices,
+        mentions: this.mentionSource(),
+        onSlashCommand: (command, position) => this.startSlashCommand(tabId, command, position),
       }),
     });
   }
+
+  private mentionSource(): MentionSource | null {
+    const readUsers = this.services.mentionRows;
+    if (!readUsers) return null;
+    return { institutionId: () => this.services.store.getState().session?.institutionId ?? null, readUsers };
+  }
+
+  private readonly imageServices: ImageServices = {
+    inDesktopShell: () => this.services.opener.inDesktopShell(),
+    activeNote: () => {
+      const tab = this.services.store.getState().activeTab();
+      return tab ? { id: tab.id, path: tab.path } : null;
+    },
+    saveNote: (id) => this.services.store.getState().saveTab(id, { create: true, ask: true }),
+    enqueueFileWork: (task) => this.services.enqueueFileWork(task),
+    notify: (message) => this.services.opener.notify(message),
+  };
 
   private readonly onStoreChange = (state: StoreState, previous: StoreState): void => {
     for (const tab of state.tabs) {
@@ -120,6 +161,7 @@ export class NoteEditorHost {
       if (!editorState) continue;
       const change = storeChangeFor(editorState, before, tab, this.services.pendingMovesOf(tab.id));
       if (!change) continue;
+      if (this.slash?.tabId === tab.id) this.setSlash({ ...this.slash, position: change.mapPos(this.slash.position) });
       if (change.kind === "replace") {
         if (active) this.view!.setState(change.state);
         else this.cache.replace(tab.id, change.state);
@@ -148,6 +190,55 @@ export class NoteEditorHost {
   /** Answers `pageEvent.insertPill`. */
   insertPill(): void {
     if (this.view) insertPill(this.view);
+  }
+
+  /// Hears every change of the slash dialog's state.
+  onSlashChange(listener: (state: SlashDialogState | null) => void): void {
+    this.slashListener = listener;
+  }
+
+  private setSlash(state: SlashDialogState | null): void {
+    this.slash = state;
+    this.slashListener(state);
+  }
+
+  /// Opens the slash dialog for a command given in the note shown.
+  startSlashCommand(tabId: string, command: SlashCommandId, position: number): void {
+    if (tabId !== this.tabId) return;
+    this.setSlash({ tabId, position, mode: command });
+  }
+
+  /// Closes the slash dialog; the editor gets the focus back on the next frame.
+  closeSlashCommand(): void {
+    this.setSlash(null);
+    requestAnimationFrame(() => this.view?.focus());
+  }
+
+  private slashEnvironment(): SlashEnvironment {
+    return {
+      store: this.services.store,
+      view: () => this.view,
+      context: () => this.slash,
+      inDesktopShell: () => this.services.opener.inDesktopShell(),
+      linkTargetExists: (path) => this.services.opener.linkTargetExists(path),
+    };
+  }
+
+  /// The slash dialog's "Adjuntar".
+  attachFromSlash(files: readonly AttachableFile[]): Promise<void> {
+    return attachFromSlash(this.slashEnvironment(), files);
+  }
+
+  /// The slash dialog's choice of a note.
+  linkNoteFromSlash(path: string): Promise<void> {
+    return linkNoteFromSlash(this.slashEnvironment(), path);
+  }
+
+  /** Answers `pageEvent.clipboard`: a clipboard command from a menu. */
+  clipboard(command: ClipboardCommand): Promise<void> {
+    const view = this.view;
+    if (!view) return Promise.resolve();
+    return runClipboardCommand(view, command, this.services.clipboard, () => this.view === view);
   }
 
   /** Answers `pageEvent.editorFocus`. */

@@ -13,34 +13,44 @@ import {
   keymap,
   lineNumbers,
   placeholder,
+  type ViewUpdate,
 } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
-import { remeasureCounter } from "./appearanceRemeasure";
+import { appearanceKey, appearanceRemeasure, remeasureCounter } from "./appearanceRemeasure";
+import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
 import { emptiedPillItemField } from "./emptiedPillItem";
-import { foldStarts } from "./foldStarts";
+import { fileLinkDecorations, fileLinks } from "./fileLinks";
+import { fileLinkServices } from "./fileLinkServices";
 import { headingGutter } from "./headingGutter";
 import { headingHashInput } from "./headingHashInput";
 import { headingSectionFold } from "./headingSectionFold";
 import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
-import { imageNotePath } from "./imageNotePath";
+import { imageServices, type ImageServices } from "./imageServices";
 import { indentLevelsField } from "./indentLevels";
 import { joinedLineField } from "./joinedLine";
 import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
+import { mentionSource, type MentionSource } from "./mentionCompletions";
+import { noteCompletions } from "./noteCompletions";
 import { noteFoldGutter } from "./noteFoldGutter";
+import { lineHeightEstimates } from "./lineHeightEstimates";
+import { lineHoldsImage, noteImages } from "./noteImages";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
-import { outlineDecorations } from "./outlineDecorations";
-import { pillField } from "./pills";
+import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
+import { pillAt, pillField } from "./pills";
 import { pillHeaderClick } from "./pillHeaderClick";
 import { pillHeaderGutter } from "./pillHeaderGutter";
 import { pillWrapGutter } from "./pillWrapGutter";
 import { searchHighlightField } from "./searchHighlight";
 import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
+import { slashCommandStart, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
+import { textStart } from "./listItems";
+import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
 
 /** What a note's editor state is built with. */
@@ -52,12 +62,21 @@ export interface NoteStateOptions {
   levels: readonly IndentLevel[];
   sink: () => WriteBackSink;
   opener: LinkOpener;
+  /// What pasting and drawing images need of the page.
+  images: ImageServices;
+  /// Where mentions come from; none offers no mentions.
+  mentions: MentionSource | null;
+  /// Opens the slash dialog for a command given at a position.
+  onSlashCommand: SlashCommandHandler;
 }
 
 const scrollMargins = EditorView.scrollMargins.of(() => ({
   top: 6,
   bottom: document.documentElement.classList.contains("find-open") ? 64 : 16,
 }));
+
+const levelsChanged = (update: ViewUpdate): boolean =>
+  update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false);
 
 const phrases = EditorState.phrases.of({ "folded code": "Texto plegado", unfold: "Desplegar" });
 
@@ -76,15 +95,33 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     Prec.high(keymap.of(markdownKeymap)),
     [indentLevelsField.init(() => [...options.levels]), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
     [outlineDecorations, pillHeaderClick, selectionMarks, searchHighlightField, selectionRestorer],
+    clipboardHandlers,
     headingSectionFold,
     remeasureCounter,
-    foldStarts,
+    wrapFolds({
+      alone: (state, line) => pillAt(state, line.number)?.headerLine === line.number,
+      textStart,
+      remeasure: levelsChanged,
+    }),
+    lineHeightEstimates({
+      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }]).decorations, view.state.field(fileLinkDecorations)],
+      highlighter: noteHighlightStyle,
+      skipLine: lineHoldsImage,
+      relayout: (update) => levelsChanged(update) || update.transactions.some((tr) => tr.effects.some((e) => e.is(appearanceRemeasure))),
+      layoutKey: appearanceKey,
+    }),
     [headingGutter, pillWrapGutter],
     [phrases, lineNumbers(), noteFoldGutter()],
     syntaxHighlighting(noteHighlightStyle),
+    [
+      noteCompletions(options.onSlashCommand),
+      options.mentions ? mentionSource.of(options.mentions) : [],
+      slashCommandStart.of(options.onSlashCommand),
+    ],
     taskBracketInput,
     linkClick(options.opener),
-    imageNotePath(options.path),
+    [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote() }), fileLinks],
+    [imageServices.of(options.images), noteImages(options.path)],
     placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),
     editorKeymap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, ...completionKeymap, ...foldKeymap, indentWithTab]),

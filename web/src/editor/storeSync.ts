@@ -1,6 +1,6 @@
 // Changes that the store makes to a note behind the editor's back (text adopted from disk, a new
 // path, links rewritten by a move) come into the editor state without an undo step.
-import { Annotation, Transaction, type EditorState, type TransactionSpec } from "@codemirror/state";
+import { Annotation, ChangeSet, Transaction, type EditorState, type TransactionSpec } from "@codemirror/state";
 import { history, isolateHistory } from "@codemirror/commands";
 import { relinkContent, type PathMove } from "../documents/linkRelinker";
 import type { NoteTab } from "../documents/noteTabs";
@@ -33,10 +33,13 @@ const quiet = (spec: TransactionSpec): TransactionSpec => ({
   annotations: [storeSync.of(true), isolateHistory.of("full"), Transaction.addToHistory.of(false)],
 });
 
-/** How a state takes a store change: transactions to apply in order, or a whole new state. */
-export type StoreChange =
-  | { kind: "update"; specs: TransactionSpec[] }
-  | { kind: "replace"; state: EditorState };
+/**
+ * How a state takes a store change: transactions to apply in order, or a whole new state; and
+ * where an offset of the old text lands in the new one.
+ */
+export type StoreChange = ({ kind: "update"; specs: TransactionSpec[] } | { kind: "replace"; state: EditorState }) & {
+  mapPos(offset: number): number;
+};
 
 /**
  * What the state showing `previous` must do now that the store holds `next` for the same
@@ -51,14 +54,16 @@ export function storeChangeFor(
   if (state.doc.toString() !== previous.content) return null;
   if (previous.path === null || next.path === null) {
     if (previous.path === next.path) return null;
-    return { kind: "update", specs: [quiet({ effects: setImageNotePath.of(next.path) })] };
+    return { kind: "update", specs: [quiet({ effects: setImageNotePath.of(next.path) })], mapPos: (offset) => offset };
   }
   if (previous.path === next.path && !pendingMoves) {
     if (previous.content === next.content || previous.dirty || next.dirty) return null;
     const change = minimalReplacement(previous.content, next.content);
     const levels = normalizeIndentLevels(next.content, next.indentLevels, next.indentModelVersion);
+    const mapping = ChangeSet.of(change, previous.content.length);
     return {
       kind: "update",
+      mapPos: (offset) => mapping.mapPos(offset),
       specs: [
         quiet({ changes: change, effects: replaceLevels.of(levels) }),
         quiet({ effects: historyCompartment.reconfigure([]) }),
@@ -71,5 +76,5 @@ export function storeChangeFor(
   const rebuilt = relinkHistory(state, previous.path, next.path, pendingMoves).update(
     quiet({ effects: [replaceLevels.of(next.indentLevels ?? []), setImageNotePath.of(next.path)] }),
   ).state;
-  return { kind: "replace", state: rebuilt };
+  return { kind: "replace", state: rebuilt, mapPos: relinked.mapPosition };
 }

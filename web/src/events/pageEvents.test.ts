@@ -11,6 +11,7 @@ describe("pageEvent", () => {
       "editor-ai-close",
       "editor-ai-status",
       "editor-appearance-changed",
+      "editor-clipboard",
       "editor-find",
       "editor-find-next",
       "editor-find-open",

@@ -33,6 +33,9 @@ export interface Notice {
   kind: "ok" | "err";
 }
 
+/** A clipboard command of the editor's menus. */
+export type ClipboardCommand = "copy" | "cut" | "paste";
+
 /** A local AI tool the connector checks and signs in to. */
 export type AiProvider = "codex" | "claude";
 
@@ -52,6 +55,8 @@ export const pageEvent = {
   insertCheckbox: "editor-insert-checkbox",
   /** Asks the note editor for a new pill. */
   insertPill: "editor-insert-pill",
+  /** Asks the note editor to copy, cut or paste, for a menu rather than a key. */
+  clipboard: "editor-clipboard",
   /** The appearance settings changed; the note editor measures itself again. */
   appearanceChanged: "editor-appearance-changed",
   /** Asks for the find bar, also while it is shown. */
@@ -85,6 +90,7 @@ export interface PageEventDetails {
   "editor-insert": string;
   "editor-insert-checkbox": null;
   "editor-insert-pill": null;
+  "editor-clipboard": ClipboardCommand;
   "editor-appearance-changed": null;
   "editor-find-open": null;
   "editor-find-next": null;

@@ -36,6 +36,7 @@ function setUpFrame(): Frame {
   const registered: Array<string | null> = [];
   const services: FrameServices = {
     store: h.docs.store,
+    enqueueFileWork: (task) => h.docs.queue.enqueue(task),
     persistAndSaveAll: () => persistAndSaveAll(h.docs),
     watchNoteOwnership: () => watchNoteOwnership(h.docs),
     mainWindowVaultPath: () => mainWindowVaultPathOf(localStorage),

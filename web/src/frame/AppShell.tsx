@@ -67,7 +67,7 @@ export function AppShell() {
   return (
     <div className="app">
       <div className="editor-host" ref={editorHost}>
-        <NoteEditor store={services.store} onContextMenu={noMenu} onQuickMenu={noMenu} />
+        <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} />
       </div>
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
       <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} />

@@ -2,13 +2,15 @@
 // frame a store of their own. The page's frame uses the window's one store.
 import { createContext } from "react";
 import type { EditorStoreApi } from "../documents/editorState";
-import { editorStore, mainWindowVaultPath, persistAndSaveAll, watchNoteOwnership } from "../documents/editorStore";
+import { editorStore, enqueueFileWork, mainWindowVaultPath, persistAndSaveAll, watchNoteOwnership } from "../documents/editorStore";
 import { afterPathChosen, pickNoteFile } from "../documents/noteFiles";
 import { registerMainFolder } from "../documents/windowRegistry";
 
 /** The documents side of the frame. */
 export interface FrameServices {
   store: EditorStoreApi;
+  /** Runs a task in the store's file work queue, after every task queued before it. */
+  enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
   persistAndSaveAll(): Promise<void>;
   /** Starts reporting the open notes to the window registry; answers the stop function. */
   watchNoteOwnership(): () => void;
@@ -21,6 +23,7 @@ export interface FrameServices {
 /** The window's own documents. */
 export const pageFrameServices: FrameServices = {
   store: editorStore,
+  enqueueFileWork,
   persistAndSaveAll,
   watchNoteOwnership,
   mainWindowVaultPath,

@@ -5,6 +5,7 @@ declare const __TESSARO_DEPLOYMENT__: {
   cloudDatabaseUrl: string;
   cloudClientKey: string;
   backendApiBase: string;
+  loopbackTesting: boolean;
 };
 
 /** Where users download the program. */
@@ -15,3 +16,5 @@ export const cloudDatabaseUrl: string = __TESSARO_DEPLOYMENT__.cloudDatabaseUrl;
 export const cloudClientKey: string = __TESSARO_DEPLOYMENT__.cloudClientKey;
 /** The base address of the program's own web services. */
 export const backendApiBase: string = __TESSARO_DEPLOYMENT__.backendApiBase;
+/** A test deployment, whose cloud may be plain http on a loopback address. */
+export const loopbackTesting: boolean = __TESSARO_DEPLOYMENT__.loopbackTesting;

@@ -4,7 +4,15 @@
 // scripted per operation and path.
 import type { DirEntry, EntryInfo, ShellFileSystem, WriteOptions } from "../fileSystemPort";
 
-type Entry = { kind: "file"; bytes: Uint8Array } | { kind: "dir" } | { kind: "symlink"; target: string };
+/** What `lstat` tells of an entry besides its kind: each write makes a new file (as the shell's
+ * write through a temporary name does), with its own inode and time. */
+interface Stamp {
+  mtime: number;
+  birthtime: number;
+  ino: number;
+}
+
+type Entry = ({ kind: "file"; bytes: Uint8Array } | { kind: "dir" } | { kind: "symlink"; target: string }) & { stamp: Stamp };
 
 /** The operations of the file service. */
 export type FileOperation = keyof ShellFileSystem;
@@ -54,7 +62,10 @@ interface Hold {
 
 /** The in-memory file system. Paths are absolute POSIX paths. */
 export class MemoryFileSystem implements ShellFileSystem {
-  private readonly entries = new Map<string, Entry>([["/", { kind: "dir" }]]);
+  /** The time the next write gets, in ms; every write moves it on by one. */
+  clock = 1_700_000_000_000;
+  private inodes = 1;
+  private readonly entries = new Map<string, Entry>([["/", { kind: "dir", stamp: { mtime: 0, birthtime: 0, ino: 1 } }]]);
   private readonly failures: Failure[] = [];
   private readonly holds: Hold[] = [];
   /** Every call, in order. */
@@ -73,24 +84,34 @@ export class MemoryFileSystem implements ShellFileSystem {
   makeFolder(path: string): void {
     if (path === "/") return;
     this.makeFolder(parentOf(path));
-    if (!this.entries.has(path)) this.entries.set(path, { kind: "dir" });
+    if (!this.entries.has(path)) this.entries.set(path, { kind: "dir", stamp: this.stamp() });
   }
 
-  /** Writes a file as another program would: no call is recorded. */
-  setText(path: string, text: string): void {
-    this.setBytes(path, new TextEncoder().encode(text));
+  private stamp(mtime?: number): Stamp {
+    const time = mtime ?? this.clock++;
+    return { mtime: time, birthtime: time, ino: ++this.inodes };
+  }
+
+  /** Writes a file as another program would: no call is recorded. `mtime` sets its time. */
+  setText(path: string, text: string, mtime?: number): void {
+    this.setBytes(path, new TextEncoder().encode(text), mtime);
   }
 
   /** Writes raw bytes as another program would. */
-  setBytes(path: string, bytes: Uint8Array): void {
+  setBytes(path: string, bytes: Uint8Array, mtime?: number): void {
     this.makeFolder(parentOf(path));
-    this.entries.set(path, { kind: "file", bytes: bytes.slice() });
+    this.entries.set(path, { kind: "file", bytes: bytes.slice(), stamp: this.stamp(mtime) });
   }
 
   /** Makes a symbolic link. */
   link(path: string, target: string): void {
     this.makeFolder(parentOf(path));
-    this.entries.set(path, { kind: "symlink", target });
+    this.entries.set(path, { kind: "symlink", target, stamp: this.stamp() });
+  }
+
+  /** The modification time `lstat` reports, or undefined when nothing is there. */
+  mtimeOf(path: string): number | undefined {
+    return this.entries.get(path)?.stamp.mtime;
   }
 
   /** Removes an entry and everything in it, as another program would. */
@@ -167,7 +188,7 @@ export class MemoryFileSystem implements ShellFileSystem {
     const existing = this.entries.get(path);
     if (existing && options.createNew) throw errors.EEXIST;
     if (existing?.kind === "dir") throw errors.EISDIR;
-    this.entries.set(path, { kind: "file", bytes: bytes.slice() });
+    this.entries.set(path, { kind: "file", bytes: bytes.slice(), stamp: this.stamp() });
   }
 
   async readDir(path: string): Promise<DirEntry[]> {
@@ -217,7 +238,7 @@ export class MemoryFileSystem implements ShellFileSystem {
     const parent = this.entries.get(parentOf(path));
     if (!parent) throw errors.ENOENT;
     if (parent.kind !== "dir") throw errors.ENOTDIR;
-    this.entries.set(path, { kind: "dir" });
+    this.entries.set(path, { kind: "dir", stamp: this.stamp() });
   }
 
   async remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
@@ -256,10 +277,10 @@ export class MemoryFileSystem implements ShellFileSystem {
       isDirectory: entry.kind === "dir",
       isSymlink: entry.kind === "symlink",
       size: entry.kind === "file" ? entry.bytes.length : 0,
-      mtime: null,
-      birthtime: null,
-      dev: 0,
-      ino: 0,
+      mtime: entry.stamp.mtime,
+      birthtime: entry.stamp.birthtime,
+      dev: 1,
+      ino: entry.stamp.ino,
       mode: entry.kind === "dir" ? 0o40755 : 0o100644,
       readonly: false,
     };

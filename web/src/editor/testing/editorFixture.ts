@@ -4,7 +4,7 @@ import { EditorSelection, EditorState, Transaction, type Extension } from "@code
 import { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { indentLevelsField } from "../indentLevels";
-import { noteExtensions } from "../noteExtensions";
+import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
 import { noteMarkdownLanguage } from "../noteMarkdownLanguage";
 import "../../testing/noLayout";
 
@@ -66,8 +66,37 @@ export interface SinkRecord {
   levels: IndentLevel[][];
 }
 
-/** A mounted editor view with every note extension, for DOM and key tests. */
-export function noteView(marked: string, levels: LinePairs = [], extra: Extension = []): { view: EditorView; sink: SinkRecord } {
+/// Services of a note outside the desktop shell, with no note shown.
+export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "mentions" | "onSlashCommand"> {
+  return {
+    opener: {
+      inDesktopShell: () => false,
+      notePath: () => null,
+      linkTargetExists: async () => true,
+      openPath: async () => {},
+      openWithSystem: async () => {},
+      notify: () => {},
+    },
+    images: {
+      inDesktopShell: () => false,
+      activeNote: () => null,
+      saveNote: async () => false,
+      enqueueFileWork: (task) => task(),
+      notify: () => {},
+    },
+    mentions: null,
+    onSlashCommand: () => {},
+  };
+}
+
+/// A mounted editor view with every note extension, for DOM and key tests. `options` replaces
+/// the plain services.
+export function noteView(
+  marked: string,
+  levels: LinePairs = [],
+  extra: Extension = [],
+  options: Partial<NoteStateOptions> = {},
+): { view: EditorView; sink: SinkRecord } {
   const { doc, selection } = parseDoc(marked);
   const sink: SinkRecord = { content: [], levels: [] };
   const state = EditorState.create({
@@ -82,14 +111,8 @@ export function noteView(marked: string, levels: LinePairs = [], extra: Extensio
           updateContent: (_id, text) => sink.content.push(text),
           updateIndentLevels: (_id, list) => sink.levels.push(list),
         }),
-        opener: {
-          inDesktopShell: () => false,
-          notePath: () => null,
-          linkTargetExists: async () => true,
-          openPath: async () => {},
-          openWithSystem: async () => {},
-          notify: () => {},
-        },
+        ...plainServices(),
+        ...options,
       }),
       extra,
     ],

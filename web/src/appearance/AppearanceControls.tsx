@@ -1,0 +1,152 @@
+// The appearance's place in the top bar: the font and theme popovers and the colours dialog. It
+// holds the appearance settings while the page runs, writes them into the page before every paint
+// (previews included), hands the accent to the native side after the paint and saves every change.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { HalfCircleIcon, PaletteIcon } from "./appearanceIcons";
+import { isAppearancePanel, openAppearanceEvent, type AppearancePanel } from "./appearanceEvents";
+import { defaultAppearance, loadAppearance, saveAppearance, type AppearanceSettings } from "./appearanceSettings";
+import { cursorNoticeEnabled, setCursorNotice } from "./cursorNotice";
+import { availableFonts } from "./editorFonts";
+import { FontPopover } from "./FontPopover";
+import { sendNativeAccent } from "./nativeAccent";
+import { applyAppearance } from "./pageVariables";
+import { StylesModal, stylesOverlayClass } from "./StylesModal";
+import { ThemePopover } from "./ThemePopover";
+import { clampTone, skinOfTone } from "./toneScale";
+import { tonePalette } from "./tonePalette";
+import "./AppearanceControls.css";
+
+/** The three buttons of the appearance, with their popovers and the colours dialog. */
+export function AppearanceControls() {
+  const [settings, setSettings] = useState<AppearanceSettings>(loadAppearance);
+  const [previewFont, setPreviewFont] = useState<string | null>(null);
+  const [previewTone, setPreviewTone] = useState<number | null>(null);
+  const [open, setOpen] = useState<AppearancePanel | null>(null);
+  const [cursorNotice, setCursorNoticeShown] = useState(cursorNoticeEnabled);
+  const controls = useRef<HTMLDivElement>(null);
+
+  const fonts = useMemo(() => availableFonts(settings.font), [settings.font]);
+  const previewPalette = useMemo(() => (previewTone === null ? null : tonePalette(previewTone)), [previewTone]);
+  const fontInForce = previewFont ?? settings.font;
+  const toneInForce = previewTone ?? settings.tone;
+  const colorsInForce = previewPalette ?? settings.colors;
+
+  useLayoutEffect(() => applyAppearance(settings, fontInForce, colorsInForce), [settings, fontInForce, colorsInForce]);
+  useEffect(() => void sendNativeAccent(colorsInForce.accent), [colorsInForce.accent]);
+
+  const clearPreviews = (): void => {
+    setPreviewFont(null);
+    setPreviewTone(null);
+  };
+
+  const commit = (next: AppearanceSettings, close = true): void => {
+    setSettings(next);
+    clearPreviews();
+    if (close) setOpen(null);
+    saveAppearance(next);
+  };
+
+  const toggle = (which: AppearancePanel): void => {
+    setOpen((current) => (current === which ? null : which));
+    clearPreviews();
+  };
+
+  const setTone = (tone: number): void => {
+    const step = clampTone(tone);
+    commit({ ...settings, tone: step, colors: tonePalette(step), skin: skinOfTone(step) }, false);
+  };
+
+  // The frame's quick menu opens a popover or the dialog by name.
+  useEffect(() => {
+    const opened = (event: Event): void => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (!isAppearancePanel(detail)) return;
+      setOpen(detail);
+      clearPreviews();
+    };
+    window.addEventListener(openAppearanceEvent, opened);
+    return () => window.removeEventListener(openAppearanceEvent, opened);
+  }, []);
+
+  // A press outside, or Escape, closes a popover; the colours dialog closes only by its own means.
+  const popoverOpen = open === "font" || open === "style";
+  useEffect(() => {
+    if (!popoverOpen) return;
+    const close = (): void => {
+      clearPreviews();
+      setOpen(null);
+    };
+    const pressed = (event: MouseEvent): void => {
+      const target = event.target;
+      if (!(target instanceof Element)) return close();
+      if (controls.current?.contains(target) || target.closest(`.${stylesOverlayClass}`)) return;
+      close();
+    };
+    const key = (event: KeyboardEvent): void => {
+      if (event.key === "Escape") close();
+    };
+    document.addEventListener("mousedown", pressed);
+    document.addEventListener("keydown", key);
+    return () => {
+      document.removeEventListener("mousedown", pressed);
+      document.removeEventListener("keydown", key);
+    };
+  }, [popoverOpen]);
+
+  const button = (which: AppearancePanel, label: string, title: string, content: ReactNode) => (
+    <button
+      type="button"
+      className={`appearance-button${open === which ? " active" : ""}`}
+      aria-label={label}
+      title={title}
+      aria-haspopup="dialog"
+      aria-expanded={open === which}
+      onClick={() => toggle(which)}
+    >
+      {content}
+    </button>
+  );
+
+  return (
+    <div className="appearance-controls" ref={controls}>
+      {button("font", "Fuente", "Fuente", <span className="appearance-button-text">Aa</span>)}
+      {button("style", "Estilo", "Claro u oscuro", <HalfCircleIcon />)}
+      {button("palette", "Colores", "Estilos y colores", <PaletteIcon />)}
+      {open === "font" && (
+        <FontPopover
+          fonts={fonts}
+          fontInForce={fontInForce}
+          fontSize={settings.fontSize}
+          whiteOnHover={settings.whiteOnHover}
+          cursorNotice={cursorNotice}
+          onPreview={setPreviewFont}
+          onChoose={(font) => commit({ ...settings, font, skin: null })}
+          onFontSize={(fontSize) => commit({ ...settings, fontSize, skin: null }, false)}
+          onWhiteOnHover={(whiteOnHover) => commit({ ...settings, whiteOnHover }, false)}
+          onCursorNotice={(on) => {
+            setCursorNotice(on);
+            setCursorNoticeShown(on);
+          }}
+        />
+      )}
+      {open === "style" && (
+        <ThemePopover
+          tone={settings.tone}
+          toneInForce={toneInForce}
+          onPreview={setPreviewTone}
+          onTone={setTone}
+          onAllSkins={() => toggle("palette")}
+        />
+      )}
+      {open === "palette" && (
+        <StylesModal
+          settings={settings}
+          defaults={defaultAppearance}
+          fonts={fonts}
+          onApply={commit}
+          onClose={() => setOpen(null)}
+        />
+      )}
+    </div>
+  );
+}

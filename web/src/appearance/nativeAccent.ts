@@ -1,0 +1,14 @@
+// Hands the accent in force to the native side, which may colour its own panels with it.
+import { callCommand } from "../shell/commands";
+import { inDesktopShell } from "../shell/desktopShell";
+import type { HexColor } from "./hexColor";
+
+/** Sends `editor_native_accent` inside the desktop shell; a failure only reaches the console. */
+export async function sendNativeAccent(accent: HexColor): Promise<void> {
+  if (!inDesktopShell()) return;
+  try {
+    await callCommand("editor_native_accent", { accent });
+  } catch (error) {
+    console.error("No pude pasar el acento del estilo a los paneles del sistema:", error);
+  }
+}

@@ -1,0 +1,102 @@
+// The signed-in account as the page keeps it, and its copy in local storage.
+import type { AccountSession as StoreAccountSession } from "../documents/editorState";
+
+/** The signed-in cloud account. Every field is always present. */
+export interface AccountSession {
+  /** `id` of the user's rq_users row. */
+  teacherId: string;
+  /** `institution_id` of that row; "" when empty. */
+  institutionId: string;
+  /** `name` of the row's institution; "" when missing. */
+  institutionName: string;
+  /** `name` of the row; "" when empty. */
+  name: string;
+  /** `email` of the row; "" when empty. */
+  email: string;
+  /** `role` of the row; "operational" when empty. */
+  role: string;
+  /** `photo` of the row; null when empty. */
+  photo: string | null;
+  /** The cloud login's user id (the `sub` of its tokens): which login the record belongs to. */
+  authId: string;
+  /**
+   * The login's access token when the record was built, in memory only: it is never stored, and
+   * a record read from storage has "". Code that calls the cloud reads the client's current login.
+   */
+  accessToken: string;
+}
+
+// The store keeps the record it is given; this fails to compile if the two ever part ways.
+const fitsTheStore = (session: AccountSession): StoreAccountSession => session;
+void fitsTheStore;
+
+/** The joined institution as the table API answers it: an object, or a list for a to-many join. */
+type JoinedInstitution = { name: string | null } | { name: string | null }[] | null;
+
+/** The columns of rq_users that the profile query reads. */
+export interface ProfileRow {
+  id: string;
+  institution_id: string | null;
+  name: string | null;
+  email: string | null;
+  role: string | null;
+  photo: string | null;
+  rq_institutions: JoinedInstitution;
+}
+
+/** Where the account is stored, as JSON. */
+export const storedSessionKey = "corvela_editor_session";
+
+const text = (value: string | null | undefined): string => value ?? "";
+
+function institutionName(joined: JoinedInstitution): string {
+  const first = Array.isArray(joined) ? joined[0] : joined;
+  return text(first?.name);
+}
+
+/** The record of a login from its profile row. */
+export function accountFromProfile(row: ProfileRow, accessToken: string, authId: string): AccountSession {
+  return {
+    teacherId: row.id,
+    institutionId: text(row.institution_id),
+    institutionName: institutionName(row.rq_institutions),
+    name: text(row.name),
+    email: text(row.email),
+    role: row.role ? row.role : "operational",
+    photo: row.photo ? row.photo : null,
+    authId,
+    accessToken,
+  };
+}
+
+/** The stored record, or null when there is none or its text is not a JSON object. */
+export function loadStoredSession(): AccountSession | null {
+  let stored: string | null;
+  try {
+    stored = window.localStorage.getItem(storedSessionKey);
+  } catch {
+    return null;
+  }
+  if (stored === null) return null;
+  try {
+    const parsed: unknown = JSON.parse(stored);
+    if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return null;
+    return { ...(parsed as AccountSession), accessToken: "" };
+  } catch {
+    return null;
+  }
+}
+
+/** Stores the record without its access token, or removes it for null; storage failures are ignored. */
+export function storeSession(session: AccountSession | null): void {
+  try {
+    if (session === null) {
+      window.localStorage.removeItem(storedSessionKey);
+    } else {
+      const { accessToken: _token, ...kept } = session;
+      window.localStorage.setItem(storedSessionKey, JSON.stringify(kept));
+    }
+  } catch {
+    // A record that cannot be written is not kept; the next start signs in again.
+  }
+}

@@ -1,0 +1,26 @@
+// The remote side the frame hands to the mirror controller: a files client for the signed-in
+// account, which refuses every call once the store holds another account.
+import type { AccountSession } from "../../documents/editorState";
+import { notify } from "../../documents/pageNotices";
+import { createCloudFilesClient, type CloudFilesClient } from "./cloudFilesClient";
+import type { CloudDatabaseClient } from "./cloudTables";
+
+/** The notice for a cloud name or path the listing leaves out. */
+export const ignoredCloudEntryNotice =
+  "Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela; las otras notas se siguen copiando.";
+
+/** What the frame gives: the store's current account and the page's one cloud database client. */
+export interface SessionRemotePorts {
+  currentSession: () => AccountSession | null;
+  getCloudClient: () => CloudDatabaseClient | Promise<CloudDatabaseClient>;
+}
+
+/** `remoteForSession` of `startMirror`: one files client per binding. */
+export function filesRemoteForSession(ports: SessionRemotePorts): (session: AccountSession) => CloudFilesClient {
+  return (session) =>
+    createCloudFilesClient(session, undefined, {
+      getCorvelaSession: ports.currentSession,
+      getSupabase: ports.getCloudClient,
+      onIgnored: () => notify(ignoredCloudEntryNotice),
+    });
+}

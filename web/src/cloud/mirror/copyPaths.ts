@@ -1,0 +1,66 @@
+// Which entries of the notes folder the mirror copies at all, and the path rules of its disk
+// side. The same acceptance rule decides which cloud entries the files client lists.
+import { isPosixPath } from "../../documents/notePaths";
+import type { EntryKind } from "./mirrorEntries";
+
+const copyPathSentence = "La ruta de la copia no es válida.";
+const noteName = /\.(?:md|markdown|txt)$/i;
+const attachmentsFolder = /_files$/i;
+
+/** Whether one segment may appear in a path the disk side touches. U+007F is allowed here. */
+export function isCopySegment(segment: string): boolean {
+  return segment !== "" && !segment.startsWith(".") && !/[\\:\u0000-\u001f]/.test(segment);
+}
+
+/** The segments of a relative path; the empty path gives none only when `allowEmpty`. */
+export function splitCopyPath(path: string, allowEmpty = false): string[] {
+  if (path === "" && allowEmpty) return [];
+  const segments = path.split("/");
+  if (!segments.every(isCopySegment)) throw new Error(copyPathSentence);
+  return segments;
+}
+
+/** Whether a name is a note's file name (".md", ".markdown" or ".txt", any case). */
+export function hasNoteName(name: string): boolean {
+  return noteName.test(name);
+}
+
+/** Whether a name is an attachments folder's ("_files" at its end, any case). */
+export function isAttachmentsFolderName(name: string): boolean {
+  return attachmentsFolder.test(name);
+}
+
+/** A note anywhere, or any file at any depth inside an attachments folder. */
+export function isMirrorableFile(segments: readonly string[]): boolean {
+  const last = segments.at(-1);
+  if (last === undefined) return false;
+  return hasNoteName(last) || segments.slice(0, -1).some(isAttachmentsFolderName);
+}
+
+/** Whether a cloud entry of that path and kind may exist in the notes folder. */
+export function acceptsMirrorEntry(path: string, kind: EntryKind): boolean {
+  const segments = path.split("/");
+  if (!segments.every(isCopySegment)) return false;
+  return kind === "folder" || isMirrorableFile(segments);
+}
+
+const rootAbsoluteSentence = "La carpeta de notas debe tener una ruta absoluta.";
+const rootInvalidSentence = "La carpeta de notas no es válida.";
+
+/**
+ * The notes folder in the form the disk side works with: "/" between segments, no trailing "/".
+ * Drive paths (C:\…) read "\" as "/"; a POSIX path keeps its backslashes, which belong to names.
+ */
+export function normalizeNotesRoot(path: string): string {
+  const posix = isPosixPath(path);
+  const slashed = posix ? path : path.replace(/\\/g, "/");
+  const drive = /^[A-Za-z]:\//.test(slashed);
+  if (!posix && !drive) throw new Error(rootAbsoluteSentence);
+  const trimmed = slashed.replace(/\/+$/, "");
+  const normal = trimmed === "" ? "/" : trimmed;
+  const body = drive ? normal.slice(3) : normal.slice(1);
+  if (body.split("/").some((segment) => segment === "." || segment === ".." || /[\u0000-\u001f]/.test(segment))) {
+    throw new Error(rootInvalidSentence);
+  }
+  return normal;
+}

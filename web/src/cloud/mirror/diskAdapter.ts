@@ -1,0 +1,359 @@
+// The disk side of the mirror: the notes folder as a list of entries, and single-file reads,
+// writes and folder creations for the engine. It never deletes, renames or moves anything; it
+// keeps every access out of links and hidden entries, hashes a file again only when its stat
+// record changed, and refuses to write over a file that changed since the engine saw it or that
+// the page holds with unsaved edits.
+import { fileSystem } from "../../documents/fileSystemPort";
+import { compareLocale, isAtOrInside } from "./mirrorPaths";
+import {
+  hasNoteName,
+  isAttachmentsFolderName,
+  isCopySegment,
+  isMirrorableFile,
+  acceptsMirrorEntry,
+  normalizeNotesRoot,
+  splitCopyPath,
+} from "./copyPaths";
+import type { EntryKind, LocalEntry } from "./mirrorEntries";
+
+/** The size cap of a mirrored file: 50 MiB. */
+export const maxMirrorFileBytes = 52_428_800;
+
+/** Folders are read down to this many levels below the notes folder. */
+const maxFolderLevel = 64;
+
+/** What `lstat` gives, without following a link. Times in ms since 1970, null when unknown. */
+export interface StatRecord {
+  isFile: boolean;
+  isDirectory: boolean;
+  isSymlink: boolean;
+  size: number;
+  mtime: number | null;
+  birthtime: number | null;
+  dev: number;
+  ino: number;
+}
+
+/** The file-system service as the disk side uses it; paths are absolute. */
+export interface MirrorDiskIo {
+  lstat(path: string): Promise<StatRecord>;
+  readDir(path: string): Promise<Array<{ name: string; isDirectory: boolean }>>;
+  readFile(path: string): Promise<Uint8Array>;
+  /** Replaces the whole file in one step; with `createNew`, fails when the file exists. */
+  writeFile(path: string, bytes: Uint8Array, options: { createNew?: boolean }): Promise<void>;
+  /** Makes one folder level. */
+  mkdir(path: string): Promise<void>;
+}
+
+/** Options of `createMirrorDiskAdapter`. */
+export interface MirrorDiskOptions {
+  /** The file-system service; the shell's by default. */
+  io?: MirrorDiskIo;
+  /** The size cap; a safe whole number of at least 0. */
+  maxFileBytes?: number;
+  /** Runs each single-path operation as one task (the page's file work queue). */
+  exclusive?: <T>(task: () => Promise<T>) => Promise<T>;
+  /** Asked before writing a file or making a folder (absolute path); false refuses. */
+  canWrite?: (absolutePath: string) => boolean;
+  /** Told of an entry a snapshot leaves out because of its name (relative path). */
+  onIgnored?: (path: string) => void;
+  /** Awaited after each file written, inside the same task. */
+  onWrite?: (absolutePath: string, bytes: Uint8Array) => void | Promise<void>;
+}
+
+/** The disk side as the mirror engine uses it. Paths are relative to the notes folder. */
+export interface MirrorDisk {
+  /** Whether a cloud entry of that path and kind may exist in the notes folder. */
+  accepts(path: string, kind: EntryKind): boolean;
+  /** Forgets what is cached about the path and everything below it. */
+  invalidate(path: string): void;
+  /** Every mirrorable file (hashed unless above the cap) and every folder, sorted by path. */
+  snapshot(): Promise<LocalEntry[]>;
+  /** A fresh, hashed description of one path, or undefined. */
+  entry(path: string): Promise<LocalEntry | undefined>;
+  read(path: string): Promise<Uint8Array>;
+  /** Writes while the file is still exactly `expected` (absent when undefined); false when refused. */
+  write(path: string, bytes: Uint8Array, mtime: number, expected: LocalEntry | undefined): Promise<boolean>;
+  /** Makes the folder and its missing parents; "" stands for the notes folder. */
+  ensureFolder(path: string): Promise<void>;
+  /** Whether a write to the path would be let through now. */
+  writable(path: string): boolean;
+}
+
+/** A file above the size cap. */
+export class FileTooLargeError extends Error {
+  readonly status = 413;
+  constructor() {
+    super("El archivo es demasiado grande para Corvela. Sigue en esta computadora.");
+    this.name = "FileTooLargeError";
+  }
+}
+
+const sentences = {
+  cap: "El límite de la copia no es válido.",
+  rootGone: "La carpeta de notas ya no está disponible.",
+  traverse: "La copia no puede atravesar un enlace o un archivo.",
+  changed: "El archivo cambió mientras se leía. Se volverá a intentar.",
+  missing: "No encuentro el archivo de la copia.",
+  notMirrorable: "Ese archivo no pertenece a las notas ni sus adjuntos.",
+  badTime: "La fecha de la copia no es válida.",
+  unverified: "No pude comprobar la copia guardada.",
+  tooDeep: "La carpeta de notas tiene demasiados niveles.",
+  fileInTheWay: "Ya hay un archivo donde iría la carpeta de la copia.",
+  folderChanged: "La carpeta de notas cambió. Se volverá a intentar.",
+} as const;
+
+/** Whether a failure of the file-system service says that nothing is at the path. */
+export function isNotFoundError(error: unknown): boolean {
+  const text = error instanceof Error ? error.message : String(error);
+  return /\bENOENT\b|\bos error [23]\b|no such file|not found|does not exist/i.test(text);
+}
+
+function modificationTime(record: StatRecord): number {
+  return record.mtime ?? 0;
+}
+
+/** Whether two stat records describe one unchanged file. */
+export function samePhysicalFile(a: StatRecord, b: StatRecord): boolean {
+  return (
+    a.isFile === b.isFile &&
+    a.isDirectory === b.isDirectory &&
+    a.isSymlink === b.isSymlink &&
+    a.size === b.size &&
+    modificationTime(a) === modificationTime(b) &&
+    a.dev === b.dev &&
+    a.ino === b.ino &&
+    (a.birthtime ?? null) === (b.birthtime ?? null)
+  );
+}
+
+/** The SHA-256 digest of the bytes as 64 lowercase hexadecimal digits. */
+export async function sha256Hex(bytes: Uint8Array): Promise<string> {
+  const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes as Uint8Array<ArrayBuffer>));
+  return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+function shellIo(): MirrorDiskIo {
+  return {
+    lstat: (path) => fileSystem().lstat(path),
+    readDir: (path) => fileSystem().readDir(path),
+    readFile: (path) => fileSystem().readFile(path),
+    writeFile: (path, bytes, options) => fileSystem().writeFile(path, bytes, options),
+    mkdir: (path) => fileSystem().mkdir(path),
+  };
+}
+
+class ChangedWhileReading extends Error {
+  constructor() {
+    super(sentences.changed);
+  }
+}
+
+interface Hashed {
+  record: StatRecord;
+  sha256: string;
+}
+
+interface Written extends Hashed {
+  /** The time the engine gave with the write: the cloud version's. */
+  mtime: number;
+}
+
+/** Makes the disk side over a notes folder; fails at once on a root or cap it cannot use. */
+export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions = {}): MirrorDisk {
+  const normalRoot = normalizeNotesRoot(root);
+  const maxFileBytes = options.maxFileBytes ?? maxMirrorFileBytes;
+  if (!Number.isSafeInteger(maxFileBytes) || maxFileBytes < 0) throw new Error(sentences.cap);
+  const io = options.io ?? shellIo();
+  const exclusive = options.exclusive ?? (<T>(task: () => Promise<T>) => task());
+  const canWrite = options.canWrite ?? (() => true);
+  const digestCache = new Map<string, Hashed>();
+  const writtenFiles = new Map<string, Written>();
+  let generation = 0;
+
+  const absolute = (path: string): string => (path === "" ? normalRoot : normalRoot === "/" ? "/" + path : normalRoot + "/" + path);
+
+  async function rootCheck(): Promise<void> {
+    let record: StatRecord;
+    try {
+      record = await io.lstat(normalRoot);
+    } catch {
+      throw new Error(sentences.rootGone);
+    }
+    if (!record.isDirectory || record.isSymlink) throw new Error(sentences.rootGone);
+  }
+
+  /** Stats every prefix of the path; a link or a file on the way is refused. */
+  async function walk(path: string, lastMayBeMissing: boolean, anyMayBeMissing = false): Promise<StatRecord | undefined> {
+    const segments = splitCopyPath(path);
+    await rootCheck();
+    let record: StatRecord | undefined;
+    for (let index = 0; index < segments.length; index++) {
+      const last = index === segments.length - 1;
+      try {
+        record = await io.lstat(absolute(segments.slice(0, index + 1).join("/")));
+      } catch (error) {
+        if (isNotFoundError(error) && (anyMayBeMissing || (last && lastMayBeMissing))) return undefined;
+        throw error;
+      }
+      if (!last && (record.isSymlink || !record.isDirectory)) throw new Error(sentences.traverse);
+    }
+    return record;
+  }
+
+  function reportedTime(path: string, record: StatRecord, sha256: string): number {
+    const written = writtenFiles.get(path);
+    if (written && written.sha256 === sha256 && samePhysicalFile(written.record, record)) return written.mtime;
+    return modificationTime(record);
+  }
+
+  async function describeFile(path: string, expected: StatRecord | undefined, useCache: boolean): Promise<LocalEntry> {
+    const noted = generation;
+    const record = await walk(path, false);
+    if (!record) throw new Error(sentences.missing);
+    if (expected && !samePhysicalFile(expected, record)) throw new ChangedWhileReading();
+    if (!record.isFile || record.isSymlink) throw new Error(sentences.missing);
+    if (record.size > maxFileBytes) return { path, kind: "file", mtime: modificationTime(record), size: record.size };
+    const cached = useCache ? digestCache.get(path) : undefined;
+    if (cached && samePhysicalFile(cached.record, record)) {
+      return { path, kind: "file", mtime: reportedTime(path, record, cached.sha256), size: record.size, sha256: cached.sha256 };
+    }
+    const bytes = await io.readFile(absolute(path));
+    const sha256 = await sha256Hex(bytes);
+    const after = await walk(path, true);
+    if (!after || !samePhysicalFile(record, after) || bytes.length !== record.size) throw new ChangedWhileReading();
+    if (generation === noted) digestCache.set(path, { record: after, sha256 });
+    return { path, kind: "file", mtime: reportedTime(path, after, sha256), size: bytes.length, sha256 };
+  }
+
+  async function snapshot(): Promise<LocalEntry[]> {
+    await rootCheck();
+    const listed: LocalEntry[] = [];
+    const files = new Set<string>();
+    const readFolder = async (folder: string, level: number, inAttachments: boolean): Promise<void> => {
+      if (level > maxFolderLevel) throw new Error(sentences.tooDeep);
+      for (const { name, isDirectory } of await io.readDir(absolute(folder))) {
+        if (name.startsWith(".")) continue;
+        const path = folder === "" ? name : `${folder}/${name}`;
+        if (!isCopySegment(name)) {
+          if (inAttachments || hasNoteName(name) || isDirectory) options.onIgnored?.(path);
+          continue;
+        }
+        const record = await io.lstat(absolute(path));
+        if (record.isSymlink) continue;
+        if (record.isDirectory) {
+          listed.push({ path, kind: "folder", mtime: modificationTime(record) });
+          await walk(path, false);
+          await readFolder(path, level + 1, inAttachments || isAttachmentsFolderName(name));
+        } else if (record.isFile && (inAttachments || hasNoteName(name))) {
+          listed.push(await describeFile(path, record, true));
+          files.add(path);
+        }
+      }
+    };
+    await readFolder("", 0, false);
+    for (const path of [...digestCache.keys()]) if (!files.has(path)) digestCache.delete(path);
+    return listed.sort((a, b) => compareLocale(a.path, b.path));
+  }
+
+  function invalidate(path: string): void {
+    generation++;
+    for (const cache of [digestCache, writtenFiles]) {
+      for (const key of [...cache.keys()]) if (path === "" || isAtOrInside(key, path)) cache.delete(key);
+    }
+  }
+
+  async function entry(path: string): Promise<LocalEntry | undefined> {
+    const record = await walk(path, true, true);
+    if (!record || record.isSymlink) return undefined;
+    if (record.isDirectory) return { path, kind: "folder", mtime: modificationTime(record) };
+    if (record.isFile && isMirrorableFile(path.split("/"))) return describeFile(path, record, false);
+    return undefined;
+  }
+
+  async function read(path: string): Promise<Uint8Array> {
+    if (!isMirrorableFile(splitCopyPath(path))) throw new Error(sentences.notMirrorable);
+    const record = await walk(path, false);
+    if (!record || !record.isFile || record.isSymlink) throw new Error(sentences.missing);
+    if (record.size > maxFileBytes) throw new FileTooLargeError();
+    const bytes = await io.readFile(absolute(path));
+    const after = await walk(path, true);
+    if (!after || !samePhysicalFile(record, after) || bytes.length !== record.size) throw new Error(sentences.changed);
+    return bytes;
+  }
+
+  /** A fresh description for a write's checks; a file caught changing counts as not expected. */
+  async function freshForWrite(path: string, record: StatRecord): Promise<LocalEntry | undefined> {
+    try {
+      return await describeFile(path, record, false);
+    } catch (error) {
+      if (error instanceof ChangedWhileReading) return undefined;
+      throw error;
+    }
+  }
+
+  async function write(path: string, bytes: Uint8Array, mtime: number, expected: LocalEntry | undefined): Promise<boolean> {
+    if (!isMirrorableFile(splitCopyPath(path))) throw new Error(sentences.notMirrorable);
+    if (!Number.isFinite(mtime)) throw new Error(sentences.badTime);
+    if (bytes.length > maxFileBytes) throw new FileTooLargeError();
+    const target = absolute(path);
+    if (!canWrite(target)) return false;
+    const before = await walk(path, true);
+    if (before && (!before.isFile || before.isSymlink)) return false;
+    if (!expected && before) return false;
+    if (expected) {
+      if (!before || expected.path !== path || expected.kind !== "file") return false;
+      const fresh = await freshForWrite(path, before);
+      if (!fresh || fresh.mtime !== expected.mtime) return false;
+      if (expected.size !== undefined && fresh.size !== expected.size) return false;
+      if (expected.sha256 !== undefined && fresh.sha256 !== expected.sha256) return false;
+    }
+    if (!canWrite(target)) return false;
+    const after = await walk(path, true);
+    if (!after !== !before) return false;
+    if (before && after && !samePhysicalFile(before, after)) return false;
+    if (expected?.sha256 !== undefined && after) {
+      const again = await freshForWrite(path, after);
+      if (!again || again.sha256 !== expected.sha256) return false;
+    }
+    if (!canWrite(target)) return false;
+    invalidate(path);
+    await io.writeFile(target, bytes, before ? {} : { createNew: true });
+    invalidate(path);
+    const written = await walk(path, true);
+    if (!written) throw new Error(sentences.unverified);
+    writtenFiles.set(path, { record: written, sha256: await sha256Hex(bytes), mtime });
+    await options.onWrite?.(target, bytes);
+    return true;
+  }
+
+  async function ensureFolder(path: string): Promise<void> {
+    const segments = splitCopyPath(path, true);
+    await rootCheck();
+    for (let index = 1; index <= segments.length; index++) {
+      const prefix = segments.slice(0, index).join("/");
+      let record = await walk(prefix, true);
+      if (!record) {
+        if (!canWrite(absolute(prefix))) throw new Error(sentences.folderChanged);
+        record = await walk(prefix, true);
+        if (!record) {
+          if (!canWrite(absolute(prefix))) throw new Error(sentences.folderChanged);
+          await io.mkdir(absolute(prefix));
+          record = await walk(prefix, false);
+        }
+      }
+      if (!record || !record.isDirectory || record.isSymlink) throw new Error(sentences.fileInTheWay);
+    }
+  }
+
+  return {
+    accepts: acceptsMirrorEntry,
+    invalidate,
+    snapshot,
+    entry: (path) => exclusive(() => entry(path)),
+    read: (path) => exclusive(() => read(path)),
+    write: (path, bytes, mtime, expected) => exclusive(() => write(path, bytes, mtime, expected)),
+    ensureFolder: (path) => exclusive(() => ensureFolder(path)),
+    writable: (path) => canWrite(absolute(path)),
+  };
+}

@@ -1,0 +1,213 @@
+import { describe, expect, it, vi } from "vitest";
+import { mirrorNotices, otherNoteNotice } from "./mirrorNotices";
+import { mirrorStateKey } from "./mirrorStorage";
+import { remoteError } from "./testing/memoryRemote";
+import { anaContext, notesRoot, setUpMirror } from "./testing/mirrorHarness";
+
+const abs = (path: string) => `${notesRoot}/${path}`;
+
+describe("local operations", () => {
+  it("queues and saves each one at once, also while offline, and carries them out once online", async () => {
+    const mirror = await setUpMirror({ bind: false });
+    mirror.engine.setContext(anaContext, false);
+    mirror.write("a.md", "a");
+    mirror.engine.changed("a.md");
+    mirror.engine.remove("viejo.md", false);
+    mirror.engine.move("b.md", "c.md", false);
+    expect(mirror.stored().queue.map((entry) => [entry.id, entry.type, entry.path])).toEqual([
+      [1, "change", "a.md"],
+      [2, "remove", "viejo.md"],
+      [3, "move", "b.md"],
+    ]);
+    await mirror.settle();
+    expect(mirror.remote.calls).toEqual([]);
+    mirror.engine.setContext(anaContext, true);
+    await mirror.settle();
+    expect(mirror.remote.text("a.md")).toBe("a");
+  });
+
+  it("refuses a name that is not a mirror path with a notice, and an impossible move silently", async () => {
+    const mirror = await setUpMirror();
+    await mirror.settle();
+    mirror.engine.changed("Hoja:1.md");
+    mirror.engine.move("a.md", "a.md/b.md", false);
+    mirror.engine.move("a.md", "a.md", false);
+    mirror.engine.move("a.md", "../b.md", false);
+    expect(mirror.stored().queue).toEqual([]);
+    expect(mirror.notices).toEqual([mirrorNotices.invalidName]);
+  });
+
+  it("lifts a suppression when the note is written again, letting it replace the unknown cloud file", async () => {
+    const mirror = await setUpMirror();
+    mirror.engine.remove("a.md", false);
+    await mirror.settle();
+    expect(mirror.stored().queue[0]).toMatchObject({ type: "remove", blocked: true });
+    mirror.engine.changed("a.md");
+    expect(mirror.stored().queue).toEqual([{ id: 2, type: "change", path: "a.md", directory: false, blocked: false, replaceUnknown: true }]);
+  });
+
+  it("leaves provisional paths alone", async () => {
+    const mirror = await setUpMirror();
+    mirror.provisional.paths.add(abs("Sin título"));
+    mirror.engine.changed("Sin título/a.md");
+    mirror.engine.remove("Sin título", true);
+    expect(mirror.stored().queue).toEqual([]);
+  });
+});
+
+describe("passes", () => {
+  it("merges any number of requests during a pass into one more pass", async () => {
+    const mirror = await setUpMirror({ local: { "a.md": "a" } });
+    const release = mirror.remote.hold("list");
+    const first = mirror.engine.sync();
+    expect(mirror.engine.sync()).toBe(first);
+    for (let i = 0; i < 10; i++) mirror.engine.requestSync();
+    await vi.waitFor(() => expect(mirror.remote.calls).toHaveLength(1), { timeout: 5_000 });
+    release();
+    await first;
+    expect(mirror.remote.calls.filter((call) => call.op === "list")).toHaveLength(2);
+  });
+
+  it("starts again from a fresh snapshot when a path begins being named in the sidebar", async () => {
+    const mirror = await setUpMirror({ local: { "a.md": "a" } });
+    const release = mirror.remote.hold("list");
+    const pass = mirror.engine.sync();
+    await vi.waitFor(() => expect(mirror.remote.calls).toHaveLength(1), { timeout: 5_000 });
+    mirror.provisional.paths.add(abs("Sin título.md"));
+    mirror.provisional.revision++;
+    mirror.write("Sin título.md", "");
+    release();
+    await pass;
+    expect(mirror.remote.calls.filter((call) => call.op === "list")).toHaveLength(2);
+    expect(mirror.remote.contents()).toEqual({ "a.md": "a" });
+    expect(mirror.notices).toEqual([]);
+  });
+
+  it("ends silently when the binding goes offline during a download, writing nothing", async () => {
+    const mirror = await setUpMirror({ cloud: { "a.md": "de la web" } });
+    const release = mirror.remote.hold("download");
+    const pass = mirror.engine.sync();
+    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("download"), { timeout: 5_000 });
+    mirror.engine.setContext(anaContext, false);
+    release();
+    await pass;
+    expect(mirror.fs.has(abs("a.md"))).toBe(false);
+    expect(mirror.notices).toEqual([]);
+  });
+
+  it("reports a failed listing once through the failure rule", async () => {
+    const mirror = await setUpMirror({ local: { "a.md": "a" } });
+    mirror.remote.fail("list", remoteError({ code: "contract" }), undefined, 2);
+    await mirror.settle();
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.notices).toEqual([mirrorNotices.generic]);
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.remote.text("a.md")).toBe("a");
+  });
+
+  // [case, error, notice]
+  const failures: [string, Error, string | undefined][] = [
+    ["no space", remoteError({ status: 507 }), mirrorNotices.noSpace],
+    ["too large, read from statusCode", Object.assign(new Error("x"), { statusCode: 413 }), mirrorNotices.tooLarge],
+    ["another failure", remoteError({ code: "http", status: 500 }), mirrorNotices.generic],
+  ];
+  it.each(failures)("gives one notice per path for %s, and goes on with the other paths", async (_case, error, notice) => {
+    const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
+    mirror.remote.fail("upload", error, "a.md", 99);
+    await mirror.settle();
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.remote.text("b.md")).toBe("b");
+    expect(mirror.notices).toEqual(notice ? [notice] : []);
+    expect(mirror.stored().queue.map((entry) => entry.path)).toEqual(["a.md"]);
+  });
+
+  it("ends the pass on a session failure while it takes the paths one by one", async () => {
+    const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
+    mirror.remote.fail("upload", remoteError({ code: "session" }), "a.md");
+    await mirror.settle();
+    const failed = mirror.remote.calls.findIndex((call) => call.op === "upload");
+    expect(mirror.remote.calls[failed]?.path).toBe("a.md");
+    // The next call is the listing of a new pass, not b.md's upload.
+    expect(mirror.remote.calls[failed + 1]?.op).toBe("list");
+    expect(mirror.notices).toEqual([mirrorNotices.generic]);
+  });
+});
+
+describe("binding", () => {
+  it("does nothing for the same key and online value; replaces the abort signal when online changes", async () => {
+    const mirror = await setUpMirror();
+    await mirror.settle();
+    const lists = () => mirror.remote.calls.filter((call) => call.op === "list").length;
+    const idle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    const before = lists();
+    // Another spelling of the same folder is the same binding.
+    mirror.engine.setContext({ ...anaContext, root: notesRoot + "/" }, true);
+    await idle();
+    expect(lists()).toBe(before);
+    mirror.engine.setContext(anaContext, false);
+    await idle();
+    expect(lists()).toBe(before);
+    mirror.engine.setContext(anaContext, true);
+    await idle();
+    expect(lists()).toBe(before + 1);
+  });
+
+  it("starts from an empty state when the stored one cannot be read, and reconciles from the contents", async () => {
+    const storage = new Map([[mirrorStateKey(anaContext), '{"version":1,"records":{},"queue":[{"id":1,"type":"move","path":"a","to":"a/b"}]}']]);
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "Igual.md": "igual", "Plan.md": "de aquí", "Solo aquí.md": "x" },
+      cloud: { "Igual.md": "igual", "Plan.md": "de allá", "Solo allá.md": "y" },
+      persistence: { load: (key) => storage.get(key), save: (key, text) => void storage.set(key, text) },
+    });
+    mirror.engine.setContext(anaContext, true);
+    await mirror.settle();
+    expect(mirror.notices).toEqual([mirrorNotices.loadFailed, otherNoteNotice("Plan.md")]);
+    expect(mirror.localContents()).toEqual({ "Igual.md": "igual", "Plan.md": "de aquí", "Solo aquí.md": "x", "Solo allá.md": "y" });
+    expect(mirror.remote.text("Solo aquí.md")).toBe("x");
+    expect(mirror.remote.writes().map((call) => [call.op, call.path])).toEqual([
+      ["download", "Solo allá.md"],
+      ["upload", "Solo aquí.md"],
+    ]);
+  });
+
+  it("tells when the state cannot be saved, and goes on from memory", async () => {
+    let full = true;
+    const storage = new Map<string, string>();
+    const mirror = await setUpMirror({
+      local: { "a.md": "a" },
+      persistence: {
+        load: (key) => storage.get(key),
+        save: (key, text) => {
+          if (full) throw new Error("QuotaExceededError");
+          storage.set(key, text);
+        },
+      },
+    });
+    await mirror.settle();
+    expect(mirror.remote.text("a.md")).toBe("a");
+    expect(mirror.notices).toEqual([mirrorNotices.saveFailed]);
+    full = false;
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(storage.size).toBe(1);
+  });
+
+  it("after dispose takes no operation and ends a waiting pass without saving", async () => {
+    const mirror = await setUpMirror({ cloud: { "a.md": "x" } });
+    const release = mirror.remote.hold("download");
+    const pass = mirror.engine.sync();
+    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("download"), { timeout: 5_000 });
+    const saved = mirror.storage.get(mirrorStateKey(anaContext));
+    mirror.engine.dispose();
+    mirror.engine.changed("b.md");
+    release();
+    await pass;
+    await mirror.engine.sync();
+    expect(mirror.storage.get(mirrorStateKey(anaContext))).toBe(saved);
+    expect(mirror.fs.has(abs("a.md"))).toBe(false);
+  });
+});

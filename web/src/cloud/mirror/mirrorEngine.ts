@@ -1,0 +1,266 @@
+// Keeps one notes folder and one account's cloud file store in step: queues the local operations
+// the notes folder reports, and runs reconciliation passes one at a time, each on the binding it
+// started with and ended at its next step when that binding changes.
+import { getProvisionalRevision, isProvisionalPath } from "../../documents/changeBus";
+import { absoluteMirrorPath, canonicalNotesRoot, isAtOrInside, isMirrorPath } from "./mirrorPaths";
+import { failureNotice, mirrorNotices } from "./mirrorNotices";
+import type { MirrorDiskSide, MirrorRemote } from "./mirrorSides";
+import { clearSuppression, emptyMirrorState, enqueueChange, nextQueueId, serializeMirrorState, type MirrorState } from "./mirrorState";
+import { loadMirrorState, mirrorStateKey, type MirrorContext, type MirrorPersistence } from "./mirrorStorage";
+import { conditionKey } from "./passMaps";
+import { RestartPass, StaleBinding, type PassServices } from "./passRun";
+import { runReconciliationPass } from "./reconcilePass";
+
+/** The provisional paths of the notes folder (the change bus in the program). */
+export interface ProvisionalPaths {
+  isProvisionalPath(path: string): boolean;
+  getProvisionalRevision(): number;
+}
+
+/** What an engine is made with, fixed for its life. */
+export interface MirrorEngineOptions {
+  disk: MirrorDiskSide;
+  remote: MirrorRemote;
+  persistence: MirrorPersistence;
+  /** Called with the text of each notice. */
+  onNotice: (text: string) => void;
+  /** The change bus's provisional paths by default. */
+  provisional?: ProvisionalPaths;
+}
+
+interface Scope {
+  context: MirrorContext;
+  key: string;
+  state: MirrorState;
+  online: boolean;
+  controller: AbortController;
+  durable: boolean;
+  /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
+  told: Set<string>;
+}
+
+const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
+
+/** The mirror engine of one notes folder and account at a time. */
+export class MirrorEngine {
+  private scope: Scope | undefined;
+  private running: Promise<void> | undefined;
+  private scheduled = false;
+  private rerun = false;
+  private disposed = false;
+  private lastNotice = "";
+  private readonly provisional: ProvisionalPaths;
+
+  constructor(private readonly options: MirrorEngineOptions) {
+    this.provisional = options.provisional ?? changeBusProvisional;
+  }
+
+  /** Binds, rebinds, unbinds, or only switches whether passes may run. */
+  setContext(context: MirrorContext | null, online = true): void {
+    if (this.disposed) return;
+    const key = context ? mirrorStateKey(context) : undefined;
+    const scope = this.scope;
+    if (scope && key === scope.key) {
+      if (scope.online === online) return;
+      scope.controller.abort();
+      scope.controller = new AbortController();
+      scope.online = online;
+      if (online) this.requestSync();
+      return;
+    }
+    scope?.controller.abort();
+    this.scope = undefined;
+    this.lastNotice = "";
+    if (!context || !key) return;
+    let state: MirrorState;
+    let failed = false;
+    try {
+      state = loadMirrorState(this.options.persistence, context);
+    } catch {
+      state = emptyMirrorState();
+      failed = true;
+    }
+    this.scope = { context: { ...context }, key, state, online, controller: new AbortController(), durable: true, told: new Set() };
+    if (failed) this.emit(mirrorNotices.loadFailed);
+    if (online) this.requestSync();
+  }
+
+  /** The file or folder at the path was created or written, or came into the notes folder. */
+  changed(path: string): void {
+    const scope = this.accept(path);
+    if (!scope) return;
+    this.options.disk.invalidate?.(path);
+    const suppressed = scope.state.queue.some((entry) => entry.blocked && (entry.directory ? isAtOrInside(path, entry.path) : entry.path === path));
+    clearSuppression(scope.state, path);
+    enqueueChange(scope.state, path, suppressed);
+    this.accepted(scope);
+  }
+
+  /** The file or folder was deleted or moved out of the notes folder. */
+  remove(path: string, directory: boolean): void {
+    const scope = this.accept(path);
+    if (!scope) return;
+    this.options.disk.invalidate?.(path);
+    clearSuppression(scope.state, path);
+    const { state } = scope;
+    state.queue = state.queue.filter((entry) => !(entry.type === "change" && (directory ? isAtOrInside(entry.path, path) : entry.path === path)));
+    state.queue.push({ id: nextQueueId(state), type: "remove", path, directory, blocked: false, replaceUnknown: false });
+    this.accepted(scope);
+  }
+
+  /** The file or folder was moved or renamed inside the notes folder. */
+  move(from: string, to: string, directory: boolean): void {
+    const scope = this.accept(from);
+    if (!scope || !isMirrorPath(to) || isAtOrInside(to, from)) return;
+    this.options.disk.invalidate?.(from);
+    this.options.disk.invalidate?.(to);
+    clearSuppression(scope.state, from);
+    clearSuppression(scope.state, to);
+    scope.state.queue.push({ id: nextQueueId(scope.state), type: "move", path: from, to, directory, blocked: false });
+    this.accepted(scope);
+  }
+
+  /** Asks for a pass; settles when the current drain ends. */
+  sync(): Promise<void> {
+    if (this.disposed) return Promise.resolve();
+    this.rerun = true;
+    if (this.running) return this.running;
+    const drain = this.drain().finally(() => {
+      this.running = undefined;
+      if (this.rerun && !this.disposed) this.requestSync();
+    });
+    this.running = drain;
+    return drain;
+  }
+
+  /** Asks for a pass on the next microtask. */
+  requestSync(): void {
+    this.rerun = true;
+    if (this.scheduled || this.disposed) return;
+    this.scheduled = true;
+    queueMicrotask(() => {
+      this.scheduled = false;
+      void this.sync();
+    });
+  }
+
+  /** Ends the binding and the engine for good. */
+  dispose(): void {
+    this.disposed = true;
+    this.scope?.controller.abort();
+    this.scope = undefined;
+  }
+
+  private accept(path: string): Scope | undefined {
+    const scope = this.scope;
+    if (!scope || this.disposed || this.isProvisional(scope, path)) return undefined;
+    if (!isMirrorPath(path)) {
+      this.emit(mirrorNotices.invalidName);
+      return undefined;
+    }
+    return scope;
+  }
+
+  private accepted(scope: Scope): void {
+    this.save(scope);
+    this.requestSync();
+  }
+
+  private isProvisional(scope: Scope, path: string): boolean {
+    return this.provisional.isProvisionalPath(absoluteMirrorPath(canonicalNotesRoot(scope.context.root), path));
+  }
+
+  private emit(text: string): void {
+    if (text === this.lastNotice) return;
+    this.lastNotice = text;
+    this.options.onNotice(text);
+  }
+
+  private save(scope: Scope): void {
+    if (this.scope !== scope || this.disposed) return;
+    try {
+      this.options.persistence.save(scope.key, serializeMirrorState(scope.state));
+      scope.durable = true;
+    } catch {
+      scope.durable = false;
+      this.emit(mirrorNotices.saveFailed);
+    }
+  }
+
+  private alive(scope: Scope, controller: AbortController): boolean {
+    return !this.disposed && this.scope === scope && scope.online && scope.controller === controller && !controller.signal.aborted;
+  }
+
+  private async drain(): Promise<void> {
+    while (this.rerun && !this.disposed) {
+      this.rerun = false;
+      const scope = this.scope;
+      if (!scope || !scope.online) continue;
+      await this.runPass(scope);
+    }
+  }
+
+  private async runPass(scope: Scope): Promise<void> {
+    const controller = scope.controller;
+    const revision = this.provisional.getProvisionalRevision();
+    // Conditions met in this pass; those told of earlier and not met again are over.
+    const met = new Set<string>();
+    const checkLive = (): void => {
+      if (!this.alive(scope, controller)) throw new StaleBinding();
+      if (this.provisional.getProvisionalRevision() !== revision) throw new RestartPass();
+    };
+    const notice = (text: string, key?: string): void => {
+      if (key !== undefined) {
+        met.add(key);
+        if (scope.told.has(key)) return;
+        scope.told.add(key);
+      }
+      this.emit(text);
+    };
+    const run: PassServices = {
+      state: scope.state,
+      disk: this.options.disk,
+      remote: this.options.remote,
+      signal: controller.signal,
+      checkLive,
+      step: async (call) => {
+        try {
+          const result = await call();
+          checkLive();
+          return result;
+        } catch (error) {
+          checkLive();
+          throw error;
+        }
+      },
+      save: () => this.save(scope),
+      notice,
+      failure: (error, path) => {
+        const text = failureNotice(error);
+        if (text !== null) notice(text, path === undefined ? undefined : conditionKey(`failure:${text}`, path));
+      },
+      wantPass: () => {
+        this.rerun = true;
+      },
+      isProvisional: (path) => this.isProvisional(scope, path),
+      durable: () => scope.durable,
+      clearLastNotice: () => {
+        this.lastNotice = "";
+      },
+    };
+    try {
+      await runReconciliationPass(run);
+      scope.told = new Set([...scope.told].filter((key) => met.has(key)));
+    } catch (error) {
+      if (this.alive(scope, controller) && this.provisional.getProvisionalRevision() !== revision) {
+        this.rerun = true;
+        return;
+      }
+      if (error instanceof StaleBinding || error instanceof RestartPass || !this.alive(scope, controller)) return;
+      const text = failureNotice(error);
+      if (text !== null) this.emit(text);
+    } finally {
+      if (this.alive(scope, controller)) this.save(scope);
+    }
+  }
+}

@@ -1,0 +1,73 @@
+// A Markdown link to a local file, drawn as its name and an "Editar" button. The name opens the
+// target; the button opens the dialog that changes the name and the target.
+import { WidgetType, type EditorView } from "@codemirror/view";
+import { resolveLinkTarget } from "../documents/noteLinks";
+import { fileLinkServices } from "./fileLinkServices";
+import { openLinkTarget } from "./linkClick";
+import { openLinkEditor } from "./linkEditorDialog";
+
+const unsavedSentence = "Guardá la nota y abrí el enlace desde la aplicación de escritorio.";
+
+/// Opens the target of a drawn link from the note shown in `view`.
+export function openFileLink(view: EditorView, destination: string): void {
+  const services = view.state.facet(fileLinkServices);
+  if (!services) return;
+  const { opener } = services;
+  const notePath = opener.notePath();
+  const target = notePath === null ? null : resolveLinkTarget(notePath, destination);
+  if (notePath === null || !opener.inDesktopShell()) {
+    opener.notify(unsavedSentence);
+    return;
+  }
+  if (target === null) {
+    opener.notify("No encontré el archivo enlazado.");
+    return;
+  }
+  void openLinkTarget(target, opener);
+}
+
+/// One drawn file link.
+export class FileLinkWidget extends WidgetType {
+  constructor(
+    readonly from: number,
+    readonly to: number,
+    readonly label: string,
+    readonly destination: string,
+  ) {
+    super();
+  }
+
+  eq(other: FileLinkWidget): boolean {
+    return other.from === this.from && other.to === this.to && other.label === this.label && other.destination === this.destination;
+  }
+
+  toDOM(view: EditorView): HTMLElement {
+    const link = document.createElement("span");
+    link.className = "cm-file-link";
+    const name = document.createElement("button");
+    name.type = "button";
+    name.className = "cm-file-link-name";
+    name.textContent = this.label;
+    name.title = `Abrir ${this.destination}`;
+    name.addEventListener("click", (event) => {
+      event.preventDefault();
+      openFileLink(view, this.destination);
+    });
+    const edit = document.createElement("button");
+    edit.type = "button";
+    edit.className = "cm-file-link-edit";
+    edit.textContent = "Editar";
+    edit.title = "Cambiar nombre visible y archivo";
+    edit.setAttribute("aria-label", `Editar enlace ${this.label}`);
+    edit.addEventListener("click", (event) => {
+      event.preventDefault();
+      openLinkEditor(view, this.from, this.to, this.label, this.destination);
+    });
+    link.append(name, edit);
+    return link;
+  }
+
+  ignoreEvent(): boolean {
+    return true;
+  }
+}

@@ -1,0 +1,88 @@
+import { foldEffect } from "@codemirror/language";
+import type { EditorView } from "@codemirror/view";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { LinkOpener } from "./linkClick";
+import { noteView, plainServices } from "./testing/editorFixture";
+
+const views: EditorView[] = [];
+afterEach(() => {
+  for (const view of views.splice(0)) view.destroy();
+  document.body.replaceChildren();
+});
+
+function mount(doc: string, opener: Partial<LinkOpener> = {}, notePath: string | null = "/home/ana/Notas/Plan.md"): EditorView {
+  const services = plainServices();
+  // The text is put in after the start, since the notation would read "<" and ">" as a selection.
+  const { view } = noteView("", [], [], {
+    ...services,
+    opener: { ...services.opener, inDesktopShell: () => true, notePath: () => notePath, ...opener },
+    images: { ...services.images, activeNote: () => ({ id: "t", path: notePath }) },
+  });
+  view.dispatch({ changes: { from: 0, insert: doc } });
+  views.push(view);
+  return view;
+}
+
+const drawn = (view: EditorView) =>
+  [...view.dom.querySelectorAll(".cm-file-link")].map((link) => ({
+    name: link.querySelector(".cm-file-link-name")!.textContent,
+    title: link.querySelector<HTMLElement>(".cm-file-link-name")!.title,
+  }));
+
+describe("which links are drawn as file links", () => {
+  // [link text, shown name and tooltip, or null for plain Markdown]
+  const cases: [string, { name: string; title: string } | null][] = [
+    ["[Plan](Plan_files/plan.pdf)", { name: "Plan", title: "Abrir Plan_files/plan.pdf" }],
+    ["[Mi plan](<Plan_files/mi plan.pdf>)", { name: "Mi plan", title: "Abrir Plan_files/mi plan.pdf" }],
+    ["[a](FILE:///home/ana/a.pdf)", { name: "a", title: "Abrir FILE:///home/ana/a.pdf" }],
+    ["[a\\]b \\\\ \\*c](otra%20nota.md)", { name: "a]b \\ \\*c", title: "Abrir otra%20nota.md" }],
+    ["[web](https://example.org)", null],
+    ["[correo](mailto:ana@example.org)", null],
+    ["[red](//servidor/carpeta)", null],
+    ["[sección](#arriba)", null],
+    ['[con título](plan.pdf "Plan")', null],
+    ["![imagen](foto.png)", null],
+    ["<https://example.org>", null],
+  ];
+  it.each(cases)("%s", (text, expected) => {
+    expect(drawn(mount(`ver ${text} y más`))).toEqual(expected ? [expected] : []);
+  });
+
+  it("draws them without a note path, and not next to a folded range", () => {
+    expect(drawn(mount("[Plan](plan.pdf)", {}, null)).length).toBe(1);
+    const view = mount("# T\n[Plan](plan.pdf)\nfin");
+    view.dispatch({ effects: foldEffect.of({ from: 3, to: 20 }) });
+    expect(drawn(view)).toEqual([]);
+  });
+
+  it("names the edit button after the link", () => {
+    const edit = mount("[Plan](plan.pdf)").dom.querySelector(".cm-file-link-edit")!;
+    expect([edit.textContent, edit.getAttribute("title"), edit.getAttribute("aria-label")]).toEqual(["Editar", "Cambiar nombre visible y archivo", "Editar enlace Plan"]);
+  });
+});
+
+describe("clicking a file link's name", () => {
+  const click = (view: EditorView) => view.dom.querySelector<HTMLButtonElement>(".cm-file-link-name")!.click();
+
+  it("opens a note in the editor and any other file with the system", async () => {
+    const opener = { openPath: vi.fn(async () => {}), openWithSystem: vi.fn(async () => {}), notify: vi.fn() };
+    click(mount("[Otra](sub/otra%20nota.md)", opener));
+    click(mount("[Plan](Plan_files/plan.pdf)", opener));
+    await vi.waitFor(() => expect(opener.openWithSystem).toHaveBeenCalledWith("/home/ana/Notas/Plan_files/plan.pdf"));
+    expect(opener.openPath).toHaveBeenCalledWith("/home/ana/Notas/sub/otra nota.md");
+    expect(opener.notify).not.toHaveBeenCalled();
+  });
+
+  it("asks for a saved note in the desktop application, and says when the target is missing", async () => {
+    const notify = vi.fn();
+    click(mount("[Plan](plan.pdf)", { notify }, null));
+    click(mount("[Plan](plan.pdf)", { notify, inDesktopShell: () => false }));
+    click(mount("[Plan](plan.pdf)", { notify, linkTargetExists: async () => false }));
+    await vi.waitFor(() => expect(notify).toHaveBeenCalledTimes(3));
+    expect(notify.mock.calls.map((call) => call[0])).toEqual([
+      "Guardá la nota y abrí el enlace desde la aplicación de escritorio.",
+      "Guardá la nota y abrí el enlace desde la aplicación de escritorio.",
+      "No encontré el archivo enlazado.",
+    ]);
+  });
+});

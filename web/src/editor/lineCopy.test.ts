@@ -1,0 +1,50 @@
+import { ensureSyntaxTree } from "@codemirror/language";
+import type { EditorView } from "@codemirror/view";
+import { afterEach, describe, expect, it } from "vitest";
+import { lineCopy } from "./lineCopy";
+import { noteHighlightStyle } from "./noteMarkdownLanguage";
+import { buildOutlineDecorations } from "./outlineDecorations";
+import { noteView, type LinePairs } from "./testing/editorFixture";
+
+const views: EditorView[] = [];
+afterEach(() => {
+  for (const view of views.splice(0)) view.destroy();
+  document.body.replaceChildren();
+});
+
+function copiesOf(doc: string, lineNumbers: number[], levels: LinePairs = []): HTMLElement[] {
+  const { view } = noteView(doc, levels);
+  views.push(view);
+  ensureSyntaxTree(view.state, view.state.doc.length, 5000);
+  return lineNumbers.map((n) => {
+    const line = view.state.doc.line(n);
+    return lineCopy(view, line, [buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }]).decorations], noteHighlightStyle);
+  });
+}
+
+const copyOf = (doc: string, lineNumber: number, levels: LinePairs = []): HTMLElement => copiesOf(doc, [lineNumber], levels)[0]!;
+
+describe("the copy of a line", () => {
+  it("carries the line's classes and styles, the checkbox widget and not the hidden task marker", () => {
+    const copy = copyOf("x\n  - [ ] comprar **pan**", 2, [[2, 1]]);
+    expect(copy.className).toBe("cm-line cm-indent-1 cm-task-line");
+    expect(copy.getAttribute("style")).toBe("--task-source-indent: 2ch");
+    expect(copy.querySelector("input.cm-task-checkbox")).not.toBeNull();
+    expect(copy.textContent).toBe("comprar **pan**");
+    // The highlighted bold text is its own span, as the editor draws it.
+    expect([...copy.querySelectorAll("span")].some((span) => span.textContent === "pan" && span.className !== "")).toBe(true);
+  });
+
+  it("draws a pill header's widget in place of its prefix", () => {
+    const copy = copyOf(":::pill [x] Título\n  cuerpo", 1);
+    expect(copy.classList.contains("cm-pill-header")).toBe(true);
+    expect(copy.querySelector(".cm-pill-header-widget")).not.toBeNull();
+    expect(copy.textContent!.startsWith(":::pill")).toBe(false);
+    expect(copy.textContent).toContain("Título");
+  });
+
+  it("is the same markup for two equal lines, so one measure serves both", () => {
+    const [first, second] = copiesOf("- uno\n- uno\nfin|", [1, 2]);
+    expect(first!.outerHTML).toBe(second!.outerHTML);
+  });
+});

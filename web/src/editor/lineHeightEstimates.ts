@@ -1,0 +1,287 @@
+// Long notes scroll smoothly when the editor library knows the real height of the lines it has
+// not drawn. In the background, in slices of a few milliseconds, copies of the lines are laid out
+// off-screen with the same fonts, classes and widgets and measured; each height goes to the
+// library as an estimate widget at the end of its line.
+import { Facet, Transaction, type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
+import { foldedRanges, foldEffect, syntaxTree, unfoldEffect } from "@codemirror/language";
+import type { Highlighter } from "@lezer/highlight";
+import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
+import { layoutOnly } from "./layoutOnly";
+import { lineCopy } from "./lineCopy";
+import {
+  estimateAt,
+  estimatesField,
+  LineHeightEstimate,
+  refreshMarkersAround,
+  refreshMarkersField,
+  setEstimates,
+  setRefreshMarkers,
+} from "./lineHeightEstimateFields";
+
+/// What the estimator needs to copy the note's lines.
+export interface LineHeightConfig {
+  /// The decoration sets that the editor draws on the lines from `from` to `to`.
+  decorations(view: EditorView, from: number, to: number): readonly DecorationSet[];
+  highlighter: Highlighter;
+  /// Lines that are never measured.
+  skipLine?(state: EditorState, line: Line): boolean;
+  /// Whether the update changed how lines are laid out.
+  relayout?(update: ViewUpdate): boolean;
+  /// A text that changes whenever the look of lines changes.
+  layoutKey?(view: EditorView): string;
+}
+
+const lineHeightConfig = Facet.define<LineHeightConfig, LineHeightConfig | null>({
+  combine: (values) => values[0] ?? null,
+});
+
+/// Lines measured between two checks for a pause.
+export const estimateBatchLines = 128;
+/// Lines whose estimates go to the editor in one transaction.
+export const estimateChunkLines = 512;
+/// How long a slice of work runs before it yields to the page, in ms.
+export const estimateSliceMs = 8;
+const debounceMs = 300;
+const firstRunMs = 30;
+
+const layoutAnnotations = [layoutOnly.of(true), Transaction.addToHistory.of(false)];
+
+const pause = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+function foldChanged(update: ViewUpdate): boolean {
+  return update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
+}
+
+/// The estimator of one editor view.
+export class LineHeightEstimator {
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private runNumber = 0;
+  private alive = true;
+  private readonly cache = new Map<string, number>();
+  private cacheKey: string | null = null;
+  private dirty = true;
+  private running = 0;
+  private recheck = false;
+  private release: (() => void) | null = null;
+  private readonly fonts: FontFaceSet | null = typeof document !== "undefined" && "fonts" in document ? document.fonts : null;
+
+  constructor(private readonly view: EditorView) {
+    this.schedule(firstRunMs);
+    this.fonts?.addEventListener("loadingdone", this.onFonts);
+  }
+
+  private readonly onFonts = (): void => {
+    this.cache.clear();
+    this.dirty = true;
+    this.schedule(debounceMs);
+  };
+
+  update(update: ViewUpdate): void {
+    const config = update.state.facet(lineHeightConfig);
+    if (update.docChanged || foldChanged(update) || config?.relayout?.(update) || syntaxTree(update.startState) !== syntaxTree(update.state)) {
+      this.dirty = true;
+      this.schedule(debounceMs);
+    } else if (update.geometryChanged) {
+      if (this.running !== 0) this.recheck = true;
+      else this.schedule(debounceMs);
+    }
+  }
+
+  private schedule(delay: number): void {
+    if (!this.alive) return;
+    if (this.timer !== null) clearTimeout(this.timer);
+    const run = ++this.runNumber;
+    this.timer = setTimeout(() => {
+      this.timer = null;
+      if (run === this.runNumber) void this.run(run);
+    }, delay);
+  }
+
+  private layoutKey(): string {
+    const { view } = this;
+    const style = getComputedStyle(view.contentDOM);
+    const width = view.contentDOM.getBoundingClientRect().width / (view.scaleX || 1);
+    const extra = view.state.facet(lineHeightConfig)?.layoutKey?.(view) ?? "";
+    return [width, style.fontFamily, style.fontSize, style.lineHeight, extra].join("|");
+  }
+
+  private async run(run: number): Promise<void> {
+    const { view } = this;
+    if (view.composing) {
+      this.schedule(debounceMs);
+      return;
+    }
+    if (view.contentDOM.getBoundingClientRect().width === 0) return;
+    const key = this.layoutKey();
+    if (key === this.cacheKey && !this.dirty) return;
+    if (key !== this.cacheKey) {
+      this.cache.clear();
+      this.cacheKey = key;
+    }
+    this.dirty = false;
+    this.running = run;
+    let finished = false;
+    try {
+      finished = await this.estimate(run, key);
+    } finally {
+      if (!finished && run === this.runNumber) this.dirty = true;
+      if (this.running === run) this.running = 0;
+      if (this.recheck && this.alive) {
+        this.recheck = false;
+        this.schedule(debounceMs);
+      }
+    }
+  }
+
+  // Still the latest run, over the same text and layout; a new layout asks for a new run.
+  private current(run: number, state: EditorState, key: string): boolean {
+    if (!this.alive || run !== this.runNumber || this.view.state.doc !== state.doc) return false;
+    if (this.layoutKey() !== key) {
+      this.dirty = true;
+      this.schedule(debounceMs);
+      return false;
+    }
+    return true;
+  }
+
+  private measure(copies: HTMLElement[]): number[] {
+    const { view } = this;
+    const holder = document.createElement("div");
+    holder.setAttribute("aria-hidden", "true");
+    holder.style.cssText = "position:absolute;top:0;left:0;width:0;height:0;overflow:hidden;visibility:hidden;pointer-events:none;contain:strict";
+    const content = document.createElement("div");
+    content.className = view.contentDOM.className;
+    const inline = view.contentDOM.getAttribute("style");
+    if (inline) content.setAttribute("style", inline);
+    content.style.boxSizing = "border-box";
+    content.style.width = `${view.contentDOM.getBoundingClientRect().width / (view.scaleX || 1)}px`;
+    content.style.minHeight = "0";
+    content.append(...copies);
+    holder.append(content);
+    view.scrollDOM.append(holder);
+    const scaleY = view.scaleY || 1;
+    const heights = copies.map((copy) => copy.getBoundingClientRect().height / scaleY);
+    holder.remove();
+    return heights;
+  }
+
+  private async estimate(run: number, key: string): Promise<boolean> {
+    const { view } = this;
+    const state = view.state;
+    const config = state.facet(lineHeightConfig);
+    if (!config) return true;
+    const { doc } = state;
+    const folded = foldedRanges(state);
+    const heads = new Set(state.selection.ranges.map((range) => doc.lineAt(range.head).number));
+    const heights = new Map<number, number>();
+    let lastPause = performance.now();
+    for (let first = 1; first <= doc.lines; first += estimateBatchLines) {
+      const last = Math.min(doc.lines, first + estimateBatchLines - 1);
+      const from = doc.line(first).from;
+      const to = doc.line(last).to;
+      const sets = [...config.decorations(view, from, to), folded];
+      const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
+      for (let n = first; n <= last; n++) {
+        const line = doc.line(n);
+        if (line.length === 0 || heads.has(n) || config.skipLine?.(state, line) || coveredByFold(folded, line)) continue;
+        const copy = lineCopy(view, line, sets, config.highlighter);
+        const markup = copy.outerHTML;
+        const known = this.cache.get(markup);
+        if (known !== undefined) heights.set(line.from, known);
+        else waiting.push({ line, copy, markup });
+      }
+      if (waiting.length > 0) {
+        const measured = this.measure(waiting.map((entry) => entry.copy));
+        waiting.forEach((entry, i) => {
+          this.cache.set(entry.markup, measured[i]!);
+          heights.set(entry.line.from, measured[i]!);
+        });
+      }
+      if (performance.now() - lastPause > estimateSliceMs) {
+        await pause();
+        lastPause = performance.now();
+        if (!this.current(run, state, key)) return false;
+      }
+    }
+    return this.apply(run, state, key, heights);
+  }
+
+  private async apply(run: number, state: EditorState, key: string, heights: ReadonlyMap<number, number>): Promise<boolean> {
+    const { view } = this;
+    const { doc } = state;
+    for (let first = 1; first <= doc.lines; first += estimateChunkLines) {
+      const last = Math.min(doc.lines, first + estimateChunkLines - 1);
+      const from = doc.line(first).from;
+      const to = doc.line(last).to;
+      const current = view.state.field(estimatesField);
+      const before = new Map<number, number>();
+      current.between(from, to, (at, _to, deco) => {
+        const widget = deco.spec.widget;
+        if (widget instanceof LineHeightEstimate) before.set(doc.lineAt(at).from, widget.height);
+      });
+      const after = new Map<number, number>();
+      for (let n = first; n <= last; n++) {
+        const line = doc.line(n);
+        const height = heights.get(line.from);
+        if (height !== undefined && height > 0) after.set(line.from, height);
+      }
+      const changed = new Set<number>();
+      for (const [line, height] of after) if (before.get(line) !== height) changed.add(line);
+      for (const line of before.keys()) if (!after.has(line)) changed.add(line);
+      if (changed.size === 0) continue;
+      if (view.composing) {
+        this.dirty = true;
+        this.schedule(debounceMs);
+        return false;
+      }
+      const renewed: Range<Decoration>[] = [...after].map(([lineFrom, height]) => estimateAt(doc.lineAt(lineFrom).to, height));
+      const estimates = current.update({ filter: (at) => at < from || at > to, add: renewed, sort: true });
+      view.dispatch({ effects: [setEstimates.of(estimates), setRefreshMarkers.of(refreshMarkersAround(doc, changed))], annotations: layoutAnnotations });
+      await this.nextMeasure();
+      if (!this.alive) return false;
+      await Promise.resolve();
+      if (this.alive) view.dispatch({ effects: setRefreshMarkers.of(Decoration.none), annotations: layoutAnnotations });
+      await pause();
+      if (!this.current(run, state, key)) return false;
+    }
+    return true;
+  }
+
+  private nextMeasure(): Promise<void> {
+    return new Promise((resolve) => {
+      this.release = () => {
+        this.release = null;
+        resolve();
+      };
+      const release = this.release;
+      this.view.requestMeasure({ read: () => undefined, write: () => release() });
+    });
+  }
+
+  destroy(): void {
+    this.alive = false;
+    if (this.timer !== null) clearTimeout(this.timer);
+    this.timer = null;
+    this.release?.();
+    this.fonts?.removeEventListener("loadingdone", this.onFonts);
+  }
+}
+
+function coveredByFold(folded: DecorationSet, line: Line): boolean {
+  let covered = false;
+  folded.between(line.from, line.to, (from, to) => {
+    if (from < line.from && to >= line.to) {
+      covered = true;
+      return false;
+    }
+    return undefined;
+  });
+  return covered;
+}
+
+const estimator = ViewPlugin.fromClass(LineHeightEstimator);
+
+/// Line height estimates: the estimates, the refresh markers and the estimator.
+export function lineHeightEstimates(config: LineHeightConfig): Extension {
+  return [lineHeightConfig.of(config), estimatesField, refreshMarkersField, estimator];
+}

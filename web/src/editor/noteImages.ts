@@ -1,0 +1,107 @@
+// Local images of a note drawn in place: every image whose destination is a relative path to an
+// image file becomes a picture, unless it lies in or next to a folded range. Outside the desktop
+// shell, or while the note has no path, nothing is drawn: the files could not be read.
+import { StateField, type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
+import { foldedRanges } from "@codemirror/language";
+import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
+import { linksOf } from "../documents/linkScanner";
+import { decodeLinkDestination, hasScheme, resolveLinkTarget, unescapeMarkdown } from "../documents/noteLinks";
+import { imageNotePath, imageNotePathField } from "./imageNotePath";
+import type { ImageReference } from "./imageMarkup";
+import { mediaTypeOfName } from "./imageMediaTypes";
+import { imageSelection } from "./imageSelection";
+import { imageServices } from "./imageServices";
+import { NoteImageWidget } from "./noteImageWidget";
+
+function touchesFold(state: EditorState, from: number, to: number): boolean {
+  let touches = false;
+  foldedRanges(state).between(from, to, () => {
+    touches = true;
+    return false;
+  });
+  return touches;
+}
+
+function buildImages(state: EditorState): DecorationSet {
+  const note = state.field(imageNotePathField, false) ?? null;
+  const services = state.facet(imageServices);
+  if (note === null || !services?.inDesktopShell()) return Decoration.none;
+  const ranges: Range<Decoration>[] = [];
+  for (const link of linksOf(state.doc)) {
+    const image = link.image;
+    if (!image || state.doc.lineAt(image.from).number !== state.doc.lineAt(image.to).number) continue;
+    const destination = decodeLinkDestination(state.sliceDoc(link.from, link.to));
+    if (hasScheme(destination) || destination.startsWith("/")) continue;
+    const path = resolveLinkTarget(note, destination);
+    const type = path === null ? undefined : mediaTypeOfName(path);
+    if (path === null || type === undefined || touchesFold(state, image.from, image.to)) continue;
+    const reference: ImageReference = {
+      note,
+      path,
+      type,
+      source: state.sliceDoc(image.from, image.to),
+      destination,
+      alt: unescapeMarkdown(image.alt),
+      ...(image.width === undefined ? {} : { width: image.width }),
+      ...(image.title === undefined ? {} : { title: unescapeMarkdown(image.title) }),
+    };
+    ranges.push(Decoration.replace({ widget: new NoteImageWidget(reference) }).range(image.from, image.to));
+  }
+  return Decoration.set(ranges);
+}
+
+/// The drawn images of a state, also its atomic ranges.
+export const noteImageDecorations = StateField.define<DecorationSet>({
+  create: buildImages,
+  update(value, tr) {
+    const pathChanged = tr.startState.field(imageNotePathField, false) !== tr.state.field(imageNotePathField, false);
+    if (tr.docChanged || pathChanged || foldedRanges(tr.startState) !== foldedRanges(tr.state)) return buildImages(tr.state);
+    return value;
+  },
+  provide: (field) => [EditorView.decorations.from(field), EditorView.atomicRanges.of((view) => view.state.field(field, false) ?? Decoration.none)],
+});
+
+/// Whether a drawn image stands on the line.
+export function lineHoldsImage(state: EditorState, line: Line): boolean {
+  let holds = false;
+  state.field(noteImageDecorations, false)?.between(line.from, line.to, () => {
+    holds = true;
+    return false;
+  });
+  return holds;
+}
+
+const imageTheme = EditorView.baseTheme({
+  ".cm-note-image": { display: "inline-block", maxWidth: "100%", verticalAlign: "middle", outline: "none" },
+  ".cm-note-image-preview": { display: "none", position: "relative", maxWidth: "100%" },
+  ".cm-note-image.is-loaded .cm-note-image-preview": { display: "inline-block" },
+  ".cm-note-image.is-loaded .cm-note-image-source": { display: "none" },
+  ".cm-note-image-picture": { display: "block", maxWidth: "100%", height: "auto" },
+  ".cm-note-image.is-selected .cm-note-image-picture, .cm-note-image:focus-visible .cm-note-image-picture": {
+    outline: "2px solid var(--accent)",
+  },
+  ".cm-note-image-handle": {
+    display: "none",
+    position: "absolute",
+    boxSizing: "content-box",
+    width: "16px",
+    height: "16px",
+    padding: "0",
+    border: "3px solid transparent",
+    borderRadius: "50%",
+    background: "var(--accent)",
+    backgroundClip: "padding-box",
+    touchAction: "none",
+  },
+  ".cm-note-image.is-selected .cm-note-image-handle": { display: "block" },
+  ".cm-note-image-handle-nw": { left: "-8px", top: "-8px", transform: "translate(-50%, -50%)", cursor: "nwse-resize" },
+  ".cm-note-image-handle-ne": { right: "-8px", top: "-8px", transform: "translate(50%, -50%)", cursor: "nesw-resize" },
+  ".cm-note-image-handle-sw": { left: "-8px", bottom: "-8px", transform: "translate(-50%, 50%)", cursor: "nesw-resize" },
+  ".cm-note-image-handle-se": { right: "-8px", bottom: "-8px", transform: "translate(50%, 50%)", cursor: "nwse-resize" },
+});
+
+/// Images of the note at `path` (null while unsaved): its path field, the drawn images and the
+/// image selection.
+export function noteImages(path: string | null): Extension {
+  return [imageNotePath(path), noteImageDecorations, imageSelection, imageTheme];
+}

@@ -1,0 +1,236 @@
+// Folds of long wrapped lines. A line that wraps can fold after its first visual line; the fold
+// also takes in the block below the line when the line heads one (a heading's section, a list
+// item's children). Fold starts are measured on the drawn lines and kept in the state; when the
+// editor's width changes, every visible fold is fitted again so its line still fills one visual
+// line.
+import { EditorSelection, Facet, Prec, Transaction, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
+import { codeFolding, foldable, foldEffect, foldedRanges, foldService, unfoldEffect } from "@codemirror/language";
+import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
+import { linksOf } from "../documents/linkScanner";
+import { foldStarts, setFoldStarts } from "./foldStarts";
+import { layoutOnly } from "./layoutOnly";
+import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
+
+/// How the note editor tells wrap folds about its lines.
+export interface WrapFoldConfig {
+  /// A line whose fold never takes in the lines below it.
+  alone(state: EditorState, line: Line): boolean;
+  /// Where the line's visible text starts; a fold never starts before it.
+  textStart(state: EditorState, line: Line): number;
+  /// Whether the update calls for measuring every drawn line again.
+  remeasure?(update: ViewUpdate): boolean;
+}
+
+const wrapFoldConfig = Facet.define<WrapFoldConfig, WrapFoldConfig>({
+  combine: (values) => values[0] ?? { alone: () => false, textStart: (_state, line) => line.from },
+});
+
+/// A line taller than this many default line heights wraps.
+const wrapsAbove = 1.5;
+/// The "…" marker needs room for this many characters before a fold may move forward.
+const foldMarkerRoom = 3;
+
+// Answers only for lines that have a fold start; asking the other services for the same line
+// would ask this one again, which the flag prevents.
+let askingOthers = false;
+
+const wrapFoldService = Prec.highest(
+  foldService.of((state, lineStart, lineEnd) => {
+    if (askingOthers) return null;
+    const start = state.field(foldStarts, false)?.get(lineStart);
+    if (start === undefined || start <= lineStart || start >= lineEnd) return null;
+    const line = state.doc.lineAt(lineStart);
+    if (state.facet(wrapFoldConfig).alone(state, line)) return { from: start, to: lineEnd };
+    askingOthers = true;
+    let other: { from: number; to: number } | null;
+    try {
+      other = foldable(state, lineStart, lineEnd);
+    } finally {
+      askingOthers = false;
+    }
+    return { from: start, to: Math.max(lineEnd, other?.to ?? lineEnd) };
+  }),
+);
+
+const placeholder = codeFolding({
+  preparePlaceholder: (state, range) => {
+    const line = state.doc.lineAt(range.from);
+    return range.from > line.from && range.from < line.to;
+  },
+  placeholderDOM: (view, onclick, insideLine: boolean) => {
+    const element = document.createElement("span");
+    element.className = insideLine ? "cm-foldPlaceholder cm-foldPlaceholder-line" : "cm-foldPlaceholder";
+    element.textContent = "…";
+    element.setAttribute("aria-label", view.state.phrase("folded code"));
+    element.title = view.state.phrase("unfold");
+    element.onclick = onclick;
+    return element;
+  },
+});
+
+function keptRanges(view: EditorView, line: Line): KeptRange[] {
+  const ranges: KeptRange[] = [];
+  for (const source of view.state.facet(EditorView.atomicRanges)) {
+    source(view).between(line.from, line.to, (from, to) => void ranges.push({ from, to }));
+  }
+  for (const link of linksOf(view.state.doc)) {
+    const range = link.link ?? link.image ?? link;
+    if (range.to >= line.from && range.from <= line.to) ranges.push({ from: range.from, to: range.to });
+  }
+  return ranges;
+}
+
+function foldInside(state: EditorState, line: Line, alone: boolean): { from: number; to: number } | null {
+  let found: { from: number; to: number } | null = null;
+  foldedRanges(state).between(line.from, line.to, (from, to) => {
+    if (from > line.from && (from < line.to || (!alone && from === line.to))) {
+      found = { from, to };
+      return false;
+    }
+    return undefined;
+  });
+  return found;
+}
+
+function lineElement(view: EditorView, line: Line): HTMLElement | null {
+  const { node } = view.domAtPos(line.from);
+  const element = node instanceof HTMLElement ? node : node.parentElement;
+  return element?.closest<HTMLElement>(".cm-line") ?? null;
+}
+
+/// Where the first visual line of a drawn line ends.
+function firstVisualEnd(view: EditorView, line: Line): number {
+  return view.moveToLineBoundary(EditorSelection.cursor(line.from), true, true).head;
+}
+
+interface Move {
+  fold: { from: number; to: number };
+  /// The new start, or null to remove the fold.
+  start: number | null;
+}
+
+interface Measured {
+  state: EditorState;
+  starts: Map<number, number>;
+  moves: Move[];
+}
+
+class WrapFoldMeasure {
+  private fullDue = true;
+  private destroyed = false;
+
+  constructor(private readonly view: EditorView) {
+    this.schedule();
+  }
+
+  update(update: ViewUpdate): void {
+    const config = update.state.facet(wrapFoldConfig);
+    const folded = update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
+    if (update.geometryChanged || update.heightChanged || folded || config.remeasure?.(update)) this.fullDue = true;
+    if (update.docChanged || update.viewportChanged || this.fullDue) this.schedule();
+  }
+
+  private schedule(): void {
+    this.view.requestMeasure<Measured>({ key: this, read: (view) => this.read(view), write: (measured) => this.write(measured) });
+  }
+
+  // Re-fits a fold that starts inside a drawn line; answers the move, or null when it stays.
+  private refit(line: Line, fold: { from: number; to: number }, alone: boolean, ranges: KeptRange[], textStart: number): Move | null {
+    const { view } = this;
+    const element = lineElement(view, line);
+    if (!element) return null;
+    const style = getComputedStyle(element);
+    const ownHeight = parseFloat(style.lineHeight) || view.defaultLineHeight;
+    if (view.lineBlockAt(line.from).height > wrapsAbove * ownHeight) {
+      const end = Math.min(firstVisualEnd(view, line), fold.from);
+      const start = foldStartBefore(line.text, line.from, textStart, end, ranges);
+      return start !== null && start < fold.from ? { fold, start } : null;
+    }
+    if (fold.from === line.to) return null;
+    const markers = element.querySelectorAll(".cm-foldPlaceholder");
+    const marker = markers[markers.length - 1];
+    if (!marker) return null;
+    const scale = view.scaleX || 1;
+    const contentRight = element.getBoundingClientRect().right - (parseFloat(style.paddingRight) || 0);
+    const lineFont = parseFloat(style.fontSize) || 1;
+    const contentFont = parseFloat(getComputedStyle(view.contentDOM).fontSize) || lineFont;
+    const charWidth = (view.defaultCharacterWidth * lineFont) / contentFont;
+    const room = Math.floor((contentRight - marker.getBoundingClientRect().right) / scale / charWidth) - foldMarkerRoom;
+    if (room < foldMarkerRoom) return null;
+    const forward = foldStartForward(line.text, line.from, fold.from, room, ranges);
+    if (forward === "end") return { fold, start: fold.to > line.to && !alone ? line.to : null };
+    return forward === null ? null : { fold, start: forward };
+  }
+
+  private read(view: EditorView): Measured {
+    const { state } = view;
+    const full = this.fullDue;
+    this.fullDue = false;
+    const config = state.facet(wrapFoldConfig);
+    const current = state.field(foldStarts, false) ?? new Map<number, number>();
+    const starts = new Map<number, number>();
+    const moves: Move[] = [];
+    const seen = new Set<number>();
+    for (const { from, to } of view.visibleRanges) {
+      for (let pos = from; pos <= to; ) {
+        const line = state.doc.lineAt(pos);
+        pos = line.to + 1;
+        if (line.length === 0 || seen.has(line.number)) continue;
+        seen.add(line.number);
+        const alone = config.alone(state, line);
+        const fold = foldInside(state, line, alone);
+        if (fold) {
+          const move = this.refit(line, fold, alone, keptRanges(view, line), config.textStart(state, line));
+          if (move) moves.push(move);
+          continue;
+        }
+        if (view.lineBlockAt(line.from).height < wrapsAbove * view.defaultLineHeight) continue;
+        const kept = current.get(line.from);
+        if (!full && kept !== undefined) {
+          starts.set(line.from, kept);
+          continue;
+        }
+        const start = foldStartBefore(line.text, line.from, config.textStart(state, line), firstVisualEnd(view, line), keptRanges(view, line));
+        if (start !== null) starts.set(line.from, start);
+      }
+    }
+    return { state, starts, moves };
+  }
+
+  private write({ state, starts, moves }: Measured): void {
+    const current = state.field(foldStarts, false);
+    const same = current !== undefined && current.size === starts.size && [...starts].every(([line, start]) => current.get(line) === start);
+    if (moves.length === 0 && same) return;
+    queueMicrotask(() => {
+      const { view } = this;
+      if (this.destroyed) return;
+      if (view.composing) {
+        this.fullDue = true;
+        return;
+      }
+      if (view.state !== state) {
+        this.fullDue = true;
+        this.schedule();
+        return;
+      }
+      const effects: StateEffect<unknown>[] = [setFoldStarts.of(starts)];
+      for (const { fold, start } of moves) {
+        effects.push(unfoldEffect.of(fold));
+        if (start !== null) effects.push(foldEffect.of({ from: start, to: fold.to }));
+      }
+      view.dispatch({ effects, annotations: [layoutOnly.of(true), Transaction.addToHistory.of(false)] });
+    });
+  }
+
+  destroy(): void {
+    this.destroyed = true;
+  }
+}
+
+const wrapFoldMeasure = ViewPlugin.fromClass(WrapFoldMeasure);
+
+/// Wrap folds: the fold starts, the fold service that answers with them, the fold placeholder
+/// and the plugin that measures the drawn lines.
+export function wrapFolds(config: WrapFoldConfig): Extension {
+  return [wrapFoldConfig.of(config), foldStarts, wrapFoldService, placeholder, wrapFoldMeasure];
+}
