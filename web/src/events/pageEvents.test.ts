@@ -23,6 +23,7 @@ describe("pageEvent", () => {
       "editor-insert-pill",
       "editor-notice",
       "editor-open-ai",
+      "editor-open-appearance",
       "editor-tessaro-chat-focus",
       "editor-tessaro-search",
       "editor-tree-refresh",

@@ -36,6 +36,9 @@ export interface Notice {
 /** A clipboard command of the editor's menus. */
 export type ClipboardCommand = "copy" | "cut" | "paste";
 
+/** What the appearance controls open: the font popover, the theme popover or the colours dialog. */
+export type AppearancePanel = "font" | "style" | "palette";
+
 /** A local AI tool the connector checks and signs in to. */
 export type AiProvider = "codex" | "claude";
 
@@ -57,8 +60,13 @@ export const pageEvent = {
   insertPill: "editor-insert-pill",
   /** Asks the note editor to copy, cut or paste, for a menu rather than a key. */
   clipboard: "editor-clipboard",
-  /** The appearance settings changed; the note editor measures itself again. */
+  /**
+   * The appearance variables were all written on the page's root, after any change of the font,
+   * the colours or the appearance settings; the note editor measures itself again.
+   */
   appearanceChanged: "editor-appearance-changed",
+  /** Asks the appearance controls to open a popover or the colours dialog. */
+  openAppearance: "editor-open-appearance",
   /** Asks for the find bar, also while it is shown. */
   findOpen: "editor-find-open",
   /** Asks for the next match of the find bar's text. */
@@ -92,6 +100,7 @@ export interface PageEventDetails {
   "editor-insert-pill": null;
   "editor-clipboard": ClipboardCommand;
   "editor-appearance-changed": null;
+  "editor-open-appearance": AppearancePanel;
   "editor-find-open": null;
   "editor-find-next": null;
   "editor-find": FindRequest;

@@ -2,11 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { emitFileEvent } from "../../documents/changeBus";
 import type { AccountSession } from "../../documents/editorState";
-import { onPageEvent, pageEvent } from "../../events/pageEvents";
+import { emitPageEvent, onPageEvent, pageEvent } from "../../events/pageEvents";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import { mirrorBindingsKey, type MirrorAccount } from "./mirrorBindings";
-import { focusReturnEvent, startMirror, type StartMirrorOptions } from "./mirrorController";
+import { startMirror, type StartMirrorOptions } from "./mirrorController";
 import { MemoryRemote } from "./testing/memoryRemote";
 
 const root = "/home/ana/Notas";
@@ -255,7 +255,7 @@ describe("startMirror", () => {
     const before = lists();
     for (let i = 0; i < 10; i++) {
       emitFileEvent({ kind: "opened", path: abs("a.md") });
-      window.dispatchEvent(new Event(focusReturnEvent));
+      emitPageEvent(pageEvent.focusReturn);
       await vi.advanceTimersByTimeAsync(20);
     }
     // The last trigger was 20 ms ago.
@@ -283,7 +283,7 @@ describe("startMirror", () => {
     await remote.put("Abierta.md", "de la web", { mtime: 1_900_000_000_000 });
     await remote.put("Limpia.md", "de la web", { mtime: 1_900_000_000_000 });
     const before = refreshes;
-    window.dispatchEvent(new Event(focusReturnEvent));
+    emitPageEvent(pageEvent.focusReturn);
     await vi.advanceTimersByTimeAsync(250);
     await until(() => fs.text(abs("Limpia.md")) === "de la web");
     await idle();
@@ -299,7 +299,7 @@ describe("startMirror", () => {
     store.setState({ session: session("t1") });
     await idle();
     for (let pass = 0; pass < 2; pass++) {
-      window.dispatchEvent(new Event(focusReturnEvent));
+      emitPageEvent(pageEvent.focusReturn);
       await vi.advanceTimersByTimeAsync(250);
       await idle();
     }
@@ -326,7 +326,7 @@ describe("startMirror", () => {
     const calls = remote.calls.length;
     stop!();
     stop = undefined;
-    window.dispatchEvent(new Event(focusReturnEvent));
+    emitPageEvent(pageEvent.focusReturn);
     emitFileEvent({ kind: "changed", path: abs("x.md") });
     await vi.advanceTimersByTimeAsync(60_000);
     await idle();

@@ -8,6 +8,7 @@ import { isNoteFileName, isPosixPath, joinPath } from "../../documents/notePaths
 import { notify, refreshTree } from "../../documents/pageNotices";
 import { editorStore, enqueueFileWork } from "../../documents/editorStore";
 import type { NoteTab } from "../../documents/noteTabs";
+import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { inDesktopShell } from "../../shell/desktopShell";
 import * as dialogs from "../../shell/dialogs";
 import { createMirrorDiskAdapter, type MirrorDiskIo } from "./diskAdapter";
@@ -24,9 +25,6 @@ import { MirrorEngine } from "./mirrorEngine";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
 import { localStoragePersistence } from "./mirrorStorage";
-
-/** The page event the frame raises when the window is active again. */
-export const focusReturnEvent = "editor-focus-return";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -260,7 +258,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   const stopStore = store.subscribe(evaluate);
   window.addEventListener("online", onNetwork);
   window.addEventListener("offline", onNetwork);
-  window.addEventListener(focusReturnEvent, schedule);
+  const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
   const timer = setInterval(schedule, interval);
 
   const stop = (): void => {
@@ -272,7 +270,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     if (debounce !== undefined) clearTimeout(debounce);
     window.removeEventListener("online", onNetwork);
     window.removeEventListener("offline", onNetwork);
-    window.removeEventListener(focusReturnEvent, schedule);
+    stopFocusReturn();
     engine?.dispose();
     engine = undefined;
   };
