@@ -8,10 +8,10 @@ import { quickHelpPosition, quickMenuPlacement, quickStagger, type HelpPosition 
 import { QuickActionIcon } from "./QuickActionIcon";
 import "./QuickActionMenu.css";
 
-/// Properties of `QuickActionMenu`.
+/** Properties of `QuickActionMenu`. */
 export interface QuickActionMenuProps {
   open: boolean;
-  /// The pointer, in window pixels.
+  /** The pointer, in window pixels. */
   x: number;
   y: number;
   topItems: readonly ActionMenuItem[];
@@ -36,7 +36,7 @@ interface Help {
   position: HelpPosition;
 }
 
-/// The quick action menu; nothing while closed.
+/** The quick action menu; nothing while closed. */
 export function QuickActionMenu({ open, x, y, topItems, bottomItems, onClose }: QuickActionMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
   const [help, setHelp] = useState<Help | null>(null);

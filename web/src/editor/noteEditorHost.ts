@@ -33,15 +33,15 @@ export interface NoteEditorServices {
   /** Link opening, except the note path, which the host reads from the store. */
   opener: Omit<LinkOpener, "notePath">;
   cursorNoticeEnabled(): boolean;
-  /// Runs disk work in the window's file work queue.
+  /** Runs disk work in the window's file work queue. */
   enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
-  /// How menu commands reach the clipboard.
+  /** How menu commands reach the clipboard. */
   clipboard: ClipboardAccess;
-  /// Reads the users of an institution for mentions; none offers no mentions.
+  /** Reads the users of an institution for mentions; none offers no mentions. */
   mentionRows?: MentionRowReader | null;
 }
 
-/// An open slash dialog: the command and where it was given.
+/** An open slash dialog: the command and where it was given. */
 export interface SlashDialogState extends SlashCommandContext {
   mode: SlashCommandId;
 }
@@ -66,7 +66,7 @@ export class NoteEditorHost {
   private unsubscribe: (() => void) | null = null;
   private appearance = "";
   private pending: PendingRightClick | null = null;
-  /// The open slash dialog, or null.
+  /** The open slash dialog, or null. */
   slash: SlashDialogState | null = null;
   private slashListener: (state: SlashDialogState | null) => void = () => {};
 
@@ -192,7 +192,7 @@ export class NoteEditorHost {
     if (this.view) insertPill(this.view);
   }
 
-  /// Hears every change of the slash dialog's state.
+  /** Hears every change of the slash dialog's state. */
   onSlashChange(listener: (state: SlashDialogState | null) => void): void {
     this.slashListener = listener;
   }
@@ -202,13 +202,13 @@ export class NoteEditorHost {
     this.slashListener(state);
   }
 
-  /// Opens the slash dialog for a command given in the note shown.
+  /** Opens the slash dialog for a command given in the note shown. */
   startSlashCommand(tabId: string, command: SlashCommandId, position: number): void {
     if (tabId !== this.tabId) return;
     this.setSlash({ tabId, position, mode: command });
   }
 
-  /// Closes the slash dialog; the editor gets the focus back on the next frame.
+  /** Closes the slash dialog; the editor gets the focus back on the next frame. */
   closeSlashCommand(): void {
     this.setSlash(null);
     requestAnimationFrame(() => this.view?.focus());
@@ -224,12 +224,12 @@ export class NoteEditorHost {
     };
   }
 
-  /// The slash dialog's "Adjuntar".
+  /** The slash dialog's "Adjuntar". */
   attachFromSlash(files: readonly AttachableFile[]): Promise<void> {
     return attachFromSlash(this.slashEnvironment(), files);
   }
 
-  /// The slash dialog's choice of a note.
+  /** The slash dialog's choice of a note. */
   linkNoteFromSlash(path: string): Promise<void> {
     return linkNoteFromSlash(this.slashEnvironment(), path);
   }

@@ -62,11 +62,11 @@ export interface NoteStateOptions {
   levels: readonly IndentLevel[];
   sink: () => WriteBackSink;
   opener: LinkOpener;
-  /// What pasting and drawing images need of the page.
+  /** What pasting and drawing images need of the page. */
   images: ImageServices;
-  /// Where mentions come from; none offers no mentions.
+  /** Where mentions come from; none offers no mentions. */
   mentions: MentionSource | null;
-  /// Opens the slash dialog for a command given at a position.
+  /** Opens the slash dialog for a command given at a position. */
   onSlashCommand: SlashCommandHandler;
 }
 

@@ -66,7 +66,7 @@ export interface SinkRecord {
   levels: IndentLevel[][];
 }
 
-/// Services of a note outside the desktop shell, with no note shown.
+/** Services of a note outside the desktop shell, with no note shown. */
 export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "mentions" | "onSlashCommand"> {
   return {
     opener: {
@@ -89,8 +89,10 @@ export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "m
   };
 }
 
-/// A mounted editor view with every note extension, for DOM and key tests. `options` replaces
-/// the plain services.
+/**
+ * A mounted editor view with every note extension, for DOM and key tests. `options` replaces
+ * the plain services.
+ */
 export function noteView(
   marked: string,
   levels: LinePairs = [],
