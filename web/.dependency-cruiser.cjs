@@ -4,7 +4,8 @@
 //   frame/             the application frame and the update overlay: the one place that imports
 //                      every subsystem and hands the views what they host
 //   the views          sidebar/ topbar/ editor/ dictation/ assistants/ cloud/ appearance/, each
-//                      with its rules; no view imports another
+//                      with its rules; no view imports another. A view's subfolders are its own:
+//                      cloud/files/ (the files client) and cloud/mirror/ (the mirror) are cloud's
 //   widgets/           the view parts two views share
 //   documents/         the model: store, files, links, save pipeline, moves, relinker, order
 //   events/            the page events, names and details
@@ -98,8 +99,9 @@ module.exports = {
     },
   ],
   options: {
-    // Packages are leaves: their own imports are not the page's.
-    doNotFollow: { path: "node_modules" },
+    // Packages are leaves: their own imports are not the page's. So is the cloud stand-in's
+    // client, which the cloud tests' helper imports from tests/cloud with that folder's packages.
+    doNotFollow: { path: ["node_modules", "^\\.\\./tests/"] },
     // Type-only imports are arrows too.
     tsPreCompilationDeps: true,
     tsConfig: { fileName: "tsconfig.json" },

@@ -136,7 +136,7 @@ describe("startMirror", () => {
   it("does nothing outside the desktop shell", () => {
     shell.uninstall();
     const remoteForSession = vi.fn();
-    const stopNothing = startMirror({ remoteForSession, store, io: fs });
+    const stopNothing = startMirror({ remoteForSession, store, io: fs, exclusive: (task) => task() });
     store.setState({ session: session("t1") });
     expect(remoteForSession).not.toHaveBeenCalled();
     stopNothing();

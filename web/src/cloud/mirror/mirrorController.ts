@@ -6,7 +6,6 @@ import { onFileEvent as changeBusListener, type FileEvent, type FileEventListene
 import type { AccountSession } from "../../documents/editorState";
 import { isNoteFileName, isPosixPath, joinPath } from "../../documents/notePaths";
 import { notify, refreshTree } from "../../documents/pageNotices";
-import { editorStore, enqueueFileWork } from "../../documents/editorStore";
 import type { NoteTab } from "../../documents/noteTabs";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { inDesktopShell } from "../../shell/desktopShell";
@@ -47,12 +46,12 @@ export interface StartMirrorOptions {
   confirmAccount?: (folder: string, previous: MirrorAccount) => boolean | Promise<boolean>;
   /** Milliseconds between timed passes; 30,000 by default. */
   interval?: number;
-  /** The editor store; the page's by default. */
-  store?: MirrorStore;
+  /** The window's editor store, handed by the frame. */
+  store: MirrorStore;
   /** Where the file events come from; the change bus by default. */
   onFileEvent?: (listener: FileEventListener) => () => void;
-  /** Runs the disk work one task at a time; the page's file work queue by default. */
-  exclusive?: <T>(task: () => Promise<T>) => Promise<T>;
+  /** Runs the disk work one task at a time: the store's file work queue, handed by the frame. */
+  exclusive: <T>(task: () => Promise<T>) => Promise<T>;
   /** The file-system service of the disk side; the shell's by default. */
   io?: MirrorDiskIo;
   /** Local storage; the web view's by default. */
@@ -100,10 +99,8 @@ async function defaultQuestion(question: BindingQuestion, email: string | null |
 /** Starts the mirror of the main window; answers the function that stops it for good. */
 export function startMirror(options: StartMirrorOptions): () => void {
   if (!inDesktopShell()) return () => undefined;
-  const { remoteForSession } = options;
-  const store: MirrorStore = options.store ?? editorStore;
+  const { remoteForSession, store, exclusive } = options;
   const storage = options.storage ?? pageStorage;
-  const exclusive = options.exclusive ?? enqueueFileWork;
   const interval = options.interval ?? 30_000;
 
   let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
