@@ -326,7 +326,7 @@ TEST(SincResampler, GivesTheStraightforwardComputationsFramesOnEveryCall) {
   };
   const Case rates[] = {
       {48'000, 1},    {44'100, 160}, {22'050, 320}, {8'000, 2}, {11'025, 640}, {96'000, 1},
-      {1'584'000, 1},  // 16,000 ÷ 1,584,000 = 1/99, where k ÷ ratio in double falls just below a whole frame
+      {1'584'000, 0},  // 1/99, where k ÷ ratio in double falls just below a whole frame: the table
       {44'056, 0},     // 2,000/5,507: too many fractions for rows of their own
       {12'345, 0},
   };

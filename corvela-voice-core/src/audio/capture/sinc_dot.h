@@ -43,17 +43,20 @@ struct Kernels {
                       std::size_t n);
 };
 
-// Taps a vector loop left over (fewer than one step of it), added one by one.
-inline float tail_forward(const float* x, const float* h, std::size_t from, std::size_t n) {
-  float sum = 0.0f;
-  for (std::size_t i = from; i < n; ++i) sum += x[i] * h[i];
-  return sum;
-}
-
-inline float tail_mirrored(const float* x, const float* h, std::size_t from, std::size_t n) {
-  float sum = 0.0f;
-  for (std::size_t i = from; i < n; ++i) sum += x[n - 1 - i] * h[i];
-  return sum;
+// Taps a vector loop left over (fewer than one step of it), added one by one to each result.
+template <std::size_t F, std::size_t R>
+inline void add_tails(const float* forward, const float* mirrored, std::size_t x_step, const float* h, std::size_t from,
+                      std::size_t n, float* forward_out, float* mirrored_out, std::size_t out_step) {
+  for (std::size_t f = 0; f < F; ++f) {
+    float sum = 0.0f;
+    for (std::size_t i = from; i < n; ++i) sum += forward[f * x_step + i] * h[i];
+    forward_out[f * out_step] += sum;
+  }
+  for (std::size_t r = 0; r < R; ++r) {
+    float sum = 0.0f;
+    for (std::size_t i = from; i < n; ++i) sum += mirrored[r * x_step + n - 1 - i] * h[i];
+    mirrored_out[r * out_step] += sum;
+  }
 }
 
 // Passes of up to MaxF forward and MaxR mirrored frames over each row; `passes[f][r]` is the
@@ -167,28 +170,31 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2(const float* forward, 
                                                           std::size_t out_step) {
   const __m256i reverse = _mm256_set_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   __m256 fs[F > 0 ? F : 1][2], ms[R > 0 ? R : 1][2];
+#pragma GCC unroll 8
   for (std::size_t f = 0; f < F; ++f) fs[f][0] = fs[f][1] = _mm256_setzero_ps();
+#pragma GCC unroll 8
   for (std::size_t r = 0; r < R; ++r) ms[r][0] = ms[r][1] = _mm256_setzero_ps();
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m256 h0 = _mm256_loadu_ps(h + i), h1 = _mm256_loadu_ps(h + i + 8);
+#pragma GCC unroll 8
     for (std::size_t f = 0; f < F; ++f) {
       const float* x = forward + f * x_step + i;
       fs[f][0] = _mm256_fmadd_ps(_mm256_loadu_ps(x), h0, fs[f][0]);
       fs[f][1] = _mm256_fmadd_ps(_mm256_loadu_ps(x + 8), h1, fs[f][1]);
     }
+#pragma GCC unroll 8
     for (std::size_t r = 0; r < R; ++r) {
       const float* x = mirrored + r * x_step + n - 8 - i;
       ms[r][0] = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(x), reverse), h0, ms[r][0]);
       ms[r][1] = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(x - 8), reverse), h1, ms[r][1]);
     }
   }
-  for (std::size_t f = 0; f < F; ++f)
-    forward_out[f * out_step] = sum_lanes_avx(_mm256_add_ps(fs[f][0], fs[f][1])) +
-                                tail_forward(forward + f * x_step, h, i, n);
-  for (std::size_t r = 0; r < R; ++r)
-    mirrored_out[r * out_step] = sum_lanes_avx(_mm256_add_ps(ms[r][0], ms[r][1])) +
-                                 tail_mirrored(mirrored + r * x_step, h, i, n);
+#pragma GCC unroll 8
+  for (std::size_t f = 0; f < F; ++f) forward_out[f * out_step] = sum_lanes_avx(_mm256_add_ps(fs[f][0], fs[f][1]));
+#pragma GCC unroll 8
+  for (std::size_t r = 0; r < R; ++r) mirrored_out[r * out_step] = sum_lanes_avx(_mm256_add_ps(ms[r][0], ms[r][1]));
+  if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
 __attribute__((target("avx2,fma"))) inline void shared_rows_avx2(const RowWork* work, std::size_t items,
@@ -242,28 +248,32 @@ __attribute__((target("avx512f,avx2,fma"))) inline void pass_avx512(const float*
                                                                     std::size_t out_step) {
   const __m512i reverse = _mm512_set_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   __m512 fs[F > 0 ? F : 1][2], ms[R > 0 ? R : 1][2];
+#pragma GCC unroll 8
   for (std::size_t f = 0; f < F; ++f) fs[f][0] = fs[f][1] = _mm512_setzero_ps();
+#pragma GCC unroll 8
   for (std::size_t r = 0; r < R; ++r) ms[r][0] = ms[r][1] = _mm512_setzero_ps();
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m512 h0 = _mm512_loadu_ps(h + i), h1 = _mm512_loadu_ps(h + i + 16);
+#pragma GCC unroll 8
     for (std::size_t f = 0; f < F; ++f) {
       const float* x = forward + f * x_step + i;
       fs[f][0] = _mm512_fmadd_ps(_mm512_loadu_ps(x), h0, fs[f][0]);
       fs[f][1] = _mm512_fmadd_ps(_mm512_loadu_ps(x + 16), h1, fs[f][1]);
     }
+#pragma GCC unroll 8
     for (std::size_t r = 0; r < R; ++r) {
       const float* x = mirrored + r * x_step + n - 16 - i;
       ms[r][0] = _mm512_fmadd_ps(backwards_avx512(_mm512_loadu_ps(x), reverse), h0, ms[r][0]);
       ms[r][1] = _mm512_fmadd_ps(backwards_avx512(_mm512_loadu_ps(x - 16), reverse), h1, ms[r][1]);
     }
   }
-  for (std::size_t f = 0; f < F; ++f)
-    forward_out[f * out_step] = sum_lanes_avx512(_mm512_add_ps(fs[f][0], fs[f][1])) +
-                                tail_forward(forward + f * x_step, h, i, n);
+#pragma GCC unroll 8
+  for (std::size_t f = 0; f < F; ++f) forward_out[f * out_step] = sum_lanes_avx512(_mm512_add_ps(fs[f][0], fs[f][1]));
+#pragma GCC unroll 8
   for (std::size_t r = 0; r < R; ++r)
-    mirrored_out[r * out_step] = sum_lanes_avx512(_mm512_add_ps(ms[r][0], ms[r][1])) +
-                                 tail_mirrored(mirrored + r * x_step, h, i, n);
+    mirrored_out[r * out_step] = sum_lanes_avx512(_mm512_add_ps(ms[r][0], ms[r][1]));
+  if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
 __attribute__((target("avx512f,avx2,fma"))) inline void shared_rows_avx512(const RowWork* work, std::size_t items,

@@ -98,6 +98,19 @@ std::optional<Fraction> as_small_fraction(double ratio, std::size_t max_numerato
   return std::nullopt;
 }
 
+// Frame k sits at k ÷ ratio, computed in double as the table path does; its exact place is
+// k·M/L. When ratio·M ≤ L exactly, the double quotient is never below the exact place, and it
+// is above it by some 1e-16 relatively: far less than the 1 ÷ L from a fraction to the next
+// whole frame for any recording shorter than years, so both find the same window and fraction.
+// Otherwise a frame at a whole place may come out just below it, in the window before (1/99 does
+// at frame 1); such ratios keep the table path.
+bool never_short(const Fraction& fraction, double ratio) {
+  const double m = static_cast<double>(fraction.denominator), l = static_cast<double>(fraction.numerator);
+  const double product = m * ratio;
+  const double error = std::fma(m, ratio, -product);  // ratio·M = product + error exactly
+  return product < l || (product == l && error <= 0.0);
+}
+
 std::string count_text(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
@@ -134,21 +147,12 @@ std::expected<WindowedSincResampler, std::string> WindowedSincResampler::create(
 
   const std::size_t taps = r.sinc_len_;
   KernelTable table(r.cutoff_, taps, r.oversampling_);
-  if (const auto fraction = as_small_fraction(ratio, kMaxRowFloats / taps)) {
+  const auto fraction = as_small_fraction(ratio, kMaxRowFloats / taps);
+  if (fraction && never_short(*fraction, ratio)) {
     const std::uint64_t l = fraction->numerator, m = fraction->denominator;
     r.phases_ = static_cast<std::size_t>(l);
     r.step_whole_ = m / l;
     r.step_rest_ = m % l;
-    // Frame k of the reference sits at k ÷ ratio in double; its exact place is k·M/L. Where
-    // ratio·M ≤ L exactly, the double quotient is never below the exact place, and it stays
-    // within some 1e-16 of it relatively: far less than the 1 ÷ L from a fraction to the next
-    // whole frame for any recording shorter than years, so both give the same window. Otherwise
-    // a frame at a whole place may be computed just below it, in the window before: those
-    // ratios check each such frame.
-    const double md = static_cast<double>(m), product = md * ratio;
-    const double error = std::fma(md, ratio, -product);  // ratio·M = product + error exactly
-    const double ld = static_cast<double>(l);
-    r.exact_positions_ = product < ld || (product == ld && error <= 0.0);
     // The row of fraction 1 - f is the row of f backwards, as the kernel is even: only the rows
     // of the fractions up to 1/2 are kept.
     const std::size_t kept = r.phases_ / 2 + 1;
@@ -179,7 +183,6 @@ std::expected<WindowedSincResampler, std::string> WindowedSincResampler::create(
     r.group_first_.assign(r.phases_, SIZE_MAX);
     r.group_offset_.resize(r.phases_);
     r.work_.resize(kept);
-    r.scratch_.resize(2 * taps);
   } else {
     const std::size_t table_rows = r.oversampling_ + 1;
     r.rows_.reset(static_cast<float*>(::operator new[](table_rows * taps * sizeof(float), kRowAlignment)));
@@ -196,15 +199,7 @@ void WindowedSincResampler::interpolated_frame(double position, std::int64_t new
   const double scaled = (position - static_cast<double>(newest)) * static_cast<double>(oversampling_);
   const auto phase = std::min(static_cast<std::size_t>(scaled), oversampling_ - 1);
   const auto weight = static_cast<float>(scaled - static_cast<double>(phase));
-  const float* below = nullptr;
-  if (phases_ == 0) {
-    below = &rows_[phase * taps];
-  } else {
-    KernelTable table(cutoff_, taps, oversampling_);
-    table.row(phase, scratch_.data());
-    table.row(phase + 1, scratch_.data() + taps);
-    below = scratch_.data();
-  }
+  const float* below = &rows_[phase * taps];
   const auto offset = static_cast<std::size_t>(newest - static_cast<std::int64_t>(taps) + 1 - buffer_start_);
   for (std::size_t c = 0; c < channels_; ++c) {
     float low = 0.0f, high = 0.0f;
@@ -221,16 +216,6 @@ void WindowedSincResampler::table_frames(ChannelFrames& out) {
     if (newest >= received_) break;
     interpolated_frame(position, newest, out);
     ++next_output_;
-  }
-}
-
-void WindowedSincResampler::advance_one() {
-  ++next_output_;
-  next_whole_ += step_whole_;
-  next_rest_ += step_rest_;
-  if (next_rest_ >= phases_) {
-    next_rest_ -= phases_;
-    ++next_whole_;
   }
 }
 
@@ -280,37 +265,6 @@ void WindowedSincResampler::row_frames(ChannelFrames& out) {
   next_rest_ = end * m % l;
 }
 
-void WindowedSincResampler::checked_row_frames(ChannelFrames& out) {
-  const auto taps = static_cast<std::int64_t>(sinc_len_);
-  while (true) {
-    auto newest = static_cast<std::int64_t>(next_whole_);
-    double position = 0.0;
-    bool interpolate = false;
-    if (next_rest_ == 0) {
-      position = static_cast<double>(next_output_) / ratio_;
-      const auto floored = static_cast<std::int64_t>(std::floor(position));
-      interpolate = floored != newest;
-      newest = floored;
-    }
-    if (newest >= received_) break;
-    if (interpolate) {
-      interpolated_frame(position, newest, out);
-    } else {
-      const auto offset = static_cast<std::size_t>(newest - taps + 1 - buffer_start_);
-      const bool mirrored = next_rest_ > phases_ / 2;
-      const float* row = &rows_[(mirrored ? phases_ - next_rest_ : next_rest_) * sinc_len_];
-      for (std::size_t c = 0; c < channels_; ++c) {
-        float value = 0.0f;
-        const sinc_dot::FrameRun frame{&buffers_[c][offset], 1, &value};
-        const sinc_dot::RowWork work{row, mirrored ? sinc_dot::FrameRun{} : frame, mirrored ? frame : sinc_dot::FrameRun{}};
-        dot_.shared_rows(&work, 1, 0, 0, sinc_len_);
-        out[c].push_back(value);
-      }
-    }
-    advance_one();
-  }
-}
-
 std::expected<ChannelFrames, std::string> WindowedSincResampler::run(std::span<const std::span<const float>> input,
                                                                       std::size_t frames) {
   for (std::size_t c = 0; c < channels_; ++c) {
@@ -323,8 +277,7 @@ std::expected<ChannelFrames, std::string> WindowedSincResampler::run(std::span<c
   ChannelFrames out(channels_);
   for (auto& channel : out) channel.reserve(max_output_per_call_);
   if (phases_ == 0) table_frames(out);
-  else if (exact_positions_) row_frames(out);
-  else checked_row_frames(out);
+  else row_frames(out);
 
   const auto taps = static_cast<std::int64_t>(sinc_len_);
   // Keep only the frames that later outputs still reach.

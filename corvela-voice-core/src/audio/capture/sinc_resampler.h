@@ -61,13 +61,10 @@ class WindowedSincResampler {
  private:
   WindowedSincResampler() = default;
   std::expected<ChannelFrames, std::string> run(std::span<const std::span<const float>> input, std::size_t frames);
-  // Append every frame whose window has arrived, three ways: interpolated between table rows,
-  // one row per fraction at exact positions, or one row per fraction with each whole position
-  // checked against the reference's double division.
+  // Append every frame whose window has arrived: interpolated between table rows, or from the
+  // row of its fraction.
   void table_frames(ChannelFrames& out);
   void row_frames(ChannelFrames& out);
-  void checked_row_frames(ChannelFrames& out);
-  void advance_one();
   // Appends the output frame at input position `position` (`newest` its whole part) to each
   // channel, interpolated between the two table rows around its fraction.
   void interpolated_frame(double position, std::int64_t newest, ChannelFrames& out);
@@ -90,12 +87,10 @@ class WindowedSincResampler {
   std::size_t phases_ = 0;
   std::uint64_t step_whole_ = 0, step_rest_ = 0;  ///< M ÷ L and M mod L
   std::uint64_t next_whole_ = 0, next_rest_ = 0;  ///< next output's position: whole + rest ÷ L
-  bool exact_positions_ = false;                  ///< see create()
   struct AlignedFree {
     void operator()(float* p) const;
   };
   std::unique_ptr<float[], AlignedFree> rows_;
-  std::vector<float> scratch_;  ///< two table rows, for a frame neither layout covers
   // Per fraction, this call's first frame of it (its place among the call's frames; SIZE_MAX for
   // none) and where that frame's window starts in the buffer; then the work for each kept row.
   std::vector<std::size_t> group_first_, group_offset_;
