@@ -196,16 +196,17 @@ double time_each(int repeat, Work work) {
   return seconds_since(start) / repeat;
 }
 
+constexpr int kConversionsPerTiming = 5;
+
 void converter_row(const std::vector<float>& input, std::uint32_t rate, int pairs) {
-  constexpr int kRepeat = 5;
   std::size_t ours_out = 0, soxr_out = 0;
   const auto ours = [&] {
-    return time_each(kRepeat, [&] {
+    return time_each(kConversionsPerTiming, [&] {
       auto clip = resample_to_16k(input, rate);
       ours_out = clip ? clip->samples.size() : 0;
     });
   };
-  const auto reference = [&] { return time_each(kRepeat, [&] { soxr_out = soxr_convert(input, rate, 16'000).size(); }); };
+  const auto reference = [&] { return time_each(kConversionsPerTiming, [&] { soxr_out = soxr_convert(input, rate, 16'000).size(); }); };
   ours(), reference();  // warm-up
   const Summary s = summarise(interleave(pairs, ours, reference));
   const double seconds = static_cast<double>(input.size()) / rate;
@@ -288,12 +289,14 @@ int main(int argc, char** argv) {
   }
   const std::vector<float> clip_at_source = fill(speech, 10.0);
 
+  // A conversion takes milliseconds, so it gets three times the pairs for a steadier median.
+  const int converter_pairs = 3 * pairs;
   std::printf("== conversion of one 10 s clip to 16 kHz, one thread on CPU %d, %d pairs of %d conversions each\n",
-              cpus.front(), pairs, 5);
+              cpus.front(), converter_pairs, kConversionsPerTiming);
   pin({cpus.front()});
   for (const std::uint32_t rate : {48'000u, 44'100u, 22'050u}) {
     const auto input = rate == speech.rate ? clip_at_source : soxr_convert(clip_at_source, speech.rate, rate);
-    converter_row(input, rate, pairs);
+    converter_row(input, rate, converter_pairs);
   }
   pin(cpus);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -58,27 +59,6 @@ inline void add_tails(const float* forward, const float* mirrored, std::size_t x
     mirrored_out[r * out_step] += sum;
   }
 }
-
-// Passes of up to MaxF forward and MaxR mirrored frames over each row; `passes[f][r]` is the
-// pass for f and r.
-template <std::size_t MaxF, std::size_t MaxR, class Pass>
-inline void in_passes(const RowWork* work, std::size_t items, std::size_t x_step, std::size_t out_step,
-                      std::size_t n, const Pass (&passes)[MaxF + 1][MaxR + 1]) {
-  for (std::size_t item = 0; item < items; ++item) {
-    FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
-    while (forward.count > 0 || mirrored.count > 0) {
-      const std::size_t f = std::min(forward.count, MaxF), r = std::min(mirrored.count, MaxR);
-      passes[f][r](forward.x, mirrored.x, x_step, work[item].h, n, forward.out, mirrored.out, out_step);
-      forward.count -= f;
-      mirrored.count -= r;
-      if (forward.count > 0) forward.x += f * x_step, forward.out += f * out_step;
-      if (mirrored.count > 0) mirrored.x += r * x_step, mirrored.out += r * out_step;
-    }
-  }
-}
-
-using PassFunction = void (*)(const float* forward, const float* mirrored, std::size_t x_step, const float* h,
-                              std::size_t n, float* forward_out, float* mirrored_out, std::size_t out_step);
 
 #if defined(__x86_64__)
 
@@ -197,16 +177,37 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2(const float* forward, 
   if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
+// The pass of F = key ÷ (MaxR + 1) and R = key mod (MaxR + 1), called directly so that the
+// compiler can inline each.
+template <std::size_t MaxR, std::size_t... Key>
+__attribute__((target("avx2,fma"))) inline void pass_avx2_by_key(std::size_t key, std::index_sequence<Key...>,
+                                                                 const float* forward, const float* mirrored,
+                                                                 std::size_t x_step, const float* h, std::size_t n,
+                                                                 float* forward_out, float* mirrored_out,
+                                                                 std::size_t out_step) {
+  (void)((key == Key && (pass_avx2<Key / (MaxR + 1), Key % (MaxR + 1)>(forward, mirrored, x_step, h, n, forward_out,
+                                                                        mirrored_out, out_step),
+                         true)) ||
+         ...);
+}
+
 __attribute__((target("avx2,fma"))) inline void shared_rows_avx2(const RowWork* work, std::size_t items,
                                                                  std::size_t x_step, std::size_t out_step,
                                                                  std::size_t n) {
-  // Sixteen registers: up to four frames a pass.
-  static constexpr PassFunction passes[3][3] = {
-      {nullptr, &pass_avx2<0, 1>, &pass_avx2<0, 2>},
-      {&pass_avx2<1, 0>, &pass_avx2<1, 1>, &pass_avx2<1, 2>},
-      {&pass_avx2<2, 0>, &pass_avx2<2, 1>, &pass_avx2<2, 2>},
-  };
-  in_passes<2, 2>(work, items, x_step, out_step, n, passes);
+  // Sixteen registers: up to two forward and two mirrored frames a pass.
+  constexpr std::size_t max_forward = 2, max_mirrored = 2;
+  for (std::size_t item = 0; item < items; ++item) {
+    FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
+    while (forward.count > 0 || mirrored.count > 0) {
+      const std::size_t f = std::min<std::size_t>(forward.count, max_forward), r = std::min<std::size_t>(mirrored.count, max_mirrored);
+      pass_avx2_by_key<max_mirrored>((max_mirrored + 1) * f + r, std::make_index_sequence<(max_forward + 1) * (max_mirrored + 1)>{}, forward.x, mirrored.x,
+                 x_step, work[item].h, n, forward.out, mirrored.out, out_step);
+      forward.count -= f;
+      mirrored.count -= r;
+      if (forward.count > 0) forward.x += f * x_step, forward.out += f * out_step;
+      if (mirrored.count > 0) mirrored.x += r * x_step, mirrored.out += r * out_step;
+    }
+  }
 }
 
 // The masked extract, as GCC 12 warns of the undefined lanes its other extracts and its
@@ -276,18 +277,35 @@ __attribute__((target("avx512f,avx2,fma"))) inline void pass_avx512(const float*
   if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
+// The pass of F = key ÷ (MaxR + 1) and R = key mod (MaxR + 1), called directly so that the
+// compiler can inline each.
+template <std::size_t MaxR, std::size_t... Key>
+__attribute__((target("avx512f,avx2,fma"))) inline void pass_avx512_by_key(
+    std::size_t key, std::index_sequence<Key...>, const float* forward, const float* mirrored, std::size_t x_step,
+    const float* h, std::size_t n, float* forward_out, float* mirrored_out, std::size_t out_step) {
+  (void)((key == Key && (pass_avx512<Key / (MaxR + 1), Key % (MaxR + 1)>(forward, mirrored, x_step, h, n,
+                                                                          forward_out, mirrored_out, out_step),
+                         true)) ||
+         ...);
+}
+
 __attribute__((target("avx512f,avx2,fma"))) inline void shared_rows_avx512(const RowWork* work, std::size_t items,
                                                                           std::size_t x_step, std::size_t out_step,
                                                                           std::size_t n) {
-  // Thirty-two registers: up to seven frames a pass.
-  static constexpr PassFunction passes[5][4] = {
-      {nullptr, &pass_avx512<0, 1>, &pass_avx512<0, 2>, &pass_avx512<0, 3>},
-      {&pass_avx512<1, 0>, &pass_avx512<1, 1>, &pass_avx512<1, 2>, &pass_avx512<1, 3>},
-      {&pass_avx512<2, 0>, &pass_avx512<2, 1>, &pass_avx512<2, 2>, &pass_avx512<2, 3>},
-      {&pass_avx512<3, 0>, &pass_avx512<3, 1>, &pass_avx512<3, 2>, &pass_avx512<3, 3>},
-      {&pass_avx512<4, 0>, &pass_avx512<4, 1>, &pass_avx512<4, 2>, &pass_avx512<4, 3>},
-  };
-  in_passes<4, 3>(work, items, x_step, out_step, n, passes);
+  // Thirty-two registers: up to four forward and three mirrored frames a pass.
+  constexpr std::size_t max_forward = 4, max_mirrored = 3;
+  for (std::size_t item = 0; item < items; ++item) {
+    FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
+    while (forward.count > 0 || mirrored.count > 0) {
+      const std::size_t f = std::min<std::size_t>(forward.count, max_forward), r = std::min<std::size_t>(mirrored.count, max_mirrored);
+      pass_avx512_by_key<max_mirrored>((max_mirrored + 1) * f + r, std::make_index_sequence<(max_forward + 1) * (max_mirrored + 1)>{}, forward.x, mirrored.x,
+                 x_step, work[item].h, n, forward.out, mirrored.out, out_step);
+      forward.count -= f;
+      mirrored.count -= r;
+      if (forward.count > 0) forward.x += f * x_step, forward.out += f * out_step;
+      if (mirrored.count > 0) mirrored.x += r * x_step, mirrored.out += r * out_step;
+    }
+  }
 }
 
 inline bool has_avx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }

@@ -11,8 +11,9 @@
 namespace corvela_voice_core {
 namespace {
 
-// Interpolated rows are kept for at most this many floats (1 MiB); a ratio that would need more
-// uses the table and two inner products per frame.
+// A ratio L/M gets rows of its own fractions when L × taps is at most this many floats; of its
+// L rows only L/2 + 1 are kept (half a MiB at most). A ratio that would need more uses the table
+// and two inner products per frame.
 constexpr std::size_t kMaxRowFloats = std::size_t{1} << 18;
 // Rows start on a cache line, so that no wide load of a row straddles two.
 constexpr std::align_val_t kRowAlignment{64};
@@ -180,8 +181,15 @@ std::expected<WindowedSincResampler, std::string> WindowedSincResampler::create(
         row[i] = static_cast<float>(b + (a - b) * weight);
       }
     }
-    r.group_first_.assign(r.phases_, SIZE_MAX);
-    r.group_offset_.resize(r.phases_);
+    // Frame j from a position with fraction 0 lies j·M/L further: whole part and fraction.
+    r.whole_of_.resize(r.phases_);
+    r.step_rest_of_.resize(r.phases_);
+    r.place_.resize(r.phases_);
+    for (std::size_t j = 0; j < r.phases_; ++j) {
+      r.whole_of_[j] = j * m / l;
+      r.step_rest_of_[j] = j * m % l;
+      r.place_[j * m % l] = j;
+    }
     r.work_.resize(kept);
   } else {
     const std::size_t table_rows = r.oversampling_ + 1;
@@ -230,33 +238,27 @@ void WindowedSincResampler::row_frames(ChannelFrames& out) {
   const std::size_t taps = sinc_len_;
   // Every L-th frame has the same fraction, and its window lies M frames further on.
   const std::size_t per_fraction = count / phases_, longer = count % phases_;
-  // Where each fraction's first frame of this call sits: its place among the frames, and the
-  // start of its window in the buffer. With fewer frames than fractions some have none.
-  if (count < phases_) std::fill(group_first_.begin(), group_first_.end(), SIZE_MAX);
-  {
-    std::uint64_t whole = next_whole_, rest = next_rest_;
-    const auto start = buffer_start_ + static_cast<std::int64_t>(taps) - 1;
-    for (std::size_t first = 0; first < std::min<std::size_t>(phases_, count); ++first) {
-      group_first_[rest] = first;
-      group_offset_[rest] = static_cast<std::size_t>(static_cast<std::int64_t>(whole) - start);
-      whole += step_whole_;
-      rest += step_rest_;
-      if (rest >= l) rest -= l, ++whole;
-    }
-  }
+  const auto start = buffer_start_ + static_cast<std::int64_t>(taps) - 1;
+  // The first frame of fraction `rest` in this call: the j-th, where the frames from fraction 0
+  // put it at j - (place of the call's first fraction); the cycle repeats every L frames.
+  const std::size_t first_place = place_[next_rest_];
+  const auto frames_of = [&](std::size_t c, std::size_t rest) {
+    const std::size_t from_zero = place_[rest];
+    const std::size_t j = from_zero >= first_place ? from_zero - first_place : from_zero + phases_ - first_place;
+    if (j >= count) return sinc_dot::FrameRun{};
+    // Frame j's position: the call's first position plus j·M/L, its whole part and fraction.
+    const std::uint64_t fraction = next_rest_ + step_rest_of_[j];
+    const std::uint64_t whole = next_whole_ + whole_of_[j] + (fraction >= l ? 1 : 0);
+    const auto offset = static_cast<std::size_t>(static_cast<std::int64_t>(whole) - start);
+    return sinc_dot::FrameRun{&buffers_[c][offset], per_fraction + (j < longer ? 1 : 0), out[c].data() + j};
+  };
   // Each kept row serves its own fraction's frames and, read backwards, those of its mirror.
   const std::size_t kept = phases_ / 2 + 1;
   for (std::size_t c = 0; c < channels_; ++c) {
-    const auto frames_of = [&](std::size_t rest) {
-      const std::size_t first = group_first_[rest];
-      if (first == SIZE_MAX) return sinc_dot::FrameRun{};
-      return sinc_dot::FrameRun{&buffers_[c][group_offset_[rest]], per_fraction + (first < longer ? 1 : 0),
-                                out[c].data() + first};
-    };
     for (std::size_t rest = 0; rest < kept; ++rest) {
       const std::size_t mirror = phases_ - rest;
-      work_[rest] = {&rows_[rest * taps], frames_of(rest),
-                     rest != 0 && mirror != rest ? frames_of(mirror) : sinc_dot::FrameRun{}};
+      work_[rest] = {&rows_[rest * taps], frames_of(c, rest),
+                     rest != 0 && mirror != rest ? frames_of(c, mirror) : sinc_dot::FrameRun{}};
     }
     dot_.shared_rows(work_.data(), kept, m, phases_, taps);
   }

@@ -48,7 +48,7 @@ class WindowedSincResampler {
   /// Output frames of start-up delay, counted at the output rate.
   double output_delay() const { return static_cast<double>(sinc_len_ / 2) * ratio_; }
   /// L when the ratio is L/M with L small enough for a kernel row per fraction (one inner product
-  /// per frame); 0 when every frame is interpolated between two table rows.
+  /// per frame); 0 for other ratios, whose frames are each interpolated between two table rows.
   std::size_t fraction_rows() const { return phases_; }
 
   /// One full chunk: exactly chunk_size() frames for each channel.
@@ -91,9 +91,10 @@ class WindowedSincResampler {
     void operator()(float* p) const;
   };
   std::unique_ptr<float[], AlignedFree> rows_;
-  // Per fraction, this call's first frame of it (its place among the call's frames; SIZE_MAX for
-  // none) and where that frame's window starts in the buffer; then the work for each kept row.
-  std::vector<std::size_t> group_first_, group_offset_;
+  // Frame j after a frame at a whole position lies whole_of_[j] + step_rest_of_[j] ÷ L further
+  // on (j < L); place_[r] is the j whose fraction is r/L. Then the work for each kept row.
+  std::vector<std::uint64_t> whole_of_, step_rest_of_;
+  std::vector<std::size_t> place_;
   std::vector<sinc_dot::RowWork> work_;
 
   // Per channel: input frames from absolute index `buffer_start_` on; before the first call it
