@@ -237,30 +237,38 @@ void WindowedSincResampler::row_frames(ChannelFrames& out) {
   for (auto& channel : out) channel.resize(count);
   const std::size_t taps = sinc_len_;
   // Every L-th frame has the same fraction, and its window lies M frames further on.
-  const std::size_t per_fraction = count / phases_, longer = count % phases_;
+  const std::size_t fractions = phases_, per_fraction = count / fractions, longer = count % fractions;
   const auto start = buffer_start_ + static_cast<std::int64_t>(taps) - 1;
+  const std::uint64_t first_whole = next_whole_, first_rest = next_rest_;
+  // Locals throughout: the stores into the work list could otherwise alias every member.
+  const std::size_t* place = place_.data();
+  const std::uint64_t* whole_of = whole_of_.data();
+  const std::uint64_t* rest_of = step_rest_of_.data();
+  const float* rows = rows_.get();
+  sinc_dot::RowWork* work = work_.data();
   // The first frame of fraction `rest` in this call: the j-th, where the frames from fraction 0
   // put it at j - (place of the call's first fraction); the cycle repeats every L frames.
-  const std::size_t first_place = place_[next_rest_];
-  const auto frames_of = [&](std::size_t c, std::size_t rest) {
-    const std::size_t from_zero = place_[rest];
-    const std::size_t j = from_zero >= first_place ? from_zero - first_place : from_zero + phases_ - first_place;
+  const std::size_t first_place = place[first_rest];
+  const auto frames_of = [&](const float* buffer, float* destination, std::size_t rest) {
+    const std::size_t from_zero = place[rest];
+    const std::size_t j = from_zero >= first_place ? from_zero - first_place : from_zero + fractions - first_place;
     if (j >= count) return sinc_dot::FrameRun{};
     // Frame j's position: the call's first position plus j·M/L, its whole part and fraction.
-    const std::uint64_t fraction = next_rest_ + step_rest_of_[j];
-    const std::uint64_t whole = next_whole_ + whole_of_[j] + (fraction >= l ? 1 : 0);
+    const std::uint64_t whole = first_whole + whole_of[j] + (first_rest + rest_of[j] >= l ? 1 : 0);
     const auto offset = static_cast<std::size_t>(static_cast<std::int64_t>(whole) - start);
-    return sinc_dot::FrameRun{&buffers_[c][offset], per_fraction + (j < longer ? 1 : 0), out[c].data() + j};
+    return sinc_dot::FrameRun{buffer + offset, per_fraction + (j < longer ? 1 : 0), destination + j};
   };
   // Each kept row serves its own fraction's frames and, read backwards, those of its mirror.
-  const std::size_t kept = phases_ / 2 + 1;
+  const std::size_t kept = fractions / 2 + 1;
   for (std::size_t c = 0; c < channels_; ++c) {
+    const float* buffer = buffers_[c].data();
+    float* destination = out[c].data();
     for (std::size_t rest = 0; rest < kept; ++rest) {
-      const std::size_t mirror = phases_ - rest;
-      work_[rest] = {&rows_[rest * taps], frames_of(c, rest),
-                     rest != 0 && mirror != rest ? frames_of(c, mirror) : sinc_dot::FrameRun{}};
+      const std::size_t mirror = fractions - rest;
+      work[rest] = {rows + rest * taps, frames_of(buffer, destination, rest),
+                    rest != 0 && mirror != rest ? frames_of(buffer, destination, mirror) : sinc_dot::FrameRun{}};
     }
-    dot_.shared_rows(work_.data(), kept, m, phases_, taps);
+    dot_.shared_rows(work, kept, m, fractions, taps);
   }
   next_output_ = end;
   next_whole_ = end * m / l;
