@@ -10,7 +10,8 @@ import { select, type SidebarRuntime } from "./sidebarModel";
 import { currentRows, runKeyAction } from "./treeCommands";
 import { dragEnter, dragLeave, dragOver, drop } from "./treeDrag";
 import { treeKeyAction } from "./treeKeys";
-import { TreeEntries, type TreeHandlers } from "./TreeView";
+import { TreeLines } from "./TreeLines";
+import type { TreeHandlers } from "./TreeView";
 
 function isTextField(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable);
@@ -52,7 +53,7 @@ function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandl
   if (entries.length === 0) {
     return <p className="sidebar-state">La carpeta está vacía. Creá una nota con el botón de arriba o con clic derecho.</p>;
   }
-  return <TreeEntries sb={sb} handlers={handlers} dir={root} entries={entries} depth={0} />;
+  return <TreeLines sb={sb} handlers={handlers} />;
 }
 
 /** The tree body: focusable, scrolling, the target of drags. */
