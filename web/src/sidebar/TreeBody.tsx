@@ -11,6 +11,7 @@ import { currentRows, runKeyAction } from "./treeCommands";
 import { dragEnter, dragLeave, dragOver, drop } from "./treeDrag";
 import { treeKeyAction } from "./treeKeys";
 import { TreeLines } from "./TreeLines";
+import { rowIndexOf } from "./treeRows";
 import type { TreeHandlers } from "./TreeView";
 
 function isTextField(target: EventTarget | null): boolean {
@@ -70,9 +71,9 @@ export function TreeBody({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeH
 
   const onKeyDown = (event: KeyboardEvent): void => {
     if (sb.model.getState().renaming !== null || isTextField(event.target)) return;
-    const { rows, indexByPath } = currentRows(sb);
+    const tree = currentRows(sb);
     const selected = sb.model.getState().selected;
-    const action = treeKeyAction(event, rows, selected === null ? -1 : (indexByPath.get(selected) ?? -1));
+    const action = treeKeyAction(event, tree.rows, selected === null ? -1 : (rowIndexOf(tree, selected) ?? -1));
     if (action === null) return;
     event.preventDefault();
     runKeyAction(sb, action);

@@ -6,8 +6,8 @@ import { useStore } from "zustand";
 import { linesClass } from "./dropGeometry";
 import type { SidebarRuntime } from "./sidebarModel";
 import { rowsOf } from "./treeCommands";
-import { drawMargin, linesBetween, scrollToShow } from "./treeGeometry";
-import type { VisibleRows } from "./treeRows";
+import { drawMargin, scrollToShow } from "./treeGeometry";
+import { entryAt, lineInfo, lineOfRow, linesBetween, lineTop, placeOf, rowIndexOf, type VisibleRows } from "./treeRows";
 import { EmptyFolderLine, TreeItem, type TreeHandlers } from "./TreeView";
 
 /** The part of the lines in view: from a height (in the lines' own heights) and as high as the body shows. */
@@ -36,8 +36,8 @@ function linesToDraw(tree: VisibleRows, first: number, end: number, kept: readon
   const drawn: number[] = [];
   for (let line = first; line < end; line++) drawn.push(line);
   for (const path of kept) {
-    const row = path === null ? undefined : tree.indexByPath.get(path);
-    const line = row === undefined ? undefined : tree.lineOfRow[row];
+    const row = path === null ? undefined : rowIndexOf(tree, path);
+    const line = row === undefined ? undefined : lineOfRow(tree, row);
     if (line !== undefined && (line < first || line >= end)) drawn.push(line);
   }
   return drawn.length > end - first ? drawn.sort((a, b) => a - b) : drawn;
@@ -77,24 +77,24 @@ export function TreeLines({ sb, handlers }: { sb: SidebarRuntime; handlers: Tree
     sb.model.setState({ reveal: null });
     const lines = box.current;
     const scroller = lines?.parentElement;
-    const row = tree.indexByPath.get(reveal.path);
-    if (!lines || !scroller || row === undefined) return;
-    const line = tree.lineOfRow[row]!;
+    const row = rowIndexOf(tree, reveal.path);
+    const line = row === undefined ? undefined : lineOfRow(tree, row);
+    if (!lines || !scroller || line === undefined) return;
     // The lines' top within the scrolled content of the body.
     const offset = scroller.scrollTop - viewOf(scroller, lines).from;
-    const to = scrollToShow(offset + tree.tops[line]!, offset + tree.tops[line + 1]!, scroller.scrollTop, shownHeight(scroller));
+    const to = scrollToShow(offset + lineTop(tree, line), offset + lineTop(tree, line + 1), scroller.scrollTop, shownHeight(scroller));
     if (to === scroller.scrollTop) return;
     scroller.scrollTop = to;
     // Drawn in this same frame; the scroll event that follows finds the view unchanged.
     setView(viewOf(scroller, lines));
   }, [sb, reveal, tree]);
 
-  const { first, end } = linesBetween(tree.tops, view.from - drawMargin, view.from + view.height + drawMargin);
+  const { first, end } = linesBetween(tree, view.from - drawMargin, view.from + view.height + drawMargin);
   const drawn: ReactNode[] = linesToDraw(tree, first, end, [naming, dragging]).map((at) => {
-    const line = tree.lines[at]!;
-    const top = tree.tops[at]!;
-    const height = tree.tops[at + 1]! - top;
-    const row = tree.rows[line.row]!;
+    const line = lineInfo(tree, at)!;
+    const top = lineTop(tree, at);
+    const height = lineTop(tree, at + 1) - top;
+    const row = tree.rows.at(line.row)!;
     if (line.empty) return <EmptyFolderLine key={`empty ${row.path}`} sb={sb} folder={row.path} depth={row.depth} top={top} height={height} />;
     return (
       <TreeItem
@@ -102,16 +102,15 @@ export function TreeLines({ sb, handlers }: { sb: SidebarRuntime; handlers: Tree
         sb={sb}
         handlers={handlers}
         row={row}
-        entry={tree.entries[line.row]!}
-        posInSet={tree.posInSet[line.row]!}
-        setSize={tree.setSize[line.row]!}
+        entry={entryAt(tree, line.row)!}
+        {...placeOf(tree, line.row)}
         top={top}
         height={height}
       />
     );
   });
   return (
-    <div ref={box} className={linesClass} style={{ height: tree.tops.at(-1) }}>
+    <div ref={box} className={linesClass} style={{ height: tree.height }}>
       {drawn}
     </div>
   );

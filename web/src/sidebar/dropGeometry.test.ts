@@ -3,7 +3,7 @@ import type { FolderEntry } from "../documents/noteFiles";
 import type { DropTarget } from "../documents/treeOrder";
 import { dropMarkOf, dropTargetAt } from "./dropGeometry";
 import type { SidebarState } from "./sidebarModel";
-import { visibleRows } from "./treeRows";
+import { lineOfRow, lineTop, rowIndexOf, visibleRows } from "./treeRows";
 
 const root = "/n";
 const clases: FolderEntry = { name: "Clases", path: "/n/Clases", isDir: true };
@@ -19,8 +19,8 @@ const tree = visibleRows(root, listings, open);
 
 // The lines: Clases 0–26, its "Vacía" line 26–50, a.md 50–76, Viejo 76–102.
 const yOf = (path: string, fraction: number): number => {
-  const line = tree.lineOfRow[tree.indexByPath.get(path)!]!;
-  return tree.tops[line]! + fraction * (tree.tops[line + 1]! - tree.tops[line]!);
+  const line = lineOfRow(tree, rowIndexOf(tree, path)!)!;
+  return lineTop(tree, line) + fraction * (lineTop(tree, line + 1) - lineTop(tree, line));
 };
 
 describe("the drop target at a height of the tree", () => {

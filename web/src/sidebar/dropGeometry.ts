@@ -1,8 +1,7 @@
 // Where a drag over the tree would land, from the pointer's height, and how the place is marked.
 import { dropTarget, type DropTarget } from "../documents/treeOrder";
 import type { SidebarState } from "./sidebarModel";
-import { lineAt } from "./treeGeometry";
-import type { VisibleRows } from "./treeRows";
+import { lineAt, lineInfo, lineTop, type VisibleRows } from "./treeRows";
 
 /** The class of a row; its `data-path` is the entry's path. */
 export const rowClass = "tree-row";
@@ -19,12 +18,13 @@ export const linesClass = "tree-lines";
  */
 export function dropTargetAt(tree: VisibleRows, y: number, root: string | null): DropTarget | null {
   if (root === null) return null;
-  const at = lineAt(tree.tops, y);
-  const line = tree.lines[at];
+  const at = lineAt(tree, y);
+  const line = lineInfo(tree, at);
   if (line !== undefined) {
     if (line.empty) return dropTarget(tree.rows, line.row, 1, root);
-    const height = tree.tops[at + 1]! - tree.tops[at]!;
-    return dropTarget(tree.rows, line.row, height > 0 ? (y - tree.tops[at]!) / height : 0.5, root);
+    const top = lineTop(tree, at);
+    const height = lineTop(tree, at + 1) - top;
+    return dropTarget(tree.rows, line.row, height > 0 ? (y - top) / height : 0.5, root);
   }
   return dropTarget(tree.rows, tree.rows.length > 0 && at < 0 ? -1 : tree.rows.length, 0, root);
 }

@@ -10,7 +10,7 @@ import { closeFolder, openFolder, toggleFolder } from "./treeFolders";
 import type { TreeKeyAction } from "./treeKeys";
 import type { TreeMenuAction } from "./treeMenuItems";
 import { openNoteFromTree } from "./treeOpen";
-import { rowsKeeper, type VisibleRows } from "./treeRows";
+import { entryAt, rowIndexOf, rowsKeeper, type VisibleRows } from "./treeRows";
 
 const keepers = new WeakMap<SidebarRuntime, ReturnType<typeof rowsKeeper>>();
 
@@ -29,20 +29,21 @@ export function currentRows(sb: SidebarRuntime): VisibleRows {
 /** The visible row of the selected path, if it is visible. */
 export function selectedRow(sb: SidebarRuntime): TreeRow | undefined {
   const selected = sb.model.getState().selected;
-  const { rows, indexByPath } = currentRows(sb);
-  const index = selected === null ? undefined : indexByPath.get(selected);
-  return index === undefined ? undefined : rows[index];
+  const tree = currentRows(sb);
+  const index = selected === null ? undefined : rowIndexOf(tree, selected);
+  return index === undefined ? undefined : tree.rows.at(index);
 }
 
 function entryOfPath(sb: SidebarRuntime, path: string): FolderEntry | undefined {
-  const { entries, indexByPath } = currentRows(sb);
-  return entries[indexByPath.get(path) ?? -1];
+  const tree = currentRows(sb);
+  const index = rowIndexOf(tree, path);
+  return index === undefined ? undefined : entryAt(tree, index);
 }
 
 /** Runs what a key asked for. */
 export function runKeyAction(sb: SidebarRuntime, action: TreeKeyAction): void {
   if (action.kind === "select") {
-    const row = currentRows(sb).rows[action.index];
+    const row = currentRows(sb).rows.at(action.index);
     if (row === undefined) return;
     select(sb, row.path);
     revealRow(sb, row.path);

@@ -8,7 +8,7 @@ import { dropTargetAt, linesClass } from "./dropGeometry";
 import type { SidebarRuntime } from "./sidebarModel";
 import { dropFiles, moveByDrop } from "./treeDrop";
 import { openFolder } from "./treeFolders";
-import type { VisibleRows } from "./treeRows";
+import { rowIndexOf, type VisibleRows } from "./treeRows";
 
 /** The drag data type of a tree entry; its value is the entry's path. */
 export const entryDragType = "application/x-corvela-entry";
@@ -76,8 +76,8 @@ function dragKind(sb: SidebarRuntime, data: DataTransfer | null): DragKind | nul
 function draggedRow(sb: SidebarRuntime, tree: VisibleRows): TreeRow | null {
   const entry = sb.dragged;
   if (entry === null) return null;
-  const index = tree.indexByPath.get(entry.path);
-  return index !== undefined ? tree.rows[index]! : { path: entry.path, parent: dirName(entry.path), isDir: entry.isDir, open: false, depth: 0 };
+  const index = rowIndexOf(tree, entry.path);
+  return (index !== undefined ? tree.rows.at(index) : undefined) ?? { path: entry.path, parent: dirName(entry.path), isDir: entry.isDir, open: false, depth: 0 };
 }
 
 // The drop target at the pointer's height over the tree body, measured from the top of its lines.
