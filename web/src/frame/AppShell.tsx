@@ -1,7 +1,6 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
 import { useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { signOutAccount } from "../cloud/accountSession";
 import { folderChoice } from "../documents/notesFolderChoice";
 import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -17,6 +16,7 @@ import { NoteEditor } from "../editor/NoteEditor";
 import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
 import { mountFrame } from "./frameMount";
+import { useFrameOverlays } from "./frameOverlays";
 import { useSidebarLayout } from "./frameSidebar";
 import { FrameServicesContext } from "./frameServices";
 import { useToast } from "./frameToast";
@@ -36,12 +36,6 @@ function setEditorInert(host: HTMLElement, inert: boolean): void {
   if (focused instanceof HTMLElement && host.contains(focused)) focused.blur();
 }
 
-// The radial and quick menus are not part of the frame yet; a right-click opens nothing.
-const noMenu = (): void => {};
-// There is no sign-in dialog yet: the account button has nothing to open.
-const noSignIn = (): void => {};
-const signOut = (): void => void signOutAccount();
-
 /** The first-run folder question: asked only in the main window, until it has been answered. */
 function folderQuestionPending(): boolean {
   return inDesktopShell() && !isFolderWindow() && folderChoice() === null;
@@ -58,6 +52,7 @@ export function AppShell() {
   const panelShown = sidebarVisible && tessaroOpen;
   const sidebar = useSidebarLayout(sidebarVisible);
   const find = useFindBar();
+  const overlays = useFrameOverlays(services, showToast);
   // Decided once at mount: answering the question hides it for good.
   const [askFolder, setAskFolder] = useState(folderQuestionPending);
 
@@ -70,12 +65,25 @@ export function AppShell() {
   return (
     <div className="app">
       <div className="editor-host" ref={editorHost}>
-        <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} cursorNoticeEnabled={cursorNoticeEnabled} />
+        <NoteEditor
+          store={services.store}
+          enqueueFileWork={services.enqueueFileWork}
+          onContextMenu={overlays.openRadialMenu}
+          onQuickMenu={overlays.openQuickMenu}
+          mentionRows={services.mentionRows}
+          cursorNoticeEnabled={cursorNoticeEnabled}
+        />
       </div>
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
-      <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} appearanceControls={<AppearanceControls />} />
+      <TopBar
+        store={services.store}
+        onLogin={overlays.openSignIn}
+        onSignOut={() => void services.signOutAccount()}
+        aiConnector={<AiConnector />}
+      />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
+      {overlays.overlays}
       {toast && (
         <div key={toast.serial} className={`toast ${toast.kind}`}>
           {toast.message}
