@@ -1,0 +1,82 @@
+// The cloud account in the real program, against the cloud stand-in that the test deployment
+// names (tests/cloud, started by tools/test.sh; TESSARO_CLOUD_STANDIN names its state file): the
+// sign-in dialog refuses a wrong password and takes the right one, the top bar shows the
+// account, "@" offers the colleagues of its institution, and the account menu signs out.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { Key } from 'selenium-webdriver';
+import { connectStandin } from '../cloud/client.mjs';
+import { consoleProblems, eventually, skipFolderQuestion, startProgram } from './harness.mjs';
+
+const email = 'ana@escuela.edu';
+const password = 'clave de prueba';
+
+describe('the cloud account', () => {
+  let standin;
+  let program;
+  before(async () => {
+    standin = connectStandin();
+    await standin.reset();
+    const ana = await standin.addTeacher({ email, password, name: 'Ana Pérez', role: 'teacher', institutionName: 'Escuela 12' });
+    await standin.addProfile({ institutionId: ana.institutionId, name: 'Beto Gómez', email: 'beto@escuela.edu', role: 'director' });
+    await standin.addProfile({ institutionId: ana.institutionId, name: 'Berta Ruiz', email: 'berta@escuela.edu', enabled: false });
+    const other = await standin.addInstitution({ name: 'Otra escuela' });
+    await standin.addProfile({ institutionId: other, name: 'Benito Díaz', email: 'benito@otra.edu' });
+    program = await startProgram();
+    await eventually(() => program.driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
+      'the frame with its editor', 15000);
+    await skipFolderQuestion(program.driver);
+  });
+  after(async () => {
+    const output = await program?.output();
+    await program?.stop();
+    await standin?.reset();
+    if (output !== undefined) assert.deepEqual(consoleProblems(output), []);
+  });
+
+  const script = (code, ...args) => program.driver.executeScript(code, ...args);
+  const field = (selector) => program.driver.findElement({ css: `.login-modal ${selector}` });
+  const textOf = (selector) => script('return document.querySelector(arguments[0])?.textContent ?? null', selector);
+
+  test('the sign-in dialog says so for a wrong password and signs in with the right one', async () => {
+    await (await program.driver.findElement({ css: '.topbar-login' })).click();
+    await eventually(() => script('return document.querySelector(".login-modal") !== null'), 'the sign-in dialog');
+    await (await field('input[autocomplete="username"]')).sendKeys(email);
+    await (await field('input[autocomplete="current-password"]')).sendKeys('otra clave', Key.ENTER);
+    assert.equal(await eventually(() => textOf('.login-error'), 'the error line'), 'Correo o contraseña incorrectos.');
+
+    const passwordField = await field('input[autocomplete="current-password"]');
+    await passwordField.clear();
+    await passwordField.sendKeys(password);
+    await (await field('.btn-primary')).click();
+    await eventually(() => script('return document.querySelector(".login-modal") === null'), 'the dialog to close');
+    assert.equal(await eventually(() => textOf('.topbar-user-name'), 'the account in the top bar'), 'Ana Pérez');
+    assert.equal(await script('return document.querySelector(".topbar-login")'), null);
+  });
+
+  test('"@" offers the enabled colleagues of the institution, and one is written into the note', async () => {
+    await script('document.querySelector(".cm-content").focus()');
+    await program.driver.actions({ async: true }).sendKeys('Hola @').perform();
+    const offered = () => script(
+      'const list = document.querySelector(".cm-tooltip-autocomplete"); return list ? [...list.querySelectorAll(".cm-completionLabel")].map((l) => l.textContent) : null');
+    const everyone = await eventually(offered, 'the mention list', 15000);
+    assert.deepEqual([...everyone].sort(), ['@Ana Pérez', '@Beto Gómez']);
+    await program.driver.actions({ async: true }).sendKeys('be').perform();
+    await eventually(async () => (await offered())?.join() === '@Beto Gómez', 'the list narrowed to Beto');
+    await program.driver.actions({ async: true }).sendKeys(Key.ENTER).perform();
+    await eventually(async () => (await textOf('.cm-content')) === 'Hola @Beto Gómez ', 'the mention in the note');
+  });
+
+  test('the account menu signs out', async () => {
+    await standin.clearRequests();
+    await (await program.driver.findElement({ css: '.topbar-user' })).click();
+    const signOut = await eventually(() => script(
+      'return [...document.querySelectorAll(".topbar-account-menu [role=menuitem]")].find((b) => b.textContent === "Cerrar sesión de Corvela") ?? null'),
+    'the account menu');
+    await signOut.click();
+    await eventually(() => script('return document.querySelector(".topbar-login") !== null'), 'the sign-in button back');
+    assert.equal(await script('return localStorage.getItem("corvela_editor_session")'), null);
+    await eventually(async () => (await standin.requests()).some((r) => r.method === 'POST' && r.path.startsWith('/auth/v1/logout')),
+      'the sign-out reaching the cloud');
+  });
+});
