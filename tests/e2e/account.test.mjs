@@ -1,7 +1,8 @@
 // The cloud account in the real program, against the cloud stand-in that the test deployment
 // names (tests/cloud, started by tools/test.sh; TESSARO_CLOUD_STANDIN names its state file): the
 // sign-in dialog refuses a wrong password and takes the right one, the top bar shows the
-// account, "@" offers the colleagues of its institution, and the account menu signs out.
+// account, "@" offers the colleagues of its institution, the quick menu sends the note to the
+// board, and the account menu signs out.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
@@ -65,6 +66,17 @@ describe('the cloud account', () => {
     await eventually(async () => (await offered())?.join() === '@Beto Gómez', 'the list narrowed to Beto');
     await program.driver.actions({ async: true }).sendKeys(Key.ENTER).perform();
     await eventually(async () => (await textOf('.cm-content')) === 'Hola @Beto Gómez ', 'the mention in the note');
+  });
+
+  test('the quick menu sends the note to the board and says so', async () => {
+    const content = await program.driver.findElement({ css: '.cm-content' });
+    await program.driver.actions({ async: true }).contextClick(content).perform();
+    const board = await eventually(() => script('return document.querySelector(\'.quick-action[aria-label="Enviar a Tablero"]\')'),
+      'the quick menu');
+    await board.click();
+    await eventually(async () => (await textOf('.toast')) === 'Nota enviada al Tablero de Corvela.', 'the toast of the board');
+    const rows = await standin.rows('assistant_notes');
+    assert.deepEqual(rows.map((row) => [row.title, row.note]), [['Hola @Beto Gómez', 'Hola @Beto Gómez']]);
   });
 
   test('the account menu signs out', async () => {
