@@ -60,6 +60,19 @@ async function speech(folder) {
   throw new Error('espeak-ng wrote no samples');
 }
 
+/**
+ * One of the CPUs this process may run on. Pinned to it, the program's engine transcribes on one
+ * thread: no pass waits on sibling threads that a crowded machine has left unscheduled.
+ */
+async function oneCpu() {
+  const { stdout } = await run('taskset', ['-cp', String(process.pid)]);
+  const cpus = stdout.slice(stdout.lastIndexOf(':') + 1).trim().split(',').flatMap((part) => {
+    const [first, last = first] = part.split('-').map(Number);
+    return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+  });
+  return cpus[process.pid % cpus.length];
+}
+
 /** Writes the samples into the pipe as a microphone gives them: 20 ms at a time, in real time. */
 async function speak(fifo, pcm) {
   const pipe = await open(fifo, 'w');
@@ -84,7 +97,7 @@ describe('dictation from the radial menu', () => {
   before(async () => {
     scratch = await mkdtemp(join(tmpdir(), 'tessaro-e2e-voice-'));
     pulse = await startPulseAudio(scratch);
-    program = await startProgram({ env: { PULSE_SERVER: pulse.address } });
+    program = await startProgram({ env: { PULSE_SERVER: pulse.address, TESSARO_E2E_CPUS: String(await oneCpu()) } });
     const voiceData = join(program.home, '.local', 'share', 'com.kavrin.corvelaVoice');
     await mkdir(join(voiceData, 'models'), { recursive: true });
     await run(modelMaker, [join(voiceData, 'models', 'ggml-small-q8_0.bin')]);
