@@ -629,6 +629,22 @@ describe("the editor's menus", () => {
     ]);
   });
 
+  it.each([
+    ["Cambiar fuente", "Fuente"],
+    ["Cambiar claro u oscuro", "Estilo"],
+    ["Cambiar colores", "Colores"],
+  ])("%s opens the top bar's %s panel", async (item, button) => {
+    frame.mount();
+    await settle();
+    rightClick(false);
+    choose(item);
+    await settle();
+    const expanded = [...document.querySelectorAll(".appearance-controls .appearance-button")]
+      .filter((element) => element.getAttribute("aria-expanded") === "true")
+      .map((element) => element.getAttribute("aria-label"));
+    expect(expanded).toEqual([button]);
+  });
+
   it("an item closes its menu and then acts: a placeholder shows its toast", async () => {
     frame.mount();
     await settle();

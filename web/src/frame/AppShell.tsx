@@ -80,6 +80,7 @@ export function AppShell() {
         onLogin={overlays.openSignIn}
         onSignOut={() => void services.signOutAccount()}
         aiConnector={<AiConnector />}
+        appearanceControls={<AppearanceControls />}
       />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
