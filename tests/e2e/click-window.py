@@ -2,7 +2,7 @@
 """Clicks in an X window as a user's hand would: real key and button events through the XTEST
 extension, at a point given in the window's own coordinates, with keys held meanwhile.
 
-    click-window.py TITLE X Y [--button N] [--hold KEYSYM ...]
+    click-window.py TITLE X Y [--pid PID] [--button N] [--hold KEYSYM ...]
 """
 import argparse
 import sys
@@ -11,15 +11,25 @@ from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 
-def find_window(root, title):
-    stack = [root]
+def window_pid(screen, window):
+    try:
+        prop = window.get_full_property(screen.intern_atom("_NET_WM_PID"), X.AnyPropertyType)
+    except Exception:
+        return None
+    return prop.value[0] if prop and len(prop.value) > 0 else None
+
+
+def find_window(screen, title, pid=None):
+    """The window with this title; with a pid, only one that process owns, since a program that
+    is still ending may show a window of the same title."""
+    stack = [screen.screen().root]
     while stack:
         window = stack.pop()
         try:
             name = window.get_wm_name()
         except Exception:
             name = None
-        if name == title:
+        if name == title and (pid is None or window_pid(screen, window) == pid):
             return window
         try:
             stack.extend(window.query_tree().children)
@@ -33,13 +43,14 @@ def main():
     parser.add_argument("title")
     parser.add_argument("x", type=int)
     parser.add_argument("y", type=int)
+    parser.add_argument("--pid", type=int)
     parser.add_argument("--button", type=int, default=1)
     parser.add_argument("--hold", nargs="*", default=[])
     args = parser.parse_args()
 
     screen = display.Display()
     root = screen.screen().root
-    window = find_window(root, args.title)
+    window = find_window(screen, args.title, args.pid)
     if window is None:
         print(f"no window titled {args.title!r}", file=sys.stderr)
         return 1

@@ -130,11 +130,11 @@ describe('dictation from the radial menu', () => {
     await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(' ').perform();
 
     const [x, y] = await script('const r = document.querySelector(".cm-content").getBoundingClientRect(); return [r.left + 40, r.top + 8]');
-    await clickInWindow(x, y, { button: 3, hold: ['Shift_L'] });
+    await clickInWindow(program, x, y, { button: 3, hold: ['Shift_L'] });
     const dictate = await eventually(() => script(
       'const t = document.querySelector(\'.radial-sector[aria-label="Dictar"] text\'); if (!t) return null; const r = t.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]'),
     'the radial menu');
-    await clickInWindow(dictate[0], dictate[1]);
+    await clickInWindow(program, dictate[0], dictate[1]);
     await eventually(() => script('return document.querySelector(".dictation-card .dict-time") !== null'), 'the dictation card');
 
     await speak(pulse.fifo, await speech(scratch));

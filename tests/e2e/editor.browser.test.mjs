@@ -344,16 +344,13 @@ describe('the note editor in Chromium', () => {
       rows.push(`  - punto ${i} anidado con texto que también se parte en renglones y sigue un poco más allá del borde`);
     }
     await openNote({ content: rows.join('\n'), viewport: { width: 900, height: 700 } });
-    const height = () => page.evaluate(() => document.querySelector('.cm-scroller').scrollHeight);
-    // The estimates are in once the content height holds still.
-    let settled = await height();
-    await eventually(async () => {
-      await new Promise((done) => setTimeout(done, 700));
-      const now = await height();
-      const still = now === settled;
-      settled = now;
-      return still;
-    }, 'the line heights to be estimated', 20000);
+    // The estimator marks the editor once every line's estimate is in and it has nothing left to
+    // run; the fonts come first, since a font that loads later starts a new run.
+    await page.evaluate(() => document.fonts.ready);
+    const settled = await eventually(() => page.evaluate(() => {
+      if (!document.querySelector('.cm-editor[data-line-heights-estimated]')) return null;
+      return document.querySelector('.cm-scroller').scrollHeight;
+    }), 'the line heights to be estimated', 60000);
 
     const box = await page.locator('.cm-scroller').boundingBox();
     const pointer = [box.x + box.width / 2, box.y + box.height / 2];

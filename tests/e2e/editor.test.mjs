@@ -68,7 +68,7 @@ describe('the note editor in the frame', () => {
     await eventually(() => script('return document.querySelector(".quick-menu") === null'), 'the quick menu to close');
 
     const [x, y] = await script('const r = arguments[0].getBoundingClientRect(); return [r.left + 20, r.top + 8]', content);
-    await clickInWindow(x, y, { button: 3, hold: ['Shift_L'] });
+    await clickInWindow(program, x, y, { button: 3, hold: ['Shift_L'] });
     await eventually(() => script('return document.querySelector(".radial-menu") !== null'), 'the radial menu');
     assert.equal(await script('return document.querySelector(".quick-menu")'), null);
     assert.deepEqual(

@@ -105,9 +105,30 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
         return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
       } catch { return []; }
     },
+    /** The program's process id. */
+    async pid() {
+      return Number(await eventually(async () => {
+        try { return (await readFile(join(state, 'pid'), 'utf8')).trim() || undefined; } catch { return undefined; }
+      }, 'the program to start'));
+    },
+    /**
+     * Ends the session and returns once the program is gone, so that no window of it outlives its
+     * test; one that does not end by itself is killed.
+     */
     async stop() {
+      let pid = null;
+      try { pid = Number((await readFile(join(state, 'pid'), 'utf8')).trim()) || null; } catch { /* never started */ }
       try { await driver.quit(); } catch { /* the program may be gone already */ }
       driverProcess.kill();
+      if (pid === null) return;
+      const alive = () => {
+        try { process.kill(pid, 0); return true; } catch { return false; }
+      };
+      try {
+        await eventually(() => !alive(), 'the program to end after its session', 30000);
+      } catch {
+        if (alive()) process.kill(pid, 'SIGKILL');
+      }
     },
   };
 }
@@ -135,18 +156,19 @@ export async function invoke(driver, cmd, args = {}) {
     cmd, args);
 }
 
-/** Asks the window to close as its close button would. */
-export async function closeLikeUser(title = 'Corvela Tessaro') {
-  await run(join(here, 'close-window.py'), [title]);
+/** Asks the program's window to close as its close button would. */
+export async function closeLikeUser(program, title = 'Corvela Tessaro') {
+  await run(join(here, 'close-window.py'), [title, String(await program.pid())]);
 }
 
 /**
- * Clicks at a point of the window, in the page's coordinates, with real X input: WebDriver's own
+ * Clicks at a point of the program's window, in the page's coordinates, with real X input: WebDriver's own
  * clicks do not carry the keys held meanwhile. `hold` names X keys, e.g. ['Shift_L'].
  */
-export async function clickInWindow(x, y, { button = 1, hold = [], title = 'Corvela Tessaro' } = {}) {
+export async function clickInWindow(program, x, y, { button = 1, hold = [], title = 'Corvela Tessaro' } = {}) {
   const held = hold.length > 0 ? ['--hold', ...hold] : [];
-  await run(join(here, 'click-window.py'), [title, String(Math.round(x)), String(Math.round(y)), '--button', String(button), ...held]);
+  const pid = String(await program.pid());
+  await run(join(here, 'click-window.py'), [title, String(Math.round(x)), String(Math.round(y)), '--pid', pid, '--button', String(button), ...held]);
 }
 
 /** The page's console lines that report errors or warnings. */
