@@ -2,7 +2,7 @@
 // names (tests/cloud, started by tools/test.sh; TESSARO_CLOUD_STANDIN names its state file): the
 // sign-in dialog refuses a wrong password and takes the right one, the top bar shows the
 // account, "@" offers the colleagues of its institution, the quick menu sends the note to the
-// board, and the account menu signs out.
+// board (one row, readable by nobody of another institution), and the account menu signs out.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
@@ -12,17 +12,39 @@ import { consoleProblems, eventually, skipFolderQuestion, startProgram } from '.
 const email = 'ana@escuela.edu';
 const password = 'clave de prueba';
 
+/** Signs in over the cloud's own API, as another device would; answers the access token. */
+async function restToken(standin, login) {
+  const answer = await fetch(`${standin.state.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: standin.state.clientKey, 'content-type': 'application/json' },
+    body: JSON.stringify(login),
+  });
+  assert.equal(answer.status, 200, `sign-in of ${login.email}`);
+  return (await answer.json()).access_token;
+}
+
+/** The rows of `table` that the holder of `token` may read. */
+async function restRows(standin, token, table) {
+  const answer = await fetch(`${standin.state.url}/rest/v1/${table}?select=*`, {
+    headers: { apikey: standin.state.clientKey, authorization: `Bearer ${token}` },
+  });
+  assert.equal(answer.status, 200, `reading ${table}`);
+  return answer.json();
+}
+
 describe('the cloud account', () => {
   let standin;
   let program;
+  let ana;
+  const stranger = { email: 'benito@otra.edu', password: 'otra clave de prueba' };
   before(async () => {
     standin = connectStandin();
     await standin.reset();
-    const ana = await standin.addTeacher({ email, password, name: 'Ana Pérez', role: 'teacher', institutionName: 'Escuela 12' });
+    ana = await standin.addTeacher({ email, password, name: 'Ana Pérez', role: 'teacher', institutionName: 'Escuela 12' });
     await standin.addProfile({ institutionId: ana.institutionId, name: 'Beto Gómez', email: 'beto@escuela.edu', role: 'director' });
     await standin.addProfile({ institutionId: ana.institutionId, name: 'Berta Ruiz', email: 'berta@escuela.edu', enabled: false });
     const other = await standin.addInstitution({ name: 'Otra escuela' });
-    await standin.addProfile({ institutionId: other, name: 'Benito Díaz', email: 'benito@otra.edu' });
+    await standin.addTeacher({ ...stranger, institutionId: other, name: 'Benito Díaz' });
     program = await startProgram();
     await eventually(() => program.driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
       'the frame with its editor', 15000);
@@ -77,6 +99,19 @@ describe('the cloud account', () => {
     await eventually(async () => (await textOf('.toast')) === 'Nota enviada al Tablero de Corvela.', 'the toast of the board');
     const rows = await standin.rows('assistant_notes');
     assert.deepEqual(rows.map((row) => [row.title, row.note]), [['Hola @Beto Gómez', 'Hola @Beto Gómez']]);
+    const [row] = rows;
+    assert.equal(row.teacher_id, ana.teacherId);
+    assert.equal(row.institution_id, ana.institutionId);
+    assert.deepEqual(row.content_json, {
+      type: 'doc',
+      content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Hola @Beto Gómez' }] }],
+    });
+  });
+
+  test('the board note is readable by its teacher and by nobody of another institution', async () => {
+    const own = await restRows(standin, await restToken(standin, { email, password }), 'assistant_notes');
+    assert.deepEqual(own.map((row) => row.title), ['Hola @Beto Gómez']);
+    assert.deepEqual(await restRows(standin, await restToken(standin, stranger), 'assistant_notes'), []);
   });
 
   test('the account menu signs out', async () => {
