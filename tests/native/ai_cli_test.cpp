@@ -71,10 +71,9 @@ TEST(FindCli, RelativeAndEmptyPathEntriesAreNotSearched) {
   TempFolder root;
   make_folder(root / "bin");
   put_tool(root / "bin/codex");
-  ASSERT_EQ(::chdir(root.path().c_str()), 0);
+  shell::testing::WorkingFolderChange inside(root.path());
   EXPECT_EQ(find_cli("codex", Environment(Environment::Values{{"PATH", "bin:"}})), std::nullopt);
   EXPECT_EQ(find_cli("codex", Environment(Environment::Values{{"PATH", "bin:" + root / "bin"}})), root / "bin/codex");
-  ASSERT_EQ(::chdir("/"), 0);
 }
 
 TEST(SpelledPathComponents, IgnoreRepeatedAndTrailingSlashesButNotCase) {

@@ -1,6 +1,7 @@
 // Small fixtures for tests that need real files: a temporary folder and one-line file helpers.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace shell::testing {
@@ -35,6 +37,29 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+/// Moves the process into `folder` for one scope and back to where it was, even when an
+/// assertion ends the test early: every test of the binary shares the working folder, and
+/// some of them start the binary again by a relative path.
+class WorkingFolderChange {
+ public:
+  explicit WorkingFolderChange(const std::string& folder) : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (previous_ < 0) throw std::runtime_error("the working folder cannot be opened");
+    if (::chdir(folder.c_str()) != 0) {
+      ::close(previous_);
+      throw std::runtime_error("cannot change into " + folder);
+    }
+  }
+  ~WorkingFolderChange() {
+    EXPECT_EQ(::fchdir(previous_), 0) << "the previous working folder is gone";
+    ::close(previous_);
+  }
+  WorkingFolderChange(const WorkingFolderChange&) = delete;
+  WorkingFolderChange& operator=(const WorkingFolderChange&) = delete;
+
+ private:
+  int previous_;
 };
 
 inline void put_file(const std::string& path, std::string_view content) {
