@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "shell/core/path.h"
+
 namespace tessaro {
 namespace {
 
 constexpr std::string_view kHomeFolders[] = {".npm-global/bin", ".local/bin", "bin", ".codex/bin"};
 constexpr std::string_view kSystemFolders[] = {"/usr/local/bin", "/usr/bin", "/bin"};
-
-bool is_absolute(std::string_view path) { return !path.empty() && path.front() == '/'; }
 
 std::string join(std::string_view folder, std::string_view name) {
   std::string path(folder);
@@ -26,19 +26,6 @@ bool is_file(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string_view> spelled_path_components(std::string_view path) {
-  std::vector<std::string_view> components;
-  if (is_absolute(path)) components.push_back("/");
-  while (!path.empty()) {
-    std::size_t slash = path.find('/');
-    std::string_view piece = path.substr(0, slash);
-    if (!piece.empty() && piece != ".") components.push_back(piece);
-    if (slash == std::string_view::npos) break;
-    path.remove_prefix(slash + 1);
-  }
-  return components;
-}
-
 std::vector<std::string> tool_search_folders(const Environment& environment) {
   std::vector<std::string> folders;
   if (const std::string* path = environment.find("PATH")) {
@@ -46,12 +33,12 @@ std::vector<std::string> tool_search_folders(const Environment& environment) {
     for (;;) {
       std::size_t colon = rest.find(':');
       std::string_view entry = rest.substr(0, colon);
-      if (is_absolute(entry)) folders.emplace_back(entry);
+      if (shell::is_absolute_path(entry)) folders.emplace_back(entry);
       if (colon == std::string_view::npos) break;
       rest.remove_prefix(colon + 1);
     }
   }
-  if (const std::string* home = environment.find("HOME"); home && is_absolute(*home)) {
+  if (const std::string* home = environment.find("HOME"); home && shell::is_absolute_path(*home)) {
     for (auto folder : kHomeFolders) folders.push_back(join(*home, folder));
   }
   for (auto folder : kSystemFolders) folders.emplace_back(folder);
@@ -63,7 +50,7 @@ std::optional<std::string> find_cli(std::string_view name, const Environment& en
   std::vector<std::vector<std::string>> seen;
   for (const auto& folder : tool_search_folders(environment)) {
     std::string candidate = join(folder, name);
-    auto parts = spelled_path_components(candidate);
+    auto parts = shell::path_components(candidate);
     std::vector<std::string> components(parts.begin(), parts.end());
     // The first occurrence keeps its place; a later spelling of the same path is dropped.
     if (std::find(seen.begin(), seen.end(), components) != seen.end()) continue;

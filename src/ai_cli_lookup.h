@@ -20,8 +20,4 @@ std::vector<std::string> tool_search_folders(const Environment& environment);
 /// followed; a folder does not count), or none.
 std::optional<std::string> find_cli(std::string_view name, const Environment& environment);
 
-/// Path components split at "/", with empty and "." components dropped: two paths that name
-/// the same place in the same spelling compare equal ("a//b/" and "a/./b").
-std::vector<std::string_view> spelled_path_components(std::string_view path);
-
 }  // namespace tessaro

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <thread>
 
+#include "shell/core/file_descriptor.h"
 #include "shell/process/line_reader.h"
 #include "shell/process/spawn.h"
-#include "shell/process/stream_io.h"
 #include "src/ai_cli.h"
 #include "src/ai_cli_lookup.h"
 #include "src/ai_text.h"

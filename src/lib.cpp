@@ -5,10 +5,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "shell/assets/asset_table.h"
+#include "shell/core/os_error.h"
 #include "shell/host/app_builder.h"
 #include "shell/os/known_folders.h"
 #include "shell/services/dialog_service.h"
@@ -52,7 +52,7 @@ std::optional<int> run_context_thread(ContextJob& job) {
   int created = pthread_create(&thread, &attributes, &build_context, &job);
   pthread_attr_destroy(&attributes);
   if (created != 0) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(created));
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", shell::errno_text(created).c_str());
     return 101;
   }
   pthread_setname_np(thread, "app-context");

@@ -8,10 +8,11 @@
 #include "shell/core/state_registry.h"
 #include "shell/os/known_folders.h"
 #include "src/argumentos.h"
-#include "src/papelera_freedesktop.h"
+#include "shell/os/trash.h"
 #include "src/tareas.h"
 #include "src/ventanas.h"
-#include "src/ventanas_rutas.h"
+#include "shell/core/path.h"
+#include "shell/os/canonical_path.h"
 
 namespace tessaro {
 namespace {
@@ -41,7 +42,7 @@ std::string joined(const std::string& folder, std::string_view name) {
 }  // namespace
 
 bool has_note_extension(std::string_view path) {
-  auto parts = path_components(path);
+  auto parts = shell::path_components(path);
   if (parts.empty()) return false;
   std::string_view name = parts.back();
   if (name == "/" || name == "..") return false;
@@ -54,21 +55,21 @@ bool has_note_extension(std::string_view path) {
 
 std::optional<std::string> resolve_trash_target(std::string_view path, std::string_view root,
                                                 const std::optional<std::string>& home) {
-  auto canonical_root = existing_canonical(root);
+  auto canonical_root = shell::existing_canonical(root);
   if (!canonical_root || *canonical_root == "/" || !is_folder(*canonical_root)) return std::nullopt;
   if (home) {
-    auto canonical_home = existing_canonical(*home);
-    if (!canonical_home || !strictly_inside(*canonical_root, *canonical_home)) return std::nullopt;
+    auto canonical_home = shell::existing_canonical(*home);
+    if (!canonical_home || !shell::strictly_inside(*canonical_root, *canonical_home)) return std::nullopt;
   }
 
-  auto parts = path_components(path);
+  auto parts = shell::path_components(path);
   if (parts.size() < 2 || parts.back() == "..") return std::nullopt;
-  auto parent = parent_path(path);
-  auto canonical_parent = parent ? existing_canonical(*parent) : std::nullopt;
+  auto parent = shell::parent_path(path);
+  auto canonical_parent = parent ? shell::existing_canonical(*parent) : std::nullopt;
   if (!canonical_parent) return std::nullopt;
   // The last name stays as given: a link is recycled as the link, never what it points to.
   std::string target = joined(*canonical_parent, parts.back());
-  if (!strictly_inside(target, *canonical_root)) return std::nullopt;
+  if (!shell::strictly_inside(target, *canonical_root)) return std::nullopt;
 
   struct stat own {};
   if (::lstat(target.c_str(), &own) != 0) return std::nullopt;
@@ -78,18 +79,18 @@ std::optional<std::string> resolve_trash_target(std::string_view path, std::stri
 
 std::optional<std::string> resolve_trash_target_in_folder(std::string_view path, std::string_view root,
                                                           std::string_view bound_folder, std::string_view home) {
-  auto canonical_root = existing_canonical(root);
-  auto canonical_bound = existing_canonical(bound_folder);
-  if (!canonical_root || !canonical_bound || !same_path(*canonical_root, *canonical_bound)) return std::nullopt;
-  auto canonical_home = existing_canonical(home);
-  if (!canonical_home || same_path(*canonical_root, *canonical_home)) return std::nullopt;
+  auto canonical_root = shell::existing_canonical(root);
+  auto canonical_bound = shell::existing_canonical(bound_folder);
+  if (!canonical_root || !canonical_bound || !shell::same_path(*canonical_root, *canonical_bound)) return std::nullopt;
+  auto canonical_home = shell::existing_canonical(home);
+  if (!canonical_home || shell::same_path(*canonical_root, *canonical_home)) return std::nullopt;
   return resolve_trash_target(path, root, std::nullopt);
 }
 
 shell::Status send_to_recycle_bin(const std::string& target) {
-  auto trash = home_trash_folder();
+  auto trash = shell::home_trash_folder();
   if (!trash) return std::unexpected(trash.error());
-  return move_to_trash(target, *trash);
+  return shell::move_to_trash(target, *trash);
 }
 
 std::expected<void, std::string> recycle_entry(std::string_view path, std::string_view root,
@@ -104,7 +105,7 @@ std::expected<void, std::string> recycle_entry(std::string_view path, std::strin
   } else {
     // The root comes from the page: only a folder this run granted as notes folder may be one,
     // so a page cannot name, say, ~/.config as its notes folder here.
-    auto canonical_root = existing_canonical(root);
+    auto canonical_root = shell::existing_canonical(root);
     if (!canonical_root || !granted.holds(*canonical_root)) return refused;
     target = resolve_trash_target(path, root, *home);
   }

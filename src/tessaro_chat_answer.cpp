@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
+#include "shell/core/file_descriptor.h"
 #include "shell/process/stream_io.h"
-#include "shell/process/unique_fd.h"
 #include "src/ai_cli_lookup.h"
 #include "src/ai_text.h"
 #include "src/tessaro_chat_command.h"

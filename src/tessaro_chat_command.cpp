@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "src/ai_cli_lookup.h"
+#include "shell/core/path.h"
 #include "src/ai_text.h"
 
 namespace tessaro {
@@ -50,9 +50,8 @@ std::string codex_home_dir(const std::string& home, const Environment& environme
 
 void push_unique_path(std::vector<std::string>& list, std::string path) {
   if (path.empty() || path.front() != '/') return;
-  auto components = spelled_path_components(path);
   for (const auto& listed : list) {
-    if (spelled_path_components(listed) == components) return;
+    if (shell::same_path(listed, path)) return;
   }
   list.push_back(std::move(path));
 }

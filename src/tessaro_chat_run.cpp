@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "shell/core/file_descriptor.h"
 #include "shell/process/spawn.h"
 #include "shell/process/stream_io.h"
 #include "src/ai_cli.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/core/error.h"
-#include "shell/process/unique_fd.h"
+#include "shell/core/file_descriptor.h"
 #include "src/ai_environment.h"
 
 namespace tessaro {

@@ -4,14 +4,15 @@
 
 #include <algorithm>
 
-#include "src/ventanas_rutas.h"
+#include "shell/core/path.h"
+#include "shell/os/canonical_path.h"
 
 namespace tessaro {
 namespace {
 
 const NoteEntry* find_note(const std::vector<NoteEntry>& notes, std::string_view canonical) {
   auto it = std::find_if(notes.begin(), notes.end(),
-                         [&](const NoteEntry& entry) { return same_path(entry.canonical, canonical); });
+                         [&](const NoteEntry& entry) { return shell::same_path(entry.canonical, canonical); });
   return it == notes.end() ? nullptr : &*it;
 }
 
@@ -26,9 +27,9 @@ bool is_existing_file(const std::string& path) {
 }
 
 NoteRoute folder_window_route(RegistryData& data, std::string_view canonical) {
-  std::string target = parent_path(canonical).value_or(std::string(canonical));
+  std::string target = shell::parent_path(canonical).value_or(std::string(canonical));
   for (const auto& [label, folder] : data.folder_windows) {
-    if (same_path(folder, target)) return {NoteRoute::Kind::Owner, label, {}};
+    if (shell::same_path(folder, target)) return {NoteRoute::Kind::Owner, label, {}};
   }
   ++data.folder_window_counter;
   std::string label = std::string(kFolderWindowPrefix) + std::to_string(data.folder_window_counter);
@@ -41,11 +42,11 @@ NoteRoute choose_route(RegistryData& data, std::string_view caller, const std::s
     return {NoteRoute::Kind::Owner, std::move(*holder), {}};
   }
   if (caller != kMainWindow && data.main_folder) {
-    if (strictly_inside(canonical, canonical_or_given(*data.main_folder))) return {NoteRoute::Kind::Main, {}, {}};
+    if (shell::strictly_inside(canonical, shell::canonical_or_given(*data.main_folder))) return {NoteRoute::Kind::Main, {}, {}};
   }
   auto bound = data.folder_windows.find(caller);
   if (bound == data.folder_windows.end()) return {NoteRoute::Kind::Here, {}, {}};
-  if (strictly_inside(canonical, bound->second)) return {NoteRoute::Kind::Here, {}, {}};
+  if (shell::strictly_inside(canonical, bound->second)) return {NoteRoute::Kind::Here, {}, {}};
   if (!is_existing_file(canonical)) return {NoteRoute::Kind::Missing, {}, {}};
   return folder_window_route(data, canonical);
 }
@@ -87,11 +88,11 @@ void record_note(RegistryData& data, std::string_view label, std::string_view te
 }
 
 void record_note(RegistryData& data, std::string_view label, std::string_view text) {
-  record_note(data, label, text, canonical_or_given(text));
+  record_note(data, label, text, shell::canonical_or_given(text));
 }
 
 void queue_open_file(RegistryData& data, std::string_view label, std::string_view text) {
-  std::string canonical = canonical_or_given(text);
+  std::string canonical = shell::canonical_or_given(text);
   std::string queued(text);
   auto notes = data.notes_by_window.find(label);
   const NoteEntry* held = notes == data.notes_by_window.end() ? nullptr : find_note(notes->second, canonical);
@@ -110,7 +111,7 @@ void remove_window_label(RegistryData& data, std::string_view label) {
 }
 
 NoteRoute decide_note_route(RegistryData& data, std::string_view caller, std::string_view text) {
-  std::string canonical = canonical_or_given(text);
+  std::string canonical = shell::canonical_or_given(text);
   NoteRoute route = choose_route(data, caller, canonical);
   switch (route.kind) {
     case NoteRoute::Kind::Here: record_note(data, caller, text, std::move(canonical)); break;

@@ -6,7 +6,8 @@
 #include "shell/core/state_registry.h"
 #include "src/argumentos.h"
 #include "src/tareas.h"
-#include "src/ventanas_rutas.h"
+#include "shell/core/path.h"
+#include "shell/os/canonical_path.h"
 
 namespace tessaro {
 namespace {
@@ -29,14 +30,14 @@ std::shared_ptr<Ventanas> registry_of(const CommandRequest& request) {
 
 ClaimResult claim_note(Ventanas& ventanas, std::string_view caller, std::string_view ruta,
                        const OpenFilesNotifier& notify) {
-  if (!is_absolute_path(ruta)) return ClaimResult::Aqui;
+  if (!shell::is_absolute_path(ruta)) return ClaimResult::Aqui;
   return route_claimed_note(ventanas, ruta, caller, notify);
 }
 
 bool take_note(Ventanas& ventanas, std::string_view caller, std::string_view ruta) {
-  if (!is_absolute_path(ruta)) return true;
+  if (!shell::is_absolute_path(ruta)) return true;
   return ventanas.with_data([&](RegistryData& data) {
-    std::string canonical = canonical_or_given(ruta);
+    std::string canonical = shell::canonical_or_given(ruta);
     if (held_by_other(data, caller, canonical)) return false;
     record_note(data, caller, ruta, std::move(canonical));
     return true;
@@ -55,13 +56,13 @@ std::vector<std::string> report_open_notes(Ventanas& ventanas, std::string_view 
     std::vector<std::string> lost;
     std::vector<NoteEntry> kept;
     auto walk = [&](const std::string& text) {
-      std::string canonical = canonical_or_given(text);
+      std::string canonical = shell::canonical_or_given(text);
       if (held_by_other(data, caller, canonical)) {
         if (std::find(lost.begin(), lost.end(), text) == lost.end()) lost.push_back(text);
         return;
       }
       bool known = std::any_of(kept.begin(), kept.end(),
-                               [&](const NoteEntry& entry) { return same_path(entry.canonical, canonical); });
+                               [&](const NoteEntry& entry) { return shell::same_path(entry.canonical, canonical); });
       if (!known) kept.push_back({text, std::move(canonical)});  // the first spelling wins
     };
     for (const auto& text : rutas) walk(text);
@@ -89,13 +90,13 @@ std::vector<std::string> notes_held_elsewhere(Ventanas& ventanas, std::string_vi
 void register_main_folder(Ventanas& ventanas, shell::AppHandle& app, std::string_view caller,
                           const std::optional<std::string>& carpeta) {
   std::optional<std::string> folder;
-  if (carpeta && is_absolute_path(*carpeta)) folder = *carpeta;
+  if (carpeta && shell::is_absolute_path(*carpeta)) folder = *carpeta;
 
   if (caller == kMainWindow) {
     ventanas.with_data([&](RegistryData& data) {
       if (!folder) {
         data.main_folder.reset();
-      } else if (!data.main_folder || !same_path(*data.main_folder, *folder)) {
+      } else if (!data.main_folder || !shell::same_path(*data.main_folder, *folder)) {
         data.main_folder = *folder;  // an equal folder keeps the spelling stored first
       }
     });

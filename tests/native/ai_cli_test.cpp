@@ -76,14 +76,6 @@ TEST(FindCli, RelativeAndEmptyPathEntriesAreNotSearched) {
   EXPECT_EQ(find_cli("codex", Environment(Environment::Values{{"PATH", "bin:" + root / "bin"}})), root / "bin/codex");
 }
 
-TEST(SpelledPathComponents, IgnoreRepeatedAndTrailingSlashesButNotCase) {
-  using tessaro::spelled_path_components;
-  EXPECT_EQ(spelled_path_components("/usr//bin/"), spelled_path_components("/usr/bin"));
-  EXPECT_EQ(spelled_path_components("/usr/./bin"), spelled_path_components("/usr/bin"));
-  EXPECT_NE(spelled_path_components("/usr/Bin"), spelled_path_components("/usr/bin"));
-  EXPECT_NE(spelled_path_components("usr/bin"), spelled_path_components("/usr/bin"));
-}
-
 // One tool run by run_cli: the script's body, and what the run answers.
 struct RunCase {
   const char* what;

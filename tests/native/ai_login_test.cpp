@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/process/stream_io.h"
+#include "shell/core/file_descriptor.h"
 #include "src/ai_login.h"
 #include "tests/fixtures/ai/stand_in_tools.h"
 

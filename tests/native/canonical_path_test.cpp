@@ -113,26 +113,16 @@ TEST_F(CanonicalPathTest, TableOfPaths) {
   }
 }
 
-TEST(SameComponents, ComparesSlashSeparatedComponentsWithCase) {
-  struct Row {
-    const char* a;
-    const char* b;
-    bool same;
-  };
-  const Row rows[] = {
-      {"/home/ana/Notas", "/home/ana/Notas", true},
-      {"/home/ana/Notas/", "/home//ana/./Notas", true},
-      {"/", "//", true},
-      {"/home/ana/Notas", "/home/ana/notas", false},  // Linux names differ in case
-      {"/home/ana\\Notas", "/home/ana/Notas", false},  // "\" is part of a name
-      {"/home/ana", "/home/ana/Notas", false},
-      {"home/ana", "/home/ana", false},
-      {"/home/ana/..", "/home", false},  // no resolution: that is canonicalize's job
-  };
-  for (const Row& row : rows) {
-    EXPECT_EQ(same_components(row.a, row.b), row.same) << row.a << " vs " << row.b;
-    EXPECT_EQ(same_components(row.b, row.a), row.same) << row.b << " vs " << row.a;
-  }
+TEST(CanonicalOrGiven, ResolvesExistingEntriesOnly) {
+  TempFolder temp;
+  make_folder(temp / "notas");
+  put_file(temp / "notas/a.md", "a");
+  make_symlink(temp / "notas", temp / "enlace");
+  EXPECT_EQ(canonical_or_given(temp / "enlace/a.md"), temp / "notas/a.md");
+  EXPECT_EQ(canonical_or_given(temp / "notas//./a.md"), temp / "notas/a.md");
+  // Whatever cannot be resolved is kept exactly as given.
+  EXPECT_EQ(canonical_or_given(temp / "enlace//falta.md"), temp / "enlace//falta.md");
+  EXPECT_EQ(canonical_or_given("notas/a.md"), "notas/a.md");
 }
 
 }  // namespace

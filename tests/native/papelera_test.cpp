@@ -11,12 +11,12 @@
 #include <regex>
 
 #include "fs_test_support.h"
+#include "shell/os/canonical_path.h"
+#include "shell/os/trash.h"
 #include "src/comandos.h"
 #include "src/papelera.h"
-#include "src/papelera_freedesktop.h"
 #include "src/papelera_permisos.h"
 #include "src/ventanas.h"
-#include "src/ventanas_rutas.h"
 #include "support/fake_app.h"
 #include "support/reply_capture.h"
 
@@ -117,7 +117,7 @@ TEST_F(NotesFolder, GrantRefusals) {
     auto answer = grant(c.path);
     ASSERT_FALSE(answer) << c.path;
     EXPECT_EQ(answer.error(), c.error) << c.path;
-    EXPECT_FALSE(granted.holds(tessaro::canonical_or_given(c.path))) << c.path;
+    EXPECT_FALSE(granted.holds(shell::canonical_or_given(c.path))) << c.path;
   }
   EXPECT_FALSE(scopes.app_scope_admits(outside.path() + "/afuera/x.md"));
 }
@@ -184,7 +184,7 @@ TEST_F(NotesFolder, NoteMovesIntoTheHomeTrashWithItsInfoFile) {
   std::string info = file_content(trash("info/mi nota ñ#%.md.trashinfo"));
   std::smatch parts;
   ASSERT_TRUE(std::regex_match(info, parts, std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=(.*)\n"))) << info;
-  EXPECT_EQ(parts[1].str(), tessaro::escape_trash_path(notes) + "/mi%20nota%20%C3%B1%23%25.md");
+  EXPECT_EQ(parts[1].str(), shell::escape_trash_path(notes) + "/mi%20nota%20%C3%B1%23%25.md");
   EXPECT_EQ(parts[1].str().find(' '), std::string::npos);
   // Local time, second resolution: one of the seconds the call lasted.
   bool within = false;
@@ -237,7 +237,7 @@ TEST_F(NotesFolder, AParentReachedThroughALinkIsCheckedCanonically) {
   ASSERT_TRUE(recycle(home / "atajo/b.md", notes));  // really inside the notes folder
   EXPECT_EQ(file_content(trash("files/b.md")), "b");
   std::string info = file_content(trash("info/b.md.trashinfo"));
-  EXPECT_NE(info.find("Path=" + tessaro::escape_trash_path(notes + "/real/b.md") + "\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Path=" + shell::escape_trash_path(notes + "/real/b.md") + "\n"), std::string::npos) << info;
 }
 
 TEST_F(NotesFolder, TakenNamesAreNeverReplaced) {
@@ -322,13 +322,13 @@ TEST(TrashInfo, PathIsEscapedAndTheDateIsLocalTime) {
       {"/n/-_.!~*'().md", "/n/-_.!~*'().md"},
       {"/n/a\\b\n.md", "/n/a%5Cb%0A.md"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tessaro::escape_trash_path(c.path), c.escaped) << c.path;
+  for (const auto& c : cases) EXPECT_EQ(shell::escape_trash_path(c.path), c.escaped) << c.path;
 
   const char* old = std::getenv("TZ");
   std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
   ::setenv("TZ", "<-03>3", 1);  // three hours behind UTC
   ::tzset();
-  EXPECT_EQ(tessaro::trash_info_text("/n/a b.md", 0),
+  EXPECT_EQ(shell::trash_info_text("/n/a b.md", 0),
             "[Trash Info]\nPath=/n/a%20b.md\nDeletionDate=1969-12-31T21:00:00\n");
   if (saved) ::setenv("TZ", saved->c_str(), 1);
   else ::unsetenv("TZ");

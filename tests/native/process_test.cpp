@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fs_test_support.h"
+#include "shell/core/file_descriptor.h"
 #include "shell/process/line_reader.h"
 #include "shell/process/spawn.h"
 #include "shell/process/stream_io.h"

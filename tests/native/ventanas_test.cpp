@@ -9,7 +9,6 @@
 #include "fs_test_support.h"
 #include "src/lib.h"
 #include "src/ventanas.h"
-#include "src/ventanas_rutas.h"
 #include "support/fake_app.h"
 
 namespace {
@@ -63,52 +62,6 @@ void bind_folder(Ventanas& ventanas, const std::string& label, const std::string
 ClaimResult claim(Ventanas& ventanas, FakeApp& app, const std::string& caller, const std::string& text) {
   return tessaro::route_claimed_note(ventanas, text, caller,
                                      [&app](std::string_view label) { return tessaro::notify_open_files(app, label); });
-}
-
-TEST(NotePaths, ComponentsSplitOnSlashOnlyAndKeepLetterCase) {
-  struct Case { const char* a; const char* b; bool same; };
-  const Case cases[] = {
-      {"/notas/a.md", "/notas/a.md", true},
-      {"/notas//a.md", "/notas/a.md", true},       // repeated separators
-      {"/notas/./a.md", "/notas/a.md", true},      // "." inside
-      {"/notas/", "/notas", true},                 // trailing separator
-      {"/Notas/a.md", "/notas/a.md", false},       // letter case counts
-      {"/notas\\a.md", "/notas/a.md", false},      // "\" is part of a name here
-      {"./a.md", "a.md", false},                   // a leading "." of a relative path counts
-      {"notas/a.md", "/notas/a.md", false},        // the root is a component
-      {"/notas/../a.md", "/a.md", false},          // ".." is compared, not resolved
-  };
-  for (const auto& c : cases) EXPECT_EQ(tessaro::same_path(c.a, c.b), c.same) << c.a << " | " << c.b;
-}
-
-TEST(NotePaths, StrictlyInsideNeedsWholeLeadingComponents) {
-  struct Case { const char* path; const char* folder; bool inside; };
-  const Case cases[] = {
-      {"/notas/a.md", "/notas", true},
-      {"/notas/sub/a.md", "/notas/", true},
-      {"/notas", "/notas", false},        // the folder itself
-      {"/notas/", "/notas", false},
-      {"/notas2/a.md", "/notas", false},  // a longer name is another folder
-      {"/a.md", "/", true},
-      {"/", "/", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(tessaro::strictly_inside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
-  EXPECT_EQ(tessaro::parent_path("/notas/a.md"), "/notas");
-  EXPECT_EQ(tessaro::parent_path("/a.md"), "/");
-  EXPECT_EQ(tessaro::parent_path("/"), std::nullopt);
-  EXPECT_EQ(tessaro::parent_path("a.md"), std::nullopt);
-}
-
-TEST(NotePaths, CanonicalOrGivenResolvesExistingEntriesOnly) {
-  TempFolder temp;
-  make_folder(temp / "notas");
-  put_file(temp / "notas/a.md", "a");
-  make_symlink(temp / "notas", temp / "enlace");
-  EXPECT_EQ(tessaro::canonical_or_given(temp / "enlace/a.md"), temp / "notas/a.md");
-  EXPECT_EQ(tessaro::canonical_or_given(temp / "notas//./a.md"), temp / "notas/a.md");
-  // Whatever cannot be resolved is kept exactly as given.
-  EXPECT_EQ(tessaro::canonical_or_given(temp / "enlace//falta.md"), temp / "enlace//falta.md");
-  EXPECT_EQ(tessaro::canonical_or_given("notas/a.md"), "notas/a.md");
 }
 
 class Claims : public ::testing::Test {

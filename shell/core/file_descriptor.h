@@ -1,9 +1,12 @@
-// One owned file descriptor, closed when its owner goes.
+// One owned file descriptor, closed when its owner goes, and whole writes to a descriptor.
 #pragma once
 
 #include <unistd.h>
 
+#include <string_view>
 #include <utility>
+
+#include "shell/core/error.h"
 
 namespace shell {
 
@@ -31,8 +34,18 @@ class UniqueFd {
     fd_ = fd;
   }
 
+  /// Closes now and says how that went: closing is where some file systems (NFS) report a
+  /// failed write, so whoever wrote through the descriptor checks it. EINTR counts as closed.
+  /// The failure carries the errno, with the system's text as its message.
+  Status close();
+
  private:
   int fd_ = -1;
 };
+
+/// Writes all of `bytes`, going on after interrupted and partial writes. A failure carries the
+/// errno, with the system's text as its message; a closed reader is EPIPE, not a signal, since
+/// the program ignores SIGPIPE.
+Status write_all(int fd, std::string_view bytes);
 
 }  // namespace shell

@@ -10,11 +10,11 @@
 
 #include "shell/core/error.h"
 
-namespace tessaro {
+namespace shell {
 
 /// $XDG_DATA_HOME/Trash (XDG_DATA_HOME defaulting to ~/.local/share), read from the environment
 /// on every call.
-shell::Result<std::string> home_trash_folder();
+Result<std::string> home_trash_folder();
 
 /// A path as the Path key stores it: every byte other than "/" and the characters RFC 2396
 /// section 2 leaves unreserved (letters, digits and -_.!~*'()) written as %XX.
@@ -29,6 +29,6 @@ std::string trash_info_text(std::string_view original_path, std::time_t when);
 /// fully, then renames the entry to files/NAME without replacing anything there; when the
 /// rename fails (another file system included: EXDEV is an error here, never a copy) the info
 /// file is removed again.
-shell::Status move_to_trash(const std::string& entry, const std::string& trash_folder);
+Status move_to_trash(const std::string& entry, const std::string& trash_folder);
 
-}  // namespace tessaro
+}  // namespace shell

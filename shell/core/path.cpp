@@ -1,9 +1,6 @@
-#include "src/ventanas_rutas.h"
+#include "shell/core/path.h"
 
-#include <cstdlib>
-#include <memory>
-
-namespace tessaro {
+namespace shell {
 
 bool is_absolute_path(std::string_view path) { return path.starts_with('/'); }
 
@@ -56,16 +53,4 @@ std::optional<std::string> parent_path(std::string_view path) {
   return parent;
 }
 
-std::optional<std::string> existing_canonical(std::string_view path) {
-  if (!is_absolute_path(path) || path.find('\0') != std::string_view::npos) return std::nullopt;
-  std::string text(path);
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(text.c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
-}
-
-std::string canonical_or_given(std::string_view text) {
-  return existing_canonical(text).value_or(std::string(text));
-}
-
-}  // namespace tessaro
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "src/papelera_freedesktop.h"
+#include "shell/os/trash.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -6,20 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "shell/core/file_descriptor.h"
+#include "shell/core/os_error.h"
+#include "shell/core/path.h"
 #include "shell/os/known_folders.h"
-#include "src/ventanas_rutas.h"
 
-namespace tessaro {
+namespace shell {
 namespace {
 
 // Enough for any real clash of names; a trash that has this many entries of one name is broken.
 constexpr int kMaxNameAttempts = 1000;
-
-std::unexpected<shell::Error> os_failure(std::string what, int err) {
-  return shell::fail(std::move(what) + ": " + ::strerrordesc_np(err), err);
-}
 
 bool is_unreserved(unsigned char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -27,7 +24,7 @@ bool is_unreserved(unsigned char c) {
 }
 
 // The trash's folders are private to the user, as the specification asks of the home trash.
-shell::Status make_private_folders(const std::string& folder) {
+Status make_private_folders(const std::string& folder) {
   std::string built;
   for (std::string_view part : path_components(folder)) {
     if (part == "/") {
@@ -36,34 +33,20 @@ shell::Status make_private_folders(const std::string& folder) {
     }
     if (built.size() > 1) built.push_back('/');
     built.append(part);
-    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return os_failure("mkdir " + built, errno);
-  }
-  return {};
-}
-
-shell::Status write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written = ::write(fd, text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return os_failure("write", errno);
+    if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+      int err = errno;
+      return os_error("mkdir " + built, err);
     }
-    text.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
 }
 
 // Writes the whole info file to the descriptor of a name just claimed, and makes it durable
 // before the entry moves, so that a crash never leaves a trashed entry without its info.
-shell::Status fill_info_file(int fd, std::string_view text) {
-  auto written = write_all(fd, text);
-  int synced = written ? ::fsync(fd) : 0;
-  int sync_errno = errno;
-  int closed = ::close(fd);
-  int close_errno = errno;
-  if (!written) return written;
-  if (synced != 0) return os_failure("fsync", sync_errno);
-  if (closed != 0) return os_failure("close", close_errno);
+Status fill_info_file(UniqueFd file, std::string_view text) {
+  if (auto written = write_all(file.get(), text); !written) return os_error("write", written.error().os_errno);
+  if (::fsync(file.get()) != 0) return os_error("fsync", errno);
+  if (auto closed = file.close(); !closed) return os_error("close", closed.error().os_errno);
   return {};
 }
 
@@ -73,8 +56,8 @@ std::string candidate_name(const std::string& name, int attempt) {
 
 }  // namespace
 
-shell::Result<std::string> home_trash_folder() {
-  auto data = shell::data_home();
+Result<std::string> home_trash_folder() {
+  auto data = data_home();
   if (!data) return std::unexpected(data.error());
   return *data + "/Trash";
 }
@@ -104,9 +87,9 @@ std::string trash_info_text(std::string_view original_path, std::time_t when) {
   return "[Trash Info]\nPath=" + escape_trash_path(original_path) + "\nDeletionDate=" + date + "\n";
 }
 
-shell::Status move_to_trash(const std::string& entry, const std::string& trash_folder) {
+Status move_to_trash(const std::string& entry, const std::string& trash_folder) {
   auto parts = path_components(entry);
-  if (!is_absolute_path(entry) || parts.size() < 2) return shell::fail("not an entry that can be trashed: " + entry);
+  if (!is_absolute_path(entry) || parts.size() < 2) return fail("not an entry that can be trashed: " + entry);
   std::string name(parts.back());
 
   const std::string info_folder = trash_folder + "/info";
@@ -119,12 +102,13 @@ shell::Status move_to_trash(const std::string& entry, const std::string& trash_f
     std::string trashed = candidate_name(name, attempt);
     std::string info_file = info_folder + "/" + trashed + ".trashinfo";
     // The info file claims the name: whoever creates it first owns files/NAME.
-    int fd = ::open(info_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return os_failure("open " + info_file, errno);
+    UniqueFd info(::open(info_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!info) {
+      int err = errno;
+      if (err == EEXIST) continue;
+      return os_error("open " + info_file, err);
     }
-    if (auto filled = fill_info_file(fd, trash_info_text(entry, std::time(nullptr))); !filled) {
+    if (auto filled = fill_info_file(std::move(info), trash_info_text(entry, std::time(nullptr))); !filled) {
       ::unlink(info_file.c_str());
       return filled;
     }
@@ -135,9 +119,9 @@ shell::Status move_to_trash(const std::string& entry, const std::string& trash_f
     int err = errno;
     ::unlink(info_file.c_str());
     if (err == EEXIST) continue;
-    return os_failure("rename " + entry, err);
+    return os_error("rename " + entry, err);
   }
-  return shell::fail("no free name in the trash for " + name, EEXIST);
+  return fail("no free name in the trash for " + name, EEXIST);
 }
 
-}  // namespace tessaro
+}  // namespace shell
