@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "config/app_config.h"
-#include "config/base64.h"
+#include "shell/core/base64.h"
 #include "config/embedded_data.h"
-#include "config/strict_json.h"
+#include "shell/core/strict_json.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST(Base64, DecodesOnlyCanonicalStandardText) {
       {"RWQ=\n", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(config::decode_base64(c.text), c.bytes) << c.text;
+    EXPECT_EQ(shell::decode_base64(c.text), c.bytes) << c.text;
   }
 }
 
@@ -176,14 +176,14 @@ TEST(Deployment, LoopbackTestFlagAdmitsLocalServicesOnly) {
 }
 
 TEST(Deployment, TheEmbeddedDeploymentIsValid) {
-  auto settings = config::parse_strict_json(config::embedded::deployment_json(), "deployment");
+  auto settings = shell::parse_strict_json(config::embedded::deployment_json(), "deployment");
   ASSERT_TRUE(settings) << settings.error().message;
   auto deployment = config::parse_deployment(*settings);
   EXPECT_TRUE(deployment) << deployment.error().message;
 }
 
 TEST(AppConfig, BundleIconsArePngsOfTheirNamedSize) {
-  auto app = config::parse_strict_json(config::embedded::app_json(), "app.json");
+  auto app = shell::parse_strict_json(config::embedded::app_json(), "app.json");
   ASSERT_TRUE(app);
   const Json& icons = (*app)["bundle"]["icons"];
   ASSERT_FALSE(icons.empty());
@@ -220,7 +220,7 @@ class AppConfigFaults : public testing::TestWithParam<Fault> {};
 
 TEST_P(AppConfigFaults, AreReportedAsErrors) {
   config::ConfigSources sources = config::embedded_sources();
-  auto app = config::parse_strict_json(sources.app, "app.json");
+  auto app = shell::parse_strict_json(sources.app, "app.json");
   ASSERT_TRUE(app);
   Json deployment = test_deployment();
   std::string app_text, deployment_text;

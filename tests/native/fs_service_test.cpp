@@ -1,4 +1,4 @@
-#include "config/base64.h"
+#include "shell/core/base64.h"
 #include "shell/services/fs_service.h"
 
 #include <gtest/gtest.h>
@@ -197,10 +197,10 @@ TEST(Base64, StandardPaddedForm) {
   };
   for (const auto& [bytes, text] : rows) {
     EXPECT_EQ(encode_base64(bytes), text);
-    EXPECT_EQ(config::decode_base64(text), bytes) << text;
+    EXPECT_EQ(shell::decode_base64(text), bytes) << text;
   }
   for (const char* bad : {"Zg", "Zg=", "Z===", "Zm9v\n", "Zm 9", "Zg==Zg==", "Zm-_", "=Zg="}) {
-    EXPECT_EQ(config::decode_base64(bad), std::nullopt) << bad;
+    EXPECT_EQ(shell::decode_base64(bad), std::nullopt) << bad;
   }
 }
 

@@ -7,7 +7,7 @@
 
 #include "config/app_config.h"
 #include "config/permissions.h"
-#include "config/strict_json.h"
+#include "shell/core/strict_json.h"
 
 namespace {
 

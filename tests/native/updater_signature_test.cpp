@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/base64.h"
-#include "config/strict_json.h"
+#include "shell/core/base64.h"
+#include "shell/core/strict_json.h"
 #include "shell/updater/minisign.h"
 #include "shell/updater/semver.h"
 #include "updater_test_support.h"
@@ -79,7 +79,7 @@ TEST(UpdaterSemVer, OrdersByPrecedence) {
 
 TEST(UpdaterMinisign, ReadsTheDeploymentKey) {
   std::ifstream file(std::string(TESSARO_SOURCE_DIR) + "/config/deployment.json");
-  auto deployment = config::parse_strict_json(std::string(std::istreambuf_iterator<char>(file), {}), "deployment");
+  auto deployment = shell::parse_strict_json(std::string(std::istreambuf_iterator<char>(file), {}), "deployment");
   ASSERT_TRUE(deployment);
   auto key = parse_public_key_base64((*deployment)["updaterPubkey"].get<std::string>());
   ASSERT_TRUE(key) << key.error().message;
@@ -157,7 +157,7 @@ TEST(UpdaterMinisign, ReadsSignatureFilesStrictly) {
     copy[index] = std::move(line);
     return join(copy);
   };
-  auto signature_bytes = *config::decode_base64(lines[1]);
+  auto signature_bytes = *shell::decode_base64(lines[1]);
 
   EXPECT_TRUE(parse_signature_file(good));
   EXPECT_TRUE(parse_signature_file(good.substr(0, good.size() - 1))) << "without the final newline";
@@ -191,7 +191,7 @@ TEST(UpdaterMinisign, ReadsKeyFilesStrictly) {
   std::string file = signer.public_key_file();
   std::string key_line = file.substr(file.find('\n') + 1);
   key_line.pop_back();
-  auto key_bytes = *config::decode_base64(key_line);
+  auto key_bytes = *shell::decode_base64(key_line);
 
   EXPECT_TRUE(parse_public_key_file(file));
   const std::string refused[] = {

@@ -1,9 +1,9 @@
-#include "config/json_reader.h"
+#include "shell/core/json_reader.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace config {
+namespace shell {
 namespace {
 
 using shell::Json;
@@ -114,4 +114,4 @@ shell::Status ObjectReader::finish() const {
   return {};
 }
 
-}  // namespace config
+}  // namespace shell

@@ -9,7 +9,7 @@
 #include "shell/core/error.h"
 #include "shell/core/json.h"
 
-namespace config {
+namespace shell {
 
 /// Reads the members of one JSON object by type. A missing member, a member of the wrong type
 /// or a member that nothing read is an error; the reader keeps the first one and answers
@@ -47,4 +47,4 @@ class ObjectReader {
   std::optional<shell::Error> error_;
 };
 
-}  // namespace config
+}  // namespace shell

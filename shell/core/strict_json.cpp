@@ -1,10 +1,10 @@
-#include "config/strict_json.h"
+#include "shell/core/strict_json.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace config {
+namespace shell {
 namespace {
 
 using shell::Json;
@@ -95,4 +95,4 @@ shell::Result<shell::Json> parse_strict_json(std::string_view text, std::string_
   return builder.take_document();
 }
 
-}  // namespace config
+}  // namespace shell
