@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "config/embedded_data.h"
+#include "config/web_address.h"
 #include "shell/core/json_reader.h"
 #include "shell/core/strict_json.h"
-#include "config/web_address.h"
 
 namespace config {
 namespace {

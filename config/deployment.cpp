@@ -1,8 +1,8 @@
 #include "config/deployment.h"
 
-#include "shell/core/json_reader.h"
 #include "config/updater_key.h"
 #include "config/web_address.h"
+#include "shell/core/json_reader.h"
 
 namespace config {
 namespace {

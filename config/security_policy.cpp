@@ -1,9 +1,9 @@
 #include "config/security_policy.h"
 
 #include "config/embedded_data.h"
+#include "config/web_address.h"
 #include "shell/core/json_reader.h"
 #include "shell/core/strict_json.h"
-#include "config/web_address.h"
 
 namespace config {
 namespace {
