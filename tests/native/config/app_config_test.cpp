@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "config/embedded_data.h"
+#include "config/version.h"
 #include "shell/core/strict_json.h"
 
 namespace {
@@ -39,7 +40,8 @@ TEST(AppConfig, EmbeddedConfigurationBuilds) {
   ASSERT_TRUE(config) << config.error().message;
 
   EXPECT_EQ(config->product_name, "Corvela Tessaro");
-  EXPECT_EQ(config->version, "1.6.16");
+  // The embedded app.json and the build read the same file.
+  EXPECT_EQ(config->version, config::kVersion);
   EXPECT_EQ(config->identifier, "com.zelmora.corvelaEditor");
   EXPECT_EQ(config->package_name, "corvela-editor");
   EXPECT_EQ(config->authors, "Zelmora");
