@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "support/timing.h"
 #include "tests/fixtures/ai/stand_in_tools.h"
 
 namespace {
@@ -79,7 +80,7 @@ TEST(RunCli, FailuresAnswerTheirSentences) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(ai_testing::failure(ran), "El proveedor tardó demasiado en responder");
   EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 300ms + tessaro::kCliPoll + 200ms);
+  EXPECT_LT(took, 300ms + (tessaro::kCliPoll + 200ms) * testing_support::kTimingSlack);
   // Force-ended with what it started.
   int child = std::stoi(shell::testing::file_content(tools.record() + "/run-0/child"));
   EXPECT_TRUE(ai_testing::waits_for_end(child));

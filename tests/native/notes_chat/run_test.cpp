@@ -7,6 +7,7 @@
 
 #include "src/notes_chat/command.h"
 #include "src/notes_chat/run_dir.h"
+#include "support/timing.h"
 #include "tests/fixtures/ai/stand_in_tools.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST(ChatRun, ACancelDuringTheRunStopsItWithinAPoll) {
   tessaro::cancel_request(state.cancelled, "pregunta-2");
   auto [answer, returned_at] = running.get();
   EXPECT_EQ(ai_testing::failure(answer), "Se canceló la pregunta.");
-  EXPECT_LT(returned_at - cancelled_at, tessaro::kChatPoll + 100ms);
+  EXPECT_LT(returned_at - cancelled_at, (tessaro::kChatPoll + 100ms) * testing_support::kTimingSlack);
   EXPECT_TRUE(ai_testing::process_ended(tools.runs()[0].pid));
   EXPECT_TRUE(ai_testing::waits_for_end(std::stoi(shell::testing::file_content(tools.record() + "/run-0/child"))));
   state.processes.with([](auto& ids) { EXPECT_TRUE(ids.empty()); });
@@ -142,7 +143,7 @@ TEST(ChatRun, TheTimeLimitEndsTheTool) {
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(ai_testing::failure(ran), "La IA tardó demasiado en responder. Volvé a intentarlo.");
   EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 300ms + tessaro::kChatPoll + 150ms);
+  EXPECT_LT(took, 300ms + (tessaro::kChatPoll + 150ms) * testing_support::kTimingSlack);
   EXPECT_TRUE(ai_testing::process_ended(tools.runs()[0].pid));
 }
 

@@ -1,6 +1,9 @@
 #include "engine/whisper_engine.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <sched.h>
 
 #include <cmath>
@@ -171,12 +174,24 @@ TEST(WhisperEngineLoad, CraftedModelsAreRefusedBeforeTheLibraryReadsThem) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Allocations made while one lives are never reported as leaks.
+using LeakCheckPause = __lsan::ScopedDisabler;
+#else
+struct LeakCheckPause {};
+#endif
+
 TEST(WhisperEngineLoad, AWholeFileTheLibraryRefusesGivesTheLibrarysText) {
   TempFolder folder;
   // Well formed, but a tensor the tiny layout does not have.
   const std::string path = folder / "model.bin";
   write(path, model_prefix() + tensor_record("encoder.nada", {384}));
-  auto loaded = load_model(path, "x");
+  auto loaded = [&] {
+    // whisper.cpp frees nothing of a model it refuses while loading it (its context and tensor
+    // buffers stay allocated); that one call is kept out of the leak check, nothing else.
+    [[maybe_unused]] LeakCheckPause pause;
+    return load_model(path, "x");
+  }();
   ASSERT_FALSE(loaded);
   EXPECT_NE(loaded.error().message.find("unknown tensor 'encoder.nada'"), std::string::npos) << loaded.error().message;
 }
