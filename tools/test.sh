@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh machine, builds, and runs every test: native (ctest), page
-# (vitest, also against the cloud stand-in of tests/cloud) and end to end (the real program under
-# Xvfb, driven through WebKitWebDriver).
+# Sets everything up on a fresh machine, builds, and runs every test: native (ctest, then again
+# under ASan with UBSan and under ThreadSanitizer), the page's layer check, page (vitest, also
+# against the cloud stand-in of tests/cloud) and end to end (the real program under Xvfb, driven
+# through WebKitWebDriver).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"

@@ -1,7 +1,6 @@
 #include "shell/core/os_error.h"
 
 #include <cstring>
-#include <utility>
 
 namespace shell {
 
@@ -13,6 +12,8 @@ std::string errno_text(int err) {
 
 std::unexpected<Error> os_error(int err) { return fail(errno_text(err), err); }
 
-std::unexpected<Error> os_error(std::string what, int err) { return fail(std::move(what) + ": " + errno_text(err), err); }
+std::unexpected<Error> os_error(std::string_view what, int err) {
+  return fail(std::string(what) + ": " + errno_text(err), err);
+}
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 #include "shell/core/error.h"
 
@@ -16,7 +17,8 @@ std::string errno_text(int err);
 /// A failure whose message is errno_text(err).
 std::unexpected<Error> os_error(int err);
 
-/// A failure "<what>: <errno_text(err)>".
-std::unexpected<Error> os_error(std::string what, int err);
+/// A failure "<what>: <errno_text(err)>". `what` is a view, so a text spelled in the call
+/// allocates nothing that could touch errno before `err` is read.
+std::unexpected<Error> os_error(std::string_view what, int err);
 
 }  // namespace shell
