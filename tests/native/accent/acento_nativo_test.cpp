@@ -2,27 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "src/app/command_table.h"
+#include "support/command_dispatch.h"
 #include "support/fake_app.h"
-#include "support/reply_capture.h"
 
 namespace {
 
 using shell::Json;
 using testing_support::FakeApp;
-using testing_support::ReplyCapture;
-
-struct Sent {
-  bool handled;
-  std::optional<shell::CommandReply> reply;
-};
-
-Sent send(FakeApp& app, const std::string& name, Json args) {
-  ReplyCapture capture;
-  bool handled = tessaro::dispatch_command({name, std::move(args), "main", &app, capture.replier()});
-  if (!handled) return {false, std::nullopt};
-  return {true, capture.wait()};
-}
+using testing_support::Sent;
+using testing_support::dispatch;
 
 TEST(NativeAccent, AcceptsThreeAndSixHexDigits) {
   struct Case { const char* text; bool accepted; };
@@ -59,17 +47,17 @@ TEST(NativeAccent, ComponentsDoubleShortDigits) {
 
 TEST(NativeAccent, CommandRepliesThroughTheTable) {
   FakeApp app;
-  auto ok = send(app, "editor_native_accent", Json{{"accent", "#abc"}, {"extra", 1}});
+  auto ok = dispatch(app, "editor_native_accent", Json{{"accent", "#abc"}, {"extra", 1}});
   ASSERT_TRUE(ok.reply);
   EXPECT_TRUE(ok.reply->ok);
   EXPECT_TRUE(ok.reply->value.is_null());
 
-  auto bad = send(app, "editor_native_accent", Json{{"accent", "abc"}});
+  auto bad = dispatch(app, "editor_native_accent", Json{{"accent", "abc"}});
   ASSERT_TRUE(bad.reply);
   EXPECT_FALSE(bad.reply->ok);
   EXPECT_EQ(bad.reply->value, "El acento no es un color.");
 
-  auto missing = send(app, "editor_native_accent", Json::object());
+  auto missing = dispatch(app, "editor_native_accent", Json::object());
   ASSERT_TRUE(missing.reply);
   EXPECT_FALSE(missing.reply->ok);
   EXPECT_EQ(missing.reply->value, "invalid args `accent` for command `editor_native_accent`: command "

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "support/fake_app.h"
+#include "support/command_dispatch.h"
 #include "support/reply_capture.h"
 
 namespace {
@@ -12,18 +13,8 @@ namespace {
 using shell::Json;
 using testing_support::FakeApp;
 using testing_support::ReplyCapture;
-
-struct Sent {
-  bool handled;
-  std::optional<shell::CommandReply> reply;
-};
-
-Sent send(FakeApp& app, const std::string& name, Json args) {
-  ReplyCapture capture;
-  bool handled = tessaro::dispatch_command({name, std::move(args), "main", &app, capture.replier()});
-  if (!handled) return {false, std::nullopt};
-  return {true, capture.wait()};
-}
+using testing_support::Sent;
+using testing_support::dispatch;
 
 TEST(CommandTable, RecognisesOnlyWholeExactNames) {
   FakeApp app;
@@ -38,7 +29,7 @@ TEST(CommandTable, RecognisesOnlyWholeExactNames) {
       {"", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(send(app, c.name, Json{{"accent", "#fff"}}).handled, c.handled) << '"' << c.name << '"';
+    EXPECT_EQ(dispatch(app, c.name, Json{{"accent", "#fff"}}).handled, c.handled) << '"' << c.name << '"';
   }
 }
 

@@ -16,24 +16,13 @@
 #include "config/embedded_data.h"
 #include "config/version.h"
 #include "shell/core/strict_json.h"
+#include "support/test_deployment.h"
 
 namespace {
 
 using shell::Json;
-
-// A deployment made for these tests. The key is a minisign public-key file (comment line,
-// then "Ed" + 8-byte id + 32-byte key in base64) in base64 again, as the deployment holds it.
-constexpr const char* kTestKey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUYyRTNENEM1QjZBNzk4OApSV1NJZVdwYlREMHVIMEJWOHVaZHFh"
-    "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAo=";
-
-Json test_deployment() {
-  return {{"downloadSiteUrl", "https://descargas.ejemplo.test"},
-          {"updaterPubkey", kTestKey},
-          {"cloudDatabaseUrl", "https://proyecto.nube.test"},
-          {"cloudClientKey", "clave-de-prueba"},
-          {"backendApiBase", "https://api.ejemplo.test/v2"}};
-}
+using testing_support::kTestKey;
+using testing_support::test_deployment;
 
 TEST(AppConfig, EmbeddedConfigurationBuilds) {
   auto config = config::build_app_config();
