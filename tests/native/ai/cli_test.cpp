@@ -75,15 +75,18 @@ TEST(RunCli, FailuresAnswerTheirSentences) {
 
   ai_testing::StandInTools tools;
   tools.write("never-ends", "/bin/sleep 100 & echo $! > \"$RUN/child\"; wait");
+  // Long enough for the tool to start its child on a loaded machine, so the record is there to check.
+  constexpr auto limit = 1500ms;
   auto start = std::chrono::steady_clock::now();
-  auto ran = tessaro::run_cli(tools.path("never-ends"), {}, 300ms);
+  auto ran = tessaro::run_cli(tools.path("never-ends"), {}, limit);
   auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(ai_testing::failure(ran), "El proveedor tardó demasiado en responder");
-  EXPECT_GE(took, 300ms);
-  EXPECT_LT(took, 300ms + (tessaro::kCliPoll + 200ms) * testing_support::kTimingSlack);
+  EXPECT_GE(took, limit);
+  EXPECT_LT(took, limit + (tessaro::kCliPoll + 200ms) * testing_support::kTimingSlack);
   // Force-ended with what it started.
-  int child = std::stoi(shell::testing::file_content(tools.record() + "/run-0/child"));
-  EXPECT_TRUE(ai_testing::waits_for_end(child));
+  std::string child = shell::testing::file_content(tools.record() + "/run-0/child");
+  ASSERT_FALSE(child.empty()) << "the tool was ended before it started its child";
+  EXPECT_TRUE(ai_testing::waits_for_end(std::stoi(child)));
 }
 
 TEST(RunCli, AToolThatFillsItsPipeBeforeEndingReachesTheTimeLimit) {
