@@ -34,6 +34,9 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
   const busy = useRef(false);
   const request = useRef<string | null>(null);
   const checks = useRef(0);
+  // The stored messages go one after the other, so the cloud keeps them in the order they were
+  // said: a question before its answer, an answer before the next question.
+  const saves = useRef<Promise<void>>(Promise.resolve());
 
   const { userId, institutionId } = identity;
   const owner = useRef(identity);
@@ -95,9 +98,12 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
     const id = makeRequestId(t);
     request.current = id;
     const who = owner.current;
-    const questionSaved = saveChatMessage(who, "user", question).catch((error: unknown) =>
-      console.error("Tessaro: no se pudo guardar la pregunta:", error),
-    );
+    const storeMessage = (role: "user" | "assistant", content: string, failure: string) => {
+      saves.current = saves.current.then(() =>
+        saveChatMessage(who, role, content).catch((error: unknown) => console.error(failure, error)),
+      );
+    };
+    storeMessage("user", question, "Tessaro: no se pudo guardar la pregunta:");
     const asked = provider.current;
     try {
       const answer = await sendChatQuestion({
@@ -110,12 +116,7 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
       });
       if (!shown.current) return;
       dispatch({ type: "answered", t, stamp: new Date().toISOString(), text: answer });
-      // The question is always stored before its answer; the box need not wait for either.
-      void questionSaved.then(() =>
-        saveChatMessage(who, "assistant", answer).catch((error: unknown) =>
-          console.error("Tessaro: no se pudo guardar la respuesta:", error),
-        ),
-      );
+      storeMessage("assistant", answer, "Tessaro: no se pudo guardar la respuesta:");
     } catch (reason) {
       if (!shown.current) return;
       const text = chatFailureText(reason);

@@ -17,7 +17,7 @@ export async function during<T>(work: Promise<T>): Promise<T> {
 export const wait = (ms: number) => during(pause(ms));
 
 /** Polls `check` until it holds, letting updates land between polls; fails after `timeoutMs`. */
-export async function until(check: () => boolean | Promise<boolean>, what: string, timeoutMs = 8000): Promise<void> {
+export async function until(check: () => boolean | Promise<boolean>, what: string, timeoutMs = 4000): Promise<void> {
   const end = Date.now() + timeoutMs;
   for (;;) {
     let done = false;
