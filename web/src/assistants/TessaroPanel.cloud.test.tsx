@@ -251,7 +251,8 @@ describe("the live list", () => {
     await until(async () => (await rpcCalls("tessaro_listar")) === 1, "the reload");
     view!.unmount();
     view = null;
-    await until(async () => (await during(standin.channels())).length === 0, "the channel to be left");
+    const topic = `tessaro:usuario:${owner.userId}`;
+    await until(async () => !(await during(standin.channels())).some((channel) => channel.topic === topic), "the channel to be left");
   });
 });
 
@@ -393,5 +394,27 @@ describe("searching and links", () => {
     });
     click(panel().querySelector(".collection-item-link"));
     await until(() => text().includes("No se pudo abrir el enlace en el navegador."), "the notice");
+  });
+
+  it("clears a notice 6 seconds after the last one", async () => {
+    const { session, owner } = await signedIn();
+    await seed(owner, "Guía", "2024-01-01T10:00:00Z", { kind: "link", url: "https://ejemplo.org" });
+    // Timers run on their own (as real time passes) and the test moves them on by whole seconds.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"], shouldAdvanceTime: true });
+    shell.uninstall();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    shell = installFakeShell(() => Promise.reject("no handler"));
+    mount(session);
+    await loaded();
+    const notice = () => panel().querySelector(".tessaro-panel-notice")?.textContent ?? null;
+    click(panel().querySelector(".collection-item-link"));
+    await until(() => notice() !== null, "the first notice");
+    act(() => vi.advanceTimersByTime(3_000));
+    click(panel().querySelector(".collection-item-link"));
+    await wait(20);
+    act(() => vi.advanceTimersByTime(5_800));
+    expect(notice()).toBe("No se pudo abrir el enlace en el navegador.");
+    act(() => vi.advanceTimersByTime(300));
+    expect(notice()).toBeNull();
   });
 });

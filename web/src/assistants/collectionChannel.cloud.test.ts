@@ -20,6 +20,9 @@ async function signedIn(email = "ana@escuela.edu"): Promise<CollectionIdentity> 
 }
 
 const topicOf = (owner: CollectionIdentity) => `tessaro:usuario:${owner.userId}`;
+// Members of a channel; an earlier test's leave may still be on its way, so only this test's topic counts.
+const members = async (owner: CollectionIdentity) =>
+  (await standin.channels()).filter((channel) => channel.topic === topicOf(owner));
 
 describe("subscribeCollectionChanges", () => {
   it("joins the owner's channel and asks for a reload on joining and on every change told on it", async () => {
@@ -50,14 +53,14 @@ describe("subscribeCollectionChanges", () => {
     stop = subscribeCollectionChanges(owner, reload);
     await standin.waitForChannel(topicOf(owner));
     stop();
-    await until(async () => (await standin.channels()).length === 0, "the channel to be left");
+    await until(async () => (await members(owner)).length === 0, "the channel to be left");
     const heard = reload.mock.calls.length;
     await standin.addCollectionItem({ ...owner, content: "tarde" });
 
     // Stopped at once: it never joins.
     subscribeCollectionChanges(owner, reload)();
     await pause(300);
-    expect(await standin.channels()).toEqual([]);
+    expect(await members(owner)).toEqual([]);
     expect(reload).toHaveBeenCalledTimes(heard);
   });
 
@@ -66,14 +69,15 @@ describe("subscribeCollectionChanges", () => {
     const other = await teacher("beto@escuela.edu");
     const reload = vi.fn();
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    stop = subscribeCollectionChanges({ userId: other.teacherId, institutionId: other.institutionId! }, reload, { pollMs: 40 });
+    const theirs = { userId: other.teacherId, institutionId: other.institutionId! };
+    stop = subscribeCollectionChanges(theirs, reload, { pollMs: 40 });
     await until(() => reload.mock.calls.length >= 3, "three polls");
     stop();
     stop = null;
     const polled = reload.mock.calls.length;
     await pause(150);
     expect(reload.mock.calls.length).toBe(polled);
-    expect(await standin.channels()).toEqual([]);
+    expect(await members(theirs)).toEqual([]);
     errors.mockRestore();
   });
 
