@@ -1,6 +1,6 @@
 // One item of the collection's list: a note's text or a link, its badges, its times, and the
 // edit and delete controls; while it is edited, its editor in place of the text.
-import { collectionTexts, badgeTexts } from "./collectionTexts";
+import { badgeTexts, collectionTexts } from "./collectionTexts";
 import { formatDuration, formatStamp, isWebAddress, shortenText } from "./collectionFormat";
 import type { CollectionItem } from "./collectionItem";
 import type { ItemDraft } from "./collectionPanelState";
@@ -39,7 +39,13 @@ function LinkBody({ item, onEdit, onOpen }: Pick<CollectionItemCardProps, "item"
   return (
     <>
       {isWebAddress(url) ? (
-        <button type="button" className="collection-item-link" title={url} onClick={() => onOpen(url)} onDoubleClick={onEdit}>
+        <button
+          type="button"
+          className="collection-item-link"
+          title={url}
+          onClick={() => onOpen(url)}
+          onDoubleClick={onEdit}
+        >
           {title !== "" ? title : shortenText(url)}
         </button>
       ) : (
@@ -95,9 +101,21 @@ export function CollectionItemCard(props: CollectionItemCardProps) {
         </div>
       </div>
       <div className="collection-item-actions">
-        <button type="button" className="collection-item-edit" aria-label={collectionTexts.edit} title={collectionTexts.edit} onClick={props.onEdit}>
+        <button
+          type="button"
+          className="collection-item-edit"
+          aria-label={collectionTexts.edit}
+          title={collectionTexts.edit}
+          onClick={props.onEdit}
+        >
           <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true">
-            <path d="M11 2.5l2.5 2.5-7.5 7.5H3.5V10z" fill="none" stroke="currentColor" strokeWidth="1.3" strokeLinejoin="round" />
+            <path
+              d="M11 2.5l2.5 2.5-7.5 7.5H3.5V10z"
+              fill="none"
+              stroke="currentColor"
+              strokeWidth="1.3"
+              strokeLinejoin="round"
+            />
           </svg>
         </button>
         <input

@@ -1,7 +1,5 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { signIn } from "../cloud/accountSession";
-import { standin, teacher, useStandin } from "../cloud/testing/standin";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, type RenderedView } from "../shell/testing/renderView";
 import { AI_CHANGED_EVENT, AI_CLOSE_EVENT, CHAT_FOCUS_EVENT, OPEN_AI_EVENT } from "./aiEvents";
@@ -9,11 +7,13 @@ import { AI_SETTINGS_KEY, loadAiSettings } from "./aiSettings";
 import { FOCUS_RETURN_EVENT } from "./collectionEvents";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 import { listCollection } from "./collectionRpc";
+import type { CloudAccess } from "./cloudAccess";
 import { TessaroChat } from "./TessaroChat";
+import { signedInTeacher, standin, useCollectionStandin } from "./testing/collectionStandin";
 import { buttonNamed, click, labelled, press, type } from "./testing/domActions";
 import { during, until, wait } from "./testing/waiting";
 
-useStandin();
+useCollectionStandin();
 
 const keyMessage =
   "Este chat usa tu cuenta de ChatGPT. Tu ChatGPT está conectado con una llave que cobra aparte: conectalo con tu cuenta de ChatGPT.";
@@ -63,14 +63,16 @@ afterEach(() => {
   for (const name of watched) window.removeEventListener(name, recordEvent);
 });
 
+let cloud: CloudAccess;
+
 async function signedIn(): Promise<CollectionIdentity> {
-  const ana = await teacher();
-  await signIn(ana.email, ana.password);
-  return { userId: ana.teacherId, institutionId: ana.institutionId! };
+  const ana = await signedInTeacher();
+  cloud = ana.cloud;
+  return ana.owner;
 }
 
 function mount(owner: CollectionIdentity, items: readonly CollectionItem[] = []): void {
-  view = renderView(<TessaroChat identity={owner} items={items} />);
+  view = renderView(<TessaroChat cloud={cloud} identity={owner} items={items} />);
 }
 
 const earlier = "¿Qué quedó de ayer?";
@@ -195,7 +197,7 @@ describe("a question", () => {
     const owner = await signedIn();
     await standin.addCollectionItem({ ...owner, content: "Reunión el lunes", tags: ["clase"], createdAt: "2024-02-01T00:00:00Z" });
     await standin.addCollectionItem({ ...owner, kind: "link", url: "https://ejemplo.org", createdAt: "2024-01-01T00:00:00Z" });
-    const items = await listCollection(owner);
+    const items = await listCollection(cloud, owner);
     localStorage.setItem(AI_SETTINGS_KEY, JSON.stringify({ provider: "codex", models: { codex: { mode: "custom", name: " gpt-5 " } } }));
     await mountOverHistory(owner, items);
 

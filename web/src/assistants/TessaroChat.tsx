@@ -14,6 +14,7 @@ import {
   type ChatMessage,
 } from "./chatMessages";
 import { brToNewline } from "./chatRecords";
+import type { CloudAccess } from "./cloudAccess";
 import { canAsk, type ChatState } from "./chatState";
 import { formatStamp } from "./collectionFormat";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
@@ -21,6 +22,8 @@ import { useTessaroChat } from "./useTessaroChat";
 import "./TessaroChat.css";
 
 export interface TessaroChatProps {
+  /** The page's cloud client, for the stored conversation. */
+  cloud: CloudAccess;
   /** The collection's owner; the panel makes one view per owner. */
   identity: CollectionIdentity;
   /** Every item of the collection, newest first, whatever the panel's search shows. */
@@ -28,8 +31,8 @@ export interface TessaroChatProps {
 }
 
 /** The chat view with its effects. */
-export function TessaroChat({ identity, items }: TessaroChatProps) {
-  const chat = useTessaroChat(identity, items);
+export function TessaroChat({ cloud, identity, items }: TessaroChatProps) {
+  const chat = useTessaroChat(cloud, identity, items);
   return (
     <TessaroChatView
       state={chat.state}

@@ -1,19 +1,26 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { signIn, signOutAccount, type AccountSession } from "../cloud/accountSession";
-import { goOffline, requestLines, standin, teacher, useStandin } from "../cloud/testing/standin";
 import { createEditorStore } from "../documents/createEditorStore";
-import type { EditorStoreApi } from "../documents/editorState";
+import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { fakeOwnership } from "../documents/testing/storeHarness";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, type RenderedView } from "../shell/testing/renderView";
 import { COLLECTION_SEARCH_EVENT, FOCUS_RETURN_EVENT } from "./collectionEvents";
 import type { CollectionIdentity } from "./collectionItem";
+import type { CloudAccess } from "./cloudAccess";
 import { TessaroPanel } from "./TessaroPanel";
+import {
+  goOffline,
+  requestLines,
+  signedInTeacher,
+  standin,
+  useCollectionStandin,
+  type SignedInTeacher,
+} from "./testing/collectionStandin";
 import { buttonNamed, click, doubleClick, labelled, press, type } from "./testing/domActions";
 import { during, until, wait } from "./testing/waiting";
 
-useStandin();
+useCollectionStandin();
 
 let shell: FakeShell;
 let view: RenderedView | null = null;
@@ -34,20 +41,17 @@ afterEach(() => {
   shell.uninstall();
 });
 
-interface Signed {
-  session: AccountSession;
-  owner: CollectionIdentity;
-}
+let cloud: CloudAccess;
 
-async function signedIn(email = "ana@escuela.edu"): Promise<Signed> {
-  const ana = await teacher(email);
-  const { session } = await signIn(ana.email, ana.password);
-  return { session: session!, owner: { userId: ana.teacherId, institutionId: ana.institutionId! } };
+async function signedIn(): Promise<SignedInTeacher> {
+  const ana = await signedInTeacher();
+  cloud = ana.cloud;
+  return ana;
 }
 
 function mount(session: AccountSession | null): HTMLElement {
   store = createEditorStore({ session, storage: () => null, ownership: fakeOwnership() }).store;
-  view = renderView(<TessaroPanel store={store} onLogin={onLogin} />);
+  view = renderView(<TessaroPanel store={store} onLogin={onLogin} cloud={cloud} />);
   return view.container;
 }
 
@@ -66,6 +70,9 @@ async function seed(owner: CollectionIdentity, content: string, createdAt: strin
 describe("the panel's views", () => {
   it("asks a signed-out person to sign in, and asks the cloud nothing", async () => {
     await standin.clearRequests();
+    cloud = async () => {
+      throw new Error("no cloud while signed out");
+    };
     mount(null);
     expect(text()).toContain("Mis notas");
     expect(text()).toContain(
@@ -117,10 +124,12 @@ describe("the panel's views", () => {
     expect(itemTexts()).toEqual(["mía"]);
   });
 
-  it.each<[string, () => Promise<void>, string, string]>([
+  it.each<[string, (ana: SignedInTeacher) => Promise<void>, string, string]>([
     [
       "a closed session",
-      () => signOutAccount(),
+      async (ana) => {
+        await ana.client.auth.signOut({ scope: "local" });
+      },
       "Tu sesión de Corvela se cerró. Entrá de nuevo con tu cuenta para ver Mis notas.",
       "Entrar con mi cuenta de Corvela",
     ],
@@ -134,10 +143,10 @@ describe("the panel's views", () => {
       "Volver a intentar",
     ],
   ])("explains %s", async (_case, happen, sentence, action) => {
-    const { session } = await signedIn();
-    await happen();
+    const ana = await signedIn();
+    await happen(ana);
     vi.spyOn(console, "error").mockImplementation(() => {});
-    mount(session);
+    mount(ana.session);
     await until(() => text().includes(sentence), "the sentence");
     click(buttonNamed(panel(), action));
     if (action === "Entrar con mi cuenta de Corvela") expect(onLogin).toHaveBeenCalledTimes(1);

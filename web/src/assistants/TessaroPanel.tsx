@@ -4,6 +4,7 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
+import type { CloudAccess } from "./cloudAccess";
 import { CollectionDeleteDialog } from "./CollectionDeleteDialog";
 import { COLLECTION_SEARCH_EVENT } from "./collectionEvents";
 import { loadErrorAsksSignIn } from "./collectionFailures";
@@ -21,15 +22,22 @@ export interface TessaroPanelProps {
   store: EditorStoreApi;
   /** Asks the frame to open the sign-in dialog. */
   onLogin(): void;
+  /** The page's cloud client (`getCloudClient`). */
+  cloud: CloudAccess;
 }
 
 /** The panel with its effects; hiding it (unmounting) drops all its state. */
-export function TessaroPanel({ store, onLogin }: TessaroPanelProps) {
+export function TessaroPanel({ store, onLogin, cloud }: TessaroPanelProps) {
   const session = useStore(store, (state) => state.session);
-  const panel = useCollectionPanel(session);
+  const panel = useCollectionPanel(session, cloud);
   const identity = panel.state.identity;
   const chat = identity ? (
-    <TessaroChat key={`${identity.userId}|${identity.institutionId}`} identity={identity} items={panel.state.items} />
+    <TessaroChat
+      key={`${identity.userId}|${identity.institutionId}`}
+      cloud={cloud}
+      identity={identity}
+      items={panel.state.items}
+    />
   ) : null;
   return <TessaroPanelView panel={panel} onLogin={onLogin} chat={chat} />;
 }

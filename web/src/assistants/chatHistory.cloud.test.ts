@@ -1,15 +1,22 @@
 import { describe, expect, it } from "vitest";
-import { signIn } from "../cloud/accountSession";
-import { standin, teacher, useStandin } from "../cloud/testing/standin";
-import { loadChatHistory, saveChatMessage } from "./chatHistory";
+import { loadChatHistory as loadFrom, saveChatMessage as saveTo } from "./chatHistory";
+import type { CloudAccess } from "./cloudAccess";
 import { CollectionError, type CollectionIdentity } from "./collectionItem";
+import { signedInTeacher, standin, teacher, useCollectionStandin } from "./testing/collectionStandin";
 
-useStandin();
+useCollectionStandin();
+
+let cloud: CloudAccess;
+let authId: string;
+const loadChatHistory = (owner: CollectionIdentity) => loadFrom(cloud, owner);
+const saveChatMessage = (owner: CollectionIdentity, role: "user" | "assistant", content: string) =>
+  saveTo(cloud, owner, role, content);
 
 async function signedIn(): Promise<CollectionIdentity> {
-  const ana = await teacher();
-  await signIn(ana.email, ana.password);
-  return { userId: ana.teacherId, institutionId: ana.institutionId! };
+  const ana = await signedInTeacher();
+  cloud = ana.cloud;
+  authId = ana.authId;
+  return ana.owner;
 }
 
 describe("the chat's conversation", () => {
@@ -17,7 +24,6 @@ describe("the chat's conversation", () => {
     const owner = await signedIn();
     const other = await teacher("beto@escuela.edu");
     const elsewhere = await standin.addInstitution({ name: "Otra" });
-    const authId = (await standin.rows("rq_users")).find((row) => row.id === owner.userId)!.auth_id as string;
     const second = await standin.addProfile({ authId, institutionId: elsewhere });
     const mine = { teacherId: owner.userId, institutionId: owner.institutionId };
     await standin.addChatMessage({ ...mine, role: "assistant", content: "respuesta", createdAt: "2024-01-01T10:01:00Z" });
@@ -48,7 +54,6 @@ describe("the chat's conversation", () => {
 
   it("keeps a profile without an institution apart", async () => {
     const owner = await signedIn();
-    const authId = (await standin.rows("rq_users"))[0]!.auth_id as string;
     const alone: CollectionIdentity = { userId: await standin.addProfile({ authId, institutionId: null }), institutionId: "" };
     await saveChatMessage(alone, "user", "sin escuela");
     await saveChatMessage(owner, "user", "con escuela");

@@ -1,11 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { signIn } from "../cloud/accountSession";
-import { standin, teacher, useStandin } from "../cloud/testing/standin";
-import { subscribeCollectionChanges } from "./collectionChannel";
+import type { CloudAccess } from "./cloudAccess";
+import { subscribeCollectionChanges as subscribeWith, type CollectionChannelOptions } from "./collectionChannel";
 import type { CollectionIdentity } from "./collectionItem";
+import { signedInTeacher, standin, teacher, useCollectionStandin } from "./testing/collectionStandin";
 import { pause, until } from "./testing/waiting";
 
-useStandin();
+useCollectionStandin();
+
+let cloud: CloudAccess;
+const subscribeCollectionChanges = (owner: CollectionIdentity, reload: () => void, options?: CollectionChannelOptions) =>
+  subscribeWith(cloud, owner, reload, options);
 
 let stop: (() => void) | null = null;
 afterEach(() => {
@@ -13,10 +17,10 @@ afterEach(() => {
   stop = null;
 });
 
-async function signedIn(email = "ana@escuela.edu"): Promise<CollectionIdentity> {
-  const ana = await teacher(email);
-  await signIn(ana.email, ana.password);
-  return { userId: ana.teacherId, institutionId: ana.institutionId! };
+async function signedIn(): Promise<CollectionIdentity> {
+  const ana = await signedInTeacher();
+  cloud = ana.cloud;
+  return ana.owner;
 }
 
 const topicOf = (owner: CollectionIdentity) => `tessaro:usuario:${owner.userId}`;

@@ -1,7 +1,7 @@
 // The live list: the owner's private broadcast channel, whose "cambio" messages ask the panel
 // to reload, and a slow poll that stands in while the channel is down.
 import type { RealtimeChannel } from "@supabase/supabase-js";
-import { getCloudClient, type CloudClient } from "../cloud/cloudClient";
+import type { CloudAccess, CloudClient } from "./cloudAccess";
 import { channelStatusStep, collectionChangeEvent, collectionTopic, parseCollectionChange } from "./collectionChange";
 import type { CollectionIdentity } from "./collectionItem";
 import { collectionPollMs } from "./collectionTexts";
@@ -16,6 +16,7 @@ export interface CollectionChannelOptions {
  * `requestReload`. Answers the function that stops it all: a join still to come does not happen.
  */
 export function subscribeCollectionChanges(
+  cloud: CloudAccess,
   identity: CollectionIdentity,
   requestReload: () => void,
   { pollMs = collectionPollMs }: CollectionChannelOptions = {},
@@ -35,7 +36,7 @@ export function subscribeCollectionChanges(
 
   const join = async () => {
     try {
-      client = await getCloudClient();
+      client = await cloud();
     } catch (error) {
       console.error("Tessaro: en vivo, no se pudo abrir el canal:", error);
       return;

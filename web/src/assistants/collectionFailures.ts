@@ -1,5 +1,4 @@
 // Which sentence the person reads when a collection call fails.
-import { pageOffline } from "../cloud/networkState";
 import { errorCode } from "./collectionItem";
 
 export const sessionClosedText = "Tu sesión de Corvela se cerró. Entrá de nuevo con tu cuenta para ver Mis notas.";
@@ -19,8 +18,13 @@ export const openLinkFailedNotice = "No se pudo abrir el enlace en el navegador.
 const messageOf = (error: unknown): string =>
   error instanceof Error ? error.message : typeof error === "string" ? error : "";
 
+/** Whether the browser reports being offline (its online flag is false). */
+function browserOffline(): boolean {
+  return typeof navigator !== "undefined" && navigator.onLine === false;
+}
+
 /** The load error's sentence: a closed session, the page offline, or any other failure. */
-export function collectionLoadErrorText(error: unknown, offline: boolean = pageOffline()): string {
+export function collectionLoadErrorText(error: unknown, offline: boolean = browserOffline()): string {
   const code = errorCode(error);
   if (code === "42501" || code === "PGRST301" || /jwt|token/i.test(messageOf(error))) return sessionClosedText;
   return offline ? loadOfflineText : loadFailedText;

@@ -6,6 +6,7 @@ export type { AiProvider, AiSettings, ModelChoice } from "./aiSettings";
 export type { LoginState, ProviderStatus } from "./aiCommands";
 export { AI_CHANGED_EVENT, AI_CLOSE_EVENT, AI_STATUS_EVENT, CHAT_FOCUS_EVENT, OPEN_AI_EVENT } from "./aiEvents";
 export { TessaroPanel, type TessaroPanelProps } from "./TessaroPanel";
+export type { CloudAccess } from "./cloudAccess";
 export { collectionIcon } from "./collectionIcon";
 export { collectionName } from "./collectionTexts";
 export { COLLECTION_SEARCH_EVENT, FOCUS_RETURN_EVENT } from "./collectionEvents";

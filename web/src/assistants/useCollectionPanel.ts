@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import type { AccountSession } from "../documents/editorState";
 import { openUrl } from "../shell/opener";
+import type { CloudAccess } from "./cloudAccess";
 import { subscribeCollectionChanges } from "./collectionChannel";
 import { FOCUS_RETURN_EVENT } from "./collectionEvents";
 import {
@@ -54,7 +55,7 @@ export interface CollectionPanel {
 
 type Timer = ReturnType<typeof setTimeout>;
 
-export function useCollectionPanel(session: AccountSession | null): CollectionPanel {
+export function useCollectionPanel(session: AccountSession | null, cloud: CloudAccess): CollectionPanel {
   const [state, dispatch] = useReducer(collectionPanelReducer, initialPanelState);
   const [retries, setRetries] = useState(0);
   const stateRef = useRef(state);
@@ -95,12 +96,12 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     const started = generation.current;
     const serial = ++reloads.current;
     try {
-      const items = await listCollection(owner);
+      const items = await listCollection(cloud, owner);
       if (isCurrent(started) && serial === reloads.current) dispatch({ type: "listReplaced", items });
     } catch (error) {
       console.error("Tessaro: no se pudo recargar la lista:", error);
     }
-  }, []);
+  }, [cloud]);
 
   const requestReload = useCallback(() => {
     cancelReload();
@@ -133,8 +134,8 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     if (teacherId === undefined) return;
     void (async () => {
       try {
-        const owner = (await fetchCollectionIdentity()) ?? { userId: teacherId, institutionId };
-        const items = await listCollection(owner);
+        const owner = (await fetchCollectionIdentity(cloud)) ?? { userId: teacherId, institutionId };
+        const items = await listCollection(cloud, owner);
         if (!isCurrent(started)) return;
         identity.current = owner;
         dispatch({ type: "loaded", identity: owner, items });
@@ -144,14 +145,14 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
         dispatch({ type: "loadFailed", text: collectionLoadErrorText(error) });
       }
     })();
-  }, [teacherId, institutionId, accessToken, retries]);
+  }, [teacherId, institutionId, accessToken, retries, cloud]);
 
   const ownerId = state.identity?.userId;
   const ownerInstitution = state.identity?.institutionId;
   useEffect(() => {
     if (ownerId === undefined || ownerInstitution === undefined) return;
-    return subscribeCollectionChanges({ userId: ownerId, institutionId: ownerInstitution }, requestReload);
-  }, [ownerId, ownerInstitution, requestReload]);
+    return subscribeCollectionChanges(cloud, { userId: ownerId, institutionId: ownerInstitution }, requestReload);
+  }, [cloud, ownerId, ownerInstitution, requestReload]);
 
   useEffect(() => {
     window.addEventListener(FOCUS_RETURN_EVENT, requestReload);
@@ -171,7 +172,7 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     busy.current.adding = true;
     dispatch({ type: "addStarted" });
     try {
-      const item = await addCollectionItem(current.addText, owner);
+      const item = await addCollectionItem(cloud, current.addText, owner);
       if (!isCurrent(started)) return;
       dispatch({ type: "added", item });
       if (item === null) requestReload();
@@ -183,7 +184,7 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     } finally {
       release(started, "adding");
     }
-  }, [notify, requestReload]);
+  }, [cloud, notify, requestReload]);
 
   const saveEdit = useCallback(async () => {
     const current = stateRef.current;
@@ -199,7 +200,7 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     busy.current.saving = true;
     dispatch({ type: "saveStarted" });
     try {
-      const changed = await editCollectionItem(item, draft.text, draft.url);
+      const changed = await editCollectionItem(cloud, item, draft.text, draft.url);
       if (!isCurrent(started)) return;
       dispatch({ type: "saved", id: item.id, item: changed });
       if (changed === null) requestReload();
@@ -212,7 +213,7 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     } finally {
       release(started, "saving");
     }
-  }, [notify, requestReload]);
+  }, [cloud, notify, requestReload]);
 
   const confirmDelete = useCallback(async () => {
     const id = stateRef.current.pendingDelete;
@@ -221,7 +222,7 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     busy.current.deleting = true;
     dispatch({ type: "deleteStarted" });
     try {
-      await deleteCollectionItem(id);
+      await deleteCollectionItem(cloud, id);
       if (isCurrent(started)) dispatch({ type: "deleted", id });
     } catch (error) {
       if (!isCurrent(started)) return;
@@ -232,7 +233,7 @@ export function useCollectionPanel(session: AccountSession | null): CollectionPa
     } finally {
       release(started, "deleting");
     }
-  }, [notify, requestReload]);
+  }, [cloud, notify, requestReload]);
 
   const openLink = useCallback(
     (url: string) => {

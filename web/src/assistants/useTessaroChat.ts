@@ -8,6 +8,7 @@ import { loadChatHistory, saveChatMessage } from "./chatHistory";
 import { chatFailureText, chatHistory, chatModel, makeRequestId, splitConnectMarker } from "./chatMessages";
 import { chatItemOf } from "./chatRecords";
 import { canAsk, chatReducer, initialChatState, readinessOf, type ChatState, type Readiness } from "./chatState";
+import type { CloudAccess } from "./cloudAccess";
 import { FOCUS_RETURN_EVENT } from "./collectionEvents";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 
@@ -20,7 +21,11 @@ export interface TessaroChatModel {
   connect(): void;
 }
 
-export function useTessaroChat(identity: CollectionIdentity, items: readonly CollectionItem[]): TessaroChatModel {
+export function useTessaroChat(
+  cloud: CloudAccess,
+  identity: CollectionIdentity,
+  items: readonly CollectionItem[],
+): TessaroChatModel {
   const [state, dispatch] = useReducer(chatReducer, undefined, () => initialChatState(loadAiSettings().provider));
   const stateRef = useRef(state);
   stateRef.current = state;
@@ -66,7 +71,7 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
   // A new view, or new ids: the stored conversation, then a readiness check.
   useEffect(() => {
     let current = true;
-    loadChatHistory({ userId, institutionId }).then(
+    loadChatHistory(cloud, { userId, institutionId }).then(
       (messages) => {
         if (current && shown.current) dispatch({ type: "historyLoaded", messages });
       },
@@ -76,7 +81,7 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
     return () => {
       current = false;
     };
-  }, [userId, institutionId, checkReadiness]);
+  }, [cloud, userId, institutionId, checkReadiness]);
 
   useEffect(() => {
     const check = () => void checkReadiness();
@@ -100,7 +105,7 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
     const who = owner.current;
     const storeMessage = (role: "user" | "assistant", content: string, failure: string) => {
       saves.current = saves.current.then(() =>
-        saveChatMessage(who, role, content).catch((error: unknown) => console.error(failure, error)),
+        saveChatMessage(cloud, who, role, content).catch((error: unknown) => console.error(failure, error)),
       );
     };
     storeMessage("user", question, "Tessaro: no se pudo guardar la pregunta:");
@@ -128,7 +133,7 @@ export function useTessaroChat(identity: CollectionIdentity, items: readonly Col
       busy.current = false;
       if (shown.current) dispatch({ type: "questionEnded" });
     }
-  }, []);
+  }, [cloud]);
 
   const switchProvider = useCallback((next: AiProvider) => {
     if (next === provider.current || busy.current) return;
