@@ -22,7 +22,10 @@ export interface TessaroPanelProps {
   store: EditorStoreApi;
   /** Asks the frame to open the sign-in dialog. */
   onLogin(): void;
-  /** The page's cloud client (`getCloudClient`). */
+  /**
+   * The page's cloud client: `getCloudClient` itself. A new function at every drawing would
+   * count as another cloud and load everything anew.
+   */
   cloud: CloudAccess;
 }
 
