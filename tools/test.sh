@@ -27,6 +27,9 @@ trap stop_standin EXIT
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
 
+echo "== layer check of the page"
+npm run --prefix web check:layers
+
 echo "== page tests"
 npm run --prefix web test
 

@@ -1,14 +1,21 @@
-// corvela-voice-bench MODEL SPEECH.wav WHISPER_CLI WORK_FOLDER
+// corvela-voice-bench MODEL SPEECH.wav WHISPER_CLI WORK_FOLDER [--cpus=LIST] [--pairs=N]
 //
-// On one 10 s clip (the speech repeated to fill it) and the same model and thread count:
-// the time of our transcription against whisper.cpp's command-line example, and the
-// throughput of our windowed-sinc converter against libsoxr at its very-high-quality setting.
+// On one 10 s clip (the speech repeated to fill it), ours against a reference, measured in pairs
+// that alternate which of the two runs first, so that a change in the machine's load falls on
+// both; each line gives the medians and the median of the per-pair ratios.
+// - Conversion to 16 kHz from 48, 44.1 and 22.05 kHz: our windowed-sinc converter against libsoxr
+//   at its very-high-quality setting, both on one thread on the first CPU of the set.
+// - Transcription: ours against whisper.cpp's own command-line example built from the same tree,
+//   on the same model, 16-bit clip, decoding settings, CPU set and thread count; the two
+//   transcripts must be equal, as the same library does the work.
+// --cpus takes a list such as 0-3,6 (default: the CPUs this process may use, at most 8).
+#include <sched.h>
 #include <soxr.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -84,53 +91,152 @@ std::vector<float> fill(const Wave& speech, double seconds) {
   return out;
 }
 
-template <class Work>
-double best_of(int runs, Work work) {
-  double best = 1e30;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, seconds_since(start));
-  }
-  return best;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
-void resampler_row(const std::vector<float>& input, std::uint32_t rate) {
-  std::vector<float> soxr_out(input.size() * 16'000 / rate + 4'096);
+// "0-3,6" → {0, 1, 2, 3, 6}; empty on a malformed list.
+std::vector<int> parse_cpu_list(const std::string& text) {
+  std::vector<int> cpus;
+  const std::regex item(R"((\d+)(?:-(\d+))?)");
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', at), text.size());
+    const std::string part = text.substr(at, comma - at);
+    std::smatch m;
+    if (!std::regex_match(part, m, item)) return {};
+    const int first = std::stoi(m[1]), last = m[2].matched ? std::stoi(m[2]) : first;
+    if (last < first || last >= CPU_SETSIZE) return {};
+    for (int cpu = first; cpu <= last; ++cpu) cpus.push_back(cpu);
+    at = comma + 1;
+  }
+  return cpus;
+}
+
+std::vector<int> allowed_cpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  return cpus;
+}
+
+// Binds this thread, the threads it starts and the processes it runs to `cpus`.
+bool pin(const std::vector<int>& cpus) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (int cpu : cpus) CPU_SET(cpu, &set);
+  return sched_setaffinity(0, sizeof(set), &set) == 0;
+}
+
+std::string cpu_text(const std::vector<int>& cpus) {
+  std::string text;
+  for (int cpu : cpus) {
+    if (!text.empty()) text += ',';
+    text += std::to_string(cpu);
+  }
+  return text;
+}
+
+// `pairs` pairs of (ours, reference) seconds, the reference first in every other pair.
+template <class Ours, class Reference>
+std::vector<std::pair<double, double>> interleave(int pairs, Ours ours, Reference reference) {
+  std::vector<std::pair<double, double>> out;
+  for (int i = 0; i < pairs; ++i) {
+    double a = 0, b = 0;
+    if (i % 2 == 0) {
+      a = ours();
+      b = reference();
+    } else {
+      b = reference();
+      a = ours();
+    }
+    out.emplace_back(a, b);
+  }
+  return out;
+}
+
+struct Summary {
+  double ours, reference, ratio, lowest, highest;  // ratio: median of ours ÷ reference per pair
+};
+
+Summary summarise(const std::vector<std::pair<double, double>>& pairs) {
+  std::vector<double> ours, reference, ratios;
+  for (const auto& [a, b] : pairs) {
+    ours.push_back(a);
+    reference.push_back(b);
+    ratios.push_back(a / b);
+  }
+  return {median(ours), median(reference), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+          *std::max_element(ratios.begin(), ratios.end())};
+}
+
+std::vector<float> soxr_convert(const std::vector<float>& input, std::uint32_t from, std::uint32_t to) {
+  std::vector<float> out(static_cast<std::size_t>(static_cast<double>(input.size()) * to / from) + 4'096);
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-  std::size_t soxr_done = 0;
-  const double soxr_time = best_of(5, [&] {
-    soxr_error_t failed = soxr_oneshot(rate, 16'000, 1, input.data(), input.size(), nullptr, soxr_out.data(),
-                                       soxr_out.size(), &soxr_done, &io, &quality, nullptr);
-    if (failed) std::fprintf(stderr, "soxr: %s\n", failed);
-  });
-  std::size_t ours_done = 0;
-  const double ours_time = best_of(5, [&] {
-    auto clip = resample_to_16k(input, rate);
-    ours_done = clip ? clip->samples.size() : 0;
-  });
+  const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  std::size_t done = 0;
+  if (soxr_error_t failed = soxr_oneshot(from, to, 1, input.data(), input.size(), nullptr, out.data(), out.size(),
+                                         &done, &io, &quality, &runtime))
+    std::fprintf(stderr, "soxr: %s\n", failed);
+  out.resize(done);
+  return out;
+}
+
+// One conversion timed `repeat` times, the mean per conversion in seconds.
+template <class Work>
+double time_each(int repeat, Work work) {
+  const auto start = Clock::now();
+  for (int i = 0; i < repeat; ++i) work();
+  return seconds_since(start) / repeat;
+}
+
+constexpr int kConversionsPerTiming = 5;
+
+void converter_row(const std::vector<float>& input, std::uint32_t rate, int pairs) {
+  std::size_t ours_out = 0, soxr_out = 0;
+  const auto ours = [&] {
+    return time_each(kConversionsPerTiming, [&] {
+      auto clip = resample_to_16k(input, rate);
+      ours_out = clip ? clip->samples.size() : 0;
+    });
+  };
+  const auto reference = [&] { return time_each(kConversionsPerTiming, [&] { soxr_out = soxr_convert(input, rate, 16'000).size(); }); };
+  ours(), reference();  // warm-up
+  const Summary s = summarise(interleave(pairs, ours, reference));
   const double seconds = static_cast<double>(input.size()) / rate;
-  std::printf("resampler %5u -> 16000 Hz: ours %8.1f x real time (%zu out), soxr VHQ %8.1f x real time (%zu out), "
-              "throughput ratio ours/soxr %.2f\n",
-              rate, seconds / ours_time, ours_done, seconds / soxr_time, soxr_done, soxr_time / ours_time);
+  // Throughput ratio ours/soxr = soxr's time ÷ ours: above 1 means ours is faster.
+  std::printf("  %5u -> 16000 Hz: ours %7.3f ms (%6.0f x real time, %zu out)   soxr VHQ %7.3f ms (%6.0f x real time, "
+              "%zu out)   throughput ours/soxr: median %.2f (pairs %.2f to %.2f)\n",
+              rate, s.ours * 1e3, seconds / s.ours, ours_out, s.reference * 1e3, seconds / s.reference, soxr_out,
+              1.0 / s.ratio, 1.0 / s.highest, 1.0 / s.lowest);
 }
 
 struct CliRun {
-  double wall = 0, load_ms = 0, total_ms = 0;
+  bool ok = false;
+  double load_ms = 0, total_ms = 0;
   std::string text;
 };
 
+// whisper-cli with the decoding settings of our transcribe: greedy, one candidate, no GPU, no
+// flash attention. Its "total time" runs from the model load to the end; less the load, it is
+// the state, the reading of the file and the transcription.
 CliRun run_cli(const std::string& cli, const std::string& model, const std::string& wav, int threads,
                const std::string& folder) {
-  const std::string log = folder + "/whisper-cli.log";
+  const std::string log = folder + "/whisper-cli.log", out = folder + "/whisper-cli";
   const std::string command = "'" + cli + "' -m '" + model + "' -f '" + wav + "' -t " + std::to_string(threads) +
-                              " -bs 1 -bo 1 -ng -nfa -l es > '" + log + "' 2>&1";
+                              " -bs 1 -bo 1 -ng -nfa -l es -otxt -of '" + out + "' > '" + log + "' 2>&1";
   CliRun run;
-  const auto start = Clock::now();
   const int status = std::system(command.c_str());
-  run.wall = seconds_since(start);
-  if (status != 0) std::fprintf(stderr, "whisper-cli failed (%d); see %s\n", status, log.c_str());
+  if (status != 0) {
+    std::fprintf(stderr, "whisper-cli failed (%d); see %s\n", status, log.c_str());
+    return run;
+  }
   std::ifstream in(log);
   std::string line;
   const std::regex load(R"(load time =\s*([0-9.]+) ms)"), total(R"(total time =\s*([0-9.]+) ms)");
@@ -138,19 +244,44 @@ CliRun run_cli(const std::string& cli, const std::string& model, const std::stri
   while (std::getline(in, line)) {
     if (std::regex_search(line, m, load)) run.load_ms = std::stod(m[1]);
     else if (std::regex_search(line, m, total)) run.total_ms = std::stod(m[1]);
-    else if (line.starts_with("[") && line.find("-->") != std::string::npos) run.text += line.substr(line.find(']') + 1);
   }
+  // One segment a line: joined the way our transcribe joins segments.
+  std::ifstream text(out + ".txt", std::ios::binary);
+  std::vector<std::string> segments;
+  while (std::getline(text, line)) segments.push_back(line);
+  run.text = join_segment_texts(segments);
+  run.ok = run.total_ms > 0;
   return run;
+}
+
+int usage(const char* self) {
+  std::fprintf(stderr, "usage: %s MODEL SPEECH.wav WHISPER_CLI WORK_FOLDER [--cpus=LIST] [--pairs=N]\n", self);
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s MODEL SPEECH.wav WHISPER_CLI WORK_FOLDER\n", argv[0]);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
+  if (argc < 5) return usage(argv[0]);
+  const std::string model_path = argv[1], speech_path = argv[2], cli = argv[3], folder = argv[4];
+  std::vector<int> cpus = allowed_cpus();
+  if (cpus.size() > 8) cpus.resize(8);
+  int pairs = 7;
+  for (int i = 5; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--cpus=")) cpus = parse_cpu_list(arg.substr(7));
+    else if (arg.starts_with("--pairs=")) pairs = std::atoi(arg.c_str() + 8);
+    else return usage(argv[0]);
+  }
+  if (cpus.empty() || !pin(cpus)) {
+    std::fprintf(stderr, "error: cannot run on CPUs %s\n", cpu_text(cpus).c_str());
+    return 1;
+  }
+  if (pairs < 5) {
+    std::fprintf(stderr, "error: at least 5 pairs\n");
     return 2;
   }
-  const std::string model_path = argv[1], speech_path = argv[2], cli = argv[3], folder = argv[4];
   Wave speech;
   if (!read_wave(speech_path, speech)) {
     std::fprintf(stderr, "error: %s is not 16-bit mono WAV\n", speech_path.c_str());
@@ -158,18 +289,16 @@ int main(int argc, char** argv) {
   }
   const std::vector<float> clip_at_source = fill(speech, 10.0);
 
-  std::printf("== converter, one 10 s clip\n");
-  resampler_row(clip_at_source, speech.rate);
-  {
-    auto at_48k = std::vector<float>(480'000);
-    std::size_t done = 0;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
-    soxr_oneshot(speech.rate, 48'000, 1, clip_at_source.data(), clip_at_source.size(), nullptr, at_48k.data(),
-                 at_48k.size(), &done, &io, &quality, nullptr);
-    at_48k.resize(done);
-    resampler_row(at_48k, 48'000);
+  // A conversion takes milliseconds, so it gets three times the pairs for a steadier median.
+  const int converter_pairs = 3 * pairs;
+  std::printf("== conversion of one 10 s clip to 16 kHz, one thread on CPU %d, %d pairs of %d conversions each\n",
+              cpus.front(), converter_pairs, kConversionsPerTiming);
+  pin({cpus.front()});
+  for (const std::uint32_t rate : {48'000u, 44'100u, 22'050u}) {
+    const auto input = rate == speech.rate ? clip_at_source : soxr_convert(clip_at_source, speech.rate, rate);
+    converter_row(input, rate, converter_pairs);
   }
+  pin(cpus);
 
   auto clip = resample_to_16k(clip_at_source, speech.rate);
   if (!clip) {
@@ -185,7 +314,8 @@ int main(int argc, char** argv) {
   const AudioClip same{reread.samples, 16'000};
 
   const int threads = transcription_threads();
-  std::printf("== transcription, one 10 s clip, %d threads\n", threads);
+  std::printf("== transcription of one 10 s clip, CPUs %s, %d threads, %d pairs\n", cpu_text(cpus).c_str(), threads,
+              pairs);
   const auto load_start = Clock::now();
   auto model = load_model(model_path, "bench");
   const double load_ms = seconds_since(load_start) * 1000.0;
@@ -193,26 +323,46 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "error: %s\n", model.error().message.c_str());
     return 1;
   }
-  double ours_ms = 1e30;
-  std::string ours_text;
-  for (int i = 0; i < 3; ++i) {
+  std::vector<std::string> ours_texts, cli_texts;
+  double cli_load_ms = 0;
+  bool failed = false;
+  const auto ours = [&] {
+    const auto start = Clock::now();
     auto transcript = transcribe(*model, same, std::string("es"));
+    const double seconds = seconds_since(start);
     if (!transcript) {
       std::fprintf(stderr, "error: %s\n", transcript.error().message.c_str());
-      return 1;
+      failed = true;
+      return seconds;
     }
-    ours_ms = std::min(ours_ms, static_cast<double>(transcript->elapsed_ms));
-    ours_text = transcript->text;
-  }
-  CliRun best;
-  for (int i = 0; i < 3; ++i) {
-    CliRun run = run_cli(cli, model_path, wav, threads, folder);
-    if (i == 0 || run.total_ms - run.load_ms < best.total_ms - best.load_ms) best = run;
-  }
-  const double cli_ms = best.total_ms - best.load_ms;
-  std::printf("ours:        load %7.1f ms, transcription %7.1f ms  [%s]\n", load_ms, ours_ms, ours_text.c_str());
-  std::printf("whisper-cli: load %7.1f ms, transcription %7.1f ms (process %.1f ms)  [%s]\n", best.load_ms, cli_ms,
-              best.wall * 1000.0, best.text.c_str());
-  std::printf("transcription time ratio ours/whisper-cli: %.2f\n", ours_ms / cli_ms);
-  return 0;
+    ours_texts.push_back(transcript->text);
+    return seconds;
+  };
+  const auto reference = [&] {
+    const CliRun run = run_cli(cli, model_path, wav, threads, folder);
+    failed = failed || !run.ok;
+    cli_texts.push_back(run.text);
+    cli_load_ms = run.load_ms;
+    return (run.total_ms - run.load_ms) / 1000.0;
+  };
+  ours(), reference();  // warm-up: file cache, first allocations
+  const auto measured = interleave(pairs, ours, reference);
+  for (std::size_t i = 0; i < measured.size(); ++i)
+    std::printf("  pair %zu (%s first): ours %7.1f ms, whisper-cli %7.1f ms, ratio %.2f\n", i + 1,
+                i % 2 == 0 ? "ours" : "whisper-cli", measured[i].first * 1e3, measured[i].second * 1e3,
+                measured[i].first / measured[i].second);
+  const Summary s = summarise(measured);
+  if (failed) return 1;
+
+  const bool steady = std::all_of(ours_texts.begin(), ours_texts.end(), [&](const auto& t) { return t == ours_texts[0]; }) &&
+                      std::all_of(cli_texts.begin(), cli_texts.end(), [&](const auto& t) { return t == cli_texts[0]; });
+  const bool equal = steady && ours_texts[0] == cli_texts[0];
+  std::printf("  ours:        load %7.1f ms, transcription %7.1f ms  [%s]\n", load_ms, s.ours * 1e3,
+              ours_texts[0].c_str());
+  std::printf("  whisper-cli: load %7.1f ms, transcription %7.1f ms  [%s]\n", cli_load_ms, s.reference * 1e3,
+              cli_texts[0].c_str());
+  std::printf("  transcription time ours/whisper-cli: median %.2f (pairs %.2f to %.2f)\n", s.ratio, s.lowest,
+              s.highest);
+  std::printf("  transcripts equal: %s\n", equal ? "yes" : steady ? "NO" : "NO (a run gave another text)");
+  return equal ? 0 : 1;
 }

@@ -1,13 +1,27 @@
-// Benchmark, not a test: time from a page load to the sidebar showing a notes folder of 10,000
-// notes in 500 folders, with the folders closed (500 rows) and with all of them open (10,500
-// rows), as medians of several loads. Run under Xvfb: xvfb-run -a node bench-sidebar.mjs [runs]
+// Benchmark, not a test: how long the sidebar takes to show a notes folder of 10,000 notes in 500
+// folders after a page load, with the folders closed (500 rows) and with all of them open
+// (10,500 rows), runs of the two alternating; then opening one folder of 50,000 notes with a
+// click, with the longest time the page went without drawing a frame meanwhile. Medians of runs.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-sidebar.mjs [runs] [big-runs]
+//
+// A listing counts as shown at the end of the first frame drawn once all its rows are in the
+// document, or, for a tree that draws only the rows in view, once the rows in view are there and
+// the tree scrolls as far as all rows need; after each timed run the last row is scrolled to and
+// must be there.
 import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { median, ms, ratio } from './bench/figures.mjs';
+import { chooseNotesFolder, endRun, rowOf, rowSelector } from './bench/programRun.mjs';
+import { quiet, stopWatchingFrames, watchFrames } from './bench/pageProbe.mjs';
 import { startProgram } from './harness.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
+const bigRuns = Number(process.argv[3] ?? Math.min(runs, 2));
 const folderCount = 500;
 const notesPerFolder = 20;
+const bigFolderNotes = 50000;
+
+const noteName = (n) => `Nota ${String(n).padStart(5, '0')}.md`;
 
 async function makeNotesFolder(root) {
   const folders = [];
@@ -16,53 +30,130 @@ async function makeNotesFolder(root) {
     folders.push(folder);
     await mkdir(folder, { recursive: true });
     await Promise.all(Array.from({ length: notesPerFolder }, (_, n) =>
-      writeFile(join(folder, `Nota ${n}.md`), `# Nota ${n}\n\nTexto de la nota ${n} de la carpeta ${f}.\n`)));
+      writeFile(join(folder, noteName(n)), `# Nota ${n}\n\nTexto de la nota ${n} de la carpeta ${f}.\n`)));
   }
   return folders;
 }
 
-// Milliseconds from the navigation's start to the first poll that sees `rows` rows drawn.
-async function timeToRows(driver, rows) {
-  await driver.navigate().refresh();
-  return driver.wait(async () => driver.executeScript(`
-    const drawn = document.querySelectorAll('.tree-row').length;
-    return drawn >= arguments[0] ? performance.now() : null;`, rows), 120000, 'the tree rows', 10);
+async function makeBigFolder(folder) {
+  await mkdir(folder, { recursive: true });
+  for (let start = 0; start < bigFolderNotes; start += 1000) {
+    await Promise.all(Array.from({ length: 1000 }, (_, i) =>
+      writeFile(join(folder, noteName(start + i)), `Nota ${start + i}\n`)));
+  }
 }
 
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// In the page: null while `expected` rows are not shown (see the top of this file), else the end
+// of the first frame drawn with them.
+const shownScript = `
+  const [expected, done] = arguments;
+  const shown = () => {
+    const rows = document.querySelectorAll('.tree-row');
+    if (rows.length >= expected) return true;
+    if (rows.length === 0) return false;
+    let scroller = rows[0].parentElement;
+    while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+    if (!scroller) return false;
+    const rowHeight = rows[0].getBoundingClientRect().height;
+    const inView = Math.min(expected, Math.floor(scroller.clientHeight / rowHeight));
+    return rows.length >= inView && scroller.scrollHeight >= expected * rowHeight * 0.98;
+  };
+  if (!shown()) done(null);
+  else requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => done(performance.now());
+    channel.port2.postMessage(0);
+  });`;
+
+const whenShown = (driver, rows, timeoutMs = 120000) =>
+  driver.wait(async () => driver.executeAsyncScript(shownScript, rows), timeoutMs, `${rows} rows shown`, 10);
+
+// Scrolls the tree to its end, checks that the row of `lastPath` is drawn, and back to the top.
+async function checkLastRow(driver, lastPath) {
+  const scrollAll = (to) => driver.executeAsyncScript(`
+    const [to, done] = arguments;
+    let scroller = document.querySelector('.tree-row').parentElement;
+    while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+    scroller.scrollTop = to === 'end' ? scroller.scrollHeight : 0;
+    requestAnimationFrame(() => requestAnimationFrame(() => done()));`, to);
+  await scrollAll('end');
+  await rowOf(driver, lastPath, 20000);
+  await scrollAll('top');
+}
 
 const program = await startProgram();
 try {
+  const { driver } = program;
+  await driver.manage().setTimeouts({ script: 300000 });
   const notes = join(program.home, 'Notas');
   const folders = await makeNotesFolder(notes);
-  const { driver } = program;
+
   // The notes folder is chosen once, as a user would at first start; the page keeps it.
-  await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: notes }]));
-  const choose = await driver.wait(async () => driver.executeScript(
-    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null'),
-  20000, 'the first-run question');
-  await choose.click();
-  await driver.wait(async () => driver.executeScript(
-    'return document.querySelectorAll(".tree-row").length >= arguments[0]', folderCount), 120000, 'the first listing');
+  await chooseNotesFolder(program, notes);
+  await whenShown(driver, folderCount);
   const remember = (open) => driver.executeScript(
     "localStorage.setItem('corvela_editor_barra_abiertas', JSON.stringify(arguments[0]));", open);
 
-  const figures = {};
-  for (const [name, open, rows] of [
-    ['folders closed', [], folderCount],
-    ['all folders open', folders, folderCount * (notesPerFolder + 1)],
-  ]) {
-    const times = [];
-    for (let i = 0; i < runs; i++) {
-      await remember(open);
-      times.push(await timeToRows(driver, rows));
+  const cases = [
+    { name: 'folders closed', open: [], rows: folderCount, last: folders.at(-1) },
+    {
+      name: 'all folders open', open: folders, rows: folderCount * (notesPerFolder + 1),
+      last: join(folders.at(-1), noteName(notesPerFolder - 1)),
+    },
+  ];
+  const times = new Map(cases.map((c) => [c.name, []]));
+  for (let i = 0; i < runs; i++) {
+    for (const c of cases) {
+      await remember(c.open);
+      await driver.navigate().refresh();
+      times.get(c.name).push(await whenShown(driver, c.rows));
+      await checkLastRow(driver, c.last);
     }
-    figures[name] = { rows, medianMs: Math.round(median(times)), runsMs: times.map(Math.round) };
   }
-  console.log(`notes folder: ${folderCount * notesPerFolder} notes in ${folderCount} folders, ${runs} loads each`);
-  for (const [name, figure] of Object.entries(figures)) {
-    console.log(`${name}: ${figure.rows} rows drawn ${figure.medianMs} ms after the page load started (runs: ${figure.runsMs.join(', ')})`);
+  await endRun(program);
+  const all = (values) => values.map((value) => value.toFixed(0)).join(', ');
+  const [closed, open] = cases.map((c) => median(times.get(c.name)));
+  console.log(`sidebar: notes folder of ${folderCount * notesPerFolder} notes in ${folderCount} folders, ${runs} loads of each case alternating; medians of runs`);
+  console.log(`folders closed: ${cases[0].rows} rows shown ${ms(closed)} after the page load started (runs: ${all(times.get(cases[0].name))})`);
+  console.log(`all folders open: ${cases[1].rows} rows shown ${ms(open)} after the page load started (runs: ${all(times.get(cases[1].name))})`);
+  console.log(`ratio ${cases[1].rows} rows / ${cases[0].rows} rows: ${ratio(open, closed)} (goal ≤ 1.3x)`);
+
+  // The big folder lives in a notes folder of its own, chosen at the first start of a new run.
+  const bigProgram = await startProgram();
+  const bigFigures = [];
+  try {
+    const d = bigProgram.driver;
+    await d.manage().setTimeouts({ script: 300000 });
+    const bigSet = join(bigProgram.home, 'Notas');
+    const grande = join(bigSet, 'Grande');
+    await makeBigFolder(grande);
+    await chooseNotesFolder(bigProgram, bigSet);
+    const caret = `${rowSelector(grande).split(', ').map((s) => `${s} .tree-caret`).join(', ')}`;
+    for (let i = 0; i < bigRuns; i++) {
+      await rowOf(d, grande);
+      await quiet(d);
+      await watchFrames(d);
+      await d.executeScript(`window.__benchClick = null;
+        addEventListener('click', (event) => { window.__benchClick = event.timeStamp; }, { capture: true, once: true });`);
+      await d.findElement({ css: caret }).click();
+      const shown = await whenShown(d, bigFolderNotes + 1, 300000);
+      await quiet(d, 60000);
+      const frames = await stopWatchingFrames(d);
+      const clicked = await d.executeScript('return window.__benchClick;');
+      bigFigures.push({ shownMs: shown - clicked, longestMs: frames.longestMs });
+      await checkLastRow(d, join(grande, noteName(bigFolderNotes - 1)));
+      // Closed again for the next run.
+      await d.findElement({ css: caret }).click();
+      await d.wait(async () => d.executeScript(
+        'return document.querySelectorAll(".tree-row").length <= 2;'), 300000, 'the big folder to close');
+    }
+  } finally {
+    await endRun(bigProgram);
   }
+  const shown = bigFigures.map((f) => f.shownMs);
+  const longest = bigFigures.map((f) => f.longestMs);
+  console.log(`one folder of ${bigFolderNotes} notes opened with a click, ${bigRuns} runs: shown after ${ms(median(shown))} ` +
+    `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (goal ≤ 100 ms) (runs: ${all(longest)})`);
 } finally {
-  await program.stop();
+  await endRun(program);
 }

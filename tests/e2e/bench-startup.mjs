@@ -1,69 +1,101 @@
-// Benchmark, not a test: time from the program's process start to the page's first rendered
-// frame (first contentful paint), and the resident memory then, as medians of several runs.
-// Run under Xvfb: xvfb-run -a node bench-startup.mjs [runs]
-import { readdir, readFile } from 'node:fs/promises';
-import { programBinary, startProgram } from './harness.mjs';
+// Benchmark, not a test: time from process start to the page's first rendered frame (first
+// contentful paint), for the program and for its anchor, WebKitGTK's MiniBrowser started on the
+// same built page; with the resident memory of each then, the page load to first paint, and the
+// size of the page's scripts. Runs alternate between the two; figures are medians of runs.
+// Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-startup.mjs [runs]
+//
+// The program serves its page from its own URI scheme (Brotli-compressed assets built into the
+// binary) and runs it with its shell; MiniBrowser gets the same files from a loopback HTTP
+// server, where the page finds no shell and takes its browser path. The server adds one inline
+// script at the end of index.html that writes the paint time to the console, which MiniBrowser
+// prints; the program's page is read through WebKitWebDriver instead.
+import { relative } from 'node:path';
+import { pageFolderOf, scriptSizes } from './bench/builtPage.mjs';
+import { median, ms, ratio } from './bench/figures.mjs';
+import { eventually, programBinary, startProgram } from './harness.mjs';
+import { launchMiniBrowser } from './bench/miniBrowser.mjs';
+import { endRun } from './bench/programRun.mjs';
+import { childrenResidentKiB, findProcess, processStartMs, residentKiB } from './bench/processInfo.mjs';
+import { serveFolders } from './bench/staticServer.mjs';
 
 const runs = Number(process.argv[2] ?? 7);
 
-async function programPid(state) {
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const argv = (await readFile(`/proc/${entry}/cmdline`, 'utf8')).split('\0');
-      if (argv[0] !== programBinary) continue;
-      const environ = await readFile(`/proc/${entry}/environ`, 'utf8');
-      if (environ.split('\0').includes(`TESSARO_E2E_STATE=${state}`)) return Number(entry);
-    } catch { /* the process ended meanwhile */ }
+const paintProbe = `<script>new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) {
+    if (entry.name === 'first-contentful-paint') console.log('bench-first-paint ' + (performance.timeOrigin + entry.startTime) + ' ' + entry.startTime);
   }
-  throw new Error('program process not found');
-}
+}).observe({ type: 'paint', buffered: true });</script>`;
 
-// Process start as epoch milliseconds, from its age in clock ticks (100 per second here).
-async function processStartMs(pid) {
-  const stat = await readFile(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const uptime = Number((await readFile('/proc/uptime', 'utf8')).split(' ')[0]);
-  return Date.now() - (uptime - startTicks / 100) * 1000;
-}
+const page = await pageFolderOf(programBinary);
+const server = await serveFolders([['/', page]], {
+  rewrite: (path, html) => (path.endsWith('/index.html') ? html.replace('</body>', `${paintProbe}</body>`) : html),
+});
 
-async function residentKiB(pid) {
-  const status = await readFile(`/proc/${pid}/status`, 'utf8');
-  return Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
-}
-
-async function childrenResidentKiB(pid) {
-  let total = 0;
-  for (const entry of await readdir('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (parent === pid) total += await residentKiB(Number(entry));
-    } catch { /* gone */ }
-  }
-  return total;
-}
-
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-const startup = [], resident = [], webProcesses = [];
-for (let i = 0; i < runs; i++) {
+async function ours() {
   const program = await startProgram();
   try {
-    const pid = await programPid(program.state);
+    const pid = await findProcess(programBinary, `TESSARO_E2E_STATE=${program.state}`);
     const started = await processStartMs(pid);
-    const painted = await program.driver.wait(async () => program.driver.executeScript(`
+    const [painted, loadToPaint] = await program.driver.wait(async () => program.driver.executeScript(`
       const paint = performance.getEntriesByName('first-contentful-paint')[0];
-      return paint ? performance.timeOrigin + paint.startTime : null;`), 10000);
-    startup.push(painted - started);
-    resident.push(await residentKiB(pid));
-    webProcesses.push(await childrenResidentKiB(pid));
+      return paint ? [performance.timeOrigin + paint.startTime, paint.startTime] : null;`), 20000, 'the first paint');
+    return {
+      startToPaint: painted - started,
+      loadToPaint,
+      residentKiB: await residentKiB(pid),
+      webKiB: await childrenResidentKiB(pid),
+    };
   } finally {
-    await program.stop();
+    await endRun(program);
   }
 }
-console.log(`runs: ${runs}`);
-console.log(`start to first frame: median ${median(startup).toFixed(0)} ms (all: ${startup.map((v) => v.toFixed(0)).join(', ')})`);
-console.log(`resident memory of the program: median ${(median(resident) / 1024).toFixed(1)} MiB`);
-console.log(`resident memory of its web processes: median ${(median(webProcesses) / 1024).toFixed(1)} MiB`);
+
+async function anchor() {
+  const browser = await launchMiniBrowser(`${server.base}/index.html`);
+  try {
+    const started = await processStartMs(browser.pid);
+    const [painted, loadToPaint] = await eventually(() => {
+      const found = browser.lines().map((text) => /CONSOLE LOG bench-first-paint (\S+) (\S+)/.exec(text)).find(Boolean);
+      return found ? [Number(found[1]), Number(found[2])] : null;
+    }, 'the first paint in MiniBrowser', 20000);
+    return {
+      startToPaint: painted - started,
+      loadToPaint,
+      residentKiB: await residentKiB(browser.pid),
+      webKiB: await childrenResidentKiB(browser.pid),
+    };
+  } finally {
+    await browser.stop();
+  }
+}
+
+try {
+  const results = { ours: [], anchor: [] };
+  for (let i = 0; i < runs; i++) {
+    results.ours.push(await ours());
+    results.anchor.push(await anchor());
+  }
+  const of = (who, key) => results[who].map((run) => run[key]);
+  const figure = (key) => [median(of('ours', key)), median(of('anchor', key))];
+  const all = (who, key) => of(who, key).map((value) => value.toFixed(0)).join(', ');
+  const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
+
+  console.log(`start-up: ${runs} runs each, the program and MiniBrowser alternating; medians of runs`);
+  console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary}; anchor: MiniBrowser on ${relative(process.cwd(), page) || page} over loopback HTTP`);
+  const [oursStart, anchorStart] = figure('startToPaint');
+  console.log(`process start to first paint: ours ${ms(oursStart)}, MiniBrowser ${ms(anchorStart)}, ratio ${ratio(oursStart, anchorStart)} (goal ≤ 0.9x)` +
+    ` (runs: ours ${all('ours', 'startToPaint')}; MiniBrowser ${all('anchor', 'startToPaint')})`);
+  const [oursLoad, anchorLoad] = figure('loadToPaint');
+  console.log(`page load to first paint: ours ${ms(oursLoad)}, MiniBrowser ${ms(anchorLoad)}` +
+    ` (runs: ours ${all('ours', 'loadToPaint')}; MiniBrowser ${all('anchor', 'loadToPaint')})`);
+  const [oursResident, anchorResident] = figure('residentKiB');
+  console.log(`resident memory of the program: median ${mib(oursResident)} (MiniBrowser: ${mib(anchorResident)})`);
+  const [oursWeb, anchorWeb] = figure('webKiB');
+  console.log(`resident memory of its web processes: median ${mib(oursWeb)} (MiniBrowser's: ${mib(anchorWeb)})`);
+  const sizes = await scriptSizes(page);
+  const kb = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
+  console.log(`page scripts: main chunk ${sizes.main.name} ${kb(sizes.main.bytes)} (gzip ${kb(sizes.main.gzipBytes)}); ` +
+    `all ${sizes.all.count} scripts ${kb(sizes.all.bytes)} (gzip ${kb(sizes.all.gzipBytes)})`);
+} finally {
+  await server.close();
+}

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "./shell/fakeShell";
-import "./shell/testing/noLayout";
+import "./testing/noLayout";
 
 describe("page start", () => {
   let shell: FakeShell | undefined;

@@ -1,9 +1,9 @@
 // The page's start: the settings backups first, beside the page rather than before it, then the view.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { RootView } from "./shell/RootView";
-import { makeSettingsBackup } from "./shell/settingsBackups";
-import "./shell/root.css";
+import { RootView } from "./frame/RootView";
+import { makeSettingsBackup } from "./frame/settingsBackups";
+import "./frame/root.css";
 
 void makeSettingsBackup("1.0.5");
 void makeSettingsBackup("notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas");

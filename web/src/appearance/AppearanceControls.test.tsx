@@ -1,9 +1,9 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { AppearanceControls } from "./AppearanceControls";
-import { appearanceChangedEvent, openAppearanceEvent } from "./appearanceEvents";
 import { appearanceStorageKey, loadAppearance } from "./appearanceSettings";
 import { builtInSkins } from "./builtInSkins";
 import { __test as cursorTest, cursorNoticeEnabled, cursorNoticeStorageKey } from "./cursorNotice";
@@ -60,9 +60,9 @@ describe("AppearanceControls", () => {
   it("puts the saved appearance into the page when first shown and sends its accent once", async () => {
     store({ colors: nord.colors, fontSize: 18, whiteOnHover: true, skin: "Nord" });
     const changed = vi.fn();
-    window.addEventListener(appearanceChangedEvent, changed);
+    const stop = onPageEvent(pageEvent.appearanceChanged, changed);
     await mount();
-    window.removeEventListener(appearanceChangedEvent, changed);
+    stop();
     expect(pageVariable("--bg")).toBe(nord.colors.background);
     expect(pageVariable("--editor-font-size")).toBe("18px");
     expect(root.classList.contains("editor-white-hover")).toBe(true);
@@ -289,7 +289,8 @@ describe("AppearanceControls", () => {
   });
 
   describe("the open-appearance event", () => {
-    const raise = (detail: unknown) => act(() => void window.dispatchEvent(new CustomEvent(openAppearanceEvent, { detail })));
+    // Raised on the window directly: any detail can arrive, not only the typed ones.
+    const raise = (detail: unknown) => act(() => void window.dispatchEvent(new CustomEvent(pageEvent.openAppearance, { detail })));
 
     it("opens what it names, the colours dialog even over the font popover", async () => {
       await mount();

@@ -2,8 +2,9 @@
 // holds the appearance settings while the page runs, writes them into the page before every paint
 // (previews included), hands the accent to the native side after the paint and saves every change.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { onPageEvent, pageEvent, type AppearancePanel } from "../events/pageEvents";
 import { HalfCircleIcon, PaletteIcon } from "./appearanceIcons";
-import { isAppearancePanel, openAppearanceEvent, type AppearancePanel } from "./appearanceEvents";
+import { isAppearancePanel } from "./appearancePanel";
 import { defaultAppearance, loadAppearance, saveAppearance, type AppearanceSettings } from "./appearanceSettings";
 import { cursorNoticeEnabled, setCursorNotice } from "./cursorNotice";
 import { availableFonts } from "./editorFonts";
@@ -57,16 +58,17 @@ export function AppearanceControls() {
   };
 
   // The frame's quick menu opens a popover or the dialog by name.
-  useEffect(() => {
-    const opened = (event: Event): void => {
-      const detail = (event as CustomEvent<unknown>).detail;
-      if (!isAppearancePanel(detail)) return;
-      setOpen(detail);
-      clearPreviews();
-    };
-    window.addEventListener(openAppearanceEvent, opened);
-    return () => window.removeEventListener(openAppearanceEvent, opened);
-  }, []);
+  useEffect(
+    () =>
+      onPageEvent(pageEvent.openAppearance, (event) => {
+        // Anything on the page can raise a window event: only a panel's name opens it.
+        const detail: unknown = event.detail;
+        if (!isAppearancePanel(detail)) return;
+        setOpen(detail);
+        clearPreviews();
+      }),
+    [],
+  );
 
   // A press outside, or Escape, closes a popover; the colours dialog closes only by its own means.
   const popoverOpen = open === "font" || open === "style";

@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { defaultAppearance, loadAppearance, type AppearanceSettings } from "./appearanceSettings";
 import { builtInSkins } from "./builtInSkins";
 import { colorKeys } from "./colorKeys";

@@ -1,6 +1,6 @@
 // The appearance's line icons, on the same 24-unit grid as the top bar's.
 import type { ReactNode } from "react";
-import { LineIcon as Line } from "../documents/lineIcon";
+import { LineIcon as Line } from "../widgets/lineIcon";
 
 function LineIcon({ size = 14, children }: { size?: number; children: ReactNode }) {
   return (

@@ -1,6 +1,6 @@
 // The appearance subsystem as the rest of the page uses it.
 export { AppearanceControls } from "./AppearanceControls";
-export { appearanceChangedEvent, openAppearanceEvent, isAppearancePanel, type AppearancePanel } from "./appearanceEvents";
+export { isAppearancePanel } from "./appearancePanel";
 export {
   appearanceStorageKey,
   defaultAppearance,

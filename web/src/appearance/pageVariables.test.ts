@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { loadAppearance, type AppearanceSettings } from "./appearanceSettings";
-import { appearanceChangedEvent } from "./appearanceEvents";
 import { builtInSkins } from "./builtInSkins";
 import { colorKeys, colorVariables } from "./colorKeys";
 import { darkPalette, lightPalette } from "./palettes";
@@ -85,12 +85,13 @@ describe("applyAppearance", () => {
       // Everything is written before listeners run.
       expect(root.style.getPropertyValue("--bg")).toBe(skinColours("Nord").background);
     });
-    window.addEventListener(appearanceChangedEvent, changed);
+    const stop = onPageEvent(pageEvent.appearanceChanged, changed);
     applyAppearance(settings(), "Monaco", skinColours("Nord"));
-    window.removeEventListener(appearanceChangedEvent, changed);
+    stop();
     expect(changed).toHaveBeenCalledTimes(1);
-    const event = (changed.mock.calls[0] as unknown as [Event])[0];
-    expect(event).not.toBeInstanceOf(CustomEvent);
+    const event = (changed.mock.calls[0] as unknown as [CustomEvent])[0];
+    // An event without detail, as every page event that carries nothing.
+    expect(event.detail).toBeNull();
     const expected = appearanceCssVariables(settings({ font: "Monaco", colors: skinColours("Nord") }));
     for (const [name, value] of Object.entries(expected)) expect([name, root.style.getPropertyValue(name)]).toEqual([name, value]);
     expect(root.classList.contains(whiteHoverClass)).toBe(true);
@@ -110,9 +111,9 @@ describe("applyAppearance", () => {
   it("writes on another element when given one, raising the event all the same", () => {
     const element = document.createElement("div");
     const changed = vi.fn();
-    window.addEventListener(appearanceChangedEvent, changed);
+    const stop = onPageEvent(pageEvent.appearanceChanged, changed);
     applyAppearance(settings({ fontSize: 20 }), "Menlo", darkPalette, element);
-    window.removeEventListener(appearanceChangedEvent, changed);
+    stop();
     expect(element.style.getPropertyValue("--editor-font-size")).toBe("20px");
     expect(document.documentElement.style.getPropertyValue("--editor-font-size")).toBe("");
     expect(changed).toHaveBeenCalledTimes(1);

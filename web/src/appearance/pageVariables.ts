@@ -1,7 +1,7 @@
 // The page variables of an appearance, and writing them on the page's root element, which the
 // stylesheet of every component and the editor theme read.
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import type { AppearanceSettings } from "./appearanceSettings";
-import { appearanceChangedEvent } from "./appearanceEvents";
 import { colorKeys, colorVariables, type Palette } from "./colorKeys";
 import { perceivedBrightness, readableColor } from "./colorMeasures";
 import { fontStack } from "./editorFonts";
@@ -39,7 +39,7 @@ export function appearanceCssVariables(settings: AppearanceSettings): Record<str
 
 /**
  * Writes the variables of `settings`, with the given font and colours in force (its own or a
- * preview's), on the root's inline style; sets the hover class; raises `appearanceChangedEvent`.
+ * preview's), on the root's inline style; sets the hover class; raises `pageEvent.appearanceChanged`.
  * Variables are overwritten, never removed.
  */
 export function applyAppearance(
@@ -51,5 +51,5 @@ export function applyAppearance(
   const variables = appearanceCssVariables({ ...settings, font, colors });
   for (const [name, value] of Object.entries(variables)) root.style.setProperty(name, value);
   root.classList.toggle(whiteHoverClass, settings.whiteOnHover);
-  window.dispatchEvent(new Event(appearanceChangedEvent));
+  emitPageEvent(pageEvent.appearanceChanged);
 }

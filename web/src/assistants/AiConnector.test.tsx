@@ -1,6 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emitPageEvent, onPageEvent, pageEvent, type PageEventName } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { AiConnector } from "./AiConnector";
 import type { LoginState, ProviderStatus } from "./aiCommands";
@@ -96,11 +97,9 @@ async function type(element: HTMLInputElement | HTMLSelectElement, value: string
   });
 }
 
-function countEvents(name: string) {
+function countEvents(name: PageEventName) {
   const seen = { count: 0 };
-  const listener = () => seen.count++;
-  window.addEventListener(name, listener);
-  cleanups.push(() => window.removeEventListener(name, listener));
+  cleanups.push(onPageEvent(name, () => seen.count++));
   return seen;
 }
 
@@ -156,7 +155,7 @@ describe("AiConnector", () => {
     expect(text()).not.toContain("Elegí el motor");
 
     await act(async () => {
-      window.dispatchEvent(new CustomEvent("editor-open-ai", { detail: "codex" }));
+      emitPageEvent(pageEvent.openAi, "codex");
     });
     await settle();
     expect(button("Conectar ChatGPT con tu cuenta")).toBeTruthy();
@@ -164,10 +163,10 @@ describe("AiConnector", () => {
 
   it("opened by the chat on a provider: selects it without announcing a settings change", async () => {
     native({});
-    const changed = countEvents("editor-ai-changed");
+    const changed = countEvents(pageEvent.aiChanged);
     mount();
     await act(async () => {
-      window.dispatchEvent(new CustomEvent("editor-open-ai", { detail: "claude" }));
+      emitPageEvent(pageEvent.openAi, "claude");
     });
     await settle();
     expect(document.querySelector('[role="radio"][aria-checked="true"]')?.textContent).toContain("Claude");
@@ -176,29 +175,29 @@ describe("AiConnector", () => {
     expect(sent("editor_ai_status").at(-1)?.args).toEqual({ provider: "claude" });
     // Another detail leaves the provider as it was.
     await act(async () => {
-      window.dispatchEvent(new CustomEvent("editor-open-ai", { detail: "gemini" }));
+      window.dispatchEvent(new CustomEvent(pageEvent.openAi, { detail: "gemini" }));
     });
     expect(document.querySelector('[role="radio"][aria-checked="true"]')?.textContent).toContain("Claude");
   });
 
-  it("closes on editor-ai-close only when the chat opened it, and hands the focus back", async () => {
+  it("closes on the chat's close request only when the chat opened it, and hands the focus back", async () => {
     native({});
-    const focus = countEvents("editor-tessaro-chat-focus");
+    const focus = countEvents(pageEvent.chatFocus);
     mount();
     await openConnector();
     await act(async () => {
-      window.dispatchEvent(new CustomEvent("editor-ai-close"));
+      emitPageEvent(pageEvent.aiClose);
     });
     expect(text()).toContain("Elegí el motor");
     expect(focus.count).toBe(0);
 
     await click(trigger());  // closed by the person
     await act(async () => {
-      window.dispatchEvent(new CustomEvent("editor-open-ai", { detail: "codex" }));
+      emitPageEvent(pageEvent.openAi, "codex");
     });
     await settle();
     await act(async () => {
-      window.dispatchEvent(new CustomEvent("editor-ai-close"));
+      emitPageEvent(pageEvent.aiClose);
     });
     expect(text()).not.toContain("Elegí el motor");
     expect(focus.count).toBe(1);
@@ -325,7 +324,7 @@ describe("AiConnector", () => {
 
   it("stores every keystroke of a model name, at most 120 characters", async () => {
     native({});
-    const changed = countEvents("editor-ai-changed");
+    const changed = countEvents(pageEvent.aiChanged);
     mount();
     await openConnector();
     await type(document.querySelector("select") as HTMLSelectElement, "custom");
@@ -356,7 +355,7 @@ describe("AiConnector", () => {
         return answer.promise;
       },
     });
-    const announced = countEvents("editor-ai-status");
+    const announced = countEvents(pageEvent.aiStatus);
     mount();
     await openConnector();
     const claude = Array.from(document.querySelectorAll('[role="radio"]')).find((r) => r.textContent?.includes("Claude"));

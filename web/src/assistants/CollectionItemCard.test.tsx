@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { renderView, type RenderedView } from "../shell/testing/renderView";
+import { renderView, type RenderedView } from "../testing/renderView";
 import type { CollectionItem } from "./collectionItem";
 import type { ItemDraft } from "./collectionPanelState";
 import { CollectionItemCard, itemBadges } from "./CollectionItemCard";

@@ -1,10 +1,9 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { renderView, type RenderedView } from "../shell/testing/renderView";
-import { AI_CHANGED_EVENT, AI_CLOSE_EVENT, CHAT_FOCUS_EVENT, OPEN_AI_EVENT } from "./aiEvents";
+import { renderView, type RenderedView } from "../testing/renderView";
 import { AI_SETTINGS_KEY, loadAiSettings } from "./aiSettings";
-import { FOCUS_RETURN_EVENT } from "./collectionEvents";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 import { listCollection } from "./collectionRpc";
 import type { CloudAccess } from "./cloudAccess";
@@ -37,7 +36,8 @@ let view: RenderedView | null = null;
 let raised: { type: string; detail: unknown }[];
 
 const recordEvent = (event: Event) => raised.push({ type: event.type, detail: (event as CustomEvent).detail });
-const watched = [OPEN_AI_EVENT, AI_CHANGED_EVENT, AI_CLOSE_EVENT];
+const watched = [pageEvent.openAi, pageEvent.aiChanged, pageEvent.aiClose];
+let stopWatching: Array<() => void> = [];
 
 beforeEach(() => {
   ready = { codex: null, claude: null };
@@ -53,14 +53,14 @@ beforeEach(() => {
     }
     return null;
   });
-  for (const name of watched) window.addEventListener(name, recordEvent);
+  stopWatching = watched.map((name) => onPageEvent(name, recordEvent));
 });
 
 afterEach(() => {
   view?.unmount();
   view = null;
   shell.uninstall();
-  for (const name of watched) window.removeEventListener(name, recordEvent);
+  stopWatching.forEach((stop) => stop());
 });
 
 let cloud: CloudAccess;
@@ -111,10 +111,9 @@ function answer(pending: Pending, how: "answer" | "fail", value: string) {
   act(() => pending[how](value));
 }
 
-function raise(name: string) {
-  act(() => {
-    window.dispatchEvent(new CustomEvent(name));
-  });
+// The plain events the chat hears.
+function raise(name: typeof pageEvent.focusReturn | typeof pageEvent.aiChanged | typeof pageEvent.aiStatus | typeof pageEvent.chatFocus) {
+  act(() => emitPageEvent(name));
 }
 
 describe("opening the chat", () => {
@@ -152,7 +151,7 @@ describe("opening the chat", () => {
     expect(text()).not.toContain("conectar|");
     expect(box().disabled).toBe(true);
     click(buttonNamed(chat(), "Conectar ChatGPT"));
-    expect(raised).toEqual([{ type: OPEN_AI_EVENT, detail: "codex" }]);
+    expect(raised).toEqual([{ type: pageEvent.openAi, detail: "codex" }]);
   });
 
   it("reopens once a later check answers ready and closes a connector it opened", async () => {
@@ -161,14 +160,14 @@ describe("opening the chat", () => {
     mount(owner);
     await until(() => buttonNamed(chat(), "Conectar ChatGPT") !== undefined, "the connect button");
     ready.codex = null;
-    raise(FOCUS_RETURN_EVENT);
+    raise(pageEvent.focusReturn);
     await isOpen();
     expect(buttonNamed(chat(), "Conectar ChatGPT")).toBeUndefined();
-    expect(raised).toEqual([{ type: AI_CLOSE_EVENT, detail: null }]);
+    expect(raised).toEqual([{ type: pageEvent.aiClose, detail: null }]);
     // Ready again stays ready: nothing more to close.
-    raise(AI_CHANGED_EVENT);
+    raise(pageEvent.aiChanged);
     await wait(50);
-    expect(raised.filter((event) => event.type === AI_CLOSE_EVENT)).toHaveLength(1);
+    expect(raised.filter((event) => event.type === pageEvent.aiClose)).toHaveLength(1);
   });
 
   it("heeds only the latest of overlapping checks", async () => {
@@ -183,7 +182,7 @@ describe("opening the chat", () => {
     });
     mount(owner);
     await until(() => release !== undefined, "the first check");
-    raise("editor-ai-status");
+    raise(pageEvent.aiStatus);
     await isOpen();
     act(() => release!());
     await wait(50);
@@ -267,7 +266,7 @@ describe("a question", () => {
     await until(() => bubbles().includes(updateMessage), "the update bubble");
     const bubble = chat().querySelector(".tessaro-chat-bubble.error")!;
     click(buttonNamed(bubble, "Conectar Claude"));
-    expect(raised).toContainEqual({ type: OPEN_AI_EVENT, detail: "claude" });
+    expect(raised).toContainEqual({ type: pageEvent.openAi, detail: "claude" });
     expect(box().disabled).toBe(true);
     // The note above repeats the sentence with its own connect button.
     expect(chat().querySelector(".tessaro-chat-note")?.textContent).toContain(updateMessage);
@@ -296,7 +295,7 @@ describe("a question", () => {
     raised = [];
     click(buttonNamed(chat(), "Claude"));
     expect(loadAiSettings().provider).toBe("claude");
-    expect(raised).toEqual([{ type: AI_CHANGED_EVENT, detail: null }]);
+    expect(raised).toEqual([{ type: pageEvent.aiChanged, detail: null }]);
     await until(() => readyChecks().at(-1) === "claude", "a check of the new provider");
     await isOpen();
     expect(buttonNamed(chat(), "Claude")!.getAttribute("aria-checked")).toBe("true");
@@ -337,7 +336,7 @@ describe("a question", () => {
   it("takes the focus the connector hands back, a little later", async () => {
     const owner = await signedIn();
     await mountOverHistory(owner);
-    raise(CHAT_FOCUS_EVENT);
+    raise(pageEvent.chatFocus);
     expect(document.activeElement).not.toBe(box());
     await until(() => document.activeElement === box(), "the focus in the question box", 1000);
   });

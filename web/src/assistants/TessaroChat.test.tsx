@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { renderView, type RenderedView } from "../shell/testing/renderView";
-import { CHAT_FOCUS_EVENT } from "./aiEvents";
+import { renderView, type RenderedView } from "../testing/renderView";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import type { ChatMessage } from "./chatMessages";
 import { initialChatState, type ChatState } from "./chatState";
 import { TessaroChatView } from "./TessaroChat";
@@ -59,9 +59,7 @@ describe("the question box", () => {
   it("takes the focus 60 ms after the connector hands it back", () => {
     vi.useFakeTimers();
     show({ readiness: "listo" });
-    act(() => {
-      window.dispatchEvent(new CustomEvent(CHAT_FOCUS_EVENT));
-    });
+    act(() => emitPageEvent(pageEvent.chatFocus));
     act(() => vi.advanceTimersByTime(59));
     expect(document.activeElement).not.toBe(box());
     act(() => vi.advanceTimersByTime(1));

@@ -1,8 +1,8 @@
 // The chat about the person's notes and links, under the collection panel's list: the provider
 // buttons, the note that asks to connect, the conversation and the question box.
 import { useEffect, useRef, type KeyboardEvent } from "react";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { providerName, type AiProvider } from "./aiSettings";
-import { CHAT_FOCUS_EVENT } from "./aiEvents";
 import {
   asksToConnect,
   chatFocusDelayMs,
@@ -106,10 +106,10 @@ export function TessaroChatView({ state, onType, onAsk, onProvider, onConnect }:
       clearTimeout(timer);
       timer = setTimeout(() => box.current?.focus(), chatFocusDelayMs);
     };
-    window.addEventListener(CHAT_FOCUS_EVENT, focus);
+    const stop = onPageEvent(pageEvent.chatFocus, focus);
     return () => {
       clearTimeout(timer);
-      window.removeEventListener(CHAT_FOCUS_EVENT, focus);
+      stop();
     };
   }, []);
 

@@ -3,9 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "../documents/createEditorStore";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { fakeOwnership } from "../documents/testing/storeHarness";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { renderView, type RenderedView } from "../shell/testing/renderView";
-import { COLLECTION_SEARCH_EVENT, FOCUS_RETURN_EVENT } from "./collectionEvents";
+import { renderView, type RenderedView } from "../testing/renderView";
 import type { CollectionIdentity } from "./collectionItem";
 import type { CloudAccess } from "./cloudAccess";
 import { TessaroPanel } from "./TessaroPanel";
@@ -254,9 +254,7 @@ describe("the live list", () => {
     await during(standin.waitForChannel(`tessaro:usuario:${owner.userId}`));
     await wait(400);
     await during(standin.clearRequests());
-    act(() => {
-      window.dispatchEvent(new CustomEvent(FOCUS_RETURN_EVENT));
-    });
+    act(() => emitPageEvent(pageEvent.focusReturn));
     await until(async () => (await rpcCalls("tessaro_listar")) === 1, "the reload");
     view!.unmount();
     view = null;
@@ -378,9 +376,7 @@ describe("searching and links", () => {
     expect(text()).toContain("Sin resultados");
 
     addBox()!.focus();
-    act(() => {
-      window.dispatchEvent(new CustomEvent(COLLECTION_SEARCH_EVENT));
-    });
+    act(() => emitPageEvent(pageEvent.collectionSearch));
     expect(document.activeElement).toBe(search);
     expect([search.selectionStart, search.selectionEnd]).toEqual([0, 4]);
   });

@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { renderView, type RenderedView } from "../shell/testing/renderView";
-import { COLLECTION_SEARCH_EVENT } from "./collectionEvents";
+import { renderView, type RenderedView } from "../testing/renderView";
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { loadFailedText, loadOfflineText, sessionClosedText } from "./collectionFailures";
 import { initialPanelState, panelView, type CollectionPanelState } from "./collectionPanelState";
 import { searchCollection } from "./collectionSearch";
@@ -135,9 +135,7 @@ describe("the add box", () => {
 
 describe("the find shortcut", () => {
   const find = () =>
-    act(() => {
-      window.dispatchEvent(new CustomEvent(COLLECTION_SEARCH_EVENT));
-    });
+    act(() => emitPageEvent(pageEvent.collectionSearch));
 
   it("focuses and selects the search in the loaded view", () => {
     show(model(true, { identity: owner, search: "clase" }));

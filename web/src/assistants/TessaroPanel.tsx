@@ -4,15 +4,16 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
+import { collectionIcon } from "../widgets/collectionIcon";
+import { collectionName } from "../widgets/collectionName";
 import type { CloudAccess } from "./cloudAccess";
 import { CollectionDeleteDialog } from "./CollectionDeleteDialog";
-import { COLLECTION_SEARCH_EVENT } from "./collectionEvents";
 import { loadErrorAsksSignIn } from "./collectionFailures";
-import { collectionIcon } from "./collectionIcon";
 import { CollectionItemCard } from "./CollectionItemCard";
 import { canAdd, canSaveDraft } from "./collectionPanelState";
 import { collectionCountText } from "./collectionSearch";
-import { collectionFocusDelayMs, collectionLimits, collectionName, collectionTexts } from "./collectionTexts";
+import { collectionFocusDelayMs, collectionLimits, collectionTexts } from "./collectionTexts";
 import { TessaroChat } from "./TessaroChat";
 import { useCollectionPanel, type CollectionPanel } from "./useCollectionPanel";
 import "./TessaroPanel.css";
@@ -64,8 +65,7 @@ export function TessaroPanelView({ panel, onLogin, chat }: TessaroPanelViewProps
       search.current?.focus();
       search.current?.select();
     };
-    window.addEventListener(COLLECTION_SEARCH_EVENT, focusSearch);
-    return () => window.removeEventListener(COLLECTION_SEARCH_EVENT, focusSearch);
+    return onPageEvent(pageEvent.collectionSearch, focusSearch);
   }, []);
 
   const ownerKey = state.identity ? `${state.identity.userId}|${state.identity.institutionId}` : null;

@@ -1,8 +1,9 @@
 // The local AI choice of this computer: which provider answers the notes chat and which model it
 // is asked for. Kept in local storage; the chat reads it too.
+import type { AiProvider } from "../events/pageEvents";
 
-/** The two providers' ids, as the native commands take them. */
-export type AiProvider = "codex" | "claude";
+/** The two providers' ids, as the native commands take them; the chat names them in its events. */
+export type { AiProvider };
 
 export type ModelMode = "default" | "custom";
 

@@ -1,7 +1,4 @@
-// The personal collection's name, timings, input limits and fixed sentences.
-
-/** The collection's name, shown by the panel and the sidebar's button. */
-export const collectionName = "Mis notas";
+// The personal collection's timings, input limits and fixed sentences.
 
 /** Quiet time before a requested reload runs; every new request restarts it. */
 export const collectionReloadDelayMs = 300;

@@ -2,6 +2,7 @@
 // sign-in being polled, and the window events shared with the notes chat. Everything lives in the
 // component that uses it; only the settings are stored.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { emitPageEvent, onPageEvent, pageEvent, type PageEvent } from "../events/pageEvents";
 import {
   connectionErrorText,
   fetchLoginState,
@@ -13,15 +14,6 @@ import {
   type LoginState,
   type ProviderStatus,
 } from "./aiCommands";
-import {
-  AI_CHANGED_EVENT,
-  AI_CLOSE_EVENT,
-  AI_STATUS_EVENT,
-  CHAT_FOCUS_EVENT,
-  OPEN_AI_EVENT,
-  providerOfOpenEvent,
-  raise,
-} from "./aiEvents";
 import {
   loadAiSettings,
   MODEL_NAME_LIMIT,
@@ -54,6 +46,12 @@ export interface AiConnector {
   reopenLoginPage(): void;
 }
 
+/** The provider an open request names; null for any other detail, which the window lets anyone send. */
+function providerOfOpenEvent(event: PageEvent<typeof pageEvent.openAi>): AiProvider | null {
+  const detail: unknown = event.detail;
+  return detail === "codex" || detail === "claude" ? detail : null;
+}
+
 export function useAiConnector(): AiConnector {
   const [open, setOpen] = useState(false);
   const [settings, setSettings] = useState<AiSettings>(loadAiSettings);
@@ -81,7 +79,7 @@ export function useAiConnector(): AiConnector {
     try {
       const answer = await fetchProviderStatus(which);
       if (number === latestCheck.current) setStatus(answer);
-      raise(AI_STATUS_EVENT);
+      emitPageEvent(pageEvent.aiStatus);
     } catch (failure) {
       if (number === latestCheck.current) {
         setStatus(null);
@@ -95,7 +93,7 @@ export function useAiConnector(): AiConnector {
   const updateSettings = useCallback((next: AiSettings) => {
     setSettings(next);
     saveAiSettings(next);
-    raise(AI_CHANGED_EVENT);
+    emitPageEvent(pageEvent.aiChanged);
   }, []);
 
   const close = useCallback(() => {
@@ -151,10 +149,10 @@ export function useAiConnector(): AiConnector {
 
   useEffect(() => {
     const reload = () => setSettings(loadAiSettings());
-    const openedFromChat = (event: Event) => {
+    const openedFromChat = (event: PageEvent<typeof pageEvent.openAi>) => {
       const wanted = providerOfOpenEvent(event);
       if (wanted) {
-        // Stored without editor-ai-changed: the chat asked for this provider itself.
+        // Stored without the settings-changed event: the chat asked for this provider itself.
         setSettings((current) => {
           const next = { ...current, provider: wanted };
           saveAiSettings(next);
@@ -168,15 +166,15 @@ export function useAiConnector(): AiConnector {
       if (!openedByChatRef.current) return;
       setOpen(false);
       setOpenedByChat(false);
-      raise(CHAT_FOCUS_EVENT);
+      emitPageEvent(pageEvent.chatFocus);
     };
-    window.addEventListener(AI_CHANGED_EVENT, reload);
-    window.addEventListener(OPEN_AI_EVENT, openedFromChat);
-    window.addEventListener(AI_CLOSE_EVENT, closeFromChat);
+    const stops = [
+      onPageEvent(pageEvent.aiChanged, reload),
+      onPageEvent(pageEvent.openAi, openedFromChat),
+      onPageEvent(pageEvent.aiClose, closeFromChat),
+    ];
     return () => {
-      window.removeEventListener(AI_CHANGED_EVENT, reload);
-      window.removeEventListener(OPEN_AI_EVENT, openedFromChat);
-      window.removeEventListener(AI_CLOSE_EVENT, closeFromChat);
+      for (const stop of stops) stop();
     };
   }, []);
 

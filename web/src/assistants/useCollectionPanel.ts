@@ -3,10 +3,10 @@
 // is shown and its load generation is the one that started the call.
 import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import type { AccountSession } from "../documents/editorState";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { openUrl } from "../shell/opener";
 import type { CloudAccess } from "./cloudAccess";
 import { subscribeCollectionChanges } from "./collectionChannel";
-import { FOCUS_RETURN_EVENT } from "./collectionEvents";
 import {
   addFailureNotice,
   collectionLoadErrorText,
@@ -154,10 +154,7 @@ export function useCollectionPanel(session: AccountSession | null, cloud: CloudA
     return subscribeCollectionChanges(cloud, { userId: ownerId, institutionId: ownerInstitution }, requestReload);
   }, [cloud, ownerId, ownerInstitution, requestReload]);
 
-  useEffect(() => {
-    window.addEventListener(FOCUS_RETURN_EVENT, requestReload);
-    return () => window.removeEventListener(FOCUS_RETURN_EVENT, requestReload);
-  }, [requestReload]);
+  useEffect(() => onPageEvent(pageEvent.focusReturn, requestReload), [requestReload]);
 
   // Clears a busy flag unless a newer load has already reset them all.
   const release = (started: number, flag: keyof typeof busy.current) => {

@@ -1,7 +1,7 @@
 // The notes chat's effects: the stored conversation, the readiness checks, one question at a
 // time with its storage, and the cancel of a question when the view goes away.
 import { useCallback, useEffect, useReducer, useRef } from "react";
-import { AI_CHANGED_EVENT, AI_CLOSE_EVENT, AI_STATUS_EVENT, OPEN_AI_EVENT, raise } from "./aiEvents";
+import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
 import { loadAiSettings, saveAiSettings, type AiProvider } from "./aiSettings";
 import { cancelChatQuestion, requestChatReadiness, sendChatQuestion } from "./chatCommands";
 import { loadChatHistory, saveChatMessage } from "./chatHistory";
@@ -9,7 +9,6 @@ import { chatFailureText, chatHistory, chatModel, makeRequestId, splitConnectMar
 import { chatItemOf } from "./chatRecords";
 import { canAsk, chatReducer, initialChatState, readinessOf, type ChatState, type Readiness } from "./chatState";
 import type { CloudAccess } from "./cloudAccess";
-import { FOCUS_RETURN_EVENT } from "./collectionEvents";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 
 export interface TessaroChatModel {
@@ -55,7 +54,7 @@ export function useTessaroChat(
     const answer = await requestChatReadiness(chosen);
     if (!shown.current || number !== checks.current) return;
     const next = readinessOf(answer).readiness;
-    if (readiness.current === "falta" && next === "listo") raise(AI_CLOSE_EVENT);
+    if (readiness.current === "falta" && next === "listo") emitPageEvent(pageEvent.aiClose);
     readiness.current = next;
     dispatch({ type: "readinessAnswered", answer });
   }, []);
@@ -85,11 +84,8 @@ export function useTessaroChat(
 
   useEffect(() => {
     const check = () => void checkReadiness();
-    const events = [FOCUS_RETURN_EVENT, AI_CHANGED_EVENT, AI_STATUS_EVENT];
-    for (const event of events) window.addEventListener(event, check);
-    return () => {
-      for (const event of events) window.removeEventListener(event, check);
-    };
+    const stops = [pageEvent.focusReturn, pageEvent.aiChanged, pageEvent.aiStatus].map((name) => onPageEvent(name, check));
+    return () => stops.forEach((stop) => stop());
   }, [checkReadiness]);
 
   const ask = useCallback(async () => {
@@ -142,7 +138,7 @@ export function useTessaroChat(
     readiness.current = "revisando";
     dispatch({ type: "providerSwitched", provider: next });
     // The connector reloads its settings on it, and so does this view's readiness check.
-    raise(AI_CHANGED_EVENT);
+    emitPageEvent(pageEvent.aiChanged);
   }, []);
 
   return {
@@ -150,7 +146,7 @@ export function useTessaroChat(
     typeQuestion: (text) => dispatch({ type: "questionTyped", text }),
     ask,
     switchProvider,
-    connect: () => raise(OPEN_AI_EVENT, provider.current),
+    connect: () => emitPageEvent(pageEvent.openAi, provider.current),
   };
 }
 

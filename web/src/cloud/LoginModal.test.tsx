@@ -2,7 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "../documents/createEditorStore";
 import type { EditorStoreApi } from "../documents/editorState";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { AccountSession, SignInResult } from "./accountSession";
 import { LoginModal } from "./LoginModal";
 

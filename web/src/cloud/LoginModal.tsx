@@ -1,23 +1,26 @@
 // The dialog that signs in to the cloud account with e-mail and password. The sign-in itself and
 // its messages are `signIn`'s; the dialog shows them and hands a new account to the store.
 import { useRef, useState, type FormEvent, type KeyboardEvent, type MouseEvent } from "react";
-import { editorStore } from "../documents/editorStore";
 import type { EditorStoreApi } from "../documents/editorState";
 import { signIn } from "./accountSession";
 import { logoUrl } from "./productLogo";
 import "./LoginModal.css";
 
+/** Properties of `LoginModal`. */
 export interface LoginModalProps {
   /** Hides the dialog; the dialog never hides itself. */
   onClose(): void;
   /** Runs after a sign-in, once the store holds the new account. */
   onSuccess?(): void;
-  store?: EditorStoreApi;
+  /** The window's documents, which take the new account. */
+  store: EditorStoreApi;
 }
 
+/** The error shown when the address or the password is left empty. */
 export const emptyFieldsText = "Completá correo y contraseña.";
 
-export function LoginModal({ onClose, onSuccess, store = editorStore }: LoginModalProps) {
+/** The sign-in dialog. */
+export function LoginModal({ onClose, onSuccess, store }: LoginModalProps) {
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [showPassword, setShowPassword] = useState(false);

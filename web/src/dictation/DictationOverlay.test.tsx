@@ -1,7 +1,8 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { DictationOverlay, formatElapsed } from "./DictationOverlay";
 import { MIC_LABEL_KEY } from "./rememberedMicrophone";
 
@@ -144,16 +145,15 @@ describe("DictationOverlay", () => {
     expect(sent("editor_voice_stop")).toHaveLength(1);
   });
 
-  it("inserts the transcript with editor-insert and closes", async () => {
+  it("inserts the transcript through the insert event and closes", async () => {
     native({ stop: () => "texto dictado" });
     const { onClose, onError } = open();
     const inserted: string[] = [];
-    const listener = (event: Event) => inserted.push((event as CustomEvent<string>).detail);
-    window.addEventListener("editor-insert", listener);
+    const stop = onPageEvent(pageEvent.insertText, (event) => inserted.push(event.detail));
     await settle();
     act(() => button("Listo").click());
     await settle();
-    window.removeEventListener("editor-insert", listener);
+    stop();
     expect(inserted).toEqual(["texto dictado"]);
     expect(onError).not.toHaveBeenCalled();
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -165,7 +165,7 @@ describe("DictationOverlay", () => {
     native({ stop: () => new Promise<string>((resolve) => (answer = () => resolve(""))) });
     const { onClose, onError } = open();
     const insert = vi.fn();
-    window.addEventListener("editor-insert", insert);
+    const stop = onPageEvent(pageEvent.insertText, insert);
     await settle();
     act(() => button("Listo").click());
     await settle();
@@ -174,7 +174,7 @@ describe("DictationOverlay", () => {
     expect(document.querySelector("button")).toBeNull(); // no way to cancel a transcription
     answer();
     await settle();
-    window.removeEventListener("editor-insert", insert);
+    stop();
     expect(insert).not.toHaveBeenCalled();
     expect(onError).toHaveBeenCalledWith("No se captó audio.");
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -184,11 +184,11 @@ describe("DictationOverlay", () => {
     native({ stop: () => Promise.reject("No se pudo reconocer el dictado.") });
     const { onClose, onError } = open();
     const insert = vi.fn();
-    window.addEventListener("editor-insert", insert);
+    const stop = onPageEvent(pageEvent.insertText, insert);
     await settle();
     act(() => button("Listo").click());
     await settle();
-    window.removeEventListener("editor-insert", insert);
+    stop();
     expect(onError).toHaveBeenCalledWith("No se pudo reconocer el dictado.");
     expect(insert).not.toHaveBeenCalled();
     expect(onClose).toHaveBeenCalledTimes(1);

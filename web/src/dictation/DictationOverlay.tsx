@@ -1,5 +1,5 @@
 // The dictation card over the editor: a live meter while recording, a spinner while the
-// native side transcribes. The text reaches the editor through the `editor-insert` event.
+// native side transcribes. The text reaches the editor through the page event `pageEvent.insertText`.
 import { useEffect, useRef, useState } from "react";
 import { DictationSession, type DictationView } from "./dictationSession";
 import "./DictationOverlay.css";

@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { levelOfBins } from "./levelPreview";
 import { MicrophonePicker } from "./MicrophonePicker";
 import { MIC_ID_KEY, MIC_LABEL_KEY } from "./rememberedMicrophone";

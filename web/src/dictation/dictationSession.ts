@@ -1,5 +1,6 @@
 // One dictation as the overlay runs it: start, a level poll every 80 ms (one call at a time),
 // the stop after a quiet stretch that follows speech, and the single finish.
+import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { rememberedMicLabel } from "./rememberedMicrophone";
 import { failureText, voiceCancel, voiceLevel, voiceStart, voiceStop } from "./voiceCommands";
 
@@ -80,7 +81,7 @@ export class DictationSession {
       .then(
         (text) => {
           if (text === "") this.events.onError(NOTHING_HEARD_TEXT);
-          else window.dispatchEvent(new CustomEvent("editor-insert", { detail: text }));
+          else emitPageEvent(pageEvent.insertText, text);
         },
         (reason: unknown) => this.events.onError(failureText(reason, STOP_FAILED_TEXT)),
       )

@@ -3,11 +3,11 @@
 import { createStore } from "zustand/vanilla";
 import { diskChanged, refreshFromDisk } from "./diskRefresh";
 import type { AccountSession, DocumentsRuntime, EditorState } from "./editorState";
-import { trashEntry } from "./entryDeletion";
+import { trashEntry } from "./entryTrash";
 import { relocateEntry } from "./entryMoves";
 import { FileWorkQueue } from "./fileWorkQueue";
 import { cancelNewEntry } from "./newEntryCancel";
-import { windowOwnershipClient, type NoteOwnership } from "./noteOwnership";
+import { windowOwnershipClient, type NoteOwnership } from "./windowRegistry";
 import { newNote, openPath } from "./openNotes";
 import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
 import { hydrate, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";

@@ -1,7 +1,7 @@
 // The shape of the EditorStore and of the window-local bookkeeping its actions share.
 import type { StoreApi } from "zustand/vanilla";
 import type { FileWorkQueue } from "./fileWorkQueue";
-import type { NoteOwnership } from "./noteOwnership";
+import type { NoteOwnership } from "./windowRegistry";
 import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
 
 /** The signed-in cloud account, as the store carries it. */

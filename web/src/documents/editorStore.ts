@@ -1,8 +1,6 @@
-// The page's one EditorStore, its React binding, and the functions beside it that non-React code
-// (the application frame, the mirror, the editor) calls.
-import { useStore } from "zustand";
+// The page's one EditorStore and the functions beside it that the application frame calls. The
+// frame hands the store to every view it hosts; no view reaches for this module.
 import { createEditorStore } from "./createEditorStore";
-import type { EditorState } from "./editorState";
 import { watchNoteOwnership as watchOwnership } from "./ownershipWatch";
 import { persistAndSaveAll as persistAndSave } from "./savePipeline";
 import { cancelSaveTimers as cancelTimers, scheduleAutosave as schedule } from "./saveTimers";
@@ -13,11 +11,6 @@ export const documents = createEditorStore();
 
 /** The window's EditorStore: `getState`, `setState`, `subscribe`. */
 export const editorStore = documents.store;
-
-/** Selects a slice of the store; the component draws again when it changes (by identity). */
-export function useEditorStore<T>(selector: (state: EditorState) => T): T {
-  return useStore(editorStore, selector);
-}
 
 /** Runs a task in the window's FileWorkQueue, after every task queued before it. */
 export function enqueueFileWork<T>(task: () => T | Promise<T>): Promise<T> {

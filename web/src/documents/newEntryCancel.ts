@@ -2,7 +2,7 @@
 // announced, so it is removed for good (not sent to the bin), without a file event and without
 // touching the sidebar order, and only while it is still empty: whatever was put in it stays.
 import type { DocumentsRuntime } from "./editorState";
-import { isInsideNotesFolder, layoutsOutside, showsEntry } from "./entryDeletion";
+import { isInsideNotesFolder, layoutsOutside, showsEntry } from "./entryTrash";
 import { fileSystem } from "./fileSystemPort";
 import { guardHeldElsewhere } from "./heldElsewhere";
 import { isSameOrInside } from "./notePaths";

@@ -8,7 +8,7 @@ import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
 import { fileSystem } from "./fileSystemPort";
 import { isNoteFileName, isNotePath, joinPath, stripNoteExtension } from "./notePaths";
-import { isFolderWindow } from "./windowOwnership";
+import { isFolderWindow } from "./windowRegistry";
 
 export { inDesktopShell };
 export { NotTextFileError, decodeStrictUtf8, readNoteText, writeNoteText } from "./noteText";

@@ -5,7 +5,7 @@ import { isSameOrInside } from "./notePaths";
 import { indentLayoutOf, type IndentLevel, type NoteTab } from "./noteTabs";
 import { scheduleAutosave } from "./saveTimers";
 import { restoreSnapshot, snapshotText, tabsStorageKey, vaultPathOfSnapshot, mainTabsStorageKey } from "./tabsSnapshot";
-import { boundFolder, isFolderWindow } from "./windowOwnership";
+import { boundFolder, isFolderWindow } from "./windowRegistry";
 
 const persistDelayMs = 400;
 

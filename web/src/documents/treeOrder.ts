@@ -3,7 +3,7 @@
 // window, so an order never names an entry that is gone or has moved. Nothing here throws: an
 // unreadable map is an empty one, and a key whose write failed lives on in memory only.
 import { dirName, isSameOrInside } from "./notePaths";
-import { boundFolder } from "./windowOwnership";
+import { boundFolder } from "./windowRegistry";
 
 /** A visible row of the sidebar, in display order. */
 export interface TreeRow {

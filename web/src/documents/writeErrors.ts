@@ -1,7 +1,7 @@
 // Failures of the disk turned into sentences a teacher can act on.
 import { pathExists } from "./noteFiles";
 import { baseName } from "./notePaths";
-import { boundFolder } from "./windowOwnership";
+import { boundFolder } from "./windowRegistry";
 
 /** The message of an error object, a text itself, else "". */
 export function errorText(error: unknown): string {

@@ -1,10 +1,18 @@
 import { act, useState } from "react";
 import { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { editorStore } from "../documents/editorStore";
-import { renderView, settle, type RenderedView } from "../shell/testing/renderView";
-import type { FindAction, FindResult } from "./findEngine";
-import { findEvent, findSelectionEvent, type FindRequest, type SelectionRequest } from "./findEvents";
+import { createEditorStore } from "../documents/createEditorStore";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
+import {
+  emitPageEvent,
+  onPageEvent,
+  pageEvent,
+  type FindAction,
+  type FindRequest,
+  type FindResult,
+  type PageEvent,
+  type SelectionRequest,
+} from "../events/pageEvents";
 import { FindBar, findStatus } from "./FindBar";
 import { NoteEditor } from "./NoteEditor";
 
@@ -15,13 +23,15 @@ interface FakeEditor {
   selected: string | undefined;
 }
 let editor: FakeEditor;
-const onFind = (event: Event) => {
-  const request = (event as CustomEvent<FindRequest>).detail;
+let stopFakeEditor: () => void = () => {};
+const onFind = (event: PageEvent<typeof pageEvent.find>) => {
+  const request: FindRequest = event.detail;
   editor.finds.push([request.query, request.action]);
   if (editor.answer) request.result = editor.answer;
 };
-const onSelection = (event: Event) => {
-  if (editor.selected !== undefined) (event as CustomEvent<SelectionRequest>).detail.text = editor.selected;
+const onSelection = (event: PageEvent<typeof pageEvent.findSelection>) => {
+  const request: SelectionRequest = event.detail;
+  if (editor.selected !== undefined) request.text = editor.selected;
 };
 
 let view: RenderedView | null = null;
@@ -60,13 +70,14 @@ function press(key: string, options: KeyboardEventInit = {}): KeyboardEvent {
 beforeEach(() => {
   editor = { finds: [], answer: { count: 2, index: 0 }, selected: undefined };
   onClose = vi.fn();
-  window.addEventListener(findEvent, onFind);
-  window.addEventListener(findSelectionEvent, onSelection);
+  const stops = [onPageEvent(pageEvent.find, onFind), onPageEvent(pageEvent.findSelection, onSelection)];
+  stopFakeEditor = () => {
+    for (const stop of stops) stop();
+  };
 });
 
 afterEach(() => {
-  window.removeEventListener(findEvent, onFind);
-  window.removeEventListener(findSelectionEvent, onSelection);
+  stopFakeEditor();
   view?.unmount();
   view = null;
   document.body.replaceChildren();
@@ -168,10 +179,10 @@ describe("FindBar", () => {
     expect(status()).toBe("");
   });
 
-  it("answers editor-find-next: find for a new query, next for the last searched one", async () => {
+  it("answers the next-match request: find for a new query, next for the last searched one", async () => {
     await open();
     type("x");
-    const next = () => act(() => void window.dispatchEvent(new Event("editor-find-next")));
+    const next = () => act(() => emitPageEvent(pageEvent.findNext));
     next();
     next();
     type("y");
@@ -187,26 +198,23 @@ describe("FindBar", () => {
     await open();
     const order: string[] = [];
     onClose.mockImplementation(() => order.push("close"));
-    const focus = () => order.push("editor-focus");
-    window.addEventListener("editor-focus", focus);
+    const stop = onPageEvent(pageEvent.editorFocus, () => order.push("editor focus"));
     try {
       expect(press("Escape").defaultPrevented).toBe(true);
       act(() => button("×").click());
     } finally {
-      window.removeEventListener("editor-focus", focus);
+      stop();
     }
-    expect(order).toEqual(["close", "editor-focus", "close", "editor-focus"]);
+    expect(order).toEqual(["close", "editor focus", "close", "editor focus"]);
   });
 });
 
 describe("FindBar with the note editor", () => {
-  beforeEach(() => {
-    window.removeEventListener(findEvent, onFind);
-    window.removeEventListener(findSelectionEvent, onSelection);
-  });
+  beforeEach(() => stopFakeEditor());
 
   it("takes the editor's one-line selection and steps through its matches", async () => {
-    editorStore.setState({
+    const { store, queue } = createEditorStore();
+    store.setState({
       tabs: [{ id: "a", path: null, title: "Sin título", content: "uno dos\nuno", dirty: false, indentModelVersion: 3 }],
       activeTabId: "a",
     });
@@ -216,7 +224,7 @@ describe("FindBar with the note editor", () => {
       bump = () => setRequest((n) => n + 1);
       return (
         <>
-          <NoteEditor onContextMenu={() => {}} onQuickMenu={() => {}} />
+          <NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} />
           {request > 0 && <FindBar openRequest={request} onClose={() => {}} />}
         </>
       );

@@ -1,20 +1,21 @@
 // The bar along the bottom of the window that searches the open note. It searches nothing itself:
 // it asks the note editor through the find events and shows the count that comes back.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import type { FindAction, FindResult } from "./findEngine";
-import { findNextEvent } from "../shell/frameShortcuts";
+import { emitPageEvent, onPageEvent, pageEvent, type FindAction, type FindResult } from "../events/pageEvents";
 import { requestFind, requestSelectedText } from "./findEvents";
 import "./FindBar.css";
 
-/// Properties of `FindBar`.
+/** Properties of `FindBar`. */
 export interface FindBarProps {
-  /// Grows with every request for the bar, also while it is shown: each one fills and selects
-  /// the field again.
+  /**
+   * Grows with every request for the bar, also while it is shown: each one fills and selects
+   * the field again.
+   */
   openRequest: number;
   onClose(): void;
 }
 
-/// The status shown for a find's answer.
+/** The status shown for a find's answer. */
 export function findStatus({ count, index }: FindResult): string {
   if (count === 0) return "Sin resultados";
   if (index < 0) return `${count} ${count === 1 ? "resultado" : "resultados"}`;
@@ -30,7 +31,7 @@ function MagnifierIcon() {
   );
 }
 
-/// The find bar of the open note.
+/** The find bar of the open note. */
 export function FindBar({ openRequest, onClose }: FindBarProps) {
   const [query, setQuery] = useState("");
   const [status, setStatus] = useState("");
@@ -62,17 +63,13 @@ export function FindBar({ openRequest, onClose }: FindBarProps) {
 
   const close = (): void => {
     onClose();
-    window.dispatchEvent(new Event("editor-focus"));
+    emitPageEvent(pageEvent.editorFocus);
   };
 
   // The listener always runs the latest render's search, which sees the current query.
   const onFindNext = useRef<() => void>(() => {});
   onFindNext.current = () => search(repeatOrFind());
-  useEffect(() => {
-    const listener = (): void => onFindNext.current();
-    window.addEventListener(findNextEvent, listener);
-    return () => window.removeEventListener(findNextEvent, listener);
-  }, []);
+  useEffect(() => onPageEvent(pageEvent.findNext, () => onFindNext.current()), []);
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>): void => {
     if (event.key === "Enter") {

@@ -1,11 +1,13 @@
 // The note editor of a window: the view component that the frame places in its editor host.
 import { useEffect, useRef, useState } from "react";
-import { editorStore, enqueueFileWork, useEditorStore } from "../documents/editorStore";
+import { useStore } from "zustand";
+import type { EditorStoreApi } from "../documents/editorState";
 import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
 import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
-import { clipboardEvent, isClipboardCommand } from "./clipboardMenu";
+import { isClipboardCommand } from "./clipboardMenu";
 import { cursorNoticeEnabled } from "./cursorNotice";
 import { listenForFindEvents } from "./findEvents";
 import type { MentionRowReader } from "./mentionCompletions";
@@ -13,77 +15,88 @@ import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type Slash
 import { SlashDialog } from "./SlashDialog";
 import "./NoteEditor.css";
 
-/// Properties of `NoteEditor`: where right-clicks go, with their client coordinates.
+/**
+ * Properties of `NoteEditor`: the documents, and where right-clicks go, with their client
+ * coordinates.
+ */
 export interface NoteEditorProps {
-  /// Shift and a right-click.
+  /** The documents whose active note the editor shows. */
+  store: EditorStoreApi;
+  /** Runs a task in the documents' file work queue, after every task queued before it. */
+  enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
+  /** Shift and a right-click. */
   onContextMenu(x: number, y: number): void;
-  /// A plain right-click.
+  /** A plain right-click. */
   onQuickMenu(x: number, y: number): void;
-  /// Reads the users of an institution for "@" mentions; without it none are offered.
+  /** Reads the users of an institution for "@" mentions; without it none are offered. */
   mentionRows?: MentionRowReader;
 }
 
-const services: NoteEditorServices = {
-  store: editorStore,
-  pendingMovesOf,
-  opener: {
-    inDesktopShell,
-    linkTargetExists,
-    openPath: (path) => editorStore.getState().openPath(path),
-    openWithSystem,
-    notify,
-  },
-  cursorNoticeEnabled,
-  enqueueFileWork,
-  clipboard: {
-    execCommand: (command) => {
-      try {
-        return document.execCommand(command);
-      } catch {
-        return false;
-      }
+function servicesFor(store: EditorStoreApi, enqueueFileWork: NoteEditorServices["enqueueFileWork"]): NoteEditorServices {
+  return {
+    store,
+    pendingMovesOf,
+    opener: {
+      inDesktopShell,
+      linkTargetExists,
+      openPath: (path) => store.getState().openPath(path),
+      openWithSystem,
+      notify,
     },
-    clipboard: typeof navigator === "undefined" ? undefined : navigator.clipboard,
-    inDesktopShell,
-    notify,
-  },
-};
-
-/// Page events that the editor answers, window-wide.
-function listenForPageEvents(host: NoteEditorHost): () => void {
-  const handlers: Record<string, (event: Event) => void> = {
-    "editor-insert": (event) => {
-      const detail = (event as CustomEvent<unknown>).detail;
-      if (typeof detail === "string") host.insert(detail);
+    cursorNoticeEnabled,
+    enqueueFileWork,
+    clipboard: {
+      execCommand: (command) => {
+        try {
+          return document.execCommand(command);
+        } catch {
+          return false;
+        }
+      },
+      clipboard: typeof navigator === "undefined" ? undefined : navigator.clipboard,
+      inDesktopShell,
+      notify,
     },
-    "editor-insert-checkbox": () => host.insertCheckbox(),
-    "editor-insert-pill": () => host.insertPill(),
-    "editor-focus": () => host.focus(),
-    [clipboardEvent]: (event) => {
-      const detail = (event as CustomEvent<unknown>).detail;
-      if (isClipboardCommand(detail)) void host.clipboard(detail);
-    },
-    "editor-focus-return": () => host.focusReturn(),
-    "editor-appearance-changed": () => host.appearanceChanged(),
-  };
-  for (const [name, handler] of Object.entries(handlers)) window.addEventListener(name, handler);
-  return () => {
-    for (const [name, handler] of Object.entries(handlers)) window.removeEventListener(name, handler);
   };
 }
 
-/// Edits the active note of the window's store.
+/** Page events that the editor answers, window-wide. */
+function listenForPageEvents(host: NoteEditorHost): () => void {
+  const stops = [
+    onPageEvent(pageEvent.insertText, (event) => {
+      // Anything on the page can raise a window event: only a text is inserted.
+      const detail: unknown = event.detail;
+      if (typeof detail === "string") host.insert(detail);
+    }),
+    onPageEvent(pageEvent.insertCheckbox, () => host.insertCheckbox()),
+    onPageEvent(pageEvent.insertPill, () => host.insertPill()),
+    onPageEvent(pageEvent.editorFocus, () => host.focus()),
+    onPageEvent(pageEvent.clipboard, (event) => {
+      const detail: unknown = event.detail;
+      if (isClipboardCommand(detail)) void host.clipboard(detail);
+    }),
+    onPageEvent(pageEvent.focusReturn, () => host.focusReturn()),
+    onPageEvent(pageEvent.appearanceChanged, () => host.appearanceChanged()),
+  ];
+  return () => {
+    for (const stop of stops) stop();
+  };
+}
+
+/** Edits the active note of the store. */
 export function NoteEditor(props: NoteEditorProps) {
+  const { store } = props;
   const element = useRef<HTMLDivElement>(null);
   const host = useRef<NoteEditorHost | null>(null);
   const latest = useRef<NoteEditorProps>(props);
   latest.current = props;
-  const activeTabId = useEditorStore((state) => state.activeTabId);
+  const activeTabId = useStore(store, (state) => state.activeTabId);
   const [slash, setSlash] = useState<SlashDialogState | null>(null);
 
   useEffect(() => {
     const mentionRows = async (institutionId: string) => latest.current.mentionRows?.(institutionId) ?? null;
-    const created = new NoteEditorHost(element.current!, { ...services, mentionRows }, (): MenuCallbacks => latest.current);
+    const services = { ...servicesFor(store, (task) => latest.current.enqueueFileWork(task)), mentionRows };
+    const created = new NoteEditorHost(element.current!, services, (): MenuCallbacks => latest.current);
     created.onSlashChange(setSlash);
     host.current = created;
     const stop = listenForPageEvents(created);
@@ -94,17 +107,17 @@ export function NoteEditor(props: NoteEditorProps) {
       created.destroy();
       host.current = null;
     };
-  }, []);
+  }, [store]);
 
   useEffect(() => {
     host.current?.show(activeTabId);
     return () => host.current?.leave();
-  }, [activeTabId]);
+  }, [store, activeTabId]);
 
   return (
     <>
       <div className="cm-host" ref={element} />
-      {slash && host.current && <SlashDialog host={host.current} store={editorStore} slash={slash} />}
+      {slash && host.current && <SlashDialog host={host.current} store={store} slash={slash} />}
     </>
   );
 }

@@ -70,7 +70,7 @@ const drawings: Readonly<Record<string, ReactNode>> = {
   ),
 };
 
-/// The icon of a quick menu item by its name; "font" is the text "Aa".
+/** The icon of a quick menu item by its name; "font" is the text "Aa". */
 export function QuickActionIcon({ name }: { name: string }) {
   if (name === "font") return <span className="quick-action-font">Aa</span>;
   return (

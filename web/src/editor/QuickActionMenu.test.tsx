@@ -1,6 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
 import type { ActionMenuItem } from "./actionMenuItem";
 import { QuickActionMenu, type QuickActionMenuProps } from "./QuickActionMenu";
 
@@ -79,12 +80,11 @@ describe("the quick action menu", () => {
   it("sends the clipboard commands to the editor and closes", () => {
     const log = render();
     const sent: unknown[] = [];
-    const listen = (event: Event) => void sent.push((event as CustomEvent).detail);
-    window.addEventListener("editor-clipboard", listen);
+    const stop = onPageEvent(pageEvent.clipboard, (event) => void sent.push(event.detail));
     for (const label of ["Copiar", "Cortar", "Pegar"]) {
       act(() => [...document.querySelectorAll<HTMLButtonElement>(".quick-clipboard")].find((b) => b.textContent === label)!.click());
     }
-    window.removeEventListener("editor-clipboard", listen);
+    stop();
     expect(sent).toEqual(["copy", "cut", "paste"]);
     expect(log).toEqual(["close", "close", "close"]);
   });

@@ -1,16 +1,17 @@
 // The quick actions that a right-click opens in the editor: a row of actions above the pointer,
 // the clipboard commands and a row below, with a help text for the item under the pointer.
 import { useEffect, useRef, useState, type CSSProperties } from "react";
+import type { ClipboardCommand } from "../events/pageEvents";
 import type { ActionMenuItem } from "./actionMenuItem";
-import { requestClipboard, type ClipboardCommand } from "./clipboardMenu";
+import { requestClipboard } from "./clipboardMenu";
 import { quickHelpPosition, quickMenuPlacement, quickStagger, type HelpPosition } from "./menuPlacement";
 import { QuickActionIcon } from "./QuickActionIcon";
 import "./QuickActionMenu.css";
 
-/// Properties of `QuickActionMenu`.
+/** Properties of `QuickActionMenu`. */
 export interface QuickActionMenuProps {
   open: boolean;
-  /// The pointer, in window pixels.
+  /** The pointer, in window pixels. */
   x: number;
   y: number;
   topItems: readonly ActionMenuItem[];
@@ -35,7 +36,7 @@ interface Help {
   position: HelpPosition;
 }
 
-/// The quick action menu; nothing while closed.
+/** The quick action menu; nothing while closed. */
 export function QuickActionMenu({ open, x, y, topItems, bottomItems, onClose }: QuickActionMenuProps) {
   const menu = useRef<HTMLDivElement>(null);
   const [help, setHelp] = useState<Help | null>(null);

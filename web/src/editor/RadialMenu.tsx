@@ -14,17 +14,17 @@ import {
 } from "./menuPlacement";
 import "./RadialMenu.css";
 
-/// Properties of `RadialMenu`.
+/** Properties of `RadialMenu`. */
 export interface RadialMenuProps {
   open: boolean;
-  /// The pointer, in window pixels.
+  /** The pointer, in window pixels. */
   x: number;
   y: number;
   items: readonly RadialMenuItem[];
   onClose(): void;
 }
 
-/// The radial menu; nothing while closed.
+/** The radial menu; nothing while closed. */
 export function RadialMenu({ open, x, y, items, onClose }: RadialMenuProps) {
   useEffect(() => {
     if (!open) return;

@@ -7,14 +7,14 @@ import type { NoteEditorHost, SlashDialogState } from "./noteEditorHost";
 import { SlashModal } from "./SlashModal";
 import { listSlashNotes } from "./slashNoteList";
 
-/// Properties of `SlashDialog`.
+/** Properties of `SlashDialog`. */
 export interface SlashDialogProps {
   host: NoteEditorHost;
   store: EditorStoreApi;
   slash: SlashDialogState;
 }
 
-/// The open slash command's dialog.
+/** The open slash command's dialog. */
 export function SlashDialog({ host, store, slash }: SlashDialogProps) {
   const [notes, setNotes] = useState<string[]>([]);
   const [loading, setLoading] = useState(false);

@@ -7,13 +7,13 @@ import { includesIgnoringAccents } from "./includesIgnoringAccents";
 import { slashCommands, type SlashCommandId } from "./slashCompletions";
 import "./SlashModal.css";
 
-/// Properties of `SlashModal`.
+/** Properties of `SlashModal`. */
 export interface SlashModalProps {
   mode: SlashCommandId;
-  /// Note paths offered in "note" mode.
+  /** Note paths offered in "note" mode. */
   notes: readonly string[];
   notesLoading: boolean;
-  /// The notes folder, which note paths are shown relative to.
+  /** The notes folder, which note paths are shown relative to. */
   rootPath: string | null;
   onAttach(files: File[]): Promise<void>;
   onLinkNote(path: string): Promise<void>;
@@ -25,7 +25,7 @@ function messageOf(error: unknown): string {
   return typeof error === "string" ? error : "";
 }
 
-/// The path of a note as the list shows it: relative to the notes folder when it lies inside.
+/** The path of a note as the list shows it: relative to the notes folder when it lies inside. */
 export function shownNotePath(path: string, rootPath: string | null): string {
   if (rootPath && path.startsWith(rootPath) && (path[rootPath.length] === "/" || path[rootPath.length] === "\\")) {
     return path.slice(rootPath.length + 1);
@@ -158,7 +158,7 @@ function NoteBody({ busy, run, setError, onClose, onLinkNote, notes, notesLoadin
   );
 }
 
-/// The slash command dialog.
+/** The slash command dialog. */
 export function SlashModal(props: SlashModalProps) {
   const { mode, onClose } = props;
   const command = slashCommands.find((entry) => entry.id === mode)!;

@@ -4,12 +4,12 @@
 import { StateEffect, StateField } from "@codemirror/state";
 import { Decoration, EditorView } from "@codemirror/view";
 
-/// Asks for a new measure of every line.
+/** Asks for a new measure of every line. */
 export const appearanceRemeasure = StateEffect.define<null>();
 
 const parity = ["0", "1"].map((value) => Decoration.set(Decoration.line({ attributes: { "data-medida": value } }).range(0)));
 
-/// Counts the `appearanceRemeasure` effects; "data-medida" on the first line holds the parity.
+/** Counts the `appearanceRemeasure` effects; "data-medida" on the first line holds the parity. */
 export const remeasureCounter = StateField.define<number>({
   create: () => 0,
   update(value, tr) {
@@ -19,7 +19,7 @@ export const remeasureCounter = StateField.define<number>({
   provide: (field) => EditorView.decorations.from(field, (count) => parity[count % 2]!),
 });
 
-/// The page variables whose values make up the appearance key.
+/** The page variables whose values make up the appearance key. */
 export const appearanceVariables = [
   "--editor-font",
   "--editor-font-size",
@@ -31,7 +31,7 @@ export const appearanceVariables = [
   "--heading-5-scale",
 ] as const;
 
-/// The computed values of the appearance variables on the editor element, joined with "|".
+/** The computed values of the appearance variables on the editor element, joined with "|". */
 export function appearanceKey(view: EditorView): string {
   const style = getComputedStyle(view.dom);
   return appearanceVariables.map((name) => style.getPropertyValue(name).trim()).join("|");

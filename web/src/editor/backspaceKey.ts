@@ -65,7 +65,7 @@ function headingBackspace(view: EditorView): boolean {
   return true;
 }
 
-/// The Backspace key of notes; false leaves the key to the next bindings.
+/** The Backspace key of notes; false leaves the key to the next bindings. */
 export function backspaceKey(view: EditorView): boolean {
   const { state } = view;
   const sel = state.selection.main;

@@ -8,19 +8,19 @@ import { effectiveLevels, headingsOfText, maxIndentLevel, setLineLevel } from ".
 import { pasteImage } from "./pasteImage";
 import { pillAt } from "./pills";
 
-/// The clipboard format of copied lines with their levels: JSON {text, levels}.
+/** The clipboard format of copied lines with their levels: JSON {text, levels}. */
 export const indentClipboardFormat = "application/x-corvela-editor-indent";
 
-/// The name the asynchronous clipboard may give the same data.
+/** The name the asynchronous clipboard may give the same data. */
 export const webIndentClipboardFormat = `web ${indentClipboardFormat}`;
 
-/// What the own clipboard format holds.
+/** What the own clipboard format holds. */
 export interface IndentClipboardData {
   text: string;
   levels: number[];
 }
 
-/// The first and last line of a whole-line selection, or null when the selection is none.
+/** The first and last line of a whole-line selection, or null when the selection is none. */
 export function wholeLineSelection(state: EditorState): { first: number; last: number } | null {
   if (state.selection.ranges.length !== 1) return null;
   const { from, to, empty } = state.selection.main;
@@ -33,7 +33,7 @@ export function wholeLineSelection(state: EditorState): { first: number; last: n
   return null;
 }
 
-/// Writes the selected whole lines as plain text and with their levels; true when it did.
+/** Writes the selected whole lines as plain text and with their levels; true when it did. */
 export function copyWithLevels(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   const lines = wholeLineSelection(view.state);
@@ -48,7 +48,7 @@ export function copyWithLevels(event: ClipboardEvent, view: EditorView): boolean
   return true;
 }
 
-/// The own format's data when it belongs to the plain text exactly, else null.
+/** The own format's data when it belongs to the plain text exactly, else null. */
 export function readIndentData(raw: string, plain: string): IndentClipboardData | null {
   if (raw === "") return null;
   let parsed: unknown;
@@ -70,7 +70,7 @@ function plainText(data: DataTransfer): string {
 
 const pasteAnnotations = [isolateHistory.of("full"), Transaction.userEvent.of("input.paste")];
 
-/// Pastes inside a pill: every new line gets the pill's body prefix. True when it handled the paste.
+/** Pastes inside a pill: every new line gets the pill's body prefix. True when it handled the paste. */
 export function pasteIntoPill(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   if (!data) return false;
@@ -103,8 +103,10 @@ export function pasteIntoPill(event: ClipboardEvent, view: EditorView): boolean 
   return true;
 }
 
-/// Pastes lines copied with their levels at a line start, giving each line its level back
-/// (headings keep their own). True when it handled the paste.
+/**
+ * Pastes lines copied with their levels at a line start, giving each line its level back
+ * (headings keep their own). True when it handled the paste.
+ */
 export function pasteWithLevels(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   if (!data) return false;
@@ -136,7 +138,7 @@ export function pasteWithLevels(event: ClipboardEvent, view: EditorView): boolea
   return true;
 }
 
-/// The paste rules in their order; true when one of them took the paste.
+/** The paste rules in their order; true when one of them took the paste. */
 export function handlePaste(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   if (!data) return false;
@@ -163,7 +165,7 @@ function cutWithLevels(event: ClipboardEvent, view: EditorView): boolean {
   return true;
 }
 
-/// The editor's copy, cut and paste handlers, before the Markdown language's and the library's.
+/** The editor's copy, cut and paste handlers, before the Markdown language's and the library's. */
 export const clipboardHandlers: Extension = Prec.highest(
   EditorView.domEventHandlers({
     copy(event, view) {

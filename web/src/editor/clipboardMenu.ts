@@ -4,30 +4,25 @@
 // same handlers as a synthetic paste event.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
+import { emitPageEvent, pageEvent, type ClipboardCommand } from "../events/pageEvents";
 import { indentClipboardFormat, webIndentClipboardFormat } from "./clipboardHandlers";
 import { isImageClipboardText } from "./imageClipboardText";
 
-/// The page event that starts a clipboard command in the editor; detail `ClipboardCommand`.
-export const clipboardEvent = "editor-clipboard";
-
-/// A clipboard command of the menus.
-export type ClipboardCommand = "copy" | "cut" | "paste";
-
-/// Whether a value names a clipboard command.
+/** Whether a value names a clipboard command. */
 export function isClipboardCommand(value: unknown): value is ClipboardCommand {
   return value === "copy" || value === "cut" || value === "paste";
 }
 
-/// Asks the editor to run a clipboard command.
+/** Asks the editor to run a clipboard command. */
 export function requestClipboard(command: ClipboardCommand): void {
-  window.dispatchEvent(new CustomEvent<ClipboardCommand>(clipboardEvent, { detail: command }));
+  emitPageEvent(pageEvent.clipboard, command);
 }
 
-/// What a menu's clipboard command reaches the clipboard through.
+/** What a menu's clipboard command reaches the clipboard through. */
 export interface ClipboardAccess {
-  /// The browser's own command; false when the web view refuses it.
+  /** The browser's own command; false when the web view refuses it. */
   execCommand(command: ClipboardCommand): boolean;
-  /// The asynchronous clipboard, when the web view has one.
+  /** The asynchronous clipboard, when the web view has one. */
   clipboard: Pick<Clipboard, "writeText" | "readText"> & Partial<Pick<Clipboard, "read">> | undefined;
   inDesktopShell(): boolean;
   notify(message: string): void;
@@ -74,8 +69,10 @@ function syntheticPaste(read: ReadClipboard): ClipboardEvent {
   return new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
 }
 
-/// Runs a menu's clipboard command on the editor. `current` tells whether the view is still the
-/// editor's; each later step goes on only while it shows the same text and selection.
+/**
+ * Runs a menu's clipboard command on the editor. `current` tells whether the view is still the
+ * editor's; each later step goes on only while it shows the same text and selection.
+ */
 export async function runClipboardCommand(view: EditorView, command: ClipboardCommand, access: ClipboardAccess, current: () => boolean = () => true): Promise<void> {
   view.focus();
   const doc = view.state.doc;

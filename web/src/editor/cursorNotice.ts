@@ -2,7 +2,7 @@
 
 const storageKey = "corvela_editor_aviso_cursor";
 
-/// Whether the cursor ring is on: true unless storage holds "apagado" (true when unreadable).
+/** Whether the cursor ring is on: true unless storage holds "apagado" (true when unreadable). */
 export function cursorNoticeEnabled(): boolean {
   try {
     return window.localStorage.getItem(storageKey) !== "apagado";

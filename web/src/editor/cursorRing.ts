@@ -4,12 +4,12 @@ import type { EditorView } from "@codemirror/view";
 const ringClass = "focus-return-ring";
 const ringLifetimeMs = 1600;
 
-/// The ring's size for a line box of `lineHeight` pixels.
+/** The ring's size for a line box of `lineHeight` pixels. */
 export function ringSize(lineHeight: number): number {
   return Math.round(Math.min(150, Math.max(84, Math.max(lineHeight, 12) * 5)));
 }
 
-/// Draws the ring at the cursor; nothing when the cursor has no screen position.
+/** Draws the ring at the cursor; nothing when the cursor has no screen position. */
 export function showCursorRing(view: EditorView): void {
   const head = view.state.selection.main.head;
   const coords = view.coordsAtPos(head);

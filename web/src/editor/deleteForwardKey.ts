@@ -8,7 +8,7 @@ import { taskAt } from "./listItems";
 import { isPillCollapsed, pillAt } from "./pills";
 import { unwrapPill } from "./unwrapPill";
 
-/// The Delete key (and Ctrl-d) of notes; false leaves the key to the next bindings.
+/** The Delete key (and Ctrl-d) of notes; false leaves the key to the next bindings. */
 export function deleteForwardKey(view: EditorView): boolean {
   const { state } = view;
   const sel = state.selection.main;

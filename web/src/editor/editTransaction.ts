@@ -3,15 +3,15 @@
 import { Transaction, type Annotation, type TransactionSpec } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 
-/// Options of `ruleEdit`.
+/** Options of `ruleEdit`. */
 export interface RuleEditOptions {
-  /// A plain step that may merge with typing around it.
+  /** A plain step that may merge with typing around it. */
   plain?: boolean;
-  /// Leave the scroll position alone.
+  /** Leave the scroll position alone. */
   noScroll?: boolean;
 }
 
-/// The transaction of an edit made by one of the editor's rules.
+/** The transaction of an edit made by one of the editor's rules. */
 export function ruleEdit(spec: TransactionSpec, userEvent: string, options: RuleEditOptions = {}): TransactionSpec {
   const annotations: Annotation<unknown>[] = [Transaction.userEvent.of(userEvent)];
   if (!options.plain) annotations.push(isolateHistory.of("full"));

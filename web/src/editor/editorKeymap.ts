@@ -8,7 +8,7 @@ import { enterKey } from "./enterKey";
 import { moveOrCopyLines } from "./moveOrCopyLines";
 import { shiftIndent } from "./shiftIndent";
 
-/// The key bindings of notes, at highest precedence.
+/** The key bindings of notes, at highest precedence. */
 export const editorKeymap = Prec.highest(
   keymap.of([
     { key: "Alt-ArrowUp", run: (view) => moveOrCopyLines(view, "moveUp") },

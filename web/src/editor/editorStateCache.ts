@@ -2,10 +2,10 @@
 // history come back with the note. States of notes the store still holds are never dropped.
 import type { EditorState } from "@codemirror/state";
 
-/// How many left states the cache tries to stay within.
+/** How many left states the cache tries to stay within. */
 export const editorStateCacheSize = 30;
 
-/// Left editor states by note id, from the least to the most recently left.
+/** Left editor states by note id, from the least to the most recently left. */
 export class EditorStateCache {
   private readonly states = new Map<string, EditorState>();
 
@@ -19,18 +19,20 @@ export class EditorStateCache {
     return this.states.size;
   }
 
-  /// The ids from the least to the most recently left.
+  /** The ids from the least to the most recently left. */
   ids(): string[] {
     return [...this.states.keys()];
   }
 
-  /// Keeps a state that was changed in place, without changing its order.
+  /** Keeps a state that was changed in place, without changing its order. */
   replace(id: string, state: EditorState): void {
     if (this.states.has(id)) this.states.set(id, state);
   }
 
-  /// Stores the state of a note just left, as the most recent entry; then, while above the
-  /// limit, drops the oldest entries whose note is not in `liveIds`.
+  /**
+   * Stores the state of a note just left, as the most recent entry; then, while above the
+   * limit, drops the oldest entries whose note is not in `liveIds`.
+   */
   remember(id: string, state: EditorState, liveIds: ReadonlySet<string>): void {
     this.states.delete(id);
     this.states.set(id, state);

@@ -293,7 +293,7 @@ const gutters: Rules = {
   },
 };
 
-/// The editor's theme, installed as its last extension.
+/** The editor's theme, installed as its last extension. */
 export const editorTheme = EditorView.theme({
   "&": {
     height: "100%",

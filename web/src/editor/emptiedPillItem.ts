@@ -2,10 +2,10 @@
 // Enter on it can end the pill.
 import { StateEffect, StateField } from "@codemirror/state";
 
-/// Records the start of the line that Enter has just emptied.
+/** Records the start of the line that Enter has just emptied. */
 export const markEmptiedPillItem = StateEffect.define<number>();
 
-/// The start of that line, until the text or the selection changes.
+/** The start of that line, until the text or the selection changes. */
 export const emptiedPillItemField = StateField.define<number | null>({
   create: () => null,
   update(value, tr) {

@@ -78,7 +78,7 @@ function indentedEnter(view: EditorView): boolean {
   return true;
 }
 
-/// The Enter key of notes; false leaves the key to the next bindings.
+/** The Enter key of notes; false leaves the key to the next bindings. */
 export function enterKey(view: EditorView): boolean {
   if (completionStatus(view.state) === "active" && acceptCompletion(view)) return true;
   if (startTypedSlashCommand(view)) return true;

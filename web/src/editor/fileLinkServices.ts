@@ -3,14 +3,14 @@ import { Facet } from "@codemirror/state";
 import type { ActiveNote } from "./imageServices";
 import type { LinkOpener } from "./linkClick";
 
-/// The page's side of file links.
+/** The page's side of file links. */
 export interface FileLinkServices {
   opener: LinkOpener;
-  /// The note shown in the editor, or null.
+  /** The note shown in the editor, or null. */
   activeNote(): ActiveNote | null;
 }
 
-/// The file link services of a state; the first one given counts.
+/** The file link services of a state; the first one given counts. */
 export const fileLinkServices = Facet.define<FileLinkServices, FileLinkServices | null>({
   combine: (values) => values[0] ?? null,
 });

@@ -8,7 +8,7 @@ import { openLinkEditor } from "./linkEditorDialog";
 
 const unsavedSentence = "Guardá la nota y abrí el enlace desde la aplicación de escritorio.";
 
-/// Opens the target of a drawn link from the note shown in `view`.
+/** Opens the target of a drawn link from the note shown in `view`. */
 export function openFileLink(view: EditorView, destination: string): void {
   const services = view.state.facet(fileLinkServices);
   if (!services) return;
@@ -26,7 +26,7 @@ export function openFileLink(view: EditorView, destination: string): void {
   void openLinkTarget(target, opener);
 }
 
-/// One drawn file link.
+/** One drawn file link. */
 export class FileLinkWidget extends WidgetType {
   constructor(
     readonly from: number,

@@ -21,8 +21,10 @@ function touchesFold(state: EditorState, from: number, to: number): boolean {
   return touches;
 }
 
-/// Whether a decoded destination may name a local file: no scheme but file://, no network
-/// path, fragment or query alone.
+/**
+ * Whether a decoded destination may name a local file: no scheme but file://, no network
+ * path, fragment or query alone.
+ */
 export function isFileDestination(destination: string): boolean {
   if (/^file:\/\//i.test(destination)) return true;
   return !(hasScheme(destination) || destination.startsWith("//") || destination.startsWith("#") || destination.startsWith("?"));
@@ -43,7 +45,7 @@ function buildFileLinks(state: EditorState): DecorationSet {
   return Decoration.set(ranges);
 }
 
-/// The drawn file links of a state, also its atomic ranges.
+/** The drawn file links of a state, also its atomic ranges. */
 export const fileLinkDecorations = StateField.define<DecorationSet>({
   create: buildFileLinks,
   update(value, tr) {
@@ -69,5 +71,5 @@ const fileLinkTheme = EditorView.baseTheme({
   ".cm-file-link-name:focus-visible, .cm-file-link-edit:focus-visible": { outline: "2px solid var(--accent)", outlineOffset: "1px" },
 });
 
-/// File links of notes.
+/** File links of notes. */
 export const fileLinks: Extension = [fileLinkDecorations, fileLinkTheme];

@@ -1,16 +1,10 @@
-import { EditorState } from "@codemirror/state";
 import { foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import { findMatches, runFind } from "./findEngine";
-import { findEvent, findSelectionEvent, listenForFindEvents, requestFind, requestSelectedText } from "./findEvents";
-import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { isPillCollapsed, scanPills } from "./pills";
 import { searchHighlightField } from "./searchHighlight";
-import { noteView, stateStr } from "./testing/editorFixture";
-
-const stateOf = (doc: string) =>
-  EditorState.create({ doc, extensions: [noteMarkdownLanguage, EditorState.lineSeparator.of("\n")] });
+import { languageState, noteView, stateStr } from "./testing/editorFixture";
 
 const views: EditorView[] = [];
 const stops: (() => void)[] = [];
@@ -25,7 +19,7 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-/// The highlighted ranges as "from-to", the current one starred.
+/** The highlighted ranges as "from-to", the current one starred. */
 function highlights(view: EditorView): string[] {
   const out: string[] = [];
   view.state.field(searchHighlightField).between(0, view.state.doc.length, (from, to, mark) => {
@@ -62,7 +56,7 @@ describe("findMatches", () => {
     ["an empty query has no matches", "texto", "", []],
   ];
   it.each(cases)("%s", (_name, text, query, expected) => {
-    expect(findMatches(stateOf(text), query).map(({ from, to }) => `${from}:${text.slice(from, to)}`)).toEqual(expected);
+    expect(findMatches(languageState(text), query).map(({ from, to }) => `${from}:${text.slice(from, to)}`)).toEqual(expected);
   });
 });
 
@@ -141,56 +135,5 @@ describe("runFind", () => {
     view.dispatch({ effects: foldEffect.of({ from: pill.headerTo, to: view.state.doc.length }) });
     runFind(view, "pan", "find");
     expect(isPillCollapsed(view.state, pill)).toBe(true);
-  });
-});
-
-describe("find events", () => {
-  const listen = (view: EditorView) => {
-    stops.push(listenForFindEvents(view.dom.parentElement!, () => view));
-  };
-
-  it("editor-find is answered before dispatch returns; without a listener there is no answer", () => {
-    expect(requestFind("a", "find")).toBeUndefined();
-    const view = mount("|a b a");
-    listen(view);
-    expect(requestFind("a", "next")).toEqual({ count: 2, index: 1 });
-    const detail: Record<string, unknown> = { query: "b", action: "find" };
-    window.dispatchEvent(new CustomEvent(findEvent, { detail }));
-    expect(detail.result).toEqual({ count: 1, index: 0 });
-    expect(stateStr(view.state)).toBe("a <b> a");
-  });
-
-  it("editor-find with no view leaves the result unset", () => {
-    stops.push(listenForFindEvents(document.body, () => null));
-    expect(requestFind("a", "find")).toBeUndefined();
-  });
-
-  // [case, document, whether the selection runs backwards, text answered]
-  const selections: [string, string, boolean, string | undefined][] = [
-    ["a one-line selection", "uno <dos> tres", false, "dos"],
-    ["a selection made backwards", "uno <dos> tres", true, "dos"],
-    ["a selection over two lines", "u<no\ndo>s", false, undefined],
-    ["an empty selection", "uno| dos", false, undefined],
-  ];
-  it.each(selections)("editor-find-selection with %s", (_name, marked, backwards, expected) => {
-    const view = mount(marked);
-    if (backwards) view.dispatch({ selection: { anchor: view.state.selection.main.to, head: view.state.selection.main.from } });
-    listen(view);
-    expect(requestSelectedText()).toBe(expected);
-    const detail = { text: "antes" };
-    window.dispatchEvent(new CustomEvent(findSelectionEvent, { detail }));
-    expect(detail.text).toBe(expected ?? "antes");
-  });
-
-  it("a left press in the editor clears the highlights; a right press does not", () => {
-    const view = mount("|a a");
-    listen(view);
-    requestFind("a", "all");
-    const press = (button: number) =>
-      view.contentDOM.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button }));
-    press(2);
-    expect(highlights(view)).toHaveLength(2);
-    press(0);
-    expect(highlights(view)).toEqual([]);
   });
 });

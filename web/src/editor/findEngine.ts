@@ -4,29 +4,20 @@
 import { EditorSelection, type EditorState, type StateEffect } from "@codemirror/state";
 import { foldedRanges, unfoldEffect } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
+import type { FindAction, FindResult } from "../events/pageEvents";
 import { taskAt } from "./listItems";
 import { scanPills } from "./pills";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 
-/// A match of the query: offsets in the text, never empty.
+/** A match of the query: offsets in the text, never empty. */
 export interface FindMatch {
   from: number;
   to: number;
 }
 
-/// What a find does: take the first match from the cursor on ("find"), the first after the
-/// cursor ("next"), or highlight them all without moving the selection ("all").
-export type FindAction = "find" | "next" | "all";
-
-/// The answer of a find: the number of matches and the index of the selected one (-1: none).
-export interface FindResult {
-  count: number;
-  index: number;
-}
-
 const patternCharacters = /[.*+?^${}()|[\]\\]/g;
 
-/// The text ranges hidden behind controls, sorted and disjoint (each lies on its own line).
+/** The text ranges hidden behind controls, sorted and disjoint (each lies on its own line). */
 function hiddenRanges(state: EditorState): FindMatch[] {
   const hidden: FindMatch[] = [];
   const pills = scanPills(state);
@@ -45,7 +36,7 @@ function hiddenRanges(state: EditorState): FindMatch[] {
   return hidden;
 }
 
-/// The matches of `query` in the state's text, in text order.
+/** The matches of `query` in the state's text, in text order. */
 export function findMatches(state: EditorState, query: string): FindMatch[] {
   if (query === "") return [];
   const pattern = new RegExp(query.replace(patternCharacters, "\\$&"), "giu");
@@ -59,7 +50,7 @@ export function findMatches(state: EditorState, query: string): FindMatch[] {
   });
 }
 
-/// Unfold effects for every folded range that overlaps the match.
+/** Unfold effects for every folded range that overlaps the match. */
 function unfoldsOver(state: EditorState, match: FindMatch): StateEffect<unknown>[] {
   const effects: StateEffect<unknown>[] = [];
   foldedRanges(state).between(match.from, match.to, (from, to) => {
@@ -68,8 +59,10 @@ function unfoldsOver(state: EditorState, match: FindMatch): StateEffect<unknown>
   return effects;
 }
 
-/// Runs a find in the view: highlights the matches and, except for "all", selects and reveals
-/// one, wrapping around to the first.
+/**
+ * Runs a find in the view: highlights the matches and, except for "all", selects and reveals
+ * one, wrapping around to the first.
+ */
 export function runFind(view: EditorView, query: string, action: FindAction): FindResult {
   const { state } = view;
   const matches = findMatches(state, query);

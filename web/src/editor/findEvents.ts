@@ -2,37 +2,29 @@
 // synchronously by writing into the event's detail, so the sender reads the answer right after
 // dispatching; no editor listening means no answer.
 import type { EditorView } from "@codemirror/view";
-import { runFind, type FindAction, type FindResult } from "./findEngine";
+import {
+  emitPageEvent,
+  onPageEvent,
+  pageEvent,
+  type FindAction,
+  type FindRequest,
+  type FindResult,
+  type SelectionRequest,
+} from "../events/pageEvents";
+import { runFind } from "./findEngine";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 
-/// Asks the editor to find; detail `FindRequest`.
-export const findEvent = "editor-find";
-/// Asks the editor for its selected text; detail `SelectionRequest`.
-export const findSelectionEvent = "editor-find-selection";
-
-/// The detail of `editor-find`; the editor fills `result`.
-export interface FindRequest {
-  query: string;
-  action: FindAction;
-  result?: FindResult;
-}
-
-/// The detail of `editor-find-selection`; the editor fills `text` with a one-line selection.
-export interface SelectionRequest {
-  text?: string;
-}
-
-/// Sends a find to the editor and answers its result, or undefined when no editor answered.
+/** Sends a find to the editor and answers its result, or undefined when no editor answered. */
 export function requestFind(query: string, action: FindAction): FindResult | undefined {
   const request: FindRequest = { query, action };
-  window.dispatchEvent(new CustomEvent(findEvent, { detail: request }));
+  emitPageEvent(pageEvent.find, request);
   return request.result;
 }
 
-/// The editor's selected text when the selection is not empty and lies on one line, else undefined.
+/** The editor's selected text when the selection is not empty and lies on one line, else undefined. */
 export function requestSelectedText(): string | undefined {
   const request: SelectionRequest = {};
-  window.dispatchEvent(new CustomEvent(findSelectionEvent, { detail: request }));
+  emitPageEvent(pageEvent.findSelection, request);
   return request.text;
 }
 
@@ -53,8 +45,10 @@ function answerSelection(view: EditorView, request: SelectionRequest): void {
   request.text = state.sliceDoc(from, to);
 }
 
-/// Answers the find events for the view of the moment, and clears the highlights on a left press
-/// in `host` (captured, before the editor places the cursor). Answers the function that stops it.
+/**
+ * Answers the find events for the view of the moment, and clears the highlights on a left press
+ * in `host` (captured, before the editor places the cursor). Answers the function that stops it.
+ */
 export function listenForFindEvents(host: HTMLElement, view: () => EditorView | null): () => void {
   const onFind = (event: Event): void => {
     const current = view();
@@ -72,12 +66,12 @@ export function listenForFindEvents(host: HTMLElement, view: () => EditorView | 
       current.dispatch({ effects: setSearchHighlights.of(null) });
     }
   };
-  window.addEventListener(findEvent, onFind);
-  window.addEventListener(findSelectionEvent, onSelection);
+  const stopFind = onPageEvent(pageEvent.find, onFind);
+  const stopSelection = onPageEvent(pageEvent.findSelection, onSelection);
   host.addEventListener("mousedown", onPress, true);
   return () => {
-    window.removeEventListener(findEvent, onFind);
-    window.removeEventListener(findSelectionEvent, onSelection);
+    stopFind();
+    stopSelection();
     host.removeEventListener("mousedown", onPress, true);
   };
 }

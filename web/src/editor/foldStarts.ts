@@ -4,12 +4,12 @@ import { StateEffect, StateField, type EditorState, type Line } from "@codemirro
 import { foldEffect, foldedRanges, unfoldEffect } from "@codemirror/language";
 import type { EditorView, ViewUpdate } from "@codemirror/view";
 
-/// Replaces the whole map of fold starts.
+/** Replaces the whole map of fold starts. */
 export const setFoldStarts = StateEffect.define<ReadonlyMap<number, number>>();
 
 const empty: ReadonlyMap<number, number> = new Map();
 
-/// Map from a line's start to the position inside that line where a fold of it would begin.
+/** Map from a line's start to the position inside that line where a fold of it would begin. */
 export const foldStarts = StateField.define<ReadonlyMap<number, number>>({
   create: () => empty,
   update(value, tr) {
@@ -30,7 +30,7 @@ export const foldStarts = StateField.define<ReadonlyMap<number, number>>({
   },
 });
 
-/// Whether the fold starts were replaced in this update.
+/** Whether the fold starts were replaced in this update. */
 export function foldStartsChanged(update: ViewUpdate): boolean {
   return update.startState.field(foldStarts, false) !== update.state.field(foldStarts, false);
 }
@@ -47,8 +47,10 @@ function foldStartingInside(state: EditorState, line: Line): { from: number; to:
   return found;
 }
 
-/// Unfolds a fold that starts strictly inside the line, else folds the line from its fold start
-/// to its end; false when neither applies.
+/**
+ * Unfolds a fold that starts strictly inside the line, else folds the line from its fold start
+ * to its end; false when neither applies.
+ */
 export function toggleWrapFold(view: EditorView, line: Line): boolean {
   const folded = foldStartingInside(view.state, line);
   if (folded) {

@@ -29,5 +29,5 @@ const headingRowField = StateField.define<RangeSet<GutterMarker>>({
   provide: (field) => gutterLineClass.from(field),
 });
 
-/// The gutter line classes "cm-heading-gutter-1" … "cm-heading-gutter-5".
+/** The gutter line classes "cm-heading-gutter-1" … "cm-heading-gutter-5". */
 export const headingGutter = headingRowField;

@@ -8,7 +8,7 @@ import { inCodeBlock } from "./listItems";
 import { headingMarks } from "./noteLines";
 import { pillAt } from "./pills";
 
-/// The input handler of "#", at highest precedence.
+/** The input handler of "#", at highest precedence. */
 export const headingHashInput = Prec.highest(
   EditorView.inputHandler.of((view, from, to, text) => {
     const { state } = view;

@@ -5,7 +5,7 @@ import { Prec } from "@codemirror/state";
 import { foldService } from "@codemirror/language";
 import { effectiveLevels, headingLevelAt } from "./indentLevels";
 
-/// The fold service of heading sections, at high precedence.
+/** The fold service of heading sections, at high precedence. */
 export const headingSectionFold = Prec.high(
   foldService.of((state, lineStart) => {
     const line = state.doc.lineAt(lineStart);

@@ -19,7 +19,7 @@ function targetOf(view: EditorView, pos: number): number | null {
   return null;
 }
 
-/// The input handler of hidden prefixes, at highest precedence.
+/** The input handler of hidden prefixes, at highest precedence. */
 export const hiddenPrefixTyping = Prec.highest(
   EditorView.inputHandler.of((view, from, to, text) => {
     if (from !== to || text.includes("\n") || view.state.selection.ranges.length !== 1 || view.composing) return false;

@@ -3,10 +3,10 @@
 import { Compartment, type Extension } from "@codemirror/state";
 import { history } from "@codemirror/commands";
 
-/// The compartment that holds the undo history.
+/** The compartment that holds the undo history. */
 export const historyCompartment = new Compartment();
 
-/// The undo history with the library's defaults, inside `historyCompartment`.
+/** The undo history with the library's defaults, inside `historyCompartment`. */
 export function noteHistory(): Extension {
   return historyCompartment.of(history());
 }

@@ -3,13 +3,13 @@
 // is drawn onto a canvas and written as PNG.
 import { extensionOfMediaType, mediaTypeOfName, type NamedFile } from "./imageMediaTypes";
 
-/// An image ready to be written: its bytes and the extension (without dot) they call for.
+/** An image ready to be written: its bytes and the extension (without dot) they call for. */
 export interface PreparedImage {
   bytes: Uint8Array;
   extension: string;
 }
 
-/// A clipboard or picked file: its name, declared type and contents.
+/** A clipboard or picked file: its name, declared type and contents. */
 export type ImageSource = Blob & { readonly name: string };
 
 const ascii = (bytes: Uint8Array, from: number, text: string): boolean =>
@@ -29,8 +29,10 @@ const brands: Readonly<Record<string, string>> = {
   msf1: "heif",
 };
 
-/// The extension the first 32 bytes show, else the one of the declared media type, else the
-/// one of the name's media type; undefined when none tells.
+/**
+ * The extension the first 32 bytes show, else the one of the declared media type, else the
+ * one of the name's media type; undefined when none tells.
+ */
 export function sniffImageExtension(bytes: Uint8Array, file: NamedFile): string | undefined {
   const head = bytes.subarray(0, 32);
   if (startsWith(head, [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])) return "png";
@@ -68,7 +70,7 @@ async function reencodeAsPng(file: Blob): Promise<Uint8Array> {
   }
 }
 
-/// The whole file with the extension its bytes show, or re-encoded as PNG when they show none.
+/** The whole file with the extension its bytes show, or re-encoded as PNG when they show none. */
 export async function prepareImageBytes(file: ImageSource): Promise<PreparedImage> {
   const bytes = new Uint8Array(await file.arrayBuffer());
   const extension = sniffImageExtension(bytes, file);

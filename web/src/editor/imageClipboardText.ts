@@ -4,7 +4,7 @@
 const imageDataAddress = /^data:image\/[^,]+,/i;
 const addressSchemes = new Set(["http:", "https:", "file:", "blob:"]);
 
-/// Whether the clipboard's plain text lets the image beside it be pasted.
+/** Whether the clipboard's plain text lets the image beside it be pasted. */
 export function isImageClipboardText(text: string): boolean {
   const trimmed = text.trim();
   if (trimmed === "") return true;

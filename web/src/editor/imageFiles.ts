@@ -13,9 +13,11 @@ function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/// Writes the image into the note's attachments folder as "imagen-N.ext", N the first number
-/// from 1 whose name is free; answers the written file's path. The write refuses an existing
-/// file, so two pastes never write over each other.
+/**
+ * Writes the image into the note's attachments folder as "imagen-N.ext", N the first number
+ * from 1 whose name is free; answers the written file's path. The write refuses an existing
+ * file, so two pastes never write over each other.
+ */
 export async function writePastedImage(notePath: string, image: PreparedImage): Promise<string> {
   const folder = await ensureDirectory(attachmentsFolderOf(notePath));
   const files = fileSystem();
@@ -31,7 +33,7 @@ export async function writePastedImage(notePath: string, image: PreparedImage): 
   }
 }
 
-/// The bytes of an image file as a blob of the media type.
+/** The bytes of an image file as a blob of the media type. */
 export async function readImageBlob(path: string, mediaType: string): Promise<Blob> {
   const bytes = await fileSystem().readFile(path);
   return new Blob([bytes.slice().buffer as ArrayBuffer], { type: mediaType });

@@ -3,23 +3,23 @@
 import { destinationSuffix, relativeLinkPath } from "../documents/noteLinks";
 import { imageTagTail } from "../documents/linkScanner";
 
-/// What a drawn image knows of itself.
+/** What a drawn image knows of itself. */
 export interface ImageReference {
-  /// Path of the note.
+  /** Path of the note. */
   note: string;
-  /// Absolute path of the image file.
+  /** Absolute path of the image file. */
   path: string;
-  /// Media type by the file's extension.
+  /** Media type by the file's extension. */
   type: string;
-  /// The image's exact note text, on one line.
+  /** The image's exact note text, on one line. */
   source: string;
-  /// The destination decoded: angle brackets removed, escapes and references resolved.
+  /** The destination decoded: angle brackets removed, escapes and references resolved. */
   destination: string;
-  /// From a sized image tag.
+  /** From a sized image tag. */
   width?: number;
-  /// Decoded alternative text; "" when there is none.
+  /** Decoded alternative text; "" when there is none. */
   alt: string;
-  /// Decoded title, when there is one.
+  /** Decoded title, when there is one. */
   title?: string;
 }
 
@@ -29,7 +29,7 @@ function attributeText(value: string): string {
   return value.replace(/[&<>"\\]/g, (char) => `&#${char.charCodeAt(0)};`);
 }
 
-/// The note text for the image at width `width`.
+/** The note text for the image at width `width`. */
 export function imageMarkup(reference: ImageReference, width: number, naturalWidth: number): string {
   if (width === naturalWidth && reference.alt === "" && reference.title === undefined) {
     return `![](${relativeLinkPath(reference.note, reference.path)}${destinationSuffix(reference.destination)})`;

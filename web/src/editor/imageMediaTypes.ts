@@ -26,8 +26,10 @@ const extensions: ReadonlyMap<string, string> = (() => {
   return reverse;
 })();
 
-/// The media type of a file name by its extension (the letters and digits after its last dot,
-/// in any letter case), or undefined when the table has none.
+/**
+ * The media type of a file name by its extension (the letters and digits after its last dot,
+ * in any letter case), or undefined when the table has none.
+ */
 export function mediaTypeOfName(name: string): string | undefined {
   const dot = name.lastIndexOf(".");
   if (dot < 0) return undefined;
@@ -35,19 +37,21 @@ export function mediaTypeOfName(name: string): string | undefined {
   return Object.hasOwn(mediaTypes, extension) ? mediaTypes[extension] : undefined;
 }
 
-/// The extension an image of the media type is written with, or undefined.
+/** The extension an image of the media type is written with, or undefined. */
 export function extensionOfMediaType(type: string): string | undefined {
   return extensions.get(type.trim().toLowerCase());
 }
 
-/// What a pasted or picked file tells of itself.
+/** What a pasted or picked file tells of itself. */
 export interface NamedFile {
   name: string;
   type: string;
 }
 
-/// Whether a file is an image: its media type says so, or it has none and its name has no
-/// extension or one of the table.
+/**
+ * Whether a file is an image: its media type says so, or it has none and its name has no
+ * extension or one of the table.
+ */
 export function isImageFile(file: NamedFile): boolean {
   if (file.type !== "") return file.type.toLowerCase().startsWith("image/");
   return !file.name.includes(".") || mediaTypeOfName(file.name) !== undefined;

@@ -2,10 +2,10 @@
 // The host replaces it whenever the note gets a new path.
 import { StateEffect, StateField, type Extension } from "@codemirror/state";
 
-/// Replaces the note path of a state (null while the note is unsaved).
+/** Replaces the note path of a state (null while the note is unsaved). */
 export const setImageNotePath = StateEffect.define<string | null>();
 
-/// The note path of a state.
+/** The note path of a state. */
 export const imageNotePathField = StateField.define<string | null>({
   create: () => null,
   update(value, tr) {
@@ -14,7 +14,7 @@ export const imageNotePathField = StateField.define<string | null>({
   },
 });
 
-/// The note path field, started with `path`.
+/** The note path field, started with `path`. */
 export function imageNotePath(path: string | null): Extension {
   return imageNotePathField.init(() => path);
 }

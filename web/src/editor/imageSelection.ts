@@ -2,7 +2,7 @@
 // selected image's element ends the selection.
 import { ViewPlugin, type EditorView } from "@codemirror/view";
 
-/// What the selection needs of a drawn image.
+/** What the selection needs of a drawn image. */
 export interface SelectableImage {
   readonly dom: HTMLElement;
 }
@@ -41,5 +41,5 @@ class ImageSelection {
   }
 }
 
-/// The selected image of a view.
+/** The selected image of a view. */
 export const imageSelection = ViewPlugin.fromClass(ImageSelection);

@@ -2,26 +2,26 @@
 // editor's host gives it; a state without it draws no images and leaves pastes to the library.
 import { Facet } from "@codemirror/state";
 
-/// The note a paste or a link dialog started in.
+/** The note a paste or a link dialog started in. */
 export interface ActiveNote {
   id: string;
   path: string | null;
 }
 
-/// The page's side of images.
+/** The page's side of images. */
 export interface ImageServices {
   inDesktopShell(): boolean;
-  /// The note shown in the editor, or null.
+  /** The note shown in the editor, or null. */
   activeNote(): ActiveNote | null;
-  /// Saves a note that has no path yet (the save dialog may ask where); true when it was saved.
+  /** Saves a note that has no path yet (the save dialog may ask where); true when it was saved. */
   saveNote(id: string): Promise<boolean>;
-  /// Runs disk work in the window's file work queue.
+  /** Runs disk work in the window's file work queue. */
   enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
-  /// Shows a problem to the user.
+  /** Shows a problem to the user. */
   notify(message: string): void;
 }
 
-/// The image services of a state; the first one given counts.
+/** The image services of a state; the first one given counts. */
 export const imageServices = Facet.define<ImageServices, ImageServices | null>({
   combine: (values) => values[0] ?? null,
 });

@@ -8,21 +8,23 @@ import { inCodeBlock } from "./listItems";
 
 export type { IndentLevel } from "../documents/noteTabs";
 
-/// The deepest outline level.
+/** The deepest outline level. */
 export const maxIndentLevel = 5;
 
-/// Clamps a level to a whole number from 0 to `maxIndentLevel`.
+/** Clamps a level to a whole number from 0 to `maxIndentLevel`. */
 export function clampLevel(level: number): number {
   return Math.max(0, Math.min(maxIndentLevel, Math.trunc(level)));
 }
 
-/// Sets the explicit level of the line starting at `from`; null removes it.
+/** Sets the explicit level of the line starting at `from`; null removes it. */
 export const setLineLevel = StateEffect.define<{ from: number; level: number | null }>({
   map: (value, mapping) => ({ from: mapping.mapPos(value.from, -1), level: value.level }),
 });
 
-/// Replaces the whole list of explicit levels. Mapped through the history's changes, each
-/// entry follows the text to its right, and the first entry per position is kept.
+/**
+ * Replaces the whole list of explicit levels. Mapped through the history's changes, each
+ * entry follows the text to its right, and the first entry per position is kept.
+ */
 export const replaceLevels = StateEffect.define<readonly IndentLevel[]>({
   map: (list, mapping) => {
     const out: IndentLevel[] = [];
@@ -34,12 +36,12 @@ export const replaceLevels = StateEffect.define<readonly IndentLevel[]>({
   },
 });
 
-/// The model headings of a text: line number to level.
+/** The model headings of a text: line number to level. */
 export function headingsOfText(doc: Text): ReadonlyMap<number, number> {
   return noteLinesOf(doc).headings;
 }
 
-/// The model headings of a state: line number to level.
+/** The model headings of a state: line number to level. */
 export function modelHeadings(state: EditorState): ReadonlyMap<number, number> {
   return headingsOfText(state.doc);
 }
@@ -108,8 +110,10 @@ function levelNewLines(entries: Map<number, IndentLevel>, before: readonly Inden
   });
 }
 
-/// The explicit levels with the field's rules applied: sorted, one per line, only at starts of
-/// lines that are no model heading, clamped. An equal list gives back `previous`.
+/**
+ * The explicit levels with the field's rules applied: sorted, one per line, only at starts of
+ * lines that are no model heading, clamped. An equal list gives back `previous`.
+ */
 export function cleanLevels(list: Iterable<IndentLevel>, doc: Text, previous?: readonly IndentLevel[]): readonly IndentLevel[] {
   const headings = headingsOfText(doc);
   const byLine = new Map<number, IndentLevel>();
@@ -127,7 +131,7 @@ export function cleanLevels(list: Iterable<IndentLevel>, doc: Text, previous?: r
   return result;
 }
 
-/// The explicit outline levels of the current text.
+/** The explicit outline levels of the current text. */
 export const indentLevelsField = StateField.define<readonly IndentLevel[]>({
   create: () => [],
   update(value, tr) {
@@ -153,13 +157,13 @@ export const indentLevelsField = StateField.define<readonly IndentLevel[]>({
   },
 });
 
-/// Levels per line: `levels[n]` is the level of line n (index 0 unused).
+/** Levels per line: `levels[n]` is the level of line n (index 0 unused). */
 export interface LineLevels {
   levels: number[];
   headings: ReadonlyMap<number, number>;
 }
 
-/// Heading lines at their level, every other line at 0.
+/** Heading lines at their level, every other line at 0. */
 export function naturalLevels(state: EditorState): LineLevels {
   const headings = modelHeadings(state);
   const levels = new Array<number>(state.doc.lines + 1).fill(0);
@@ -169,7 +173,7 @@ export function naturalLevels(state: EditorState): LineLevels {
 
 const effectiveCache = new WeakMap<EditorState, LineLevels>();
 
-/// The natural levels with the field's entries applied; computed once per state.
+/** The natural levels with the field's entries applied; computed once per state. */
 export function effectiveLevels(state: EditorState): LineLevels {
   let found = effectiveCache.get(state);
   if (found) return found;
@@ -183,12 +187,12 @@ export function effectiveLevels(state: EditorState): LineLevels {
   return found;
 }
 
-/// For each line, the level of the last model heading at or above it (0 before the first).
+/** For each line, the level of the last model heading at or above it (0 before the first). */
 export function inheritedLevels(state: EditorState): number[] {
   return inheritedLevelsOfText(state.doc);
 }
 
-/// `inheritedLevels` of a text.
+/** `inheritedLevels` of a text. */
 export function inheritedLevelsOfText(doc: Text): number[] {
   const headings = headingsOfText(doc);
   const levels = new Array<number>(doc.lines + 1).fill(0);
@@ -200,7 +204,7 @@ export function inheritedLevelsOfText(doc: Text): number[] {
   return levels;
 }
 
-/// The heading level of a line for the editing rules: 0 in a pill or in code.
+/** The heading level of a line for the editing rules: 0 in a pill or in code. */
 export function headingLevelAt(state: EditorState, line: Line): number {
   if (noteLinesOf(state.doc).pillOfLine[line.number]! >= 0) return 0;
   const level = headingMarks(line.text);
@@ -208,7 +212,7 @@ export function headingLevelAt(state: EditorState, line: Line): number {
   return level;
 }
 
-/// The explicit level entry of the line starting at `from`, if any.
+/** The explicit level entry of the line starting at `from`, if any. */
 export function levelEntryAt(state: EditorState, from: number): IndentLevel | undefined {
   return entryAt(state.field(indentLevelsField, false) ?? [], from);
 }

@@ -42,7 +42,7 @@ export { RadialMenu, type RadialMenuProps } from "./RadialMenu";
 export { QuickActionMenu, type QuickActionMenuProps } from "./QuickActionMenu";
 export { QuickActionIcon } from "./QuickActionIcon";
 export type { ActionMenuItem, RadialMenuItem } from "./actionMenuItem";
-export { clipboardEvent, requestClipboard, isClipboardCommand, type ClipboardCommand } from "./clipboardMenu";
+export { requestClipboard, isClipboardCommand } from "./clipboardMenu";
 export { clipboardHandlers, copyWithLevels, pasteIntoPill, indentClipboardFormat } from "./clipboardHandlers";
 export { noteImages, lineHoldsImage } from "./noteImages";
 export { pasteImage } from "./pasteImage";

@@ -6,7 +6,7 @@ import { listItemAt, taskAt } from "./listItems";
 
 const taskMarker = "- [ ] ";
 
-/// Makes the cursor's line a task (or moves to the marker of one that already is).
+/** Makes the cursor's line a task (or moves to the marker of one that already is). */
 export function insertCheckbox(view: EditorView): void {
   const { state } = view;
   const head = state.selection.main.head;

@@ -5,10 +5,10 @@ import { isolateHistory } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { pillAt, pillEnd } from "./pills";
 
-/// The text of a new pill header.
+/** The text of a new pill header. */
 export const newPillText = ":::pill [ ] ";
 
-/// Inserts a pill at the cursor's line.
+/** Inserts a pill at the cursor's line. */
 export function insertPill(view: EditorView): void {
   const { state } = view;
   const line = state.doc.lineAt(state.selection.main.head);

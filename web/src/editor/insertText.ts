@@ -4,7 +4,7 @@ import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { pillAt } from "./pills";
 
-/// Inserts `text` at the main selection; an empty text does nothing.
+/** Inserts `text` at the main selection; an empty text does nothing. */
 export function insertText(view: EditorView, text: string): void {
   if (text === "") return;
   const { state } = view;

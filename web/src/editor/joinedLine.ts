@@ -9,24 +9,24 @@ import { isLayoutOnly } from "./layoutOnly";
 import { restoreSelectionMark } from "./levelHistory";
 import type { TaskMarker } from "./listItems";
 
-/// The last task line joined into the line above.
+/** The last task line joined into the line above. */
 export interface JoinedLine {
-  /// End of the upper line: where the separator starts.
+  /** End of the upper line: where the separator starts. */
   from: number;
-  /// After the separator.
+  /** After the separator. */
   to: number;
-  /// What the join took away: line break, indentation and task marker.
+  /** What the join took away: line break, indentation and task marker. */
   removed: string;
-  /// The text length right after the join.
+  /** The text length right after the join. */
   joinedLength: number;
-  /// The explicit levels before the join.
+  /** The explicit levels before the join. */
   originalIndent: IndentLevel[];
 }
 
-/// Records a join.
+/** Records a join. */
 export const recordJoinedLine = StateEffect.define<JoinedLine>();
 
-/// The last join, until any transaction that does not only carry layout.
+/** The last join, until any transaction that does not only carry layout. */
 export const joinedLineField = StateField.define<JoinedLine | null>({
   create: () => null,
   update(value, tr) {
@@ -35,8 +35,10 @@ export const joinedLineField = StateField.define<JoinedLine | null>({
   },
 });
 
-/// Joins a task line (not the first line) into the line above; the cursor ends after the
-/// separator.
+/**
+ * Joins a task line (not the first line) into the line above; the cursor ends after the
+ * separator.
+ */
 export function joinTaskLine(view: EditorView, line: Line, task: TaskMarker, userEvent: string): boolean {
   if (line.number === 1) return false;
   const { state } = view;

@@ -4,10 +4,10 @@ import { StateEffect, type Transaction } from "@codemirror/state";
 import { invertedEffects } from "@codemirror/commands";
 import { indentLevelsField, maxIndentLevel, replaceLevels, setLineLevel } from "./indentLevels";
 
-/// Asks the history to remember the selection before this transaction.
+/** Asks the history to remember the selection before this transaction. */
 export const restoreSelectionMark = StateEffect.define<null>();
 
-/// A selection to put back after an undo or redo; mapping lets the range grow with the text.
+/** A selection to put back after an undo or redo; mapping lets the range grow with the text. */
 export const selectionToRestore = StateEffect.define<{ anchor: number; head: number }>({
   map: ({ anchor, head }, mapping) => {
     const forward = anchor <= head;
@@ -29,7 +29,7 @@ function canMoveLevels(tr: Transaction): boolean {
   return moves;
 }
 
-/// The inverted effects that the undo history stores with each step.
+/** The inverted effects that the undo history stores with each step. */
 export const levelHistoryEffects = invertedEffects.of((tr) => {
   const inverse: StateEffect<unknown>[] = [];
   const before = tr.startState.field(indentLevelsField, false);
@@ -46,7 +46,7 @@ export const levelHistoryEffects = invertedEffects.of((tr) => {
   return inverse;
 });
 
-/// The selection that a transaction asks to put back, if any (the last one wins).
+/** The selection that a transaction asks to put back, if any (the last one wins). */
 export function selectionToRestoreIn(transactions: readonly Transaction[]): { anchor: number; head: number } | null {
   let found: { anchor: number; head: number } | null = null;
   for (const tr of transactions) for (const e of tr.effects) if (e.is(selectionToRestore)) found = e.value;

@@ -37,7 +37,7 @@ function decorationParts(sets: readonly DecorationSet[], line: Line): { classes:
   return { classes, styles, points };
 }
 
-/// The copy of `line` as a detached element of class "cm-line".
+/** The copy of `line` as a detached element of class "cm-line". */
 export function lineCopy(view: EditorView, line: Line, sets: readonly DecorationSet[], highlighter: Highlighter): HTMLElement {
   const element = document.createElement("div");
   const { classes, styles, points } = decorationParts(sets, line);

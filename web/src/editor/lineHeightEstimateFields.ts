@@ -4,7 +4,7 @@
 import { StateEffect, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
 import { Decoration, EditorView, WidgetType, type DecorationSet } from "@codemirror/view";
 
-/// The measured height of one line, in pixels.
+/** The measured height of one line, in pixels. */
 export class LineHeightEstimate extends WidgetType {
   constructor(readonly height: number) {
     super();
@@ -45,20 +45,22 @@ class RefreshMarker extends WidgetType {
 
 const refreshMarker = Decoration.widget({ widget: new RefreshMarker(), side: 1 });
 
-/// Replaces every height estimate.
+/** Replaces every height estimate. */
 export const setEstimates = StateEffect.define<DecorationSet>();
 
-/// Replaces the refresh markers.
+/** Replaces the refresh markers. */
 export const setRefreshMarkers = StateEffect.define<DecorationSet>();
 
-/// The estimate of a line: a widget placed after the line's text.
+/** The estimate of a line: a widget placed after the line's text. */
 export function estimateAt(lineEnd: number, height: number): Range<Decoration> {
   return Decoration.widget({ widget: new LineHeightEstimate(height), side: 1 }).range(lineEnd);
 }
 
-/// Refresh markers around the lines that start at `lineStarts`: at the end of the line before
-/// each and at its start (for the first line, at the end of the first and the start of the
-/// second); none in a one-line text.
+/**
+ * Refresh markers around the lines that start at `lineStarts`: at the end of the line before
+ * each and at its start (for the first line, at the end of the first and the start of the
+ * second); none in a one-line text.
+ */
 export function refreshMarkersAround(doc: Text, lineStarts: Iterable<number>): DecorationSet {
   const positions = new Set<number>();
   if (doc.lines < 2) return Decoration.none;
@@ -88,7 +90,7 @@ function mapEstimates(set: DecorationSet, tr: Transaction): DecorationSet {
   });
 }
 
-/// The height estimates of the lines, kept off the lines that hold a selection head.
+/** The height estimates of the lines, kept off the lines that hold a selection head. */
 export const estimatesField = StateField.define<DecorationSet>({
   create: () => Decoration.none,
   update(value, tr) {
@@ -106,7 +108,7 @@ export const estimatesField = StateField.define<DecorationSet>({
   provide: (field) => EditorView.decorations.from(field),
 });
 
-/// The refresh markers.
+/** The refresh markers. */
 export const refreshMarkersField = StateField.define<DecorationSet>({
   create: () => Decoration.none,
   update(value, tr) {

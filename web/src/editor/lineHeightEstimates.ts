@@ -18,16 +18,16 @@ import {
   setRefreshMarkers,
 } from "./lineHeightEstimateFields";
 
-/// What the estimator needs to copy the note's lines.
+/** What the estimator needs to copy the note's lines. */
 export interface LineHeightConfig {
-  /// The decoration sets that the editor draws on the lines from `from` to `to`.
+  /** The decoration sets that the editor draws on the lines from `from` to `to`. */
   decorations(view: EditorView, from: number, to: number): readonly DecorationSet[];
   highlighter: Highlighter;
-  /// Lines that are never measured.
+  /** Lines that are never measured. */
   skipLine?(state: EditorState, line: Line): boolean;
-  /// Whether the update changed how lines are laid out.
+  /** Whether the update changed how lines are laid out. */
   relayout?(update: ViewUpdate): boolean;
-  /// A text that changes whenever the look of lines changes.
+  /** A text that changes whenever the look of lines changes. */
   layoutKey?(view: EditorView): string;
 }
 
@@ -35,11 +35,11 @@ const lineHeightConfig = Facet.define<LineHeightConfig, LineHeightConfig | null>
   combine: (values) => values[0] ?? null,
 });
 
-/// Lines measured between two checks for a pause.
+/** Lines measured between two checks for a pause. */
 export const estimateBatchLines = 128;
-/// Lines whose estimates go to the editor in one transaction.
+/** Lines whose estimates go to the editor in one transaction. */
 export const estimateChunkLines = 512;
-/// How long a slice of work runs before it yields to the page, in ms.
+/** How long a slice of work runs before it yields to the page, in ms. */
 export const estimateSliceMs = 8;
 const debounceMs = 300;
 const firstRunMs = 30;
@@ -52,7 +52,7 @@ function foldChanged(update: ViewUpdate): boolean {
   return update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
 }
 
-/// The estimator of one editor view.
+/** The estimator of one editor view. */
 export class LineHeightEstimator {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private runNumber = 0;
@@ -281,7 +281,7 @@ function coveredByFold(folded: DecorationSet, line: Line): boolean {
 
 const estimator = ViewPlugin.fromClass(LineHeightEstimator);
 
-/// Line height estimates: the estimates, the refresh markers and the estimator.
+/** Line height estimates: the estimates, the refresh markers and the estimator. */
 export function lineHeightEstimates(config: LineHeightConfig): Extension {
   return [lineHeightConfig.of(config), estimatesField, refreshMarkersField, estimator];
 }

@@ -7,10 +7,10 @@ import { decodeLinkDestination, resolveLinkTarget } from "../documents/noteLinks
 import { isNotePath } from "../documents/notePaths";
 import { openErrorSentence } from "./linkOpenErrors";
 
-/// What opening a link needs from the page.
+/** What opening a link needs from the page. */
 export interface LinkOpener {
   inDesktopShell(): boolean;
-  /// The path of the note shown, or null.
+  /** The path of the note shown, or null. */
   notePath(): string | null;
   linkTargetExists(path: string): Promise<boolean>;
   openPath(path: string): Promise<void>;
@@ -18,7 +18,7 @@ export interface LinkOpener {
   notify(message: string): void;
 }
 
-/// The resolved target of the link under `pos`, or null.
+/** The resolved target of the link under `pos`, or null. */
 export function linkTargetAt(view: EditorView, pos: number, notePath: string | null): string | null {
   for (let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(view.state).resolveInner(pos, -1); node; node = node.parent) {
     if (node.name !== "Link") continue;
@@ -29,7 +29,7 @@ export function linkTargetAt(view: EditorView, pos: number, notePath: string | n
   return null;
 }
 
-/// Opens a resolved link target; a failure becomes a notice.
+/** Opens a resolved link target; a failure becomes a notice. */
 export async function openLinkTarget(target: string, opener: Pick<LinkOpener, "linkTargetExists" | "openPath" | "openWithSystem" | "notify">): Promise<void> {
   try {
     if (!(await opener.linkTargetExists(target))) throw new Error("No encontré el archivo enlazado.");
@@ -40,7 +40,7 @@ export async function openLinkTarget(target: string, opener: Pick<LinkOpener, "l
   }
 }
 
-/// The click handler that opens links with Ctrl or Cmd held.
+/** The click handler that opens links with Ctrl or Cmd held. */
 export function linkClick(opener: LinkOpener): Extension {
   return EditorView.domEventHandlers({
     click(event, view) {

@@ -31,7 +31,7 @@ function field(labelText: string, value: string): { label: HTMLLabelElement; inp
   return { label, input };
 }
 
-/// The name as a link text: backslashes doubled, brackets escaped, line breaks made spaces.
+/** The name as a link text: backslashes doubled, brackets escaped, line breaks made spaces. */
 export function linkLabelText(name: string): string {
   return name
     .trim()
@@ -45,7 +45,7 @@ function messageOf(error: unknown): string {
   return typeof error === "string" ? error : "";
 }
 
-/// Opens the dialog for the link that spans `from`–`to` in `view`; answers the dialog element.
+/** Opens the dialog for the link that spans `from`–`to` in `view`; answers the dialog element. */
 export function openLinkEditor(view: EditorView, from: number, to: number, label: string, destination: string): HTMLDialogElement {
   const services = view.state.facet(fileLinkServices);
   const dialog = element("dialog", "close-note-dialog file-link-dialog");

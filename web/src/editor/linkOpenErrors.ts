@@ -11,7 +11,7 @@ function messageOf(error: unknown): string {
   return typeof error === "string" ? error : "";
 }
 
-/// The sentence shown when opening `target` failed with `error`.
+/** The sentence shown when opening `target` failed with `error`. */
 export function openErrorSentence(error: unknown, target: string): string {
   const message = messageOf(error);
   const name = baseName(target) || target;

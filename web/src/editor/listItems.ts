@@ -4,31 +4,31 @@ import type { EditorState, Line } from "@codemirror/state";
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { noteLinesOf } from "./noteLines";
 
-/// The marker of a task line.
+/** The marker of a task line. */
 export interface TaskMarker {
-  /// Leading blanks.
+  /** Leading blanks. */
   indent: string;
-  /// Offset of the bullet.
+  /** Offset of the bullet. */
   from: number;
-  /// Offset after the closing bracket and the blanks that follow it.
+  /** Offset after the closing bracket and the blanks that follow it. */
   to: number;
-  /// Offset of "[".
+  /** Offset of "[". */
   markerFrom: number;
   checked: boolean;
   bullet: "-" | "*" | "+";
 }
 
-/// A list line of any kind.
+/** A list line of any kind. */
 export interface ListItem {
   kind: "task" | "bullet" | "ordered";
   indent: string;
-  /// Offset of the marker.
+  /** Offset of the marker. */
   from: number;
-  /// Offset after the marker and its blanks.
+  /** Offset after the marker and its blanks. */
   to: number;
-  /// The marker text that continues the list on a new line.
+  /** The marker text that continues the list on a new line. */
   next: string;
-  /// For an ordered item: its number and delimiter.
+  /** For an ordered item: its number and delimiter. */
   number?: number;
   delimiter?: "." | ")";
 }
@@ -48,19 +48,19 @@ function hasAncestor(state: EditorState, line: Line, names: readonly string[]): 
   return false;
 }
 
-/// Whether the line lies in fenced code by the syntax tree.
+/** Whether the line lies in fenced code by the syntax tree. */
 export function inFencedCode(state: EditorState, line: Line): boolean {
   return hasAncestor(state, line, ["FencedCode"]);
 }
 
-/// Whether the line lies in fenced or indented code by the syntax tree.
+/** Whether the line lies in fenced or indented code by the syntax tree. */
 export function inCodeBlock(state: EditorState, line: Line): boolean {
   return hasAncestor(state, line, ["FencedCode", "CodeBlock"]);
 }
 
 const taskPattern = /^([ \t]*)([-*+])([ \t]+)(\[([ xX])\])([ \t]+|$)/;
 
-/// The task marker of a line outside fenced code, or null.
+/** The task marker of a line outside fenced code, or null. */
 export function taskAt(state: EditorState, line: Line): TaskMarker | null {
   const match = taskPattern.exec(line.text);
   if (!match || inFencedCode(state, line)) return null;
@@ -80,7 +80,7 @@ const thematicBreak = /^[ \t]*([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
 const bulletPattern = /^([ \t]*)([-*+])([ \t]*)(.*)$/;
 const orderedPattern = /^(\s*)(\d+)([.)])([ \t]+)/;
 
-/// The list item of a line outside fenced code, or null.
+/** The list item of a line outside fenced code, or null. */
 export function listItemAt(state: EditorState, line: Line): ListItem | null {
   const text = line.text;
   const task = taskPattern.exec(text);
@@ -118,8 +118,10 @@ export function listItemAt(state: EditorState, line: Line): ListItem | null {
   return null;
 }
 
-/// Where the visible text of a line starts: after a pill header's prefix, a list marker or a
-/// pill body prefix; the line start in code; otherwise after the leading blanks.
+/**
+ * Where the visible text of a line starts: after a pill header's prefix, a list marker or a
+ * pill body prefix; the line start in code; otherwise after the leading blanks.
+ */
 export function textStart(state: EditorState, line: Line): number {
   const lines = noteLinesOf(state.doc);
   const index = lines.pillOfLine[line.number]!;

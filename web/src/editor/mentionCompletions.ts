@@ -4,7 +4,7 @@
 import { Facet } from "@codemirror/state";
 import type { Completion, CompletionContext, CompletionResult } from "@codemirror/autocomplete";
 
-/// A colleague who can be mentioned.
+/** A colleague who can be mentioned. */
 export interface MentionUser {
   id: string;
   name: string;
@@ -14,29 +14,31 @@ export interface MentionUser {
   role: string;
 }
 
-/// Reads the enabled users of an institution from the cloud: the rows of `rq_users` with the
-/// columns "id, name, email, photo, avatar_color, role" whose `enabled` is true and whose
-/// `institution_id` is the given id, in the cloud's order; null on an error or when no data came.
+/**
+ * Reads the enabled users of an institution from the cloud: the rows of `rq_users` with the
+ * columns "id, name, email, photo, avatar_color, role" whose `enabled` is true and whose
+ * `institution_id` is the given id, in the cloud's order; null on an error or when no data came.
+ */
 export type MentionRowReader = (institutionId: string) => Promise<readonly unknown[] | null>;
 
-/// Where mentions come from: the signed-in account's institution and the cloud's users.
+/** Where mentions come from: the signed-in account's institution and the cloud's users. */
 export interface MentionSource {
-  /// The institution of the signed-in account, or null while signed out or without one.
+  /** The institution of the signed-in account, or null while signed out or without one. */
   institutionId(): string | null;
   readUsers: MentionRowReader;
 }
 
-/// The mention source of a state; without one no mention is offered.
+/** The mention source of a state; without one no mention is offered. */
 export const mentionSource = Facet.define<MentionSource, MentionSource | null>({
   combine: (values) => values[0] ?? null,
 });
 
-/// How many users one "@" offers at most.
+/** How many users one "@" offers at most. */
 export const mentionLimit = 8;
 
 const text = (value: unknown): string | null => (typeof value === "string" ? value : null);
 
-/// A row of `rq_users` as a `MentionUser`, with the defaults for missing fields.
+/** A row of `rq_users` as a `MentionUser`, with the defaults for missing fields. */
 export function mentionUserOf(row: unknown): MentionUser {
   const record = (typeof row === "object" && row !== null ? row : {}) as Record<string, unknown>;
   const id = record.id;
@@ -52,8 +54,10 @@ export function mentionUserOf(row: unknown): MentionUser {
 
 const cache = new Map<string, MentionUser[]>();
 
-/// The users of an institution: from the page's cache, else read and, when the read worked,
-/// kept. An error or no data gives an empty list that is asked for again next time.
+/**
+ * The users of an institution: from the page's cache, else read and, when the read worked,
+ * kept. An error or no data gives an empty list that is asked for again next time.
+ */
 export async function loadMentionUsers(institutionId: string, read: MentionRowReader): Promise<MentionUser[]> {
   const cached = cache.get(institutionId);
   if (cached) return cached;
@@ -64,7 +68,7 @@ export async function loadMentionUsers(institutionId: string, read: MentionRowRe
   return users;
 }
 
-/// The completion source for "@".
+/** The completion source for "@". */
 export async function mentionCompletions(context: CompletionContext): Promise<CompletionResult | null> {
   const typed = context.matchBefore(/@[\p{L}\p{N}_]*$/u);
   if (!typed) return null;

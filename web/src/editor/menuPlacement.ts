@@ -1,27 +1,29 @@
 // Where the editor's pop-up menus stand: pure geometry from the pointer and the window's size.
 
-/// The radial menu's square side, its centre and radii, in pixels.
+/** The radial menu's square side, its centre and radii, in pixels. */
 export const radialSize = 280;
 export const radialCentre = 140;
 export const radialOuterRadius = 130;
 export const radialInnerRadius = 52;
 export const radialLabelRadius = 91;
 export const radialDiscRadius = radialInnerRadius - 6;
-/// Degrees left free between two sectors.
+/** Degrees left free between two sectors. */
 export const radialGap = 3;
-/// The least distance of the radial menu from the window's edges.
+/** The least distance of the radial menu from the window's edges. */
 export const radialMargin = 8;
 
-/// The quick menu's limits: half the width kept clear sideways, and the room kept above and
-/// below the anchor.
+/**
+ * The quick menu's limits: half the width kept clear sideways, and the room kept above and
+ * below the anchor.
+ */
 export const quickHalfWidth = 260;
 export const quickTopLimit = 76;
 export const quickBottomLimit = 128;
-/// The entrance delay between two item buttons, in ms.
+/** The entrance delay between two item buttons, in ms. */
 export const quickStagger = 14;
 export const quickHelpHalfWidth = 145;
 export const quickHelpRoom = 80;
-/// The tooltip's distance from what it points at, and the rows' reach from the anchor.
+/** The tooltip's distance from what it points at, and the rows' reach from the anchor. */
 const helpGap = 8;
 const rowReach = 68;
 
@@ -31,7 +33,7 @@ function within(value: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, value));
 }
 
-/// The radial menu's top left corner for a pointer at (x, y) in a window of the given size.
+/** The radial menu's top left corner for a pointer at (x, y) in a window of the given size. */
 export function radialMenuPosition(x: number, y: number, width: number, height: number): { left: number; top: number } {
   const side = radialSize + radialMargin;
   return {
@@ -40,14 +42,14 @@ export function radialMenuPosition(x: number, y: number, width: number, height: 
   };
 }
 
-/// One sector of the radial menu, in degrees clockwise from the top.
+/** One sector of the radial menu, in degrees clockwise from the top. */
 export interface RadialSector {
   start: number;
   end: number;
   middle: number;
 }
 
-/// The sectors of `count` items, the first starting at the top.
+/** The sectors of `count` items, the first starting at the top. */
 export function radialSectors(count: number): RadialSector[] {
   const span = 360 / count;
   return Array.from({ length: count }, (_, i) => {
@@ -57,7 +59,7 @@ export function radialSectors(count: number): RadialSector[] {
   });
 }
 
-/// The point at radius `radius` and angle `angle` (degrees, 0 at the top, clockwise).
+/** The point at radius `radius` and angle `angle` (degrees, 0 at the top, clockwise). */
 export function radialPoint(radius: number, angle: number): { x: number; y: number } {
   const radians = ((angle - 90) * Math.PI) / 180;
   return { x: radialCentre + radius * Math.cos(radians), y: radialCentre + radius * Math.sin(radians) };
@@ -65,7 +67,7 @@ export function radialPoint(radius: number, angle: number): { x: number; y: numb
 
 const round = (value: number) => Math.round(value * 1000) / 1000;
 
-/// The annular path of a sector: the outer arc clockwise, the inner one back.
+/** The annular path of a sector: the outer arc clockwise, the inner one back. */
 export function radialSectorPath({ start, end }: RadialSector): string {
   const large = end - start > 180 ? 1 : 0;
   const a = radialPoint(radialOuterRadius, start);
@@ -81,7 +83,7 @@ export function radialSectorPath({ start, end }: RadialSector): string {
   ].join(" ");
 }
 
-/// The quick menu's anchor and the sideways shift of its rows for a pointer at (x, y).
+/** The quick menu's anchor and the sideways shift of its rows for a pointer at (x, y). */
 export function quickMenuPlacement(x: number, y: number, width: number, height: number): { left: number; top: number; shift: number } {
   return {
     left: x,
@@ -90,16 +92,20 @@ export function quickMenuPlacement(x: number, y: number, width: number, height: 
   };
 }
 
-/// Where an item's help stands: its horizontal centre, and `y`, the help's bottom edge when it
-/// stands above, else its top edge.
+/**
+ * Where an item's help stands: its horizontal centre, and `y`, the help's bottom edge when it
+ * stands above, else its top edge.
+ */
 export interface HelpPosition {
   left: number;
   y: number;
   above: boolean;
 }
 
-/// The help of an item of the top or bottom row, from the item's box, the anchor's top and the
-/// window's size.
+/**
+ * The help of an item of the top or bottom row, from the item's box, the anchor's top and the
+ * window's size.
+ */
 export function quickHelpPosition(
   item: { left: number; width: number; top: number; bottom: number },
   row: "top" | "bottom",

@@ -8,10 +8,10 @@ import { effectiveLevels, headingsOfText, replaceLevels } from "./indentLevels";
 import { restoreSelectionMark } from "./levelHistory";
 import { pillAt } from "./pills";
 
-/// The four line moves.
+/** The four line moves. */
 export type LineMoveMode = "moveUp" | "moveDown" | "copyUp" | "copyDown";
 
-/// Moves or copies the block of selected lines; always consumes the key.
+/** Moves or copies the block of selected lines; always consumes the key. */
 export function moveOrCopyLines(view: EditorView, mode: LineMoveMode): boolean {
   const { state } = view;
   if (state.selection.ranges.length !== 1) return true;

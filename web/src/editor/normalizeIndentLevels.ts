@@ -19,8 +19,10 @@ function validEntries(doc: Text, entries: readonly unknown[]): Map<number, numbe
   return byLine;
 }
 
-/// The levels of model version 3 for a text, from stored entries of model `version` (3, 2 or
-/// missing). Invalid entries are dropped; of several for one line the last wins.
+/**
+ * The levels of model version 3 for a text, from stored entries of model `version` (3, 2 or
+ * missing). Invalid entries are dropped; of several for one line the last wins.
+ */
 export function normalizeIndentLevels(text: string, entries: readonly unknown[] | undefined, version: number | undefined): IndentLevel[] {
   const stored = Array.isArray(entries) ? entries : [];
   if (version === 3 && stored.length === 0) return [];

@@ -14,7 +14,7 @@ const completionTheme = EditorView.baseTheme({
   ".cm-tooltip.cm-tooltip-autocomplete .cm-completionDetail": { marginLeft: "16px", fontStyle: "normal" },
 });
 
-/// Autocompletion with the mention and slash sources; a chosen command goes to `onSlashCommand`.
+/** Autocompletion with the mention and slash sources; a chosen command goes to `onSlashCommand`. */
 export function noteCompletions(onSlashCommand: SlashCommandHandler): Extension {
   return [
     autocompletion({ override: [mentionCompletions, slashCompletions(onSlashCommand)], activateOnTyping: true, icons: false }),

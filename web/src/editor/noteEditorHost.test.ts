@@ -5,7 +5,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NoteTab } from "../documents/noteTabs";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { ringSize } from "./cursorRing";
-import { EditorStateCache } from "./editorStateCache";
 import { imageNotePathField } from "./imageNotePath";
 import { levelPairs, stateStr } from "./testing/editorFixture";
 import { NoteEditorHost, type MenuCallbacks } from "./noteEditorHost";
@@ -301,18 +300,5 @@ describe("page requests", () => {
 
   it("sizes the cursor ring from the line box", () => {
     expect([20, 40, 10].map(ringSize)).toEqual([100, 150, 84]);
-  });
-});
-
-describe("EditorStateCache", () => {
-  it("drops the least recently left states whose notes are gone until 30 remain, never a held one", () => {
-    const cache = new EditorStateCache(3);
-    const fake = (n: number) => ({ n }) as unknown as Parameters<EditorStateCache["remember"]>[1];
-    for (const id of ["a", "b", "c"]) cache.remember(id, fake(1), new Set(["a", "b", "c", "d"]));
-    cache.remember("d", fake(1), new Set(["a", "c", "d"]));
-    expect(cache.ids()).toEqual(["a", "c", "d"]);
-    cache.remember("a", fake(2), new Set(["a", "c", "d", "e"]));
-    cache.remember("e", fake(1), new Set(["a", "c", "d", "e"]));
-    expect(cache.ids()).toEqual(["c", "d", "a", "e"]);
   });
 });

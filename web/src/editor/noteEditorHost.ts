@@ -8,8 +8,9 @@ import type { EditorState as StoreState, EditorStoreApi } from "../documents/edi
 import type { PathMove } from "../documents/linkRelinker";
 import { currentIndentModel } from "../documents/noteFiles";
 import type { IndentLevel } from "../documents/noteTabs";
+import type { ClipboardCommand } from "../events/pageEvents";
 import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
-import { runClipboardCommand, type ClipboardAccess, type ClipboardCommand } from "./clipboardMenu";
+import { runClipboardCommand, type ClipboardAccess } from "./clipboardMenu";
 import { showCursorRing } from "./cursorRing";
 import { EditorStateCache } from "./editorStateCache";
 import type { ImageServices } from "./imageServices";
@@ -25,27 +26,27 @@ import type { SlashCommandId } from "./slashCompletions";
 import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
 import { storeChangeFor } from "./storeSync";
 
-/// What the host needs of the page.
+/** What the host needs of the page. */
 export interface NoteEditorServices {
   store: EditorStoreApi;
   pendingMovesOf(tabId: string): readonly PathMove[] | undefined;
-  /// Link opening, except the note path, which the host reads from the store.
+  /** Link opening, except the note path, which the host reads from the store. */
   opener: Omit<LinkOpener, "notePath">;
   cursorNoticeEnabled(): boolean;
-  /// Runs disk work in the window's file work queue.
+  /** Runs disk work in the window's file work queue. */
   enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
-  /// How menu commands reach the clipboard.
+  /** How menu commands reach the clipboard. */
   clipboard: ClipboardAccess;
-  /// Reads the users of an institution for mentions; none offers no mentions.
+  /** Reads the users of an institution for mentions; none offers no mentions. */
   mentionRows?: MentionRowReader | null;
 }
 
-/// An open slash dialog: the command and where it was given.
+/** An open slash dialog: the command and where it was given. */
 export interface SlashDialogState extends SlashCommandContext {
   mode: SlashCommandId;
 }
 
-/// Where a right-click goes.
+/** Where a right-click goes. */
 export interface MenuCallbacks {
   onContextMenu(x: number, y: number): void;
   onQuickMenu(x: number, y: number): void;
@@ -57,7 +58,7 @@ interface PendingRightClick {
   y: number;
 }
 
-/// One note editor in a host element.
+/** One note editor in a host element. */
 export class NoteEditorHost {
   view: EditorView | null = null;
   readonly cache = new EditorStateCache();
@@ -65,7 +66,7 @@ export class NoteEditorHost {
   private unsubscribe: (() => void) | null = null;
   private appearance = "";
   private pending: PendingRightClick | null = null;
-  /// The open slash dialog, or null.
+  /** The open slash dialog, or null. */
   slash: SlashDialogState | null = null;
   private slashListener: (state: SlashDialogState | null) => void = () => {};
 
@@ -78,7 +79,7 @@ export class NoteEditorHost {
     host.addEventListener("contextmenu", this.onContextMenu);
   }
 
-  /// Shows the note `tabId` (none: no view).
+  /** Shows the note `tabId` (none: no view). */
   show(tabId: string | null): void {
     this.leave();
     if (tabId === null) return;
@@ -95,7 +96,7 @@ export class NoteEditorHost {
     this.unsubscribe = store.subscribe(this.onStoreChange);
   }
 
-  /// Leaves the note shown: its state goes to the cache and the view is destroyed.
+  /** Leaves the note shown: its state goes to the cache and the view is destroyed. */
   leave(): void {
     const view = this.view;
     if (!view || this.tabId === null) return;
@@ -109,14 +110,14 @@ export class NoteEditorHost {
     this.tabId = null;
   }
 
-  /// Ends the host: the note is left and the listeners removed.
+  /** Ends the host: the note is left and the listeners removed. */
   destroy(): void {
     this.leave();
     this.host.removeEventListener("mousedown", this.onPress, true);
     this.host.removeEventListener("contextmenu", this.onContextMenu);
   }
 
-  /// A new editor state for a note.
+  /** A new editor state for a note. */
   createState(tabId: string, text: string, levels: readonly IndentLevel[], path: string | null): EditorState {
     const { store, opener } = this.services;
     return EditorState.create({
@@ -176,22 +177,22 @@ export class NoteEditorHost {
     }
   };
 
-  /// `editor-insert`.
+  /** Answers `pageEvent.insertText`. */
   insert(text: string): void {
     if (this.view) insertText(this.view, text);
   }
 
-  /// `editor-insert-checkbox`.
+  /** Answers `pageEvent.insertCheckbox`. */
   insertCheckbox(): void {
     if (this.view) insertCheckbox(this.view);
   }
 
-  /// `editor-insert-pill`.
+  /** Answers `pageEvent.insertPill`. */
   insertPill(): void {
     if (this.view) insertPill(this.view);
   }
 
-  /// Hears every change of the slash dialog's state.
+  /** Hears every change of the slash dialog's state. */
   onSlashChange(listener: (state: SlashDialogState | null) => void): void {
     this.slashListener = listener;
   }
@@ -201,13 +202,13 @@ export class NoteEditorHost {
     this.slashListener(state);
   }
 
-  /// Opens the slash dialog for a command given in the note shown.
+  /** Opens the slash dialog for a command given in the note shown. */
   startSlashCommand(tabId: string, command: SlashCommandId, position: number): void {
     if (tabId !== this.tabId) return;
     this.setSlash({ tabId, position, mode: command });
   }
 
-  /// Closes the slash dialog; the editor gets the focus back on the next frame.
+  /** Closes the slash dialog; the editor gets the focus back on the next frame. */
   closeSlashCommand(): void {
     this.setSlash(null);
     requestAnimationFrame(() => this.view?.focus());
@@ -223,29 +224,29 @@ export class NoteEditorHost {
     };
   }
 
-  /// The slash dialog's "Adjuntar".
+  /** The slash dialog's "Adjuntar". */
   attachFromSlash(files: readonly AttachableFile[]): Promise<void> {
     return attachFromSlash(this.slashEnvironment(), files);
   }
 
-  /// The slash dialog's choice of a note.
+  /** The slash dialog's choice of a note. */
   linkNoteFromSlash(path: string): Promise<void> {
     return linkNoteFromSlash(this.slashEnvironment(), path);
   }
 
-  /// `editor-clipboard`: a clipboard command from a menu.
+  /** Answers `pageEvent.clipboard`: a clipboard command from a menu. */
   clipboard(command: ClipboardCommand): Promise<void> {
     const view = this.view;
     if (!view) return Promise.resolve();
     return runClipboardCommand(view, command, this.services.clipboard, () => this.view === view);
   }
 
-  /// `editor-focus`.
+  /** Answers `pageEvent.editorFocus`. */
   focus(): void {
     this.view?.focus();
   }
 
-  /// `editor-focus-return`: the cursor ring, when the setting and the page allow it.
+  /** Answers `pageEvent.focusReturn`: the cursor ring, when the setting and the page allow it. */
   focusReturn(): void {
     const view = this.view;
     if (!view || !this.services.cursorNoticeEnabled()) return;
@@ -254,7 +255,7 @@ export class NoteEditorHost {
     showCursorRing(view);
   }
 
-  /// `editor-appearance-changed`: re-measures every line when the appearance key changed.
+  /** Answers `pageEvent.appearanceChanged`: re-measures every line when the appearance key changed. */
   appearanceChanged(): void {
     const view = this.view;
     if (!view) return;

@@ -53,20 +53,20 @@ import { textStart } from "./listItems";
 import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
 
-/// What a note's editor state is built with.
+/** What a note's editor state is built with. */
 export interface NoteStateOptions {
   tabId: string;
-  /// The note's path, or null for a note never saved.
+  /** The note's path, or null for a note never saved. */
   path: string | null;
-  /// The normalized explicit levels to start with.
+  /** The normalized explicit levels to start with. */
   levels: readonly IndentLevel[];
   sink: () => WriteBackSink;
   opener: LinkOpener;
-  /// What pasting and drawing images need of the page.
+  /** What pasting and drawing images need of the page. */
   images: ImageServices;
-  /// Where mentions come from; none offers no mentions.
+  /** Where mentions come from; none offers no mentions. */
   mentions: MentionSource | null;
-  /// Opens the slash dialog for a command given at a position.
+  /** Opens the slash dialog for a command given at a position. */
   onSlashCommand: SlashCommandHandler;
 }
 
@@ -80,7 +80,7 @@ const levelsChanged = (update: ViewUpdate): boolean =>
 
 const phrases = EditorState.phrases.of({ "folded code": "Texto plegado", unfold: "Desplegar" });
 
-/// The extensions of a note's editor state.
+/** The extensions of a note's editor state. */
 export function noteExtensions(options: NoteStateOptions): Extension[] {
   return [
     writeBack(options.tabId, options.sink),

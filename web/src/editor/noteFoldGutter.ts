@@ -18,7 +18,7 @@ function marker(open: boolean): HTMLElement {
 const levelsChanged = (update: ViewUpdate): boolean =>
   update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false);
 
-/// The fold gutter of notes.
+/** The fold gutter of notes. */
 export function noteFoldGutter(): Extension {
   return foldGutter({
     markerDOM: marker,

@@ -18,7 +18,7 @@ const corners = [
 
 type Corner = (typeof corners)[number];
 
-/// Width change of one arrow key on a focused handle, in CSS pixels.
+/** Width change of one arrow key on a focused handle, in CSS pixels. */
 export const keyboardResizeStep = 8;
 
 const arrowSteps: Readonly<Record<string, number>> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
@@ -43,14 +43,14 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: strin
   return made;
 }
 
-/// The widest an image may be shown: the editor's content area.
+/** The widest an image may be shown: the editor's content area. */
 function contentWidth(view: EditorView): number {
   const style = getComputedStyle(view.contentDOM);
   const width = view.contentDOM.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
   return Math.max(1, Math.floor(width));
 }
 
-/// The element of one drawn image and what it does.
+/** The element of one drawn image and what it does. */
 export class ImageElement {
   readonly dom = element("span", "cm-note-image");
   readonly picture = element("img", "cm-note-image-picture");
@@ -97,7 +97,7 @@ export class ImageElement {
     void this.load();
   }
 
-  /// The controller of a widget element.
+  /** The controller of a widget element. */
   static of(dom: HTMLElement): ImageElement | undefined {
     return controllers.get(dom);
   }
@@ -130,7 +130,7 @@ export class ImageElement {
     this.picture.style.width = reference.width === undefined ? "" : `${reference.width}px`;
   }
 
-  /// Takes a new reference for the same file without reloading the picture.
+  /** Takes a new reference for the same file without reloading the picture. */
   update(reference: ImageReference): void {
     this.reference = reference;
     if (!this.drag) this.show();
@@ -209,7 +209,7 @@ export class ImageElement {
     if (save && drag.moved && this.view.state.doc === drag.doc && drag.width !== Math.round(drag.startWidth)) this.saveWidth(drag.width);
   }
 
-  /// Writes the image at width `width` into the note, as its own undo step.
+  /** Writes the image at width `width` into the note, as its own undo step. */
   saveWidth(width: number): void {
     const { view, reference } = this;
     const natural = this.picture.naturalWidth;
@@ -229,7 +229,7 @@ export class ImageElement {
   }
 }
 
-/// The widget of one drawn image.
+/** The widget of one drawn image. */
 export class NoteImageWidget extends WidgetType {
   constructor(readonly reference: ImageReference) {
     super();

@@ -50,7 +50,7 @@ function buildImages(state: EditorState): DecorationSet {
   return Decoration.set(ranges);
 }
 
-/// The drawn images of a state, also its atomic ranges.
+/** The drawn images of a state, also its atomic ranges. */
 export const noteImageDecorations = StateField.define<DecorationSet>({
   create: buildImages,
   update(value, tr) {
@@ -61,7 +61,7 @@ export const noteImageDecorations = StateField.define<DecorationSet>({
   provide: (field) => [EditorView.decorations.from(field), EditorView.atomicRanges.of((view) => view.state.field(field, false) ?? Decoration.none)],
 });
 
-/// Whether a drawn image stands on the line.
+/** Whether a drawn image stands on the line. */
 export function lineHoldsImage(state: EditorState, line: Line): boolean {
   let holds = false;
   state.field(noteImageDecorations, false)?.between(line.from, line.to, () => {
@@ -100,8 +100,10 @@ const imageTheme = EditorView.baseTheme({
   ".cm-note-image-handle-se": { right: "-8px", bottom: "-8px", transform: "translate(50%, 50%)", cursor: "nwse-resize" },
 });
 
-/// Images of the note at `path` (null while unsaved): its path field, the drawn images and the
-/// image selection.
+/**
+ * Images of the note at `path` (null while unsaved): its path field, the drawn images and the
+ * image selection.
+ */
 export function noteImages(path: string | null): Extension {
   return [imageNotePath(path), noteImageDecorations, imageSelection, imageTheme];
 }

@@ -4,35 +4,35 @@
 import type { Text } from "@codemirror/state";
 import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
 
-/// One pill block of the text.
+/** One pill block of the text. */
 export interface PillBlock {
-  /// Line number (1-based) of the header.
+  /** Line number (1-based) of the header. */
   headerLine: number;
   headerFrom: number;
   headerTo: number;
-  /// Offset of ":::pill".
+  /** Offset of ":::pill". */
   markerFrom: number;
-  /// Offset where the title starts (equal to `titleFrom`).
+  /** Offset where the title starts (equal to `titleFrom`). */
   prefixTo: number;
   titleFrom: number;
-  /// Offset of the box character.
+  /** Offset of the box character. */
   checkFrom: number;
   indent: string;
   bodyPrefix: string;
   checked: boolean;
   title: string;
-  /// Line number of the last body line; `headerLine` for a pill without body.
+  /** Line number of the last body line; `headerLine` for a pill without body. */
   lastLine: number;
 }
 
-/// What the line pass found.
+/** What the line pass found. */
 export interface NoteLineScan {
   pills: PillBlock[];
-  /// Per line number, the index into `pills` of the pill holding the line, or -1.
+  /** Per line number, the index into `pills` of the pill holding the line, or -1. */
   pillOfLine: Int32Array;
-  /// Per line number, 1 when the line lies in fenced code outside every pill body.
+  /** Per line number, 1 when the line lies in fenced code outside every pill body. */
   fenced: Uint8Array;
-  /// Model headings: line number to level (1 to 5).
+  /** Model headings: line number to level (1 to 5). */
   headings: Map<number, number>;
 }
 
@@ -40,7 +40,7 @@ const fenceOpening = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const fenceClosing = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
 const headingPattern = /^ {0,3}(#{1,5})(?!#)/;
 
-/// The heading level of a line's text by the model's rule (1 to 5), or 0.
+/** The heading level of a line's text by the model's rule (1 to 5), or 0. */
 export function headingMarks(text: string): number {
   const match = headingPattern.exec(text);
   return match ? match[1]!.length : 0;
@@ -102,7 +102,7 @@ function scan(doc: Text): NoteLineScan {
 
 const scans = new WeakMap<Text, NoteLineScan>();
 
-/// The line pass of a document, computed once per document object.
+/** The line pass of a document, computed once per document object. */
 export function noteLinesOf(doc: Text): NoteLineScan {
   let found = scans.get(doc);
   if (!found) {

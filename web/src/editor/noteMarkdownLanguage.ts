@@ -22,10 +22,10 @@ const support = markdown({
   pasteURLAsLink: false,
 });
 
-/// The Markdown language of notes.
+/** The Markdown language of notes. */
 export const noteMarkdownLanguage = support.language;
 
-/// The token colours of notes.
+/** The token colours of notes. */
 export const noteHighlightStyle = HighlightStyle.define([
   { tag: tags.heading1, color: "var(--heading-1, #3a9cb5)", fontWeight: "700" },
   { tag: tags.heading2, color: "var(--heading-2, #4aa138)", fontWeight: "700" },

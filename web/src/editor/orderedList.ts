@@ -3,7 +3,7 @@
 import type { Text } from "@codemirror/state";
 import { visualColumns } from "./visualColumns";
 
-/// An ordered list marker taken apart.
+/** An ordered list marker taken apart. */
 export interface OrderedMarker {
   indent: string;
   value: number;
@@ -12,24 +12,24 @@ export interface OrderedMarker {
 
 const markerPattern = /^([ \t]*)(\d+)([.)])[ \t]+/;
 
-/// The ordered-list marker at the start of a line's text, or null.
+/** The ordered-list marker at the start of a line's text, or null. */
 export function parseOrderedMarker(lineText: string): OrderedMarker | null {
   const match = markerPattern.exec(lineText);
   if (!match) return null;
   return { indent: match[1]!, value: Number(match[2]), delimiter: match[3] as "." | ")" };
 }
 
-/// Options of `renumberOrderedList`.
+/** Options of `renumberOrderedList`. */
 export interface RenumberOptions {
-  /// The last line the walk may reach; the document's last line by default.
+  /** The last line the walk may reach; the document's last line by default. */
   lastLine?: number;
-  /// The number the item stood at before the edit; needed to continue over blank lines.
+  /** The number the item stood at before the edit; needed to continue over blank lines. */
   previousNumber?: number;
-  /// Lines (by number) at which the walk stops, for example lines inside code.
+  /** Lines (by number) at which the walk stops, for example lines inside code. */
   skipLine?: (lineNumber: number) => boolean;
 }
 
-/// A replacement of an item's digits.
+/** A replacement of an item's digits. */
 export interface NumberChange {
   from: number;
   to: number;
@@ -39,7 +39,7 @@ export interface NumberChange {
 const isBlank = (text: string): boolean => /^\s*$/.test(text);
 const leadingWidth = (text: string): number => visualColumns(/^[ \t]*/.exec(text)![0]);
 
-/// The changes that renumber the items after the one on `lineNumber`, counting from `startNumber`.
+/** The changes that renumber the items after the one on `lineNumber`, counting from `startNumber`. */
 export function renumberOrderedList(
   doc: Text,
   lineNumber: number,

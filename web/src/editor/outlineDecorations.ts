@@ -12,7 +12,7 @@ import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillW
 import { TaskCheckboxWidget } from "./taskCheckbox";
 import { visualColumns } from "./visualColumns";
 
-/// The decorations of a range of lines, and the part of them that the cursor steps over.
+/** The decorations of a range of lines, and the part of them that the cursor steps over. */
 export interface OutlineDecorations {
   decorations: DecorationSet;
   atomic: DecorationSet;
@@ -103,7 +103,7 @@ function decorateLine(state: EditorState, line: Line, out: Range<Decoration>[], 
   if (decoration) out.push(decoration.range(line.from));
 }
 
-/// The outline decorations of the lines that the ranges touch.
+/** The outline decorations of the lines that the ranges touch. */
 export function buildOutlineDecorations(state: EditorState, ranges: readonly { from: number; to: number }[]): OutlineDecorations {
   const out: Range<Decoration>[] = [];
   const atomic: Range<Decoration>[] = [];
@@ -165,5 +165,5 @@ const outlinePlugin = ViewPlugin.fromClass(OutlinePlugin, {
   provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.atomic ?? Decoration.none),
 });
 
-/// The outline decorations of the visible lines and of the selection's lines.
+/** The outline decorations of the visible lines and of the selection's lines. */
 export const outlineDecorations: Extension = outlinePlugin;

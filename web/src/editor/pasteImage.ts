@@ -53,8 +53,10 @@ async function finishPaste(view: EditorView, services: ImageServices, file: Imag
   });
 }
 
-/// The paste handler for images. True when it took the paste (the default is prevented and the
-/// work goes on in the background); false leaves the event to the next handler.
+/**
+ * The paste handler for images. True when it took the paste (the default is prevented and the
+ * work goes on in the background); false leaves the event to the next handler.
+ */
 export function pasteImage(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   const services = view.state.facet(imageServices);

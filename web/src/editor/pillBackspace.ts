@@ -6,7 +6,7 @@ import { ruleEdit } from "./editTransaction";
 import { pillAt } from "./pills";
 import { unwrapPill } from "./unwrapPill";
 
-/// Backspace with one empty selection on a pill line; false when the rule does not apply.
+/** Backspace with one empty selection on a pill line; false when the rule does not apply. */
 export function pillBackspace(view: EditorView): boolean {
   const { state } = view;
   const sel = state.selection.main;

@@ -9,7 +9,7 @@ import { renumberAfter } from "./listRenumbering";
 import { isPillCollapsed, pillAt, pillEnd } from "./pills";
 import { togglePillFold } from "./togglePillFold";
 
-/// Enter with one selection range on one pill line; false when the rule does not apply.
+/** Enter with one selection range on one pill line; false when the rule does not apply. */
 export function pillEnter(view: EditorView): boolean {
   const { state } = view;
   if (state.selection.ranges.length !== 1) return false;

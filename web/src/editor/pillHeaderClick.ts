@@ -14,7 +14,7 @@ const controls = [
   "button",
 ].join(", ");
 
-/// Folds a pill on a click on its header line.
+/** Folds a pill on a click on its header line. */
 export const pillHeaderClick = EditorView.domEventHandlers({
   click(event, view) {
     if (event.button !== 0 || event.detail !== 1 || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return false;

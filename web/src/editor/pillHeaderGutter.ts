@@ -13,7 +13,7 @@ class ClassMarker extends GutterMarker {
   }
 }
 
-/// A gutter marker that only gives its row a class.
+/** A gutter marker that only gives its row a class. */
 export function gutterClass(name: string): GutterMarker {
   return new ClassMarker(name);
 }
@@ -24,7 +24,7 @@ function headerRows(state: EditorState): RangeSet<GutterMarker> {
   return RangeSet.of(scanPills(state).map((pill) => headerRow.range(pill.headerFrom)));
 }
 
-/// The gutter line class "cm-pill-header-gutter" on every pill header.
+/** The gutter line class "cm-pill-header-gutter" on every pill header. */
 export const pillHeaderGutter = StateField.define<RangeSet<GutterMarker>>({
   create: headerRows,
   update: (value, tr) => (tr.docChanged ? headerRows(tr.state) : value),

@@ -15,7 +15,7 @@ function span(className: string, text?: string): HTMLSpanElement {
   return element;
 }
 
-/// Toggles the box of the pill whose header holds `pos`; false when that line is no header.
+/** Toggles the box of the pill whose header holds `pos`; false when that line is no header. */
 export function togglePillCheckAt(view: EditorView, pos: number): boolean {
   const line = view.state.doc.lineAt(pos);
   const header = parsePillHeader(line.text);
@@ -25,7 +25,7 @@ export function togglePillCheckAt(view: EditorView, pos: number): boolean {
   return true;
 }
 
-/// The header widget that stands in for ":::pill [ ] ".
+/** The header widget that stands in for ":::pill [ ] ". */
 export class PillHeaderWidget extends WidgetType {
   constructor(
     readonly checked: boolean,
@@ -83,7 +83,7 @@ export class PillHeaderWidget extends WidgetType {
 
 const plural = (count: number, one: string, many: string): string => `${count} ${count === 1 ? one : many}`;
 
-/// The counts of a collapsed pill.
+/** The counts of a collapsed pill. */
 export class PillStatsWidget extends WidgetType {
   constructor(readonly stats: PillStats) {
     super();
@@ -130,7 +130,7 @@ export class PillStatsWidget extends WidgetType {
   }
 }
 
-/// The fold button at the end of a header with body lines.
+/** The fold button at the end of a header with body lines. */
 export class PillFoldToggleWidget extends WidgetType {
   constructor(
     readonly collapsed: boolean,

@@ -29,7 +29,7 @@ function wrapRows(state: EditorState): RangeSet<GutterMarker> {
   return RangeSet.of(rows);
 }
 
-/// The gutter line classes "cm-pill-wrap-closed" and "cm-pill-wrap-open" of pill headers.
+/** The gutter line classes "cm-pill-wrap-closed" and "cm-pill-wrap-open" of pill headers. */
 export const pillWrapGutter = StateField.define<RangeSet<GutterMarker>>({
   create: wrapRows,
   update(value, tr) {

@@ -1,15 +1,9 @@
-import { EditorState } from "@codemirror/state";
-import { foldEffect, syntaxTree } from "@codemirror/language";
+import { foldEffect } from "@codemirror/language";
 import { afterEach, describe, expect, it } from "vitest";
-import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { isPillCollapsed, pillStats, scanPills } from "./pills";
-import { listItemAt, taskAt, textStart } from "./listItems";
-import { noteView, parseDoc, stateStr } from "./testing/editorFixture";
+import { languageState, noteView } from "./testing/editorFixture";
 import { undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
-
-const stateOf = (doc: string) =>
-  EditorState.create({ doc, extensions: [noteMarkdownLanguage, EditorState.lineSeparator.of("\n")] });
 
 const views: EditorView[] = [];
 const mount = (...args: Parameters<typeof noteView>) => {
@@ -39,12 +33,12 @@ describe("scanPills", () => {
     ["a backtick fence whose rest holds a backtick opens nothing", "``` a`b\n:::pill [ ] A", ["2-2 A"]],
   ];
   it.each(cases)("%s", (_name, text, expected) => {
-    const pills = scanPills(stateOf(text)).map((p) => `${p.headerLine}-${p.lastLine} ${p.title}${p.checked ? " x" : ""}`);
+    const pills = scanPills(languageState(text)).map((p) => `${p.headerLine}-${p.lastLine} ${p.title}${p.checked ? " x" : ""}`);
     expect(pills).toEqual(expected);
   });
 
   it("gives the offsets of the header's parts", () => {
-    const [pill] = scanPills(stateOf("  :::pill  [x] Tarea\n    cuerpo"));
+    const [pill] = scanPills(languageState("  :::pill  [x] Tarea\n    cuerpo"));
     expect(pill).toMatchObject({ markerFrom: 2, checkFrom: 12, titleFrom: 15, prefixTo: 15, indent: "  ", bodyPrefix: "    ", headerTo: 20 });
   });
 });
@@ -122,74 +116,5 @@ describe("pill folding and counts", () => {
     boxes[0]!.click();
     view.dom.querySelectorAll<HTMLInputElement>(".cm-task-checkbox")[1]!.click();
     expect(view.state.doc.toString()).toBe("- [x] pan\n* [ ] leche");
-  });
-});
-
-describe("tasks and list items", () => {
-  // [line, kind, next] — null kind: no list item
-  const items: [string, string | null, string?][] = [
-    ["- pan", "bullet", "- "],
-    ["-pan", "bullet", "- "],
-    ["-ñandú", "bullet", "- "],
-    ["*pan", null],
-    ["-1", null],
-    ["-", "bullet", "- "],
-    ["+ ", "bullet", "+ "],
-    ["---", null],
-    ["- - -", null],
-    ["* * *", null],
-    ["  - [x] hecho", "task", "  - [ ] "],
-    ["+ [ ] algo", "task", "+ [ ] "],
-    ["- [ ]", "task", "- [ ] "],
-    ["-[ ] pegado", null],
-    ["3. tres", "ordered", "4. "],
-    ["  9) nueve", "ordered", "  10) "],
-    ["1.x", null],
-    ["texto", null],
-  ];
-  it.each(items)("%j", (text, kind, next) => {
-    const state = stateOf(text);
-    const item = listItemAt(state, state.doc.line(1));
-    expect(item?.kind ?? null).toBe(kind);
-    if (item) expect(item.next).toBe(next);
-  });
-
-  it("takes a task marker apart", () => {
-    const state = stateOf("  * [X]  hecho");
-    expect(taskAt(state, state.doc.line(1))).toEqual({ indent: "  ", from: 2, to: 9, markerFrom: 4, checked: true, bullet: "*" });
-  });
-
-  it("sees no task or item in fenced code", () => {
-    const state = stateOf("```\n- [ ] a\n1. b\n```");
-    expect([2, 3].map((n) => listItemAt(state, state.doc.line(n)))).toEqual([null, null]);
-  });
-
-  it("finds where each line's visible text starts", () => {
-    const text = ":::pill [ ] Título\n  cuerpo\n  - [ ] tarea\n    sangría\n```\n  code\n```\n1. uno";
-    const state = stateOf(text);
-    const starts = [1, 2, 3, 4, 6, 8].map((n) => {
-      const line = state.doc.line(n);
-      return textStart(state, line) - line.from;
-    });
-    expect(starts).toEqual([12, 2, 8, 2, 0, 3]);
-  });
-});
-
-describe("the Markdown language", () => {
-  it("reads no Setext heading under a paragraph", () => {
-    const state = stateOf("Título\n===\n\notro\n---");
-    const names: string[] = [];
-    syntaxTree(state).iterate({ enter: (node) => void names.push(node.name) });
-    expect(names.some((name) => name.startsWith("SetextHeading"))).toBe(false);
-  });
-});
-
-describe("selection marks", () => {
-  it("paint only the task texts of a selection across two task lines", () => {
-    const { doc } = parseDoc("- [ ] ab<c\n- [ ] d>ef");
-    const view = mount("- [ ] ab<c\n- [ ] d>ef");
-    expect(stateStr(view.state).replace(/[<>]/g, "")).toBe(doc);
-    const painted = [...view.dom.querySelectorAll(".cm-text-selection")].map((mark) => mark.textContent);
-    expect(painted).toEqual(["c", "d"]);
   });
 });

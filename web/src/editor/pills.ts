@@ -7,30 +7,30 @@ import { taskAt } from "./listItems";
 
 export type { PillBlock } from "./noteLines";
 
-/// The pills of a state's text, in text order.
+/** The pills of a state's text, in text order. */
 export function scanPills(state: EditorState): PillBlock[] {
   return noteLinesOf(state.doc).pills;
 }
 
-/// The pills of the current text, recomputed on every text change.
+/** The pills of the current text, recomputed on every text change. */
 export const pillField = StateField.define<readonly PillBlock[]>({
   create: (state) => scanPills(state),
   update: (value, tr) => (tr.docChanged ? scanPills(tr.state) : value),
 });
 
-/// The pill whose header or body holds the line with this number, or null.
+/** The pill whose header or body holds the line with this number, or null. */
 export function pillAt(state: EditorState, lineNumber: number): PillBlock | null {
   const lines = noteLinesOf(state.doc);
   const index = lineNumber >= 1 && lineNumber < lines.pillOfLine.length ? lines.pillOfLine[lineNumber]! : -1;
   return index < 0 ? null : lines.pills[index]!;
 }
 
-/// The end offset of a pill's last line.
+/** The end offset of a pill's last line. */
 export function pillEnd(state: EditorState, pill: PillBlock): number {
   return state.doc.line(pill.lastLine).to;
 }
 
-/// Whether the fold state holds exactly the pill's body; a pill without body is never collapsed.
+/** Whether the fold state holds exactly the pill's body; a pill without body is never collapsed. */
 export function isPillCollapsed(state: EditorState, pill: PillBlock): boolean {
   if (pill.lastLine === pill.headerLine) return false;
   const end = pillEnd(state, pill);
@@ -45,14 +45,14 @@ export function isPillCollapsed(state: EditorState, pill: PillBlock): boolean {
   return collapsed;
 }
 
-/// Counts shown for a collapsed pill.
+/** Counts shown for a collapsed pill. */
 export interface PillStats {
   lines: number;
   emptyChecks: number;
   filledChecks: number;
 }
 
-/// The number of body lines and of unchecked and checked task lines among them.
+/** The number of body lines and of unchecked and checked task lines among them. */
 export function pillStats(state: EditorState, pill: PillBlock): PillStats {
   const stats: PillStats = { lines: pill.lastLine - pill.headerLine, emptyChecks: 0, filledChecks: 0 };
   for (let n = pill.headerLine + 1; n <= pill.lastLine; n++) {

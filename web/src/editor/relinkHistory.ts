@@ -15,7 +15,7 @@ function relinking(doc: EditorState["doc"], oldPath: string, newPath: string, mo
   return ChangeSet.of(relinkContent(doc.toString(), oldPath, newPath, moves).changes, doc.length);
 }
 
-/// The state with its text and every undo and redo step relinked for the note's move.
+/** The state with its text and every undo and redo step relinked for the note's move. */
 export function relinkHistory(
   state: EditorState,
   oldPath: string | null,

@@ -3,13 +3,13 @@
 import { StateEffect, StateField, type EditorState } from "@codemirror/state";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 
-/// What a find highlights: the matches in text order and the index of the current one (-1: none).
+/** What a find highlights: the matches in text order and the index of the current one (-1: none). */
 export interface SearchHighlights {
   ranges: readonly { from: number; to: number }[];
   current: number;
 }
 
-/// Replaces the highlights, or clears them with null.
+/** Replaces the highlights, or clears them with null. */
 export const setSearchHighlights = StateEffect.define<SearchHighlights | null>({
   map: (value, mapping) =>
     value && {
@@ -30,7 +30,7 @@ function marksOf({ ranges, current }: SearchHighlights): DecorationSet {
   return Decoration.set(marks, true);
 }
 
-/// The highlight decorations of the last find.
+/** The highlight decorations of the last find. */
 export const searchHighlightField = StateField.define<DecorationSet>({
   create: () => Decoration.none,
   update(value, tr) {
@@ -43,7 +43,7 @@ export const searchHighlightField = StateField.define<DecorationSet>({
   provide: (field) => EditorView.decorations.from(field),
 });
 
-/// Whether any match is highlighted.
+/** Whether any match is highlighted. */
 export function hasSearchHighlights(state: EditorState): boolean {
   return (state.field(searchHighlightField, false)?.size ?? 0) > 0;
 }

@@ -35,7 +35,7 @@ function buildMarks(view: EditorView): DecorationSet {
   return Decoration.set(marks, true);
 }
 
-/// Marks the selected text of every touched line with "cm-text-selection".
+/** Marks the selected text of every touched line with "cm-text-selection". */
 export const selectionMarks = ViewPlugin.fromClass(
   class {
     decorations: DecorationSet;

@@ -28,5 +28,5 @@ class SelectionRestorer {
   }
 }
 
-/// Applies `selectionToRestore` after the update that carried it.
+/** Applies `selectionToRestore` after the update that carried it. */
 export const selectionRestorer = ViewPlugin.fromClass(SelectionRestorer);

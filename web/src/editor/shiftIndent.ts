@@ -37,8 +37,10 @@ function blanksStep(line: Line, direction: 1 | -1, changes: ChangeSpec[]): void 
   if (step > 0) changes.push({ from: line.from + blanks.length - step, to: line.from + blanks.length });
 }
 
-/// Tab (+1) and Shift-Tab (-1) with one selection range; consumes the key unless a lone code or
-/// indented line is left to the library's indentation.
+/**
+ * Tab (+1) and Shift-Tab (-1) with one selection range; consumes the key unless a lone code or
+ * indented line is left to the library's indentation.
+ */
 export function shiftIndent(view: EditorView, direction: 1 | -1): boolean {
   const { state } = view;
   if (state.selection.ranges.length !== 1) return false;

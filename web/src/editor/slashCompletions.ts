@@ -6,11 +6,13 @@ import type { Completion, CompletionContext, CompletionResult, CompletionSource 
 import { syntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 
-/// A slash command's name.
+/** A slash command's name. */
 export type SlashCommandId = "file" | "note";
 
-/// One slash command: its name, the text beside it (also the dialog's title), the dialog's
-/// subtitle and icon.
+/**
+ * One slash command: its name, the text beside it (also the dialog's title), the dialog's
+ * subtitle and icon.
+ */
 export interface SlashCommand {
   id: SlashCommandId;
   description: string;
@@ -18,23 +20,23 @@ export interface SlashCommand {
   icon: string;
 }
 
-/// The slash commands, in the order they are offered.
+/** The slash commands, in the order they are offered. */
 export const slashCommands: readonly SlashCommand[] = [
   { id: "file", description: "Adjuntar archivos", subtitle: "Quedarán guardados junto a esta nota.", icon: "📎" },
   { id: "note", description: "Enlazar otra nota", subtitle: "Elegí una nota para poner su enlace aquí.", icon: "🔗" },
 ];
 
-/// Starts a slash command at a document position (where the "/" stood).
+/** Starts a slash command at a document position (where the "/" stood). */
 export type SlashCommandHandler = (command: SlashCommandId, position: number) => void;
 
-/// Who starts the slash commands of a state; Enter after a typed command calls it.
+/** Who starts the slash commands of a state; Enter after a typed command calls it. */
 export const slashCommandStart = Facet.define<SlashCommandHandler, SlashCommandHandler | null>({
   combine: (values) => values[0] ?? null,
 });
 
 const codeNodes = new Set(["FencedCode", "CodeBlock", "InlineCode"]);
 
-/// Whether the character at `pos` lies in fenced, indented or inline code.
+/** Whether the character at `pos` lies in fenced, indented or inline code. */
 export function inCodeAt(state: EditorState, pos: number): boolean {
   for (let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
     if (codeNodes.has(node.name)) return true;
@@ -46,7 +48,7 @@ function startsWord(state: EditorState, pos: number, lineStart: number): boolean
   return pos === lineStart || /\s/.test(state.sliceDoc(pos - 1, pos));
 }
 
-/// The completion source for "/": `onCommand` receives the command and where the "/" stood.
+/** The completion source for "/": `onCommand` receives the command and where the "/" stood. */
 export function slashCompletions(onCommand: SlashCommandHandler): CompletionSource {
   return (context: CompletionContext): CompletionResult | null => {
     const typed = context.matchBefore(/\/[A-Za-z]*$/);
@@ -67,8 +69,10 @@ export function slashCompletions(onCommand: SlashCommandHandler): CompletionSour
   };
 }
 
-/// A command typed in full right before an empty selection: "/file" or "/note" (any case) at
-/// the line start or after white space, outside code.
+/**
+ * A command typed in full right before an empty selection: "/file" or "/note" (any case) at
+ * the line start or after white space, outside code.
+ */
 export function typedSlashCommand(view: EditorView): { command: SlashCommandId; from: number } | null {
   const { state } = view;
   const sel = state.selection.main;
@@ -81,7 +85,7 @@ export function typedSlashCommand(view: EditorView): { command: SlashCommandId; 
   return { command: match[1]!.toLowerCase() as SlashCommandId, from };
 }
 
-/// Enter right after a typed command: removes it and starts the command. False when none was typed.
+/** Enter right after a typed command: removes it and starts the command. False when none was typed. */
 export function startTypedSlashCommand(view: EditorView): boolean {
   const start = view.state.facet(slashCommandStart);
   const typed = start ? typedSlashCommand(view) : null;

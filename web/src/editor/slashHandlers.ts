@@ -9,13 +9,13 @@ import { markdownLinkFor } from "../documents/noteLinks";
 import { baseName, isNotePath } from "../documents/notePaths";
 import { pillAt } from "./pills";
 
-/// The note and position at which a slash command was given.
+/** The note and position at which a slash command was given. */
 export interface SlashCommandContext {
   tabId: string;
   position: number;
 }
 
-/// What the handlers need of the host.
+/** What the handlers need of the host. */
 export interface SlashEnvironment {
   store: EditorStoreApi;
   view(): EditorView | null;
@@ -48,8 +48,10 @@ async function readyNote(env: SlashEnvironment): Promise<{ context: SlashCommand
   return { context, path };
 }
 
-/// Writes the links at the command's position: on lines of their own (inside a pill each with
-/// the pill's body prefix), with a blank on a side where the text does not already have one.
+/**
+ * Writes the links at the command's position: on lines of their own (inside a pill each with
+ * the pill's body prefix), with a blank on a side where the text does not already have one.
+ */
 export function insertSlashLinks(env: SlashEnvironment, context: SlashCommandContext, links: readonly string[]): void {
   const view = stillCurrent(env, context);
   const { state } = view;
@@ -61,14 +63,14 @@ export function insertSlashLinks(env: SlashEnvironment, context: SlashCommandCon
   view.dispatch({ changes: { from: at, insert }, selection: EditorSelection.cursor(at + insert.length), userEvent: "input" });
 }
 
-/// Attaches the files to the note and links each of them.
+/** Attaches the files to the note and links each of them. */
 export async function attachFromSlash(env: SlashEnvironment, files: readonly AttachableFile[]): Promise<void> {
   const { context, path } = await readyNote(env);
   const written = await attachFiles(path, files);
   insertSlashLinks(env, context, written.map((file) => markdownLinkFor(path, file.path, file.name)));
 }
 
-/// Links another note.
+/** Links another note. */
 export async function linkNoteFromSlash(env: SlashEnvironment, target: string): Promise<void> {
   const { context, path } = await readyNote(env);
   if (target === path) throw new Error("Elegí otra nota.");

@@ -3,8 +3,10 @@
 import { listNoteTree, type NoteTreeNode } from "../documents/noteFiles";
 import { dirName, isSameOrInside } from "../documents/notePaths";
 
-/// The folders to list: the notes folder, and the note's folder when there is no notes folder
-/// or it lies outside; without repeats or empty values.
+/**
+ * The folders to list: the notes folder, and the note's folder when there is no notes folder
+ * or it lies outside; without repeats or empty values.
+ */
 export function slashNoteFolders(vaultPath: string | null, notePath: string | null): string[] {
   const folders: string[] = [];
   if (vaultPath) folders.push(vaultPath);
@@ -20,7 +22,7 @@ function notesOf(nodes: readonly NoteTreeNode[], out: string[]): void {
   }
 }
 
-/// The candidate note paths, without repeats and without the current note, in the locale's order.
+/** The candidate note paths, without repeats and without the current note, in the locale's order. */
 export async function listSlashNotes(vaultPath: string | null, notePath: string | null): Promise<string[]> {
   const found: string[] = [];
   for (const folder of slashNoteFolders(vaultPath, notePath)) notesOf(await listNoteTree(folder), found);

@@ -10,10 +10,10 @@ import { replaceLevels } from "./indentLevels";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
 import { relinkHistory } from "./relinkHistory";
 
-/// Marks the transactions that apply store changes; they are never written back.
+/** Marks the transactions that apply store changes; they are never written back. */
 export const storeSync = Annotation.define<boolean>();
 
-/// The one change that turns `before` into `after`: their common start and end kept.
+/** The one change that turns `before` into `after`: their common start and end kept. */
 export function minimalReplacement(before: string, after: string): { from: number; to: number; insert: string } {
   const limit = Math.min(before.length, after.length);
   let prefix = 0;
@@ -33,14 +33,18 @@ const quiet = (spec: TransactionSpec): TransactionSpec => ({
   annotations: [storeSync.of(true), isolateHistory.of("full"), Transaction.addToHistory.of(false)],
 });
 
-/// How a state takes a store change: transactions to apply in order, or a whole new state; and
-/// where an offset of the old text lands in the new one.
+/**
+ * How a state takes a store change: transactions to apply in order, or a whole new state; and
+ * where an offset of the old text lands in the new one.
+ */
 export type StoreChange = ({ kind: "update"; specs: TransactionSpec[] } | { kind: "replace"; state: EditorState }) & {
   mapPos(offset: number): number;
 };
 
-/// What the state showing `previous` must do now that the store holds `next` for the same
-/// note; null when nothing applies or the state is out of step with the store.
+/**
+ * What the state showing `previous` must do now that the store holds `next` for the same
+ * note; null when nothing applies or the state is out of step with the store.
+ */
 export function storeChangeFor(
   state: EditorState,
   previous: NoteTab,

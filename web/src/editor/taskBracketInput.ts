@@ -3,7 +3,7 @@ import { EditorSelection, Prec, Transaction } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { inFencedCode } from "./listItems";
 
-/// The input handler of "]", at highest precedence.
+/** The input handler of "]", at highest precedence. */
 export const taskBracketInput = Prec.highest(
   EditorView.inputHandler.of((view, from, to, text) => {
     const { state } = view;

@@ -4,7 +4,7 @@ import { WidgetType, type EditorView } from "@codemirror/view";
 import { ruleEdit } from "./editTransaction";
 import { taskAt } from "./listItems";
 
-/// Toggles the box of the task on the line holding `pos`; false when that line is no task.
+/** Toggles the box of the task on the line holding `pos`; false when that line is no task. */
 export function toggleTaskAt(view: EditorView, pos: number): boolean {
   const task = taskAt(view.state, view.state.doc.lineAt(pos));
   if (!task) return false;
@@ -13,7 +13,7 @@ export function toggleTaskAt(view: EditorView, pos: number): boolean {
   return true;
 }
 
-/// The checkbox of one task line.
+/** The checkbox of one task line. */
 export class TaskCheckboxWidget extends WidgetType {
   constructor(readonly checked: boolean) {
     super();

@@ -30,8 +30,10 @@ function animateHeader(view: EditorView, headerStart: number, collapse: boolean)
   });
 }
 
-/// Folds (or, when `collapsed`, unfolds) a pill's body range `from`–`to`; an empty range does
-/// nothing.
+/**
+ * Folds (or, when `collapsed`, unfolds) a pill's body range `from`–`to`; an empty range does
+ * nothing.
+ */
 export function togglePillFold(view: EditorView, headerStart: number, from: number, to: number, collapsed: boolean): void {
   if (to <= from) return;
   const range = { from, to };

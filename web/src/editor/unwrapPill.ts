@@ -6,8 +6,10 @@ import { ruleEdit } from "./editTransaction";
 import type { PillBlock } from "./noteLines";
 import { pillEnd } from "./pills";
 
-/// Replaces the pill by its content; the cursor goes to `cursor`, else after the new marker
-/// (or the indent).
+/**
+ * Replaces the pill by its content; the cursor goes to `cursor`, else after the new marker
+ * (or the indent).
+ */
 export function unwrapPill(view: EditorView, pill: PillBlock, cursor?: number): boolean {
   const { state } = view;
   const body: string[] = [];

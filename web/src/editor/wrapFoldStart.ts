@@ -2,13 +2,13 @@
 // that the "…" marker fits on that line, and never inside a link, an image or a drawn widget.
 import { findClusterBreak } from "@codemirror/state";
 
-/// A range of the text that a fold start must not split.
+/** A range of the text that a fold start must not split. */
 export interface KeptRange {
   from: number;
   to: number;
 }
 
-/// How many grapheme clusters the fold starts before the end of the first visual line.
+/** How many grapheme clusters the fold starts before the end of the first visual line. */
 export const foldStartClusters = 3;
 
 function skipSpaceBack(text: string, at: number): number {
@@ -16,8 +16,10 @@ function skipSpaceBack(text: string, at: number): number {
   return at;
 }
 
-/// Moves `pos` back to the start of every kept range it falls inside (its end counts as inside),
-/// until none moves it.
+/**
+ * Moves `pos` back to the start of every kept range it falls inside (its end counts as inside),
+ * until none moves it.
+ */
 export function outOfKeptRanges(pos: number, ranges: readonly KeptRange[]): number {
   for (let moved = true; moved; ) {
     moved = false;
@@ -31,8 +33,10 @@ export function outOfKeptRanges(pos: number, ranges: readonly KeptRange[]): numb
   return pos;
 }
 
-/// The fold start of a line that starts at `lineFrom` with text `text`, whose visible text starts
-/// at `textStart` and whose first visual line ends at `visualEnd`; null when the line gets none.
+/**
+ * The fold start of a line that starts at `lineFrom` with text `text`, whose visible text starts
+ * at `textStart` and whose first visual line ends at `visualEnd`; null when the line gets none.
+ */
 export function foldStartBefore(text: string, lineFrom: number, textStart: number, visualEnd: number, ranges: readonly KeptRange[]): number | null {
   if (visualEnd <= lineFrom || visualEnd >= lineFrom + text.length) return null;
   let at = skipSpaceBack(text, visualEnd - lineFrom);
@@ -44,9 +48,11 @@ export function foldStartBefore(text: string, lineFrom: number, textStart: numbe
   return pos > textStart ? pos : null;
 }
 
-/// A fold start moved `clusters` grapheme clusters forward on a line that has room for them;
-/// "end" when that reaches the line's end, else the new start after its checks, or null when
-/// it would not move forward.
+/**
+ * A fold start moved `clusters` grapheme clusters forward on a line that has room for them;
+ * "end" when that reaches the line's end, else the new start after its checks, or null when
+ * it would not move forward.
+ */
 export function foldStartForward(text: string, lineFrom: number, start: number, clusters: number, ranges: readonly KeptRange[]): number | "end" | null {
   let at = start - lineFrom;
   for (let i = 0; i < clusters && at < text.length; i++) at = findClusterBreak(text, at, true);

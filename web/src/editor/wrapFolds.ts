@@ -11,13 +11,13 @@ import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly } from "./layoutOnly";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
-/// How the note editor tells wrap folds about its lines.
+/** How the note editor tells wrap folds about its lines. */
 export interface WrapFoldConfig {
-  /// A line whose fold never takes in the lines below it.
+  /** A line whose fold never takes in the lines below it. */
   alone(state: EditorState, line: Line): boolean;
-  /// Where the line's visible text starts; a fold never starts before it.
+  /** Where the line's visible text starts; a fold never starts before it. */
   textStart(state: EditorState, line: Line): number;
-  /// Whether the update calls for measuring every drawn line again.
+  /** Whether the update calls for measuring every drawn line again. */
   remeasure?(update: ViewUpdate): boolean;
 }
 
@@ -25,9 +25,9 @@ const wrapFoldConfig = Facet.define<WrapFoldConfig, WrapFoldConfig>({
   combine: (values) => values[0] ?? { alone: () => false, textStart: (_state, line) => line.from },
 });
 
-/// A line taller than this many default line heights wraps.
+/** A line taller than this many default line heights wraps. */
 const wrapsAbove = 1.5;
-/// The "…" marker needs room for this many characters before a fold may move forward.
+/** The "…" marker needs room for this many characters before a fold may move forward. */
 const foldMarkerRoom = 3;
 
 // Answers only for lines that have a fold start; asking the other services for the same line
@@ -98,14 +98,14 @@ function lineElement(view: EditorView, line: Line): HTMLElement | null {
   return element?.closest<HTMLElement>(".cm-line") ?? null;
 }
 
-/// Where the first visual line of a drawn line ends.
+/** Where the first visual line of a drawn line ends. */
 function firstVisualEnd(view: EditorView, line: Line): number {
   return view.moveToLineBoundary(EditorSelection.cursor(line.from), true, true).head;
 }
 
 interface Move {
   fold: { from: number; to: number };
-  /// The new start, or null to remove the fold.
+  /** The new start, or null to remove the fold. */
   start: number | null;
 }
 
@@ -229,8 +229,10 @@ class WrapFoldMeasure {
 
 const wrapFoldMeasure = ViewPlugin.fromClass(WrapFoldMeasure);
 
-/// Wrap folds: the fold starts, the fold service that answers with them, the fold placeholder
-/// and the plugin that measures the drawn lines.
+/**
+ * Wrap folds: the fold starts, the fold service that answers with them, the fold placeholder
+ * and the plugin that measures the drawn lines.
+ */
 export function wrapFolds(config: WrapFoldConfig): Extension {
   return [wrapFoldConfig.of(config), foldStarts, wrapFoldService, placeholder, wrapFoldMeasure];
 }

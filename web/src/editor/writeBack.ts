@@ -6,13 +6,13 @@ import type { IndentLevel } from "../documents/noteTabs";
 import { indentLevelsField } from "./indentLevels";
 import { storeSync } from "./storeSync";
 
-/// What the editor writes to.
+/** What the editor writes to. */
 export interface WriteBackSink {
   updateContent(tabId: string, text: string): void;
   updateIndentLevels(tabId: string, levels: IndentLevel[]): void;
 }
 
-/// The listener that reports the edits of the note `tabId`.
+/** The listener that reports the edits of the note `tabId`. */
 export function writeBack(tabId: string, sink: () => WriteBackSink): Extension {
   return EditorView.updateListener.of((update) => {
     if (update.transactions.some((tr) => tr.annotation(storeSync))) return;

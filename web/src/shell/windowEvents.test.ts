@@ -6,6 +6,7 @@ import {
   listenForWindowEvent,
   onCloseRequested,
   onFocusChanged,
+  openFilesEvent,
 } from "./windowEvents";
 
 describe("window events", () => {
@@ -15,10 +16,10 @@ describe("window events", () => {
   it("delivers an event addressed to this window's label until unlistened", () => {
     shell = installFakeShell(undefined, "carpeta-2");
     const handler = vi.fn();
-    const stop = listenForWindowEvent("editor-open-files", handler, "carpeta-2");
-    shell.emit("editor-open-files", { n: 1 });
+    const stop = listenForWindowEvent(openFilesEvent, handler, "carpeta-2");
+    shell.emit(openFilesEvent, { n: 1 });
     stop();
-    shell.emit("editor-open-files", { n: 2 });
+    shell.emit(openFilesEvent, { n: 2 });
     expect(handler.mock.calls).toEqual([[{ n: 1 }]]);
   });
 

@@ -8,6 +8,8 @@ export const focusChangedEvent = "tessaro://focus-changed";
 export const closeRequestedEvent = "tessaro://close-requested";
 /** Sent when the window has been destroyed. */
 export const destroyedEvent = "tessaro://destroyed";
+/** Sent when note paths were queued for the window; the payload carries nothing to read. */
+export const openFilesEvent = "editor-open-files";
 
 const noop = (): void => {};
 

@@ -2,11 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { emitFileEvent } from "../../documents/changeBus";
 import type { AccountSession } from "../../documents/editorState";
-import { noticeEvent, treeRefreshEvent, type Notice } from "../../documents/pageNotices";
+import { emitPageEvent, onPageEvent, pageEvent } from "../../events/pageEvents";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import { mirrorBindingsKey, type MirrorAccount } from "./mirrorBindings";
-import { focusReturnEvent, startMirror, type StartMirrorOptions } from "./mirrorController";
+import { startMirror, type StartMirrorOptions } from "./mirrorController";
 import { MemoryRemote } from "./testing/memoryRemote";
 
 const root = "/home/ana/Notas";
@@ -36,8 +36,7 @@ let refreshes: number;
 let diskChanges: Array<[string, string]>;
 let stop: (() => void) | undefined;
 
-const onNotice = (event: Event) => notices.push((event as CustomEvent<Notice>).detail.message);
-const onRefresh = () => refreshes++;
+let stopListening: Array<() => void> = [];
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
@@ -54,15 +53,19 @@ beforeEach(() => {
     tabs: [],
     diskChanged: (path, text) => void diskChanges.push([path, text]),
   }));
-  window.addEventListener(noticeEvent, onNotice);
-  window.addEventListener(treeRefreshEvent, onRefresh);
+  stopListening = [
+    onPageEvent(pageEvent.notice, (event) => {
+      const detail = event.detail;
+      notices.push(typeof detail === "string" ? detail : detail.message);
+    }),
+    onPageEvent(pageEvent.treeRefresh, () => refreshes++),
+  ];
 });
 
 afterEach(() => {
   stop?.();
   stop = undefined;
-  window.removeEventListener(noticeEvent, onNotice);
-  window.removeEventListener(treeRefreshEvent, onRefresh);
+  for (const stopOne of stopListening.splice(0)) stopOne();
   shell.uninstall();
   window.localStorage.clear();
   vi.useRealTimers();
@@ -133,7 +136,7 @@ describe("startMirror", () => {
   it("does nothing outside the desktop shell", () => {
     shell.uninstall();
     const remoteForSession = vi.fn();
-    const stopNothing = startMirror({ remoteForSession, store, io: fs });
+    const stopNothing = startMirror({ remoteForSession, store, io: fs, exclusive: (task) => task() });
     store.setState({ session: session("t1") });
     expect(remoteForSession).not.toHaveBeenCalled();
     stopNothing();
@@ -252,7 +255,7 @@ describe("startMirror", () => {
     const before = lists();
     for (let i = 0; i < 10; i++) {
       emitFileEvent({ kind: "opened", path: abs("a.md") });
-      window.dispatchEvent(new Event(focusReturnEvent));
+      emitPageEvent(pageEvent.focusReturn);
       await vi.advanceTimersByTimeAsync(20);
     }
     // The last trigger was 20 ms ago.
@@ -280,7 +283,7 @@ describe("startMirror", () => {
     await remote.put("Abierta.md", "de la web", { mtime: 1_900_000_000_000 });
     await remote.put("Limpia.md", "de la web", { mtime: 1_900_000_000_000 });
     const before = refreshes;
-    window.dispatchEvent(new Event(focusReturnEvent));
+    emitPageEvent(pageEvent.focusReturn);
     await vi.advanceTimersByTimeAsync(250);
     await until(() => fs.text(abs("Limpia.md")) === "de la web");
     await idle();
@@ -296,7 +299,7 @@ describe("startMirror", () => {
     store.setState({ session: session("t1") });
     await idle();
     for (let pass = 0; pass < 2; pass++) {
-      window.dispatchEvent(new Event(focusReturnEvent));
+      emitPageEvent(pageEvent.focusReturn);
       await vi.advanceTimersByTimeAsync(250);
       await idle();
     }
@@ -323,7 +326,7 @@ describe("startMirror", () => {
     const calls = remote.calls.length;
     stop!();
     stop = undefined;
-    window.dispatchEvent(new Event(focusReturnEvent));
+    emitPageEvent(pageEvent.focusReturn);
     emitFileEvent({ kind: "changed", path: abs("x.md") });
     await vi.advanceTimersByTimeAsync(60_000);
     await idle();

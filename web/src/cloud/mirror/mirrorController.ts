@@ -6,8 +6,8 @@ import { onFileEvent as changeBusListener, type FileEvent, type FileEventListene
 import type { AccountSession } from "../../documents/editorState";
 import { isNoteFileName, isPosixPath, joinPath } from "../../documents/notePaths";
 import { notify, refreshTree } from "../../documents/pageNotices";
-import { editorStore, enqueueFileWork } from "../../documents/editorStore";
 import type { NoteTab } from "../../documents/noteTabs";
+import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { inDesktopShell } from "../../shell/desktopShell";
 import * as dialogs from "../../shell/dialogs";
 import { createMirrorDiskAdapter, type MirrorDiskIo } from "./diskAdapter";
@@ -24,9 +24,6 @@ import { MirrorEngine } from "./mirrorEngine";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
 import { localStoragePersistence } from "./mirrorStorage";
-
-/** The page event the frame raises when the window is active again. */
-export const focusReturnEvent = "editor-focus-return";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -49,12 +46,12 @@ export interface StartMirrorOptions {
   confirmAccount?: (folder: string, previous: MirrorAccount) => boolean | Promise<boolean>;
   /** Milliseconds between timed passes; 30,000 by default. */
   interval?: number;
-  /** The editor store; the page's by default. */
-  store?: MirrorStore;
+  /** The window's editor store, handed by the frame. */
+  store: MirrorStore;
   /** Where the file events come from; the change bus by default. */
   onFileEvent?: (listener: FileEventListener) => () => void;
-  /** Runs the disk work one task at a time; the page's file work queue by default. */
-  exclusive?: <T>(task: () => Promise<T>) => Promise<T>;
+  /** Runs the disk work one task at a time: the store's file work queue, handed by the frame. */
+  exclusive: <T>(task: () => Promise<T>) => Promise<T>;
   /** The file-system service of the disk side; the shell's by default. */
   io?: MirrorDiskIo;
   /** Local storage; the web view's by default. */
@@ -102,10 +99,8 @@ async function defaultQuestion(question: BindingQuestion, email: string | null |
 /** Starts the mirror of the main window; answers the function that stops it for good. */
 export function startMirror(options: StartMirrorOptions): () => void {
   if (!inDesktopShell()) return () => undefined;
-  const { remoteForSession } = options;
-  const store: MirrorStore = options.store ?? editorStore;
+  const { remoteForSession, store, exclusive } = options;
   const storage = options.storage ?? pageStorage;
-  const exclusive = options.exclusive ?? enqueueFileWork;
   const interval = options.interval ?? 30_000;
 
   let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
@@ -260,7 +255,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   const stopStore = store.subscribe(evaluate);
   window.addEventListener("online", onNetwork);
   window.addEventListener("offline", onNetwork);
-  window.addEventListener(focusReturnEvent, schedule);
+  const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
   const timer = setInterval(schedule, interval);
 
   const stop = (): void => {
@@ -272,7 +267,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     if (debounce !== undefined) clearTimeout(debounce);
     window.removeEventListener("online", onNetwork);
     window.removeEventListener("offline", onNetwork);
-    window.removeEventListener(focusReturnEvent, schedule);
+    stopFocusReturn();
     engine?.dispose();
     engine = undefined;
   };

@@ -2,10 +2,10 @@
 // memory, scripted dialogs and commands, and everything the layer tells the rest of the page
 // (notices, sidebar reloads, alerts, file events) recorded.
 import { vi } from "vitest";
+import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import { onFileEvent, type FileEvent } from "../changeBus";
 import { installFileSystem } from "../fileSystemPort";
-import { noticeEvent, treeRefreshEvent, type Notice } from "../pageNotices";
 import { MemoryFileSystem } from "./memoryFileSystem";
 
 /** The folders the fake path service answers. */
@@ -17,7 +17,7 @@ export const appData = "/home/ana/.local/share/com.corvela.tessaro";
 export interface DocumentsHarness {
   fs: MemoryFileSystem;
   shell: FakeShell;
-  /** Messages of "editor-notice" events, in order. */
+  /** Messages of the notice events, in order. */
   notices: string[];
   /** Messages shown in the alert box. */
   alerts: string[];
@@ -51,14 +51,12 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
     if (command) return command(args);
     throw `unexpected command ${cmd}`;
   }, label);
-  const onNotice = (event: Event): void => {
-    notices.push((event as CustomEvent<Notice>).detail.message);
-  };
-  const onRefresh = (): void => {
+  const stopNotices = onPageEvent(pageEvent.notice, ({ detail }) => {
+    notices.push(typeof detail === "string" ? detail : detail.message);
+  });
+  const stopRefreshes = onPageEvent(pageEvent.treeRefresh, () => {
     refreshes++;
-  };
-  window.addEventListener(noticeEvent, onNotice);
-  window.addEventListener(treeRefreshEvent, onRefresh);
+  });
   const alert = vi.spyOn(window, "alert").mockImplementation((message?: unknown) => {
     alerts.push(String(message));
   });
@@ -77,8 +75,8 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
       stopEvents();
       alert.mockRestore();
       consoleError.mockRestore();
-      window.removeEventListener(noticeEvent, onNotice);
-      window.removeEventListener(treeRefreshEvent, onRefresh);
+      stopNotices();
+      stopRefreshes();
       shell.uninstall();
       restoreFileSystem();
       window.localStorage.clear();

@@ -1,7 +1,7 @@
 // For tests: a fresh EditorStore over the in-memory disk, with a window registry the test scripts.
 import { createEditorStore } from "../createEditorStore";
 import type { DocumentsRuntime, EditorState } from "../editorState";
-import type { ClaimResult, NoteOwnership } from "../noteOwnership";
+import type { ClaimResult, NoteOwnership } from "../windowRegistry";
 import type { NoteTab } from "../noteTabs";
 import { setUpDocuments, type DocumentsHarness } from "./documentsHarness";
 

@@ -1,7 +1,7 @@
 // Test fixtures of the clipboard: jsdom has neither DataTransfer nor ClipboardEvent, so these
 // stand in for the little of them that the editor and the library read.
 
-/// Clipboard data: texts by format and a file list.
+/** Clipboard data: texts by format and a file list. */
 export class FakeClipboardData {
   private readonly data = new Map<string, string>();
   readonly files: File[] = [];
@@ -28,20 +28,20 @@ export class FakeClipboardData {
     this.data.clear();
   }
 
-  /// Every format written, for comparison.
+  /** Every format written, for comparison. */
   entries(): Record<string, string> {
     return Object.fromEntries(this.data);
   }
 }
 
-/// A clipboard event carrying the data, as the browser dispatches it.
+/** A clipboard event carrying the data, as the browser dispatches it. */
 export function clipboardEventOf(type: "copy" | "cut" | "paste", data: FakeClipboardData = new FakeClipboardData()): ClipboardEvent {
   const event = new Event(type, { bubbles: true, cancelable: true });
   Object.defineProperty(event, "clipboardData", { value: data });
   return event as ClipboardEvent;
 }
 
-/// A ClipboardEvent class that takes `clipboardData` from its init, for code that builds events.
+/** A ClipboardEvent class that takes `clipboardData` from its init, for code that builds events. */
 export class FakeClipboardEvent extends Event {
   readonly clipboardData: FakeClipboardData | null;
 

@@ -5,15 +5,15 @@ import { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { indentLevelsField } from "../indentLevels";
 import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
+import { noteMarkdownLanguage } from "../noteMarkdownLanguage";
+import "../../testing/noLayout";
 
-// jsdom lays nothing out; the view measures text ranges, which then have no boxes.
-if (typeof Range !== "undefined" && !Range.prototype.getClientRects) {
-  const noRects = () => Object.assign([], { item: () => null }) as unknown as DOMRectList;
-  Range.prototype.getClientRects = noRects;
-  Range.prototype.getBoundingClientRect = () => new DOMRect();
+/** A state over `doc` with nothing but the note's Markdown language, lines split at "\n" only. */
+export function languageState(doc: string): EditorState {
+  return EditorState.create({ doc, extensions: [noteMarkdownLanguage, EditorState.lineSeparator.of("\n")] });
 }
 
-/// Text and selection from the notation. Without a "<", a ">" is text (a quote mark).
+/** Text and selection from the notation. Without a "<", a ">" is text (a quote mark). */
 export function parseDoc(marked: string): { doc: string; selection: EditorSelection } {
   let doc = "";
   let anchor: number | null = null;
@@ -31,7 +31,7 @@ export function parseDoc(marked: string): { doc: string; selection: EditorSelect
   return { doc, selection };
 }
 
-/// The text of a state with its main selection written in the notation.
+/** The text of a state with its main selection written in the notation. */
 export function stateStr(state: EditorState): string {
   const { anchor, head } = state.selection.main;
   const doc = state.doc.toString();
@@ -45,28 +45,28 @@ export function stateStr(state: EditorState): string {
   return out;
 }
 
-/// Levels written as [line number, level] pairs.
+/** Levels written as [line number, level] pairs. */
 export type LinePairs = [number, number][];
 
-/// Level entries of a text from [line, level] pairs.
+/** Level entries of a text from [line, level] pairs. */
 export function levelsAt(doc: string, pairs: LinePairs): IndentLevel[] {
   const starts = [0];
   for (let i = 0; i < doc.length; i++) if (doc[i] === "\n") starts.push(i + 1);
   return pairs.map(([line, level]) => ({ from: starts[line - 1]!, level }));
 }
 
-/// The explicit levels of a state as [line, level] pairs.
+/** The explicit levels of a state as [line, level] pairs. */
 export function levelPairs(state: EditorState): LinePairs {
   return state.field(indentLevelsField).map((entry) => [state.doc.lineAt(entry.from).number, entry.level]);
 }
 
-/// Records of what an editor wrote back to the store.
+/** Records of what an editor wrote back to the store. */
 export interface SinkRecord {
   content: string[];
   levels: IndentLevel[][];
 }
 
-/// Services of a note outside the desktop shell, with no note shown.
+/** Services of a note outside the desktop shell, with no note shown. */
 export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "mentions" | "onSlashCommand"> {
   return {
     opener: {
@@ -89,8 +89,10 @@ export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "m
   };
 }
 
-/// A mounted editor view with every note extension, for DOM and key tests. `options` replaces
-/// the plain services.
+/**
+ * A mounted editor view with every note extension, for DOM and key tests. `options` replaces
+ * the plain services.
+ */
 export function noteView(
   marked: string,
   levels: LinePairs = [],
@@ -122,8 +124,10 @@ export function noteView(
   return { view: new EditorView({ state, parent }), sink };
 }
 
-/// Runs a key command on a fresh view of `marked` and answers the resulting notation, or null
-/// when the command did not handle the key.
+/**
+ * Runs a key command on a fresh view of `marked` and answers the resulting notation, or null
+ * when the command did not handle the key.
+ */
 export function runKey(marked: string, command: (view: EditorView) => boolean, levels: LinePairs = []): string | null {
   const { view } = noteView(marked, levels);
   try {
@@ -133,7 +137,7 @@ export function runKey(marked: string, command: (view: EditorView) => boolean, l
   }
 }
 
-/// Types text as the browser would: the input handlers first, else a plain insertion.
+/** Types text as the browser would: the input handlers first, else a plain insertion. */
 export function typeText(view: EditorView, text: string): void {
   const { from, to } = view.state.selection.main;
   const insert = () => view.state.update({ changes: { from, to, insert: text }, selection: EditorSelection.cursor(from + text.length), annotations: Transaction.userEvent.of("input.type") });

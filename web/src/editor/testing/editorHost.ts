@@ -4,22 +4,22 @@ import type { NoteTab } from "../../documents/noteTabs";
 import { setUpStore, type StoreHarness } from "../../documents/testing/storeHarness";
 import { NoteEditorHost, type NoteEditorServices } from "../noteEditorHost";
 
-/// A host and what a test reads of it.
+/** A host and what a test reads of it. */
 export interface HostHarness extends StoreHarness {
   host: NoteEditorHost;
-  /// Notices raised through the editor's services, in order.
+  /** Notices raised through the editor's services, in order. */
   told: string[];
-  /// Puts the tabs in the store and shows the first (or `active`).
+  /** Puts the tabs in the store and shows the first (or `active`). */
   showTabs(tabs: NoteTab[], active?: string): void;
   end(): void;
 }
 
-/// A note tab with a path below /home/ana/Notas.
+/** A note tab with a path below /home/ana/Notas. */
 export function noteTab(id: string, content: string, extra: Partial<NoteTab> = {}): NoteTab {
   return { id, path: `/home/ana/Notas/${id}.md`, title: `${id}.md`, content, dirty: false, indentModelVersion: 3, indentLevels: [], ...extra };
 }
 
-/// Sets up the store, the disk and a host in an element of the page.
+/** Sets up the store, the disk and a host in an element of the page. */
 export function setUpHost(files: Record<string, string> = {}, services: Partial<NoteEditorServices> = {}): HostHarness {
   const h = setUpStore(files);
   const told: string[] = [];

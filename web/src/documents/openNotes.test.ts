@@ -1,0 +1,98 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { setUpStore, type StoreHarness } from "./testing/storeHarness";
+
+const notes = "/home/ana/Notas";
+const note = `${notes}/Clase.md`;
+
+let page: StoreHarness;
+afterEach(() => {
+  page.tearDown();
+  vi.useRealTimers();
+});
+
+/** A store with the note `note` open and active. */
+async function withOpenNote(text = "hola", files: Record<string, string> = {}): Promise<string> {
+  page = setUpStore({ [note]: text, ...files }, notes);
+  await page.state().openPath(note);
+  return page.active().id;
+}
+
+describe("openPath", () => {
+  it("shows only the second of two quick opens", async () => {
+    page = setUpStore({ [`${notes}/a.md`]: "a", [`${notes}/b.md`]: "b" }, notes);
+    const release = page.fs.hold("readTextFile", `${notes}/a.md`);
+    const first = page.state().openPath(`${notes}/a.md`);
+    await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "readTextFile")).toBe(true));
+    await page.state().openPath(`${notes}/b.md`);
+    release();
+    await first;
+    expect(page.active().path).toBe(`${notes}/b.md`);
+    expect(page.state().tabs.map((t) => t.path)).toEqual([`${notes}/b.md`]);
+  });
+
+  it("gives up a new note that a later open overtook", async () => {
+    const id = await withOpenNote("hola", { [`${notes}/b.md`]: "b" });
+    page.state().updateContent(id, "cambio");
+    const release = page.fs.hold("writeTextFile", note);
+    const making = page.state().newNote("nueva");
+    await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "writeTextFile")).toBe(true));
+    const opening = page.state().openPath(`${notes}/b.md`);
+    release();
+    await expect(making).resolves.toBeNull();
+    await opening;
+    expect(page.active().path).toBe(`${notes}/b.md`);
+    expect(page.state().tabs.some((t) => t.content === "nueva")).toBe(false);
+  });
+
+  it("refreshes the active note it is asked to open again, without saving it first", async () => {
+    const id = await withOpenNote("hola");
+    page.fs.setText(note, "hola de afuera");
+    page.fs.calls.length = 0;
+    await page.state().openPath(note);
+    expect(page.active()).toMatchObject({ id, content: "hola de afuera", dirty: false });
+    expect(page.fs.calls.filter((c) => c.op.startsWith("write"))).toEqual([]);
+    expect(page.events.filter((e) => e.kind === "opened")).toHaveLength(2);
+  });
+
+  it.each([
+    ["not text", (p: StoreHarness) => p.fs.setBytes(note, new Uint8Array([0x61, 0xff])),
+      "«Clase.md» no está en un formato de texto que Corvela Tessaro lea, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app."],
+    ["unreadable", (p: StoreHarness) => p.fs.fail("readTextFile", note, "Permission denied (os error 13)"),
+      "No pude abrir «Clase»; la nota que tenías abierta sigue igual. Permission denied (os error 13)"],
+    ["gone", (p: StoreHarness) => p.fs.delete(note),
+      "No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual."],
+  ])("opens nothing for a note that is %s, and says so", async (_, arrange, notice) => {
+    page = setUpStore({ [note]: "hola" }, notes);
+    const before = page.active();
+    arrange(page);
+    await page.state().openPath(note);
+    expect(page.active()).toBe(before);
+    expect(page.state().tabs).toEqual([before]);
+    expect(page.notices).toEqual([notice]);
+  });
+
+  it("leaves a note that another window took, and says when the registry misses it", async () => {
+    page = setUpStore({ [note]: "hola" }, notes);
+    const before = page.active();
+    page.ownership.claims.set(note, "otra");
+    await page.state().openPath(note);
+    page.ownership.claims.set(note, "falta");
+    await page.state().openPath(note);
+    expect(page.active()).toBe(before);
+    expect(page.notices).toEqual(["No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual."]);
+    expect(page.fs.calls.filter((c) => c.op === "readTextFile")).toEqual([]);
+  });
+
+  it("gives a reopened note its id and, when its text is the same, its indent levels", async () => {
+    const id = await withOpenNote("- a\n- b", { [`${notes}/Otra.md`]: "" });
+    page.state().updateIndentLevels(id, [{ from: 4, level: 1 }]);
+    await page.state().openPath(`${notes}/Otra.md`);
+    expect(page.tabAt(note)).toBeUndefined();
+    await page.state().openPath(note);
+    expect(page.active()).toMatchObject({ id, indentLevels: [{ from: 4, level: 1 }], indentModelVersion: 3 });
+    page.fs.setText(note, "- a\n- c");
+    await page.state().openPath(`${notes}/Otra.md`);
+    await page.state().openPath(note);
+    expect(page.active()).toMatchObject({ id, indentLevels: [], indentModelVersion: 2 });
+  });
+});

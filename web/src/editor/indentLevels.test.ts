@@ -1,0 +1,98 @@
+import { EditorSelection, EditorState } from "@codemirror/state";
+import { redo, undo } from "@codemirror/commands";
+import type { EditorView } from "@codemirror/view";
+import { afterEach, describe, expect, it } from "vitest";
+import { headingLevelAt, modelHeadings } from "./indentLevels";
+import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
+import { shiftIndent } from "./shiftIndent";
+import { levelPairs, noteView, type LinePairs } from "./testing/editorFixture";
+
+const views: EditorView[] = [];
+const mount = (doc: string, levels: LinePairs = []) => {
+  const { view, sink } = noteView(doc, levels);
+  views.push(view);
+  return { view, sink };
+};
+afterEach(() => {
+  for (const view of views.splice(0)) view.destroy();
+  document.body.replaceChildren();
+});
+
+describe("model headings", () => {
+  const cases: [string, number][] = [
+    ["#glued", 1],
+    ["### three", 3],
+    ["   ##### five", 5],
+    ["######", 0],
+    ["    # four blanks", 0],
+    ["text", 0],
+  ];
+  it.each(cases)("%j has level %i", (line, level) => {
+    const state = EditorState.create({ doc: line });
+    expect(modelHeadings(state).get(1) ?? 0).toBe(level);
+  });
+
+  it("sees no heading inside a pill or fenced code", () => {
+    const state = EditorState.create({ doc: ":::pill [ ] T\n  # in pill\n```\n# in code\n```\n# out", extensions: noteMarkdownLanguage });
+    expect([...modelHeadings(state)]).toEqual([[6, 1]]);
+    expect(headingLevelAt(state, state.doc.line(2))).toBe(0);
+  });
+});
+
+describe("levels through edits", () => {
+  const insertAt = (view: EditorView, from: number, insert: string, to = from) =>
+    view.dispatch({ changes: { from, to, insert }, selection: EditorSelection.cursor(from + insert.length) });
+
+  it("a line broken at its end gives the new line its level", () => {
+    const { view } = mount("abc", [[1, 3]]);
+    insertAt(view, 3, "\n");
+    expect(levelPairs(view.state)).toEqual([[1, 3], [2, 3]]);
+  });
+
+  it("a line broken at the end of a heading gives the new line the heading's level", () => {
+    const { view } = mount("### H");
+    insertAt(view, 5, "\n");
+    expect(levelPairs(view.state)).toEqual([[2, 3]]);
+  });
+
+  it("typing at the very start of a line keeps its level", () => {
+    const { view } = mount("a\nbc", [[2, 2]]);
+    insertAt(view, 2, "x");
+    expect(levelPairs(view.state)).toEqual([[2, 2]]);
+  });
+
+  it("deleting a whole line with its line break removes its entry; deleting only its text keeps it", () => {
+    const whole = mount("a\nbc\nd", [[2, 2], [3, 1]]).view;
+    whole.dispatch({ changes: { from: 2, to: 5 } });
+    expect(levelPairs(whole.state)).toEqual([[2, 1]]);
+    const text = mount("a\nbc\nd", [[2, 2], [3, 1]]).view;
+    text.dispatch({ changes: { from: 2, to: 4 } });
+    expect(levelPairs(text.state)).toEqual([[2, 2], [3, 1]]);
+  });
+
+  it("pasted lines take the level of the line they went into, and a pasted heading sets it for the lines after", () => {
+    const { view } = mount("ab", [[1, 2]]);
+    insertAt(view, 2, "\nq\n# R\ns");
+    expect(levelPairs(view.state)).toEqual([[1, 2], [2, 2], [4, 1]]);
+  });
+
+  it("undo after Tab puts the earlier levels back exactly, and redo repeats them", () => {
+    const { view, sink } = mount("<a\nb\nc>", [[2, 1]]);
+    shiftIndent(view, 1);
+    expect(levelPairs(view.state)).toEqual([[1, 1], [2, 2], [3, 1]]);
+    undo(view);
+    expect(levelPairs(view.state)).toEqual([[2, 1]]);
+    redo(view);
+    expect(levelPairs(view.state)).toEqual([[1, 1], [2, 2], [3, 1]]);
+    expect(sink.levels.length).toBe(3);
+  });
+
+  it("undo of an edit that moved levels gives them back", () => {
+    const { view } = mount("a\nb", [[2, 2]]);
+    view.dispatch({ changes: { from: 0, to: 2 } });
+    expect(levelPairs(view.state)).toEqual([[1, 2]]);
+    undo(view);
+    expect(view.state.doc.toString()).toBe("a\nb");
+    expect(levelPairs(view.state)).toEqual([[2, 2]]);
+  });
+});

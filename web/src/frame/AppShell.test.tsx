@@ -1,0 +1,480 @@
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { watchNoteOwnership } from "../documents/ownershipWatch";
+import { persistAndSaveAll } from "../documents/savePipeline";
+import { mainWindowVaultPathOf } from "../documents/storeActions";
+import { mainTabsStorageKey } from "../documents/tabsSnapshot";
+import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
+import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
+import { AppShell } from "./AppShell";
+import { closeSaveLimitMs, destroyFailedAlert, persistFailedAlert } from "./frameClose";
+import { inactiveClass } from "./frameFocus";
+import { FrameServicesContext, type FrameServices } from "./frameServices";
+import { renderView, settle, type RenderedView } from "../testing/renderView";
+import { closeRequestedEvent, focusChangedEvent, openFilesEvent } from "../shell/windowEvents";
+
+const notes = "/home/ana/Notas";
+
+interface Frame {
+  h: StoreHarness;
+  services: FrameServices;
+  registered: Array<string | null>;
+  view: RenderedView | null;
+  mount(): void;
+}
+
+let frame: Frame;
+
+function setUpFrame(): Frame {
+  const h = setUpStore({}, notes);
+  // The frame restores the tabs itself: this is the snapshot it finds.
+  localStorage.setItem(mainTabsStorageKey, JSON.stringify({ vaultPath: notes, tabs: [] }));
+  h.commands["plugin:window|is_focused"] = () => true;
+  h.commands["editor_opened_files"] = () => [];
+  h.commands["plugin:window|destroy"] = () => null;
+  h.commands["editor_notes_folder_allow"] = () => null;
+  const registered: Array<string | null> = [];
+  const services: FrameServices = {
+    store: h.docs.store,
+    enqueueFileWork: (task) => h.docs.queue.enqueue(task),
+    persistAndSaveAll: () => persistAndSaveAll(h.docs),
+    watchNoteOwnership: () => watchNoteOwnership(h.docs),
+    mainWindowVaultPath: () => mainWindowVaultPathOf(localStorage),
+    registerMainFolder: (folder) => registered.push(folder),
+    pickNoteFile: async () => null,
+    afterPathChosen: async () => {},
+  };
+  const f: Frame = {
+    h,
+    services,
+    registered,
+    view: null,
+    mount() {
+      f.view = renderView(
+        <FrameServicesContext.Provider value={f.services}>
+          <AppShell />
+        </FrameServicesContext.Provider>,
+      );
+    },
+  };
+  return f;
+}
+
+function toast(): HTMLElement | null {
+  return document.querySelector(".toast");
+}
+
+function notice(detail: unknown): void {
+  window.dispatchEvent(new CustomEvent(pageEvent.notice, { detail }));
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  frame = setUpFrame();
+});
+
+afterEach(() => {
+  frame.view?.unmount();
+  frame.h.tearDown();
+  delete window.__CORVELA_VENTANA__;
+  vi.useRealTimers();
+});
+
+describe("the frame's toasts", () => {
+  it.each([
+    [10, 3200],
+    [53, 3200],
+    [54, 3240],
+    [100, 6000],
+    [200, 12_000],
+    [250, 12_000],
+  ])("a toast of %i characters stays %i ms", async (length, duration) => {
+    const message = "x".repeat(length);
+    frame.mount();
+    notice(message);
+    await settle();
+    expect(toast()?.textContent).toBe(message);
+    await settle(duration - 1);
+    expect(toast()).not.toBeNull();
+    await settle(1);
+    expect(toast()).toBeNull();
+  });
+
+  it("counts UTF-16 units: an emoji is two", async () => {
+    frame.mount();
+    const message = "😀".repeat(60); // 120 units: 7,200 ms
+    notice(message);
+    await settle(7199);
+    expect(toast()).not.toBeNull();
+    await settle(1);
+    expect(toast()).toBeNull();
+  });
+
+  it("shows one toast at a time; a new one replaces it and restarts the timer", async () => {
+    frame.mount();
+    notice("primera");
+    await settle(3000);
+    notice({ message: "segunda", kind: "ok" });
+    await settle(3000);
+    expect(document.querySelectorAll(".toast")).toHaveLength(1);
+    expect(toast()?.textContent).toBe("segunda");
+    await settle(200);
+    expect(toast()).toBeNull();
+  });
+
+  it.each([
+    ["a bare text is an error", "falló", "falló", "err"],
+    ["a record keeps its kind", { message: "listo", kind: "ok" }, "listo", "ok"],
+    ["a record without a kind is an error", { message: "sin tipo" }, "sin tipo", "err"],
+  ])("%s", async (_, detail, message, kind) => {
+    frame.mount();
+    notice(detail);
+    await settle();
+    expect(toast()?.textContent).toBe(message);
+    expect(toast()?.className).toBe(`toast ${kind}`);
+  });
+
+  it.each([
+    ["an empty message", { message: "", kind: "ok" }],
+    ["no message", { kind: "err" }],
+    ["a number", 42],
+  ])("a notice with %s shows nothing", async (_, detail) => {
+    frame.mount();
+    notice(detail);
+    await settle();
+    expect(toast()).toBeNull();
+  });
+});
+
+describe("mounting the frame", () => {
+  it("restores the tabs, then starts the saves and the ownership reports, and follows the notes folder", async () => {
+    const order: string[] = [];
+    const { store } = frame.h.docs;
+    const hydrate = store.getState().hydrate;
+    store.setState({
+      hydrate: () => {
+        order.push("hydrate");
+        hydrate();
+      },
+      saveAll: async () => void order.push("saveAll"),
+      refreshFromDisk: async () => void order.push("refreshFromDisk"),
+    });
+    const watch = frame.services.watchNoteOwnership;
+    frame.services.watchNoteOwnership = () => {
+      order.push("watchNoteOwnership");
+      return watch();
+    };
+    frame.mount();
+    expect(order).toEqual(["hydrate", "saveAll", "refreshFromDisk", "watchNoteOwnership"]);
+    expect(frame.registered).toEqual([notes]);
+    store.getState().setVault("/home/ana/Otra");
+    expect(frame.registered.at(-1)).toBe("/home/ana/Otra");
+    expect(frame.h.ownership.reports.length).toBeGreaterThan(0);
+    expect(document.querySelector(".app > .editor-host")).not.toBeNull();
+  });
+
+  it("in a folder window registers the main window's stored folder once and does not follow the store", () => {
+    window.__CORVELA_VENTANA__ = { carpeta: "/home/ana/Proyecto" };
+    frame.mount();
+    expect(frame.registered).toEqual([notes]);
+    frame.h.docs.store.getState().setVault("/home/ana/Otra");
+    expect(frame.registered).toEqual([notes]);
+  });
+
+  it("opens queued paths at mount and on each event, in order, one open at a time", async () => {
+    const queues = [["/n/a.md", "/n/b.md"], ["/n/c.md"], ["/n/d.md"]];
+    frame.h.commands["editor_opened_files"] = () => queues.shift() ?? [];
+    const opened: string[] = [];
+    const releases: Array<() => void> = [];
+    frame.h.docs.store.setState({
+      openPath: (path) =>
+        new Promise<void>((resolve) => {
+          opened.push(path);
+          releases.push(resolve);
+        }),
+    });
+    frame.mount();
+    frame.h.shell.emit(openFilesEvent, null);
+    frame.h.shell.emit(openFilesEvent, null);
+    await settle();
+    // Each fetch opens its own first path; the next of a fetch waits for the one before it.
+    expect(opened).toEqual(["/n/a.md", "/n/c.md", "/n/d.md"]);
+    releases[0]!();
+    await settle();
+    expect(opened).toEqual(["/n/a.md", "/n/c.md", "/n/d.md", "/n/b.md"]);
+    expect(frame.h.shell.calls.filter((call) => call.cmd === "editor_opened_files")).toHaveLength(3);
+  });
+
+  it("a failed fetch of queued paths opens nothing", async () => {
+    frame.h.commands["editor_opened_files"] = () => {
+      throw "sin cola";
+    };
+    const openPath = vi.fn(async () => {});
+    frame.h.docs.store.setState({ openPath });
+    frame.mount();
+    await settle();
+    expect(openPath).not.toHaveBeenCalled();
+  });
+
+  it("stops everything it started when it unmounts", async () => {
+    frame.mount();
+    await settle();
+    frame.view!.unmount();
+    frame.view = null;
+    expect(frame.h.shell.listenerCount(openFilesEvent)).toBe(0);
+    expect(frame.h.shell.listenerCount(closeRequestedEvent)).toBe(0);
+    expect(frame.h.shell.listenerCount(focusChangedEvent)).toBe(0);
+    const reports = frame.h.ownership.reports.length;
+    frame.h.docs.store.getState().setVault("/home/ana/Otra");
+    await settle();
+    expect(frame.h.ownership.reports.length).toBe(reports);
+    expect(frame.registered).toEqual([notes]);
+  });
+});
+
+describe("the collection panel over the editor", () => {
+  it("makes the editor host inert while it is shown, taking the focus out of it", async () => {
+    frame.mount();
+    const host = document.querySelector<HTMLElement>(".editor-host")!;
+    const field = document.createElement("textarea");
+    host.append(field);
+    field.focus();
+    const { store } = frame.h.docs;
+    await act(async () => store.getState().setTessaroOpen(true));
+    expect(host.hasAttribute("inert")).toBe(true);
+    expect(document.activeElement).not.toBe(field);
+    await act(async () => store.getState().setSidebar(false));
+    expect(host.hasAttribute("inert")).toBe(false);
+    field.remove();
+  });
+});
+
+describe("window focus", () => {
+  it("a window that starts without focus is inactive at once and returns only when it becomes active", async () => {
+    frame.h.commands["plugin:window|is_focused"] = () => false;
+    const refresh = vi.fn(async () => {});
+    const returns = vi.fn();
+    const stopReturns = onPageEvent(pageEvent.focusReturn, returns);
+    frame.mount();
+    frame.h.docs.store.setState({ refreshFromDisk: refresh });
+    await settle();
+    const root = document.documentElement;
+    expect(root.classList.contains(inactiveClass)).toBe(true);
+    frame.h.shell.emit(focusChangedEvent, { focused: true });
+    expect(root.classList.contains(inactiveClass)).toBe(false);
+    frame.h.shell.emit(focusChangedEvent, { focused: true });
+    expect(returns).toHaveBeenCalledTimes(1);
+    expect(refresh).toHaveBeenCalledTimes(1);
+    frame.h.shell.emit(focusChangedEvent, { focused: false });
+    expect(root.classList.contains(inactiveClass)).toBe(true);
+    frame.view!.unmount();
+    frame.view = null;
+    expect(root.classList.contains(inactiveClass)).toBe(false);
+    stopReturns();
+  });
+
+  it("a focus change heard before the focus query answers wins over the answer", async () => {
+    let answer!: (focused: boolean) => void;
+    frame.h.commands["plugin:window|is_focused"] = () => new Promise<boolean>((resolve) => (answer = resolve));
+    frame.mount();
+    frame.h.shell.emit(focusChangedEvent, { focused: false });
+    answer(true);
+    await settle();
+    expect(document.documentElement.classList.contains(inactiveClass)).toBe(true);
+  });
+});
+
+describe("closing the window", () => {
+  function requestClose(): void {
+    frame.h.shell.emit(closeRequestedEvent, null);
+  }
+  function destroys(): number {
+    return frame.h.shell.calls.filter((call) => call.cmd === "plugin:window|destroy").length;
+  }
+
+  it("saves and then destroys the window", async () => {
+    frame.mount();
+    const tab = frame.h.active();
+    frame.h.docs.store.getState().updateContent(tab.id, "texto nuevo");
+    requestClose();
+    await settle();
+    expect(frame.h.fs.files(notes)).toHaveLength(1);
+    expect(destroys()).toBe(1);
+    expect(JSON.parse(localStorage.getItem(mainTabsStorageKey)!).tabs[0].content).toBe("texto nuevo");
+  });
+
+  it("keeps the window with an alert when the snapshot cannot be kept, and lets the user close again", async () => {
+    frame.mount();
+    const persist = vi.fn(() => false);
+    frame.h.docs.store.setState({ persist });
+    requestClose();
+    await settle(closeSaveLimitMs);
+    expect(frame.h.alerts).toEqual([persistFailedAlert]);
+    expect(destroys()).toBe(0);
+    persist.mockReturnValue(true);
+    requestClose();
+    await settle();
+    expect(destroys()).toBe(1);
+  });
+
+  it("does not wait longer than 2,500 ms for a slow save, and ignores requests meanwhile", async () => {
+    frame.services.persistAndSaveAll = () => new Promise<void>(() => {});
+    frame.mount();
+    requestClose();
+    await settle(1000);
+    requestClose();
+    await settle(closeSaveLimitMs - 1001);
+    expect(destroys()).toBe(0);
+    await settle(1);
+    expect(destroys()).toBe(1);
+    expect(frame.h.alerts).toEqual([]);
+  });
+
+  it("logs a failed save and still closes", async () => {
+    frame.services.persistAndSaveAll = async () => {
+      throw new Error("disco lleno");
+    };
+    frame.mount();
+    requestClose();
+    await settle();
+    expect(console.error).toHaveBeenCalledWith("Error al guardar al cerrar:", new Error("disco lleno"));
+    expect(destroys()).toBe(1);
+  });
+
+  it("logs and alerts when the window cannot be destroyed, and lets the user close again", async () => {
+    let refuse = true;
+    frame.h.commands["plugin:window|destroy"] = () => {
+      if (refuse) throw "no se pudo";
+      return null;
+    };
+    frame.mount();
+    requestClose();
+    await settle();
+    expect(console.error).toHaveBeenCalledWith("Error al cerrar:", "no se pudo");
+    expect(frame.h.alerts).toEqual([destroyFailedAlert]);
+    refuse = false;
+    requestClose();
+    await settle();
+    expect(destroys()).toBe(2);
+    expect(frame.h.alerts).toEqual([destroyFailedAlert]);
+  });
+
+  it("keeps the snapshot when the page goes away", () => {
+    frame.mount();
+    const persist = vi.fn(() => true);
+    frame.h.docs.store.setState({ persist });
+    window.dispatchEvent(new Event("beforeunload"));
+    expect(persist).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the hosted views", () => {
+  const root = document.documentElement;
+  const welcome = () => document.querySelector(".folder-welcome, [role=dialog]");
+
+  it("asks the folder question in the main window until it is answered, and never again", async () => {
+    frame.mount();
+    await settle();
+    expect(welcome()).not.toBeNull();
+    act(() => {
+      welcome()!.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }));
+    });
+    await settle();
+    expect(welcome()).toBeNull();
+    expect(localStorage.getItem("corvela_editor_carpeta_elegida")).toBe("despues");
+    frame.view?.unmount();
+    frame.mount();
+    await settle();
+    expect(welcome()).toBeNull();
+  });
+
+  it("does not ask in a folder window", async () => {
+    window.__CORVELA_VENTANA__ = { carpeta: notes };
+    frame.mount();
+    await settle();
+    expect(welcome()).toBeNull();
+  });
+
+  it("places the editor beside the sidebar and follows its visibility and width", async () => {
+    localStorage.setItem("corvela_editor_barra_ancho", "300");
+    frame.mount();
+    await settle();
+    expect(root.classList.contains("sidebar-open")).toBe(true);
+    expect(root.style.getPropertyValue("--sidebar-w")).toBe("300px");
+    expect(document.querySelector("aside.sidebar")).not.toBeNull();
+    act(() => frame.h.docs.store.getState().setSidebar(false));
+    expect(root.classList.contains("sidebar-open")).toBe(false);
+    expect(document.querySelector("aside.sidebar")).toBeNull();
+  });
+
+  it("opens the find bar on each request, opens it for a next-match request while hidden, and closes it", async () => {
+    frame.mount();
+    await settle();
+    expect(document.querySelector(".find-bar")).toBeNull();
+    act(() => {
+      emitPageEvent(pageEvent.findNext);
+    });
+    await settle(20);
+    expect(document.querySelector(".find-bar")).not.toBeNull();
+    expect(root.classList.contains("find-open")).toBe(true);
+    act(() => {
+      document.querySelector<HTMLButtonElement>('.find-bar button[aria-label="Cerrar buscador"]')!.click();
+    });
+    expect(document.querySelector(".find-bar")).toBeNull();
+    expect(root.classList.contains("find-open")).toBe(false);
+  });
+
+  it("hands the top bar the AI connector and the account's sign-out", async () => {
+    for (const key of ["rq_auth_session", "corvela_editor_session", "otra_clave"]) localStorage.setItem(key, "x");
+    frame.mount();
+    await settle();
+    expect(document.querySelector(".topbar .topbar-controls > .ai-connector")).not.toBeNull();
+    act(() =>
+      frame.h.docs.store.getState().setSession({
+        teacherId: "t-1",
+        institutionId: null,
+        institutionName: null,
+        name: "Ana",
+        email: null,
+        accessToken: "token",
+      }),
+    );
+    act(() => document.querySelector<HTMLButtonElement>(".topbar-user")!.click());
+    act(() => document.querySelector<HTMLButtonElement>('.topbar [role="menuitem"]')!.click());
+    await settle();
+    expect(frame.h.docs.store.getState().session).toBeNull();
+    expect(["rq_auth_session", "corvela_editor_session", "otra_clave"].map((key) => localStorage.getItem(key))).toEqual([
+      null,
+      null,
+      "x",
+    ]);
+  });
+});
+
+describe("outside the desktop shell", () => {
+  beforeEach(() => frame.h.shell.uninstall());
+
+  it("runs no saves, registrations, queued paths or close handling, but shows toasts and follows page focus", async () => {
+    const saveAll = vi.fn(async () => {});
+    const refreshFromDisk = vi.fn(async () => {});
+    frame.h.docs.store.setState({ saveAll, refreshFromDisk });
+    const watch = vi.spyOn(frame.services, "watchNoteOwnership");
+    frame.mount();
+    await settle();
+    expect(saveAll).not.toHaveBeenCalled();
+    expect(refreshFromDisk).not.toHaveBeenCalled();
+    expect(watch).not.toHaveBeenCalled();
+    expect(frame.registered).toEqual([]);
+    expect(frame.h.shell.calls).toEqual([]);
+
+    window.dispatchEvent(new Event("blur"));
+    expect(document.documentElement.classList.contains(inactiveClass)).toBe(true);
+    window.dispatchEvent(new Event("focus"));
+    expect(document.documentElement.classList.contains(inactiveClass)).toBe(false);
+    expect(refreshFromDisk).not.toHaveBeenCalled();
+
+    notice("hola");
+    await settle();
+    expect(toast()?.textContent).toBe("hola");
+  });
+});

@@ -1,0 +1,83 @@
+// The application frame of an editor window: it hosts the window's views and shows its toasts.
+import { useContext, useEffect, useRef, useState } from "react";
+import { useStore } from "zustand";
+import { signOutAccount } from "../cloud/accountSession";
+import { folderChoice } from "../documents/notesFolderChoice";
+import { FolderWelcome } from "../sidebar/FolderWelcome";
+import { Sidebar } from "../sidebar/Sidebar";
+// The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
+import { AiConnector } from "../assistants/AiConnector";
+import { TopBar } from "../topbar/TopBar";
+import { isFolderWindow } from "../documents/windowRegistry";
+import { FindBar } from "../editor/FindBar";
+import { NoteEditor } from "../editor/NoteEditor";
+import { inDesktopShell } from "../shell/desktopShell";
+import { useFindBar } from "./frameFind";
+import { mountFrame } from "./frameMount";
+import { useSidebarLayout } from "./frameSidebar";
+import { FrameServicesContext } from "./frameServices";
+import { useToast } from "./frameToast";
+import "./AppShell.css";
+
+/**
+ * Keeps the editor out of reach while the collection panel covers it; a focus inside it is
+ * taken away, so typing cannot reach a note the user no longer sees.
+ */
+function setEditorInert(host: HTMLElement, inert: boolean): void {
+  if (!inert) {
+    host.removeAttribute("inert");
+    return;
+  }
+  host.setAttribute("inert", "");
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && host.contains(focused)) focused.blur();
+}
+
+// The radial and quick menus are not part of the frame yet; a right-click opens nothing.
+const noMenu = (): void => {};
+// There is no sign-in dialog yet: the account button has nothing to open.
+const noSignIn = (): void => {};
+const signOut = (): void => void signOutAccount();
+
+/** The first-run folder question: asked only in the main window, until it has been answered. */
+function folderQuestionPending(): boolean {
+  return inDesktopShell() && !isFolderWindow() && folderChoice() === null;
+}
+
+/** The frame. The note editor mounts itself into the element of class `editor-host`. */
+export function AppShell() {
+  const services = useContext(FrameServicesContext);
+  const { toast, showToast } = useToast();
+  const editorHost = useRef<HTMLDivElement>(null);
+  const sidebarOpen = useStore(services.store, (state) => state.sidebarOpen);
+  const tessaroOpen = useStore(services.store, (state) => state.tessaroOpen);
+  const sidebarVisible = inDesktopShell() && sidebarOpen;
+  const panelShown = sidebarVisible && tessaroOpen;
+  const sidebar = useSidebarLayout(sidebarVisible);
+  const find = useFindBar();
+  // Decided once at mount: answering the question hides it for good.
+  const [askFolder, setAskFolder] = useState(folderQuestionPending);
+
+  useEffect(() => {
+    if (editorHost.current) setEditorInert(editorHost.current, panelShown);
+  }, [panelShown]);
+
+  useEffect(() => mountFrame(services, showToast), [services, showToast]);
+
+  return (
+    <div className="app">
+      <div className="editor-host" ref={editorHost}>
+        <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} />
+      </div>
+      {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
+      <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} />
+      {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
+      {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
+      {toast && (
+        <div key={toast.serial} className={`toast ${toast.kind}`}>
+          {toast.message}
+        </div>
+      )}
+    </div>
+  );
+}

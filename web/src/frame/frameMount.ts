@@ -1,0 +1,91 @@
+// What the application frame starts when it mounts, in order, and stops when it unmounts.
+import { isFolderWindow } from "../documents/windowRegistry";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
+import { inDesktopShell } from "../shell/desktopShell";
+import { createCloseHandler } from "./frameClose";
+import { trackWindowFocus } from "./frameFocus";
+import type { FrameServices } from "./frameServices";
+import { frameShortcutHandler } from "./frameShortcuts";
+import { toastOfNotice, type ShowToast } from "./frameToast";
+import { followQueuedPaths } from "./frameQueuedPaths";
+import { destroyWindow, onCloseRequested } from "../shell/windowEvents";
+
+// Work started at mount and not awaited reports its own failures; a rejection only gets logged.
+function inBackground(work: Promise<unknown>): void {
+  work.catch((error: unknown) => console.error(error));
+}
+
+/**
+ * Runs the frame's mount sequence in one pass, waiting for nothing; answers the function that
+ * undoes every step. `showToast` is the frame's toast.
+ */
+export function mountFrame(services: FrameServices, showToast: ShowToast): () => void {
+  const { store } = services;
+  const inShell = inDesktopShell();
+  const mainWindow = !isFolderWindow();
+  const stops: Array<() => void> = [];
+  const listen = (type: string, handler: (event: Event) => void): void => {
+    window.addEventListener(type, handler);
+    stops.push(() => window.removeEventListener(type, handler));
+  };
+  let unmounted = false;
+
+  stops.push(
+    onPageEvent(pageEvent.notice, (event) => {
+      const toast = toastOfNotice(event.detail);
+      if (toast !== null) showToast(toast.message, toast.kind);
+    }),
+  );
+
+  store.getState().hydrate();
+  if (inShell) {
+    inBackground(store.getState().saveAll());
+    inBackground(store.getState().refreshFromDisk());
+  }
+
+  if (inShell) {
+    stops.push(services.watchNoteOwnership());
+    if (mainWindow) {
+      services.registerMainFolder(store.getState().vaultPath);
+      stops.push(store.subscribe((state) => services.registerMainFolder(state.vaultPath)));
+    } else {
+      services.registerMainFolder(services.mainWindowVaultPath());
+    }
+  }
+
+  if (inShell) {
+    stops.push(
+      followQueuedPaths({
+        openPath: (path) => store.getState().openPath(path),
+        afterPathChosen: services.afterPathChosen,
+      }),
+    );
+    stops.push(onPageEvent(pageEvent.focusReturn, () => inBackground(store.getState().refreshFromDisk())));
+  }
+
+  stops.push(trackWindowFocus());
+
+  listen("beforeunload", () => {
+    store.getState().persist();
+  });
+  if (inShell) {
+    const onClose = createCloseHandler(
+      {
+        persist: () => store.getState().persist(),
+        persistAndSaveAll: services.persistAndSaveAll,
+        destroyWindow,
+        alert: (text) => window.alert(text),
+      },
+      () => unmounted,
+    );
+    stops.push(onCloseRequested(() => void onClose()));
+  }
+
+  const onShortcut = frameShortcutHandler({ store, pickNoteFile: services.pickNoteFile, inShell });
+  listen("keydown", (event) => onShortcut(event as KeyboardEvent));
+
+  return () => {
+    unmounted = true;
+    for (const stop of stops.reverse()) stop();
+  };
+}

@@ -1,0 +1,198 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { onPageEvent, pageEvent } from "../events/pageEvents";
+import { settle } from "../testing/renderView";
+import { button, click, collectNotices, doubleClick, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
+
+const notes = "/home/ana/Notas";
+let f: SidebarFixture | undefined;
+
+afterEach(async () => {
+  await f?.tearDown();
+  f = undefined;
+});
+
+const bodyText = (): string => tree().textContent ?? "";
+const headText = (): string => document.querySelector(".sidebar-head")?.textContent ?? "";
+
+describe("what the tree shows", () => {
+  it("offers to choose a folder while there is none", async () => {
+    f = await mountSidebar({}, null);
+    expect(bodyText()).toContain("Elegí una carpeta para tus notas. Acá vas a ver sus notas y carpetas, y podés ordenarlas arrastrando.");
+    expect(button("Crear «Corvela-Tessaro» en el Escritorio")).toBeTruthy();
+    expect(button("Elegir otra carpeta…")).toBeTruthy();
+    expect(headText()).toBe("Notas");
+    const headButtons = Array.from(document.querySelectorAll(".sidebar-head button"), (b) => b.getAttribute("aria-label"));
+    expect(headButtons).toEqual(["Cambiar de carpeta"]);
+  });
+
+  it("says it is loading until the folder is listed, then that it is empty", async () => {
+    f = await mountSidebar({}, null);
+    const release = f.h.fs.hold("readDir", notes);
+    f.h.fs.makeFolder(notes);
+    await settle();
+    f.h.state().setVault(notes);
+    await settle();
+    expect(bodyText()).toBe("Cargando…");
+    release();
+    await settle();
+    expect(bodyText()).toBe("La carpeta está vacía. Creá una nota con el botón de arriba o con clic derecho.");
+    expect(headText()).toBe("Notas");
+    expect(button("Nueva nota")).toBeTruthy();
+  });
+
+  it("shows the error of a folder that cannot be listed, and lists it again on request", async () => {
+    f = await mountSidebar({}, null);
+    f.h.fs.makeFolder(notes);
+    f.h.fs.fail("readDir", notes, "No such file or directory (os error 2)");
+    f.h.state().setVault(notes);
+    await settle();
+    expect(bodyText()).toContain("No encuentro la carpeta «Notas». Puede que la hayan movido o borrado.");
+    expect(button("Nueva nota")).toBeUndefined();
+    f.h.fs.setText(`${notes}/Plan.md`, "");
+    await click(button("Volver a intentar"));
+    expect(rowPaths()).toEqual([`${notes}/Plan.md`]);
+  });
+
+  it("opens a note on a click, and on a double-click also starts renaming it; a folder only renames", async () => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "plan", [`${notes}/Clases/a.md`]: "" }, notes);
+    await doubleClick(rowOf(`${notes}/Plan.md`));
+    expect(f.h.active().path).toBe(`${notes}/Plan.md`);
+    expect(renameBox()?.value).toBe("Plan");
+    await press(renameBox()!, "Escape");
+    await doubleClick(rowOf(`${notes}/Clases`));
+    expect(renameBox()?.value).toBe("Clases");
+    expect(rowOf(`${notes}/Clases`)?.closest('[role="treeitem"]')?.getAttribute("aria-expanded")).toBe("false");
+    expect(f.h.active().path).toBe(`${notes}/Plan.md`);
+  });
+});
+
+describe("a new note", () => {
+  it("takes the next free name, opens for naming, and is taken back on Escape", async () => {
+    f = await mountSidebar({ [`${notes}/Sin título.md`]: "", [`${notes}/Otra.md`]: "hola" }, notes);
+    await f.h.state().openPath(`${notes}/Otra.md`);
+    await click(button("Nueva nota"));
+    const created = `${notes}/Sin título 2.md`;
+    expect(f.h.fs.has(created)).toBe(true);
+    expect(f.h.active().path).toBe(created);
+    expect(renameBox()?.value).toBe("Sin título 2");
+    expect(document.documentElement.classList.contains("tree-renaming")).toBe(true);
+
+    await press(renameBox()!, "Escape");
+    expect(f.h.fs.has(created)).toBe(false);
+    expect(f.h.active().path).toBe(`${notes}/Otra.md`);
+    expect(rowOf(created)).toBeUndefined();
+    expect(rowOf(`${notes}/Otra.md`)?.classList.contains("active")).toBe(true);
+    expect(document.documentElement.classList.contains("tree-renaming")).toBe(false);
+  });
+
+  it.each([
+    ["Tarea", "Tarea.md"],
+    ["Tarea.txt", "Tarea.txt"],
+    [".oculto", null],
+    ["a:b", null],
+  ])("named %j becomes %j", async (typed, file) => {
+    f = await mountSidebar({}, notes);
+    const seen = collectNotices();
+    await click(button("Nueva nota"));
+    await typeName(typed);
+    await press(renameBox()!, "Enter");
+    const kept = `${notes}/Sin título.md`;
+    if (file === null) {
+      expect(seen.map((n) => n.message)).toEqual(['El nombre no puede empezar con punto ni llevar / \\ : * ? " < > |']);
+      expect(f.h.fs.files(notes)).toEqual([kept]);
+    } else {
+      expect(f.h.fs.files(notes)).toEqual([`${notes}/${file}`]);
+      expect(f.h.active().path).toBe(`${notes}/${file}`);
+      expect(rowOf(`${notes}/${file}`)?.classList.contains("selected")).toBe(true);
+    }
+    // Either way the new note is announced once its naming ended.
+    expect(f.h.events).toContainEqual({ kind: "changed", path: file === null ? kept : `${notes}/${file}` });
+  });
+});
+
+describe("renaming", () => {
+  it("keeps the extension as written", async () => {
+    f = await mountSidebar({ [`${notes}/Plan.MD`]: "plan" }, notes);
+    await click(rowOf(`${notes}/Plan.MD`));
+    await press(tree(), "F2");
+    await typeName("Plan2");
+    await press(renameBox()!, "Enter");
+    expect(f.h.fs.files(notes)).toEqual([`${notes}/Plan2.MD`]);
+    expect(rowPaths()).toEqual([`${notes}/Plan2.MD`]);
+  });
+
+  const renamePlan = () => doubleClick(rowOf(`${notes}/Plan.md`));
+  it.each([
+    ["Enter on a renamed note", "Enter", renamePlan, "tree"],
+    ["Escape on a renamed note", "Escape", renamePlan, "tree"],
+    ["Enter on a new folder", "Enter", () => click(button("Nueva carpeta")), "tree"],
+    ["Enter on a new note", "Enter", () => click(button("Nueva nota")), "editor"],
+  ])("after %s the focus goes to the %s", async (_, key, start, goesTo) => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "plan" }, notes);
+    await start();
+    await typeName("Otro");
+    let editorAsked = 0;
+    const count = (): void => void editorAsked++;
+    const stop = onPageEvent(pageEvent.editorFocus, count);
+    await press(renameBox()!, key);
+    stop();
+    expect(renameBox()).toBeNull();
+    expect(document.activeElement === tree()).toBe(goesTo === "tree");
+    expect(editorAsked).toBe(goesTo === "editor" ? 1 : 0);
+  });
+
+  it("tells why a note another window holds was not renamed", async () => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "plan" }, notes);
+    const seen = collectNotices();
+    f.h.ownership.heldElsewhere.add(`${notes}/Plan.md`);
+    await doubleClick(rowOf(`${notes}/Plan.md`));
+    await typeName("Otro");
+    await press(renameBox()!, "Enter");
+    expect(seen.at(-1)?.message).toBe(
+      "No pude renombrar. «Plan» está abierta en otra ventana de Corvela Tessaro, así que no se movió nada. Abrí otra nota en esa ventana o cerrala, y volvé a intentarlo.",
+    );
+    expect(f.h.fs.files(notes)).toEqual([`${notes}/Plan.md`]);
+  });
+});
+
+describe("the open folders", () => {
+  it("follow a renamed folder, and come back open after a remount", async () => {
+    f = await mountSidebar({ [`${notes}/Clases/Sub/s.md`]: "", [`${notes}/Clases/a.md`]: "" }, notes);
+    await click(rowOf(`${notes}/Clases`)!.querySelector(".tree-caret")!);
+    await click(rowOf(`${notes}/Clases/Sub`)!.querySelector(".tree-caret")!);
+    await doubleClick(rowOf(`${notes}/Clases`));
+    await typeName("Cursos");
+    await press(renameBox()!, "Enter");
+    const open = [`${notes}/Cursos`, `${notes}/Cursos/Sub`, `${notes}/Cursos/Sub/s.md`, `${notes}/Cursos/a.md`];
+    expect(rowPaths()).toEqual(open);
+
+    await f.remount();
+    expect(rowPaths()).toEqual(open);
+  });
+});
+
+describe("the active note", () => {
+  it("is listed when its listed folder did not show it yet", async () => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "" }, notes);
+    // Written by another program, then opened from outside the tree.
+    f.h.fs.setText(`${notes}/Nueva.md`, "hola");
+    await f.h.state().openPath(`${notes}/Nueva.md`);
+    await settle();
+    expect(rowOf(`${notes}/Nueva.md`)?.classList.contains("active")).toBe(true);
+  });
+});
+
+describe("in a folder window", () => {
+  afterEach(() => {
+    delete window.__CORVELA_VENTANA__;
+  });
+
+  it("cannot change its folder, and selects the note it opens", async () => {
+    window.__CORVELA_VENTANA__ = { carpeta: notes };
+    f = await mountSidebar({ [`${notes}/Clases/a.md`]: "", [`${notes}/Plan.md`]: "" }, notes);
+    expect(button("Cambiar de carpeta")).toBeUndefined();
+    await f.h.state().openPath(`${notes}/Plan.md`);
+    await settle();
+    expect(rowOf(`${notes}/Plan.md`)?.classList.contains("selected")).toBe(true);
+  });
+});

@@ -1,0 +1,72 @@
+// Listings of the sidebar's cache: a whole tree of open folders arrives in one update, and a
+// listing overtaken while the others ran is never put back over the newer one.
+import { afterEach, describe, expect, it } from "vitest";
+import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
+import { __test as treeOrderTest } from "../documents/treeOrder";
+import { loadFolderListing, reloadTree } from "./folderListing";
+import { storeOpenFolders } from "./openFolders";
+import { createSidebar, type SidebarRuntime } from "./sidebarModel";
+
+const notes = "/home/ana/Notas";
+let h: StoreHarness;
+
+function sidebarOver(files: Record<string, string>, open: string[]): SidebarRuntime {
+  h = setUpStore(files, notes);
+  storeOpenFolders(open);
+  const sb = createSidebar(h.docs.store);
+  sb.alive = true;
+  sb.model.setState({ root: notes });
+  return sb;
+}
+
+const names = (sb: SidebarRuntime, dir: string) => sb.model.getState().listings.get(dir)?.map((entry) => entry.name);
+
+afterEach(() => {
+  h.tearDown();
+  treeOrderTest.reset();
+});
+
+describe("reloadTree", () => {
+  it("lists the notes folder, then every stored open folder inside it, the open ones in one update", async () => {
+    const folders = ["a", "b", "c"].map((name) => `${notes}/${name}`);
+    const sb = sidebarOver(
+      Object.fromEntries(folders.map((folder) => [`${folder}/nota.md`, "x"])),
+      [...folders, "/home/ana/Otra"],
+    );
+    const updates: number[] = [];
+    sb.model.subscribe((state) => updates.push(state.listings.size));
+    await reloadTree(sb);
+    expect(updates).toEqual([1, 4]);
+    for (const folder of folders) expect(names(sb, folder)).toEqual(["nota.md"]);
+    expect(sb.model.getState().listings.has("/home/ana/Otra")).toBe(false);
+    expect(h.fs.calls.filter((call) => call.op === "readDir").map((call) => call.path)).toEqual([notes, ...folders]);
+  });
+
+  it("keeps a newer listing of an open folder taken while the reload was still running", async () => {
+    const a = `${notes}/a`;
+    const b = `${notes}/b`;
+    const sb = sidebarOver({ [`${a}/vieja.md`]: "x", [`${b}/nota.md`]: "x" }, [a, b]);
+    const release = h.fs.hold("readDir", b);
+    const reload = reloadTree(sb);
+    // The reload has taken a's listing and waits for b's; a changes and is listed again meanwhile.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    h.fs.delete(`${a}/vieja.md`);
+    h.fs.setText(`${a}/nueva.md`, "x");
+    await loadFolderListing(sb, a);
+    release();
+    await reload;
+    expect(names(sb, a)).toEqual(["nueva.md"]);
+    expect(names(sb, b)).toEqual(["nota.md"]);
+  });
+
+  it("a notes folder that cannot be listed shows its sentence; a later listing clears it", async () => {
+    const sb = sidebarOver({}, []);
+    h.fs.delete(notes);
+    await reloadTree(sb);
+    expect(sb.model.getState().error).toBe("No encuentro la carpeta «Notas». Puede que la hayan movido o borrado.");
+    h.fs.makeFolder(notes);
+    await reloadTree(sb);
+    expect(sb.model.getState().error).toBeNull();
+    expect(names(sb, notes)).toEqual([]);
+  });
+});

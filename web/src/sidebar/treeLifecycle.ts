@@ -1,0 +1,33 @@
+// The sidebar's life: a change of notes folder starts the tree afresh, and its removal ends a
+// naming under way.
+import { finishProvisionalPath } from "../documents/changeBus";
+import { allowNotesFolder } from "../documents/noteFiles";
+import { isFolderWindow } from "../documents/windowRegistry";
+import { reloadTree } from "./folderListing";
+import { setRenamingClass, type SidebarRuntime } from "./sidebarModel";
+import { stopDragging } from "./treeDrag";
+
+function endNewEntry(sb: SidebarRuntime): void {
+  const naming = sb.model.getState().renaming;
+  if (naming?.isNew) finishProvisionalPath(naming.path);
+}
+
+/** Shows another notes folder (or none): a new entry being named is ended and the tree is listed anew. */
+export async function changeNotesFolder(sb: SidebarRuntime, root: string | null): Promise<void> {
+  endNewEntry(sb);
+  const generation = ++sb.generation;
+  sb.model.setState({ root, listings: new Map(), selected: null, renaming: null, error: null, drop: null, menu: null });
+  setRenamingClass(false);
+  if (root === null) return;
+  if (!isFolderWindow()) await allowNotesFolder(root);
+  if (sb.generation === generation) await reloadTree(sb);
+}
+
+/** The sidebar is removed. */
+export function closeSidebar(sb: SidebarRuntime): void {
+  endNewEntry(sb);
+  sb.model.setState({ renaming: null, menu: null, drop: null });
+  setRenamingClass(false);
+  stopDragging(sb);
+  sb.alive = false;
+}
