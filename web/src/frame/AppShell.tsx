@@ -7,6 +7,8 @@ import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
 // The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
 import { AiConnector } from "../assistants/AiConnector";
+import { TessaroPanel } from "../assistants/TessaroPanel";
+import { getCloudClient } from "../cloud/cloudClient";
 import { TopBar } from "../topbar/TopBar";
 import { isFolderWindow } from "../documents/windowRegistry";
 import { FindBar } from "../editor/FindBar";
@@ -69,6 +71,7 @@ export function AppShell() {
       <div className="editor-host" ref={editorHost}>
         <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} />
       </div>
+      {panelShown && <TessaroPanel store={services.store} onLogin={noSignIn} cloud={getCloudClient} />}
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
       <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
