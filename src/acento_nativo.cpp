@@ -1,6 +1,9 @@
 #include "src/acento_nativo.h"
 
 #include <algorithm>
+#ifdef TESSARO_TEST_HOOKS
+#include <cstdio>
+#endif
 
 namespace tessaro {
 namespace {
@@ -33,7 +36,14 @@ std::optional<AccentColour> parse_accent(std::string_view text) {
 }
 
 std::expected<void, std::string> editor_native_accent(std::string_view accent) {
-  if (!parse_accent(accent)) return std::unexpected(std::string("El acento no es un color."));
+  std::optional<AccentColour> colour = parse_accent(accent);
+  if (!colour) return std::unexpected(std::string("El acento no es un color."));
+#ifdef TESSARO_TEST_HOOKS
+  // The test build says what arrived, so end-to-end tests can see the page's accent reach here.
+  std::fprintf(stderr, "editor_native_accent %.*s %.4f %.4f %.4f\n", static_cast<int>(accent.size()), accent.data(),
+               colour->red, colour->green, colour->blue);
+  std::fflush(stderr);
+#endif
   return {};
 }
 

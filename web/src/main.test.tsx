@@ -11,7 +11,7 @@ describe("page start", () => {
   });
 
   // The test imports the whole page, note editor included, which is slow to transform under load.
-  it("starts both backups in order, without waiting for them, and renders the frame after the update check", async () => {
+  it("installs the default page variables, starts both backups in order, without waiting for them, and renders the frame after the update check", async () => {
     const written: string[] = [];
     let finishWrites!: () => void;
     const writesHeld = new Promise<void>((resolve) => (finishWrites = resolve));
@@ -32,6 +32,8 @@ describe("page start", () => {
 
     await vi.waitFor(() => expect(document.querySelector("#root > .app > .editor-host")).not.toBeNull());
     expect(document.querySelector(".editor-update-overlay")).toBeNull();
+    // The appearance's root rule: every page variable exists from the start.
+    expect(document.head.querySelector("style[data-appearance-defaults]")?.textContent).toContain("--bg: #0d0d0d;");
     // The view is up while both writes are still held: the page never waits for its backups.
     expect(written).toEqual([]);
     const writes = shell.calls.filter((call) => call.cmd === "plugin:fs|write_text_file");

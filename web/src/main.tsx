@@ -1,9 +1,14 @@
-// The page's start: the settings backups first, beside the page rather than before it, then the view.
+// The page's start: the appearance's root rule, the settings backups beside the page rather than
+// before it, then the view.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { installPageDefaults } from "./appearance/pageDefaults";
 import { RootView } from "./frame/RootView";
 import { makeSettingsBackup } from "./frame/settingsBackups";
 import "./frame/root.css";
+
+// Before anything is painted: every page variable exists from the first frame on.
+installPageDefaults();
 
 void makeSettingsBackup("1.0.5");
 void makeSettingsBackup("notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas");

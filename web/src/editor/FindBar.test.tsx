@@ -224,7 +224,7 @@ describe("FindBar with the note editor", () => {
       bump = () => setRequest((n) => n + 1);
       return (
         <>
-          <NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} />
+          <NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} cursorNoticeEnabled={() => true} />
           {request > 0 && <FindBar openRequest={request} onClose={() => {}} />}
         </>
       );

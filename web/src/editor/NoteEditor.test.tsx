@@ -30,7 +30,7 @@ describe("NoteEditor", () => {
     document.body.append(element);
     const onQuickMenu = vi.fn();
     root = createRoot(element);
-    act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={onQuickMenu} />));
+    act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={onQuickMenu} cursorNoticeEnabled={() => true} />));
     const host = element.querySelector(".cm-host")!;
     expect(host.querySelector(".cm-content")!.textContent).toBe("uno");
     act(() => emitPageEvent(pageEvent.insertText, "dos"));
@@ -44,6 +44,28 @@ describe("NoteEditor", () => {
     expect(host.childElementCount).toBe(0);
   });
 
+  it("asks the cursor-notice setting it is handed, the latest one, on every focus return", () => {
+    const { store, queue } = createEditorStore();
+    store.setState({
+      tabs: [{ id: "a", path: null, title: "Sin título", content: "uno", dirty: false, indentModelVersion: 3 }],
+      activeTabId: "a",
+    });
+    const element = document.createElement("div");
+    document.body.append(element);
+    root = createRoot(element);
+    const first = vi.fn(() => false);
+    const second = vi.fn(() => false);
+    const render = (cursorNoticeEnabled: () => boolean) =>
+      act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} cursorNoticeEnabled={cursorNoticeEnabled} />));
+    render(first);
+    act(() => emitPageEvent(pageEvent.focusReturn));
+    act(() => emitPageEvent(pageEvent.focusReturn));
+    render(second);
+    act(() => emitPageEvent(pageEvent.focusReturn));
+    expect([first.mock.calls.length, second.mock.calls.length]).toEqual([2, 1]);
+    expect(document.querySelector(".focus-return-ring")).toBeNull();
+  });
+
   it("opens the slash dialog for a typed command and takes clipboard commands from the menus", async () => {
     const { store, queue } = createEditorStore();
     store.setState({
@@ -53,7 +75,7 @@ describe("NoteEditor", () => {
     const element = document.createElement("div");
     document.body.append(element);
     root = createRoot(element);
-    act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} />));
+    act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} cursorNoticeEnabled={() => true} />));
     const view = EditorView.findFromDOM(element.querySelector<HTMLElement>(".cm-editor")!)!;
     act(() => {
       view.dispatch({ selection: { anchor: view.state.doc.length } });

@@ -8,7 +8,6 @@ import { pendingMovesOf } from "../documents/pendingMoves";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { isClipboardCommand } from "./clipboardMenu";
-import { cursorNoticeEnabled } from "./cursorNotice";
 import { listenForFindEvents } from "./findEvents";
 import type { MentionRowReader } from "./mentionCompletions";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";
@@ -28,11 +27,17 @@ export interface NoteEditorProps {
   onContextMenu(x: number, y: number): void;
   /** A plain right-click. */
   onQuickMenu(x: number, y: number): void;
+  /** Whether to show the ring at the cursor when the window gets the focus back; asked each time. */
+  cursorNoticeEnabled(): boolean;
   /** Reads the users of an institution for "@" mentions; without it none are offered. */
   mentionRows?: MentionRowReader;
 }
 
-function servicesFor(store: EditorStoreApi, enqueueFileWork: NoteEditorServices["enqueueFileWork"]): NoteEditorServices {
+function servicesFor(
+  store: EditorStoreApi,
+  enqueueFileWork: NoteEditorServices["enqueueFileWork"],
+  cursorNoticeEnabled: NoteEditorServices["cursorNoticeEnabled"],
+): NoteEditorServices {
   return {
     store,
     pendingMovesOf,
@@ -95,7 +100,14 @@ export function NoteEditor(props: NoteEditorProps) {
 
   useEffect(() => {
     const mentionRows = async (institutionId: string) => latest.current.mentionRows?.(institutionId) ?? null;
-    const services = { ...servicesFor(store, (task) => latest.current.enqueueFileWork(task)), mentionRows };
+    const services = {
+      ...servicesFor(
+        store,
+        (task) => latest.current.enqueueFileWork(task),
+        () => latest.current.cursorNoticeEnabled(),
+      ),
+      mentionRows,
+    };
     const created = new NoteEditorHost(element.current!, services, (): MenuCallbacks => latest.current);
     created.onSlashChange(setSlash);
     host.current = created;

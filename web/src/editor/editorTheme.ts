@@ -1,5 +1,6 @@
-// The look of the note editor. Every colour and size comes from the page variables that the
-// appearance settings write on the document root, each with a fallback for when it is unset.
+// The look of the note editor. Every colour comes from the page variables of the document root,
+// which the stylesheet's root rule defines before the appearance settings overwrite them; the type
+// sizes fall back to the default settings until those are first applied.
 // Indentation is counted in the base font's character widths, so larger heading type still lines
 // up with the outline.
 import { EditorView } from "@codemirror/view";
@@ -7,7 +8,6 @@ import { EditorView } from "@codemirror/view";
 const fontSize = "var(--editor-font-size, 15px)";
 const lineHeight = "var(--editor-line-height, 1.7)";
 const headingScale = (level: number): string => `var(--heading-${level}-scale, 1)`;
-const headingColours = ["#3a9cb5", "#4aa138", "#e29245", "#b58ae6", "#dc789b"];
 const dimmed = "color-mix(in oklab, var(--fg) 65%, var(--bg))";
 
 type Rules = Record<string, Record<string, string>>;
@@ -18,7 +18,7 @@ function levelRules(): Rules {
     rules[`.cm-line.cm-indent-${level}`] = { "--line-indent": `calc(${2 * level}ch + 2px)` };
   }
   for (let level = 1; level <= 5; level++) {
-    const colour = `var(--heading-${level}, ${headingColours[level - 1]})`;
+    const colour = `var(--heading-${level})`;
     rules[`.cm-line.cm-heading-${level}`] = {
       fontSize: `calc(${fontSize} * ${headingScale(level)})`,
       "--line-indent": `calc(${2 * (level - 1)}ch / ${headingScale(level)} + 2px)`,
@@ -51,16 +51,16 @@ const checkbox: Rules = {
     width: "12px",
     height: "12px",
     margin: "0",
-    border: "1.1px solid var(--checkbox-border, #77777e)",
+    border: "1.1px solid var(--checkbox-border)",
     borderRadius: "3px",
-    background: "var(--checkbox-bg, #222225)",
+    background: "var(--checkbox-bg)",
     position: "relative",
     cursor: "pointer",
     verticalAlign: "middle",
   },
   ".cm-task-checkbox:checked": {
-    background: "var(--checkbox-checked, #285f52)",
-    borderColor: "color-mix(in srgb, var(--checkbox-checked, #285f52) 55%, white)",
+    background: "var(--checkbox-checked)",
+    borderColor: "color-mix(in srgb, var(--checkbox-checked) 55%, white)",
   },
   ".cm-task-checkbox:checked::after": {
     content: '""',
@@ -81,15 +81,15 @@ const pills: Rules = {
     fontWeight: "600",
     borderTopLeftRadius: "6px",
     borderTopRightRadius: "6px",
-    background: "var(--pill-header, rgba(255, 255, 255, 0.05))",
-    boxShadow: "inset 1px 0 0 var(--pill-border, rgba(255,255,255,.14)), inset -1px 0 0 var(--pill-border, rgba(255,255,255,.14)), inset 0 1px 0 var(--pill-border, rgba(255,255,255,.14))",
+    background: "var(--pill-header)",
+    boxShadow: "inset 1px 0 0 var(--pill-border), inset -1px 0 0 var(--pill-border), inset 0 1px 0 var(--pill-border)",
     transition: "background-color 150ms, box-shadow 150ms",
     cursor: "pointer",
     position: "relative",
   },
   ".cm-line.cm-pill-body": {
-    background: "var(--pill-body, transparent)",
-    boxShadow: "inset 1px 0 0 var(--pill-border, rgba(255,255,255,.14)), inset -1px 0 0 var(--pill-border, rgba(255,255,255,.14))",
+    background: "var(--pill-body)",
+    boxShadow: "inset 1px 0 0 var(--pill-border), inset -1px 0 0 var(--pill-border)",
     color: "var(--fg)",
     fontWeight: "400",
     fontStyle: "normal",
@@ -97,19 +97,19 @@ const pills: Rules = {
   },
   ".cm-line.cm-pill-header.cm-pill-last, .cm-line.cm-pill-header.cm-pill-collapsed": {
     borderRadius: "6px",
-    boxShadow: "inset 0 0 0 1px var(--pill-border, rgba(255,255,255,.14))",
+    boxShadow: "inset 0 0 0 1px var(--pill-border)",
   },
-  ".cm-line.cm-pill-header.cm-pill-collapsed": { background: "var(--pill-collapsed, rgba(255, 255, 255, 0.1))" },
+  ".cm-line.cm-pill-header.cm-pill-collapsed": { background: "var(--pill-collapsed)" },
   ".cm-line.cm-pill-body.cm-pill-last": {
     borderBottomLeftRadius: "6px",
     borderBottomRightRadius: "6px",
-    boxShadow: "inset 1px 0 0 var(--pill-border, rgba(255,255,255,.14)), inset -1px 0 0 var(--pill-border, rgba(255,255,255,.14)), inset 0 -1px 0 var(--pill-border, rgba(255,255,255,.14))",
+    boxShadow: "inset 1px 0 0 var(--pill-border), inset -1px 0 0 var(--pill-border), inset 0 -1px 0 var(--pill-border)",
   },
   ".cm-line.cm-pill-header.cm-pill-checked": {
     color: dimmed,
-    background: "color-mix(in srgb, var(--pill-complete, #285f52) 76%, var(--bg))",
+    background: "color-mix(in srgb, var(--pill-complete) 76%, var(--bg))",
   },
-  ".cm-line.cm-pill-checked-body": { background: "color-mix(in srgb, var(--pill-complete, #285f52) 12%, transparent)" },
+  ".cm-line.cm-pill-checked-body": { background: "color-mix(in srgb, var(--pill-complete) 12%, transparent)" },
   ".cm-line.cm-pill-foldable": { paddingRight: "30px" },
   ".cm-line.cm-pill-foldable.cm-pill-collapsed": { paddingRight: "182px" },
   ".cm-pill-header-widget": {
@@ -126,7 +126,7 @@ const pills: Rules = {
     display: "inline-block",
     height: "15px",
     marginRight: "6px",
-    color: "var(--pill-collapsed-mark, oklch(72% 0.055 220))",
+    color: "var(--pill-collapsed-mark)",
     fontWeight: "700",
     letterSpacing: "-0.16em",
     userSelect: "none",
@@ -154,12 +154,12 @@ const pills: Rules = {
     width: "8px",
     height: "8px",
     marginRight: "4px",
-    border: "1px solid var(--checkbox-border, #77777e)",
+    border: "1px solid var(--checkbox-border)",
     borderRadius: "2px",
-    background: "var(--checkbox-bg, #222225)",
+    background: "var(--checkbox-bg)",
     position: "relative",
   },
-  ".cm-pill-stat-checkbox--filled": { background: "var(--checkbox-checked, #285f52)" },
+  ".cm-pill-stat-checkbox--filled": { background: "var(--checkbox-checked)" },
   ".cm-pill-stat-checkbox--filled::after": {
     content: '""',
     position: "absolute",

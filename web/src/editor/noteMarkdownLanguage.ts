@@ -27,11 +27,11 @@ export const noteMarkdownLanguage = support.language;
 
 /** The token colours of notes. */
 export const noteHighlightStyle = HighlightStyle.define([
-  { tag: tags.heading1, color: "var(--heading-1, #3a9cb5)", fontWeight: "700" },
-  { tag: tags.heading2, color: "var(--heading-2, #4aa138)", fontWeight: "700" },
-  { tag: tags.heading3, color: "var(--heading-3, #e29245)", fontWeight: "700" },
-  { tag: tags.heading4, color: "var(--heading-4, #b58ae6)", fontWeight: "700" },
-  { tag: tags.heading5, color: "var(--heading-5, #dc789b)", fontWeight: "700" },
+  { tag: tags.heading1, color: "var(--heading-1)", fontWeight: "700" },
+  { tag: tags.heading2, color: "var(--heading-2)", fontWeight: "700" },
+  { tag: tags.heading3, color: "var(--heading-3)", fontWeight: "700" },
+  { tag: tags.heading4, color: "var(--heading-4)", fontWeight: "700" },
+  { tag: tags.heading5, color: "var(--heading-5)", fontWeight: "700" },
   { tag: tags.heading6, fontWeight: "700" },
   { tag: tags.strong, fontWeight: "700" },
   { tag: tags.emphasis, fontStyle: "italic" },

@@ -6,6 +6,8 @@ import { mainWindowVaultPathOf } from "../documents/storeActions";
 import { mainTabsStorageKey } from "../documents/tabsSnapshot";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
+import { appearanceStorageKey, defaultAppearance } from "../appearance/appearanceSettings";
+import { builtInSkins } from "../appearance/builtInSkins";
 import { AppShell } from "./AppShell";
 import { closeSaveLimitMs, destroyFailedAlert, persistFailedAlert } from "./frameClose";
 import { inactiveClass } from "./frameFocus";
@@ -475,6 +477,35 @@ describe("the hosted views", () => {
       null,
       "x",
     ]);
+  });
+});
+
+describe("the appearance in the frame", () => {
+  const root = document.documentElement;
+  afterEach(() => {
+    root.removeAttribute("style");
+    root.classList.remove("editor-white-hover");
+  });
+
+  it("mounts the controls after the insert buttons, applies the saved skin and sends its accent", async () => {
+    const nord = builtInSkins.find((skin) => skin.name === "Nord")!;
+    localStorage.setItem(appearanceStorageKey, JSON.stringify({ ...defaultAppearance, colors: nord.colors, skin: "Nord" }));
+    const accents: unknown[] = [];
+    frame.h.commands["editor_native_accent"] = (args) => {
+      accents.push(args.accent);
+      return null;
+    };
+    frame.mount();
+    await settle();
+    const controls = document.querySelector(".topbar-tabs-row .topbar-editor-actions > .appearance-controls");
+    expect(controls?.previousElementSibling?.getAttribute("aria-label")).toBe("Insertar píldora");
+    expect(root.style.getPropertyValue("--bg")).toBe(nord.colors.background);
+    expect(root.style.getPropertyValue("--open-note")).toBe(nord.colors.openNote);
+    expect(accents).toContain(nord.colors.accent);
+    act(() => {
+      emitPageEvent(pageEvent.openAppearance, "palette");
+    });
+    expect(document.querySelector('.styles-modal[role="dialog"]')?.textContent).toContain("Estilos y colores");
   });
 });
 

@@ -10,6 +10,9 @@ import { AiConnector } from "../assistants/AiConnector";
 import { TessaroPanel } from "../assistants/TessaroPanel";
 import { getCloudClient } from "../cloud/cloudClient";
 import { TopBar } from "../topbar/TopBar";
+// The appearance controls after the top bar, whose stylesheet they then follow.
+import { AppearanceControls } from "../appearance/AppearanceControls";
+import { cursorNoticeEnabled } from "../appearance/cursorNotice";
 import { isFolderWindow } from "../documents/windowRegistry";
 import { FindBar } from "../editor/FindBar";
 import { NoteEditor } from "../editor/NoteEditor";
@@ -69,11 +72,11 @@ export function AppShell() {
   return (
     <div className="app">
       <div className="editor-host" ref={editorHost}>
-        <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} />
+        <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} cursorNoticeEnabled={cursorNoticeEnabled} />
       </div>
       {panelShown && <TessaroPanel store={services.store} onLogin={noSignIn} cloud={getCloudClient} />}
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
-      <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} />
+      <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} appearanceControls={<AppearanceControls />} />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
       {toast && (

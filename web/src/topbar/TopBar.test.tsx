@@ -23,6 +23,7 @@ function mount(): HTMLElement {
       onLogin={onLogin}
       onSignOut={onSignOut}
       aiConnector={<button type="button" className="handed-connector" />}
+      appearanceControls={<div className="handed-appearance" />}
     />,
   );
   return view.container;
@@ -304,6 +305,16 @@ describe("the AI connector", () => {
     const handed = find(".topbar-title-row .topbar-controls > .handed-connector");
     expect(handed).not.toBeNull();
     expect(handed!.nextElementSibling?.className).toBe("topbar-separator");
+  });
+});
+
+describe("the appearance controls", () => {
+  it("shows the controls the frame hands it in the tabs row, right after the insert buttons", () => {
+    mount();
+    const handed = find(".topbar-tabs-row .topbar-editor-actions > .handed-appearance");
+    expect(handed).not.toBeNull();
+    expect(handed!.previousElementSibling?.getAttribute("aria-label")).toBe("Insertar píldora");
+    expect(find(".topbar-title-row .handed-appearance")).toBeNull();
   });
 });
 

@@ -1,6 +1,6 @@
 // The window's own title band: the drag region and identity, the file actions, the active note's
 // save status, search, the AI connector and the account in the title row; the sidebar toggle,
-// the note's title and the insert buttons in the row below.
+// the note's title, the insert buttons and the appearance controls in the row below.
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { useStore } from "zustand";
 import { inDesktopShell } from "../shell/desktopShell";
@@ -29,6 +29,8 @@ export interface TopBarProps {
   onSignOut(): void;
   /** The AI connector, which the frame hands the bar to show in its title row. */
   aiConnector: ReactNode;
+  /** The appearance controls, which the frame hands the bar to show after the insert buttons. */
+  appearanceControls: ReactNode;
 }
 
 // A press that would move the focus out of the editor is stopped: the buttons act on the note
@@ -99,7 +101,7 @@ function AccountControl(props: {
 }
 
 /** The top bar of an editor window. */
-export function TopBar({ store, onLogin, onSignOut, aiConnector }: TopBarProps) {
+export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceControls }: TopBarProps) {
   const sidebarOpen = useStore(store, (state) => state.sidebarOpen);
   const session = useStore(store, (state) => state.session);
   const active = useStore(store, (state) => state.activeTab());
@@ -216,6 +218,7 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector }: TopBarProps) 
           >
             <PillIcon />
           </button>
+          {appearanceControls}
         </div>
       </div>
     </header>
