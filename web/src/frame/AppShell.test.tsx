@@ -263,6 +263,11 @@ describe("the collection panel over the editor", () => {
     expect(panel()?.nextElementSibling?.matches("aside.sidebar")).toBe(true);
     // Nobody is signed in: the panel asks for the account without reaching the cloud.
     expect(panel()?.textContent).toContain("Entrar con mi cuenta de Corvela");
+    // Its sign-in button opens the window's sign-in dialog.
+    expect(document.querySelector(".login-modal")).toBeNull();
+    const signIn = [...panel()!.querySelectorAll("button")].find((b) => b.textContent === "Entrar con mi cuenta de Corvela")!;
+    act(() => signIn.click());
+    expect(document.querySelector(".login-modal")).not.toBeNull();
 
     act(() => button().click());
     expect(panel()).toBeNull();

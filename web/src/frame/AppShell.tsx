@@ -1,7 +1,8 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
-import { useContext, useEffect, useRef, useState } from "react";
+import { useCallback, useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import { signOutAccount } from "../cloud/accountSession";
+import { LoginModal } from "../cloud/LoginModal";
 import { folderChoice } from "../documents/notesFolderChoice";
 import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -40,8 +41,6 @@ function setEditorInert(host: HTMLElement, inert: boolean): void {
 
 // The radial and quick menus are not part of the frame yet; a right-click opens nothing.
 const noMenu = (): void => {};
-// There is no sign-in dialog yet: the account button has nothing to open.
-const noSignIn = (): void => {};
 const signOut = (): void => void signOutAccount();
 
 /** The first-run folder question: asked only in the main window, until it has been answered. */
@@ -62,6 +61,9 @@ export function AppShell() {
   const find = useFindBar();
   // Decided once at mount: answering the question hides it for good.
   const [askFolder, setAskFolder] = useState(folderQuestionPending);
+  // The sign-in dialog, asked for by the top bar's account button and the collection panel.
+  const [signingIn, setSigningIn] = useState(false);
+  const openSignIn = useCallback(() => setSigningIn(true), []);
 
   useEffect(() => {
     if (editorHost.current) setEditorInert(editorHost.current, panelShown);
@@ -74,11 +76,12 @@ export function AppShell() {
       <div className="editor-host" ref={editorHost}>
         <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} cursorNoticeEnabled={cursorNoticeEnabled} />
       </div>
-      {panelShown && <TessaroPanel store={services.store} onLogin={noSignIn} cloud={getCloudClient} />}
+      {panelShown && <TessaroPanel store={services.store} onLogin={openSignIn} cloud={getCloudClient} />}
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
-      <TopBar store={services.store} onLogin={noSignIn} onSignOut={signOut} aiConnector={<AiConnector />} appearanceControls={<AppearanceControls />} />
+      <TopBar store={services.store} onLogin={openSignIn} onSignOut={signOut} aiConnector={<AiConnector />} appearanceControls={<AppearanceControls />} />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
+      {signingIn && <LoginModal store={services.store} onClose={() => setSigningIn(false)} />}
       {toast && (
         <div key={toast.serial} className={`toast ${toast.kind}`}>
           {toast.message}
