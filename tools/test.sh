@@ -11,7 +11,8 @@ export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=true
 npm ci --prefix tests/e2e --no-audit --no-fund
 npm ci --prefix tests/cloud --no-audit --no-fund
 
-# The cloud stand-in serves the page's cloud tests; the trap stops it however the script ends.
+# The cloud stand-in serves the page's cloud tests and the end-to-end tests, on the port of the
+# test deployment that the test build points at; the trap stops it however the script ends.
 standin_folder=$(mktemp -d)
 standin_pid=
 stop_standin() {
@@ -36,7 +37,7 @@ npm run --prefix web test
 echo "== cloud stand-in, and the page's tests against it"
 npm test --prefix tests/cloud
 standin_state="$standin_folder/state.json"
-node tests/cloud/start.mjs --port 0 --state "$standin_state" >"$standin_folder/log" 2>&1 &
+node tests/cloud/start.mjs --state "$standin_state" >"$standin_folder/log" 2>&1 &
 standin_pid=$!
 for _ in $(seq 600); do
   [ -f "$standin_state" ] && break
@@ -49,7 +50,6 @@ for _ in $(seq 600); do
 done
 [ -f "$standin_state" ] || { cat "$standin_folder/log" >&2; echo "error: the cloud stand-in did not start in time" >&2; exit 1; }
 TESSARO_CLOUD_STANDIN="$standin_state" npm run --prefix web test:cloud
-stop_standin
 
 echo "== test build of the program (dialogs from a script, loopback deployment)"
 deployment="$top/tests/fixtures/deployment-loopback.json"
@@ -59,5 +59,5 @@ cmake -S . -B build-test -G Ninja -DTESSARO_TEST_HOOKS=ON -DTESSARO_TESTS=OFF \
 cmake --build build-test --target corvela-tessaro
 
 echo "== end-to-end tests"
-TESSARO_BINARY="$top/build-test/corvela-tessaro" \
+TESSARO_BINARY="$top/build-test/corvela-tessaro" TESSARO_CLOUD_STANDIN="$standin_state" \
   xvfb-run -a -s "-screen 0 1400x1000x24" npm run --prefix tests/e2e test
