@@ -97,7 +97,7 @@ describe('the personal collection and the notes chat', () => {
   const buttonNamed = (text) => script(
     'return [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0]) ?? null', text);
   const rpcCalls = async () => (await standin.requests())
-    .filter((r) => r.path.startsWith('/rest/v1/rpc/')).map((r) => r.path.slice('/rest/v1/rpc/'.length));
+    .filter((r) => r.method === 'POST' && r.path.startsWith('/rest/v1/rpc/')).map((r) => r.path.slice('/rest/v1/rpc/'.length));
   const chatRows = async () => (await standin.rows('notes_chat_messages'))
     .sort((a, b) => String(a.created_at).localeCompare(String(b.created_at)))
     .map((row) => [row.role, row.content]);
@@ -120,10 +120,10 @@ describe('the personal collection and the notes chat', () => {
 
     await eventually(async () => (await itemTexts()).join() === 'Comprar tizas para el aula', 'the stored item in the list', 15000);
     assert.equal(await script('return document.querySelector(".tessaro-panel-count").textContent'), '1 elemento');
-    // Every load asks who the owner is, then lists (the account reaching the store may start more than one).
+    // The owner, then the list; the channel's join may ask for the list once more.
     const loads = await rpcCalls();
-    assert.equal(loads[0], 'tessaro_yo');
-    assert.deepEqual([...new Set(loads)].sort(), ['tessaro_listar', 'tessaro_yo']);
+    assert.deepEqual(loads.slice(0, 2), ['tessaro_yo', 'tessaro_listar']);
+    assert.deepEqual([...new Set(loads.slice(1))], ['tessaro_listar']);
 
     const add = await find('.tessaro-panel-add input');
     await add.sendKeys('Reunión de padres el viernes', Key.ENTER);
