@@ -2,7 +2,8 @@
 // stand-in (tests/cloud; TESSARO_CLOUD_STANDIN names its state file) with a stand-in `codex` on
 // the program's PATH and no `claude`: the panel opens from the sidebar's foot, lists and adds
 // through the remote procedures, takes another device's item from the realtime channel, and the
-// chat answers, cancels a question left running and says when a tool is missing.
+// chat answers, cancels a question left running, says when a tool is missing and opens the
+// connector for it.
 import assert from 'node:assert/strict';
 import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -192,7 +193,7 @@ describe('the personal collection and the notes chat', () => {
     assert.deepEqual((await chatRows()).map(([role]) => role), ['user', 'assistant', 'user']);
   });
 
-  test('with the chosen tool missing, the chat says so and its connect button opens the connector on it', async () => {
+  test('with the chosen tool missing, the chat says so and opens the connector on it, which closes once the tool is ready', async () => {
     await chatReady();
     await (await eventually(() => script(
       'return [...document.querySelectorAll(".tessaro-chat-provider")].find((b) => b.textContent.includes("Claude")) ?? null'),
@@ -208,5 +209,21 @@ describe('the personal collection and the notes chat', () => {
     await eventually(async () => /Primero instalá Claude en esta computadora\./.test(
       await script('return document.querySelector(".ai-connector-popover")?.textContent ?? ""')), `the install hint (shown: ${hint})`, 10000);
     assert.equal(JSON.parse(await script('return localStorage.getItem("corvela_editor_ai")')).provider, 'claude');
+
+    // Installed and signed in with a subscription, the connector's check makes the chat ready: the
+    // connector the chat opened closes and hands the focus to the question box.
+    await writeFile(join(tools.bin, 'claude'), `#!/bin/sh
+case "$1" in
+  --version) echo '2.1.0 (Claude Code)';;
+  --help) echo '  --tools <tools...>  --setting-sources <sources>';;
+  auth) echo '{"loggedIn": true, "authMethod": "claude.ai"}';;
+esac
+`, { mode: 0o755 });
+    await (await buttonNamed('Revisar')).click();
+    await eventually(() => script('return document.querySelector(".ai-connector-popover") === null'), 'the connector to close', 15000);
+    await eventually(() => script('return document.activeElement === document.querySelector(".tessaro-chat-ask textarea")'),
+      'the focus in the question box');
+    assert.equal(await script('return document.querySelector(".tessaro-chat-note")'), null);
+    assert.equal(await script('return document.querySelector(".tessaro-chat-ask textarea").disabled'), false);
   });
 });
