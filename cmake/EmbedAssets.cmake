@@ -12,9 +12,10 @@
 # (shell::embedded_page_assets()) that links tessaro_page_runtime publicly.
 #
 # Needs the pkg-config targets PkgConfig::BROTLI (libbrotlienc, libbrotlidec) and
-# PkgConfig::SODIUM.
+# PkgConfig::SODIUM, the shell's core (tessaro_shell_core) and cmake/FolderLibraries.cmake.
 
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/FolderLibraries.cmake)
 
 cmake_path(SET _tessaro_embed_root NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/..")
 set(_tessaro_assets_dir "${_tessaro_embed_root}/shell/assets")
@@ -23,8 +24,8 @@ add_library(tessaro_page_runtime STATIC
   "${_tessaro_assets_dir}/asset_lookup.cpp"
   "${_tessaro_assets_dir}/brotli.cpp"
   "${_tessaro_assets_dir}/served_asset.cpp")
-target_include_directories(tessaro_page_runtime PUBLIC "${_tessaro_embed_root}")
-target_link_libraries(tessaro_page_runtime PUBLIC PkgConfig::BROTLI)
+tessaro_expose_folder(tessaro_page_runtime shell/assets)
+target_link_libraries(tessaro_page_runtime PUBLIC tessaro_shell_core PRIVATE PkgConfig::BROTLI)
 target_compile_features(tessaro_page_runtime PUBLIC cxx_std_23)
 
 add_library(tessaro_page_embedder STATIC
@@ -32,8 +33,8 @@ add_library(tessaro_page_embedder STATIC
   "${_tessaro_assets_dir}/media_type.cpp"
   "${_tessaro_assets_dir}/page_reader.cpp"
   "${_tessaro_assets_dir}/table_source.cpp")
-target_include_directories(tessaro_page_embedder PUBLIC "${_tessaro_embed_root}")
-target_link_libraries(tessaro_page_embedder PUBLIC PkgConfig::BROTLI PkgConfig::SODIUM)
+tessaro_expose_folder(tessaro_page_embedder shell/assets)
+target_link_libraries(tessaro_page_embedder PUBLIC tessaro_shell_core PRIVATE PkgConfig::BROTLI PkgConfig::SODIUM)
 target_compile_features(tessaro_page_embedder PUBLIC cxx_std_23)
 
 add_executable(tessaro_embed_page "${_tessaro_assets_dir}/embed_page.cpp")

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "config/embedded_data.h"
-#include "config/json_reader.h"
-#include "config/strict_json.h"
 #include "config/web_address.h"
+#include "shell/core/json_reader.h"
+#include "shell/core/strict_json.h"
 
 namespace config {
 namespace {
@@ -66,11 +66,11 @@ shell::Result<Json> fill_template(const Json& value, const Deployment& deploymen
 
 shell::Result<Json> read_updater(const Json& plugins, const Deployment& deployment) {
   // The update service is the only one with settings of its own.
-  ObjectReader reader(plugins, "app.json: plugins");
+  shell::ObjectReader reader(plugins, "app.json: plugins");
   const Json& updater = reader.object("updater");
   if (auto read = reader.finish(); !read) return std::unexpected(read.error());
 
-  ObjectReader settings(updater, "app.json: plugins.updater");
+  shell::ObjectReader settings(updater, "app.json: plugins.updater");
   std::vector<std::string> endpoints = settings.texts("endpoints");
   settings.text("pubkey");
   if (endpoints.empty()) settings.fail("needs an endpoint");
@@ -87,15 +87,15 @@ shell::Result<Json> read_updater(const Json& plugins, const Deployment& deployme
 }
 
 shell::Result<AppConfig> build(const ConfigSources& sources) {
-  auto app = parse_strict_json(sources.app, "app.json");
+  auto app = shell::parse_strict_json(sources.app, "app.json");
   if (!app) return std::unexpected(app.error());
-  auto deployment_json = parse_strict_json(sources.deployment, "deployment file");
+  auto deployment_json = shell::parse_strict_json(sources.deployment, "deployment file");
   if (!deployment_json) return std::unexpected(deployment_json.error());
-  auto vocabulary = parse_strict_json(sources.permissions, "permissions.json");
+  auto vocabulary = shell::parse_strict_json(sources.permissions, "permissions.json");
   if (!vocabulary) return std::unexpected(vocabulary.error());
   std::vector<Json> capabilities;
   for (std::string_view text : sources.capabilities) {
-    auto capability = parse_strict_json(text, "capability file");
+    auto capability = shell::parse_strict_json(text, "capability file");
     if (!capability) return std::unexpected(capability.error());
     capabilities.push_back(std::move(*capability));
   }
@@ -105,7 +105,7 @@ shell::Result<AppConfig> build(const ConfigSources& sources) {
   if (!deployment) return std::unexpected(deployment.error());
   config.deployment = std::move(*deployment);
 
-  ObjectReader reader(*app, "app.json");
+  shell::ObjectReader reader(*app, "app.json");
   config.product_name = reader.text("productName");
   config.version = reader.text("version");
   config.identifier = reader.text("identifier");
@@ -121,7 +121,7 @@ shell::Result<AppConfig> build(const ConfigSources& sources) {
   if (config.product_name.empty() || config.identifier.empty()) reader.fail("the identity is incomplete");
   if (auto read = reader.finish(); !read) return std::unexpected(read.error());
 
-  ObjectReader build_reader(build_settings, "app.json: build");
+  shell::ObjectReader build_reader(build_settings, "app.json: build");
   config.dev_url = build_reader.text("devUrl");
   if (build_reader.text("frontendDist").empty()) build_reader.fail("\"frontendDist\" must not be empty");
   if (auto read = build_reader.finish(); !read) return std::unexpected(read.error());
@@ -129,7 +129,7 @@ shell::Result<AppConfig> build(const ConfigSources& sources) {
     return shell::fail("app.json: build.devUrl: " + address.error().message);
   }
 
-  ObjectReader bundle_reader(bundle, "app.json: bundle");
+  shell::ObjectReader bundle_reader(bundle, "app.json: bundle");
   bundle_reader.texts("icons");
   if (auto read = bundle_reader.finish(); !read) return std::unexpected(read.error());
 
@@ -137,7 +137,7 @@ shell::Result<AppConfig> build(const ConfigSources& sources) {
   if (!window_list) return std::unexpected(window_list.error());
   config.windows = std::move(*window_list);
 
-  ObjectReader security_reader(security, "app.json: security");
+  shell::ObjectReader security_reader(security, "app.json: security");
   const Json& directives = security_reader.array("csp");
   if (auto read = security_reader.finish(); !read) return std::unexpected(read.error());
   auto policy = render_security_policy(directives, config.deployment);

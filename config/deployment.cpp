@@ -1,8 +1,8 @@
 #include "config/deployment.h"
 
-#include "config/json_reader.h"
 #include "config/updater_key.h"
 #include "config/web_address.h"
+#include "shell/core/json_reader.h"
 
 namespace config {
 namespace {
@@ -30,7 +30,7 @@ shell::Status check_address(std::string_view key, std::string_view text, PathRul
 }  // namespace
 
 shell::Result<Deployment> parse_deployment(const shell::Json& settings) {
-  ObjectReader reader(settings, "deployment");
+  shell::ObjectReader reader(settings, "deployment");
   Deployment deployment;
   deployment.download_site_url = reader.text("downloadSiteUrl");
   deployment.updater_pubkey = reader.text("updaterPubkey");

@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "config/json_reader.h"
+#include "shell/core/json_reader.h"
 
 namespace config {
 namespace {
@@ -59,7 +59,7 @@ shell::Result<Vocabulary> read_vocabulary(const Json& vocabulary) {
   if (!vocabulary.is_object()) return shell::fail("permissions.json: must be an object");
   Vocabulary result;
   for (const auto& [id, entry] : vocabulary.items()) {
-    ObjectReader reader(entry, "permissions.json: " + id);
+    shell::ObjectReader reader(entry, "permissions.json: " + id);
     if (!valid_identifier(id)) reader.fail("bad identifier");
     reader.text("description");
     Definition definition;
@@ -128,7 +128,7 @@ shell::Result<Grant> read_grant(const Json& entry, const Vocabulary& vocabulary,
   if (entry.is_string()) {
     grant.identifier = entry.get<std::string>();
   } else {
-    ObjectReader reader(entry, where);
+    shell::ObjectReader reader(entry, where);
     grant.identifier = reader.text("identifier");
     const Json& allow = reader.array("allow");
     if (auto read = reader.finish(); !read) return std::unexpected(read.error());
@@ -168,7 +168,7 @@ shell::Result<PermissionTable> PermissionTable::resolve(const Json& vocabulary_j
   PermissionTable table;
   std::set<std::string> capability_ids;
   for (const Json& capability : capabilities) {
-    ObjectReader reader(capability, "capability");
+    shell::ObjectReader reader(capability, "capability");
     std::string id = reader.text("identifier");
     reader.text("description");
     std::vector<std::string> patterns = reader.texts("windows");

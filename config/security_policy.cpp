@@ -1,9 +1,9 @@
 #include "config/security_policy.h"
 
 #include "config/embedded_data.h"
-#include "config/json_reader.h"
-#include "config/strict_json.h"
 #include "config/web_address.h"
+#include "shell/core/json_reader.h"
+#include "shell/core/strict_json.h"
 
 namespace config {
 namespace {
@@ -57,7 +57,7 @@ shell::Result<std::string> render_security_policy(const shell::Json& directives,
   }
   std::string policy;
   for (std::size_t i = 0; i < directives.size(); ++i) {
-    ObjectReader reader(directives[i], "security policy: directive " + std::to_string(i));
+    shell::ObjectReader reader(directives[i], "security policy: directive " + std::to_string(i));
     std::string name = reader.text("directive");
     std::vector<std::string> sources = reader.texts("sources");
     if (!valid_directive_name(name)) reader.fail("bad directive name");
@@ -78,7 +78,7 @@ shell::Result<std::string> render_security_policy(const shell::Json& directives,
 }
 
 std::string content_security_policy(const Deployment& deployment) {
-  auto app = parse_strict_json(embedded::app_json(), "app.json");
+  auto app = shell::parse_strict_json(embedded::app_json(), "app.json");
   if (!app || !app->is_object()) return std::string(kDenyAll);
   auto security = app->find("security");
   if (security == app->end() || !security->is_object()) return std::string(kDenyAll);

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "config/base64.h"
+#include "shell/core/base64.h"
 
 namespace config {
 
 shell::Status check_updater_pubkey(std::string_view pubkey) {
   auto refuse = [](std::string why) { return shell::fail("updaterPubkey: " + why); };
   if (pubkey.size() != 152) return refuse("must be 152 characters long");
-  auto file = decode_base64(pubkey);
+  auto file = shell::decode_base64(pubkey);
   if (!file) return refuse("is not standard base64");
 
   std::string_view lines(*file);
@@ -21,7 +21,7 @@ shell::Status check_updater_pubkey(std::string_view pubkey) {
   if (!lines.substr(0, newline).starts_with("untrusted comment:")) {
     return refuse("the first line must be an untrusted comment");
   }
-  auto key = decode_base64(lines.substr(newline + 1));
+  auto key = shell::decode_base64(lines.substr(newline + 1));
   if (!key || key->size() != 42 || !key->starts_with("Ed")) {
     return refuse("the second line must be a minisign Ed25519 public key");
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "config/json_reader.h"
+#include "shell/core/json_reader.h"
 
 namespace config {
 namespace {
@@ -41,7 +41,7 @@ const std::vector<std::pair<std::string_view, Json>>& fixed_window_settings() {
 }
 
 shell::Result<WindowConfig> read_window(const Json& entry, std::string where) {
-  ObjectReader reader(entry, std::move(where));
+  shell::ObjectReader reader(entry, std::move(where));
   WindowConfig window;
   window.label = reader.text("label");
   window.url = reader.text("url");

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh machine, builds, and runs every test: native (ctest), page
-# (vitest, also against the cloud stand-in of tests/cloud) and end to end (the real program under
-# Xvfb, driven through WebKitWebDriver).
+# Sets everything up on a fresh machine, builds, and runs every test: native (ctest, then again
+# under ASan with UBSan and under ThreadSanitizer), the page's layer check, page (vitest, also
+# against the cloud stand-in of tests/cloud) and end to end (the real program under Xvfb, driven
+# through WebKitWebDriver).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -27,6 +28,17 @@ trap stop_standin EXIT
 
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
+
+# The same tests twice more, with the project's own code instrumented: AddressSanitizer with
+# UndefinedBehaviorSanitizer, then ThreadSanitizer (the two cannot share a build). Only the
+# test binary is built; whisper.cpp's objects come from the compiler cache of the build above.
+for sanitizer in asan:address,undefined tsan:thread; do
+  folder="build-${sanitizer%%:*}" checks="${sanitizer#*:}"
+  echo "== native tests under -fsanitize=$checks ($folder)"
+  cmake -S . -B "$folder" -G Ninja -DTESSARO_SANITIZE="$checks"
+  cmake --build "$folder" --target tessaro_tests
+  ctest --test-dir "$folder" --output-on-failure -j "$(nproc)"
+done
 
 echo "== layer check of the page"
 npm run --prefix web check:layers

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 
+#include "config/version.h"
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
 #include "shell/host/host_window.h"
@@ -103,7 +104,8 @@ Status WindowHost::build() {
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, WindowHost* host) {
                        WebKitApplicationInfo* info = webkit_application_info_new();
                        webkit_application_info_set_name(info, host->config_.product_name.c_str());
-                       webkit_application_info_set_version(info, 1, 6, 16);
+                       webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                                           config::kVersionPatch);
                        webkit_automation_session_set_application_info(session, info);
                        webkit_application_info_unref(info);
                        g_signal_connect(session, "create-web-view",

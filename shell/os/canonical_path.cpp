@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <deque>
+#include <memory>
+
+#include "shell/core/os_error.h"
+#include "shell/core/path.h"
 
 namespace shell {
 namespace {
@@ -13,31 +17,21 @@ namespace {
 // The kernel's own limit (MAXSYMLINKS), so a chain the kernel would walk is walked here too.
 constexpr int kMaxSymlinkHops = 40;
 
-std::unexpected<Error> os_failure(int err) {
-  // strerrordesc_np is the English text whatever locale GTK has set, and needs no buffer.
-  const char* text = ::strerrordesc_np(err);
-  return fail(text != nullptr ? text : "Unknown error " + std::to_string(err), err);
-}
-
-// Components of a "/"-separated text, without empty ones and without ".".
-std::vector<std::string> split_components(std::string_view path) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    std::string_view part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.emplace_back(part);
-    start = end + 1;
+// The names of a path (shell/core/path.h), without the root: where a walk starts is decided
+// apart, by whether the text is absolute.
+std::vector<std::string> names_of(std::string_view path) {
+  std::vector<std::string> names;
+  for (std::string_view part : path_components(path)) {
+    if (part != "/") names.emplace_back(part);
   }
-  return parts;
+  return names;
 }
 
 Result<std::string> read_link(const std::string& path) {
   std::string target(256, '\0');
   for (;;) {
     ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return os_failure(errno);
+    if (length < 0) return os_error(errno);
     if (static_cast<std::size_t>(length) < target.size()) {
       target.resize(static_cast<std::size_t>(length));
       return target;
@@ -62,7 +56,7 @@ Result<std::string> resolve(std::vector<std::string> components) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       // "missing/.." is not the folder itself for the kernel: it fails on "missing".
-      if (lookup_errno != 0) return os_failure(lookup_errno);
+      if (lookup_errno != 0) return os_error(lookup_errno);
       std::size_t slash = resolved.rfind('/');
       resolved.erase(slash == std::string::npos ? 0 : slash);
       continue;
@@ -82,12 +76,12 @@ Result<std::string> resolve(std::vector<std::string> components) {
       resolved = std::move(candidate);
       continue;
     }
-    if (++hops > kMaxSymlinkHops) return os_failure(ELOOP);
+    if (++hops > kMaxSymlinkHops) return os_error(ELOOP);
     auto target = read_link(candidate);
     if (!target) return std::unexpected(target.error());
-    if (target->empty()) return os_failure(ENOENT);
+    if (target->empty()) return os_error(ENOENT);
     if ((*target)[0] == '/') resolved.clear();
-    std::vector<std::string> target_parts = split_components(*target);
+    std::vector<std::string> target_parts = names_of(*target);
     pending.insert(pending.begin(), std::make_move_iterator(target_parts.begin()),
                    std::make_move_iterator(target_parts.end()));
   }
@@ -100,7 +94,7 @@ Result<std::string> canonicalize(std::string_view path, FinalComponent mode) {
   if (path.empty() || path.front() != '/') return fail("path is not absolute");
   // A NUL would end the text the system sees before the text that was checked ends.
   if (path.find('\0') != std::string_view::npos) return fail("path contains a NUL character");
-  std::vector<std::string> components = split_components(path);
+  std::vector<std::string> components = names_of(path);
   for (const std::string& part : components) {
     if (part == "..") return fail("path traversal is not allowed");
   }
@@ -114,10 +108,16 @@ Result<std::string> canonicalize(std::string_view path, FinalComponent mode) {
   return *parent + last;
 }
 
-bool same_components(std::string_view a, std::string_view b) {
-  bool a_absolute = !a.empty() && a.front() == '/';
-  bool b_absolute = !b.empty() && b.front() == '/';
-  return a_absolute == b_absolute && split_components(a) == split_components(b);
+std::optional<std::string> existing_canonical(std::string_view path) {
+  if (!is_absolute_path(path) || path.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string text(path);
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(text.c_str(), nullptr), &std::free);
+  if (!resolved) return std::nullopt;
+  return std::string(resolved.get());
+}
+
+std::string canonical_or_given(std::string_view text) {
+  return existing_canonical(text).value_or(std::string(text));
 }
 
 }  // namespace shell

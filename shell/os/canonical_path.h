@@ -3,6 +3,7 @@
 // operation somewhere the check never looked.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,12 @@ enum class FinalComponent {
 /// Fails with errno ELOOP after 40 links, as the kernel does.
 Result<std::string> canonicalize(std::string_view path, FinalComponent mode);
 
-/// Whether two paths name the same components, split on "/" only: repeated "/", a trailing "/"
-/// and "." components do not count; letter case does. An absolute path never equals a relative one.
-bool same_components(std::string_view a, std::string_view b);
+/// The real path of an existing entry, every link resolved, as realpath(3) gives it; none when
+/// the path is relative or the entry cannot be reached. A relative path is refused because the
+/// program's working folder means nothing to the page that sent it.
+std::optional<std::string> existing_canonical(std::string_view path);
+
+/// The canonical form of the entry when there is one, else the text exactly as given.
+std::string canonical_or_given(std::string_view text);
 
 }  // namespace shell

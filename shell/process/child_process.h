@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "shell/core/error.h"
-#include "shell/process/unique_fd.h"
+#include "shell/core/file_descriptor.h"
 
 namespace shell {
 

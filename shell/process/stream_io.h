@@ -1,11 +1,8 @@
-// Reading a tool's output with a cap, and writing its input whole.
+// Reading a tool's output with a cap (shell/core/file_descriptor.h writes its input whole).
 #pragma once
 
 #include <cstddef>
 #include <string>
-#include <string_view>
-
-#include "shell/core/error.h"
 
 namespace shell {
 
@@ -19,9 +16,5 @@ struct CappedRead {
 /// Reads `fd` until the end of the stream, a read failure or `limit` bytes, whichever comes
 /// first. The descriptor is left open: the caller decides when the writer sees it close.
 CappedRead read_capped(int fd, std::size_t limit);
-
-/// Writes all of `bytes`, across partial writes. A closed reader is an error (EPIPE), not a
-/// signal, since the program ignores SIGPIPE.
-Status write_all(int fd, std::string_view bytes);
 
 }  // namespace shell

@@ -14,6 +14,8 @@
 #include <random>
 #include <utility>
 
+#include "shell/core/file_descriptor.h"
+#include "shell/core/os_error.h"
 #include "shell/os/canonical_path.h"
 
 namespace shell::fs_ops {
@@ -22,34 +24,6 @@ namespace {
 constexpr std::string_view kTemporaryMarker = ".tessaro-tmp-";
 constexpr std::size_t kMaxNameBytes = 255;  // NAME_MAX of every Linux file system we meet
 constexpr std::size_t kReadChunk = 64 * 1024;
-
-std::unexpected<Error> os_failure(int err) {
-  // strerrordesc_np is the English text whatever locale GTK has set, and needs no buffer.
-  const char* text = ::strerrordesc_np(err);
-  return fail(text != nullptr ? text : "Unknown error " + std::to_string(err), err);
-}
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
-  /// Closing is where some file systems (NFS) report a failed write, so it is checked.
-  Status close() {
-    if (::close(release()) != 0 && errno != EINTR) return os_failure(errno);
-    return {};
-  }
-
- private:
-  int fd_;
-};
 
 struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
@@ -101,34 +75,22 @@ std::string random_hex(std::size_t bytes) {
   return hex;
 }
 
-Status write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return os_failure(errno);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
-
 // A rename or a new name is only durable once the folder holding it is synced.
 Status sync_folder(const std::string& folder) {
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return os_failure(errno);
+  if (fd.get() < 0) return os_error(errno);
   // Some file systems cannot sync a folder and say EINVAL; the data itself is synced by then.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) return os_failure(errno);
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) return os_error(errno);
   return {};
 }
 
 Status write_new_file(const std::string& path, std::string_view bytes) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return os_failure(errno);
+  if (fd.get() < 0) return os_error(errno);
   // From here the name is ours: a failed write must not leave a truncated file holding it.
   CreatedFile created(path);
   if (auto done = write_all(fd.get(), bytes); !done) return done;
-  if (::fsync(fd.get()) != 0) return os_failure(errno);
+  if (::fsync(fd.get()) != 0) return os_error(errno);
   if (auto closed = fd.close(); !closed) return closed;
   created.keep();
   return sync_folder(split_parent(path).first);
@@ -142,7 +104,7 @@ Status write_replacing(const std::string& path, std::string_view bytes) {
 
   struct stat existing {};
   bool replacing = ::stat(target->c_str(), &existing) == 0;
-  if (!replacing && errno != ENOENT) return os_failure(errno);
+  if (!replacing && errno != ENOENT) return os_error(errno);
 
   int fd = -1;
   std::string temporary;
@@ -152,7 +114,7 @@ Status write_replacing(const std::string& path, std::string_view bytes) {
     // being replaced is copied below, before any byte is written.
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 replacing ? 0600 : 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 8)) return os_failure(errno);
+    if (fd < 0 && (errno != EEXIST || attempt == 8)) return os_error(errno);
   }
   UniqueFd file(fd);
   CreatedFile created(temporary);
@@ -163,12 +125,12 @@ Status write_replacing(const std::string& path, std::string_view bytes) {
     if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
       (void)::fchown(file.get(), existing.st_uid, existing.st_gid);
     }
-    if (::fchmod(file.get(), existing.st_mode & 07777) != 0) return os_failure(errno);
+    if (::fchmod(file.get(), existing.st_mode & 07777) != 0) return os_error(errno);
   }
   if (auto done = write_all(file.get(), bytes); !done) return done;
-  if (::fsync(file.get()) != 0) return os_failure(errno);
+  if (::fsync(file.get()) != 0) return os_error(errno);
   if (auto closed = file.close(); !closed) return closed;
-  if (::rename(temporary.c_str(), target->c_str()) != 0) return os_failure(errno);
+  if (::rename(temporary.c_str(), target->c_str()) != 0) return os_error(errno);
   created.keep();
   return sync_folder(folder);
 }
@@ -179,7 +141,7 @@ Status remove_contents(int folder_fd) {
   if (!stream) {
     int err = errno;
     ::close(folder_fd);
-    return os_failure(err);
+    return os_error(err);
   }
   int fd = ::dirfd(stream.get());
   // Names first: removing entries while reading the folder may make readdir skip some.
@@ -190,25 +152,25 @@ Status remove_contents(int folder_fd) {
     if (name != "." && name != "..") names.emplace_back(name);
     errno = 0;
   }
-  if (errno != 0) return os_failure(errno);
+  if (errno != 0) return os_error(errno);
 
   for (const std::string& name : names) {
     struct stat info {};
     if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
-      return os_failure(errno);
+      return os_error(errno);
     }
     if (S_ISDIR(info.st_mode)) {
       int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child >= 0) {
         if (auto emptied = remove_contents(child); !emptied) return emptied;
-        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) return os_failure(errno);
+        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) return os_error(errno);
         continue;
       }
       // Swapped for a link (ELOOP) or a file (ENOTDIR) since fstatat: unlink that instead.
-      if (errno != ELOOP && errno != ENOTDIR) return os_failure(errno);
+      if (errno != ELOOP && errno != ENOTDIR) return os_error(errno);
     }
-    if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) return os_failure(errno);
+    if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) return os_error(errno);
   }
   return {};
 }
@@ -217,12 +179,12 @@ Status remove_contents(int folder_fd) {
 
 Result<std::vector<DirEntry>> read_dir(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return os_failure(errno);
+  if (fd < 0) return os_error(errno);
   DirStream stream(::fdopendir(fd));
   if (!stream) {
     int err = errno;
     ::close(fd);
-    return os_failure(err);
+    return os_error(err);
   }
   std::vector<DirEntry> entries;
   errno = 0;
@@ -234,7 +196,7 @@ Result<std::vector<DirEntry>> read_dir(const std::string& path) {
     }
     struct stat info {};
     if (::fstatat(::dirfd(stream.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return os_failure(errno);
+      if (errno != ENOENT) return os_error(errno);
       errno = 0;  // removed while listing: it is no entry any more
       continue;
     }
@@ -242,13 +204,13 @@ Result<std::vector<DirEntry>> read_dir(const std::string& path) {
                        S_ISLNK(info.st_mode)});
     errno = 0;
   }
-  if (errno != 0) return os_failure(errno);
+  if (errno != 0) return os_error(errno);
   return entries;
 }
 
 Result<std::string> read_bytes(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_failure(errno);
+  if (fd.get() < 0) return os_error(errno);
   std::string bytes;
   struct stat info {};
   if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
@@ -259,7 +221,7 @@ Result<std::string> read_bytes(const std::string& path) {
     ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return os_failure(errno);
+      return os_error(errno);
     }
     if (count == 0) return bytes;
     bytes.append(chunk, static_cast<std::size_t>(count));
@@ -273,37 +235,37 @@ Status write_bytes(const std::string& path, std::string_view bytes, WriteMode mo
 Status make_dir(const std::string& path, bool recursive) {
   if (::mkdir(path.c_str(), 0777) == 0) return {};
   int err = errno;
-  if (!recursive) return os_failure(err);
+  if (!recursive) return os_error(err);
   auto is_folder = [&path] {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   };
-  if (err == EEXIST) return is_folder() ? Status{} : os_failure(EEXIST);
-  if (err != ENOENT) return os_failure(err);
+  if (err == EEXIST) return is_folder() ? Status{} : os_error(EEXIST);
+  if (err != ENOENT) return os_error(err);
 
   auto [parent, name] = split_parent(path);
-  if (parent == path || name.empty()) return os_failure(err);
+  if (parent == path || name.empty()) return os_error(err);
   if (auto made = make_dir(parent, true); !made) return made;
   if (::mkdir(path.c_str(), 0777) == 0) return {};
   err = errno;
   // Someone else made it meanwhile: that is what was asked for.
   if (err == EEXIST && is_folder()) return {};
-  return os_failure(err);
+  return os_error(err);
 }
 
 Status remove(const std::string& path, bool recursive) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return os_failure(errno);
+  if (::lstat(path.c_str(), &info) != 0) return os_error(errno);
   if (!S_ISDIR(info.st_mode)) {
-    if (::unlink(path.c_str()) != 0) return os_failure(errno);
+    if (::unlink(path.c_str()) != 0) return os_error(errno);
     return {};
   }
   if (recursive) {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return os_failure(errno);
+    if (fd < 0) return os_error(errno);
     if (auto emptied = remove_contents(fd); !emptied) return emptied;
   }
-  if (::rmdir(path.c_str()) != 0) return os_failure(errno);
+  if (::rmdir(path.c_str()) != 0) return os_error(errno);
   return {};
 }
 
@@ -311,20 +273,20 @@ namespace detail {
 
 Status rename_without_noreplace_flag(const std::string& from, const std::string& to) {
   struct stat info {};
-  if (::lstat(from.c_str(), &info) != 0) return os_failure(errno);
+  if (::lstat(from.c_str(), &info) != 0) return os_error(errno);
   if (S_ISDIR(info.st_mode)) {
     struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0) return os_failure(EEXIST);
-    if (errno != ENOENT) return os_failure(errno);
-    if (::rename(from.c_str(), to.c_str()) != 0) return os_failure(errno);
+    if (::lstat(to.c_str(), &existing) == 0) return os_error(EEXIST);
+    if (errno != ENOENT) return os_error(errno);
+    if (::rename(from.c_str(), to.c_str()) != 0) return os_error(errno);
     return {};
   }
   // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, not its target.
-  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return os_failure(errno);
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return os_error(errno);
   if (::unlink(from.c_str()) != 0) {
     int err = errno;
     ::unlink(to.c_str());  // the entry must end up under one name, and that is the old one
-    return os_failure(err);
+    return os_error(err);
   }
   return {};
 }
@@ -334,7 +296,7 @@ Status rename_without_noreplace_flag(const std::string& from, const std::string&
 Status rename_no_replace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
   int err = errno;
-  if (err != EINVAL && err != ENOSYS) return os_failure(err);
+  if (err != EINVAL && err != ENOSYS) return os_error(err);
   // EINVAL is also the answer for moving a folder into itself; the fallback then gets it again.
   return detail::rename_without_noreplace_flag(from, to);
 }
@@ -343,7 +305,7 @@ Result<bool> exists(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
-  return os_failure(errno);
+  return os_error(errno);
 }
 
 Result<EntryStat> lstat(const std::string& path) {
@@ -366,9 +328,9 @@ Result<EntryStat> lstat(const std::string& path) {
     result.ino = info.stx_ino;
     result.mode = info.stx_mode;
   } else {
-    if (errno != ENOSYS) return os_failure(errno);
+    if (errno != ENOSYS) return os_error(errno);
     struct stat old {};  // kernels before 4.11 know no statx and no birth time
-    if (::lstat(path.c_str(), &old) != 0) return os_failure(errno);
+    if (::lstat(path.c_str(), &old) != 0) return os_error(errno);
     result.is_file = S_ISREG(old.st_mode);
     result.is_directory = S_ISDIR(old.st_mode);
     result.is_symlink = S_ISLNK(old.st_mode);
@@ -410,14 +372,12 @@ bool is_temporary_name(std::string_view name) {
 
 Result<std::unique_ptr<LineReader>> LineReader::open(const std::string& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_failure(errno);
+  if (fd.get() < 0) return os_error(errno);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return os_failure(errno);
-  if (S_ISDIR(info.st_mode)) return os_failure(EISDIR);
-  return std::unique_ptr<LineReader>(new LineReader(fd.release()));
+  if (::fstat(fd.get(), &info) != 0) return os_error(errno);
+  if (S_ISDIR(info.st_mode)) return os_error(EISDIR);
+  return std::unique_ptr<LineReader>(new LineReader(std::move(fd)));
 }
-
-LineReader::~LineReader() { ::close(fd_); }
 
 Result<std::optional<std::string>> LineReader::next() {
   auto too_long = [] {
@@ -448,10 +408,10 @@ Result<std::optional<std::string>> LineReader::next() {
     scanned_ -= start_;
     start_ = 0;
     char chunk[kReadChunk];
-    ssize_t count = ::read(fd_, chunk, sizeof chunk);
+    ssize_t count = ::read(fd_.get(), chunk, sizeof chunk);
     if (count < 0) {
       if (errno == EINTR) continue;
-      return os_failure(errno);
+      return os_error(errno);
     }
     if (count == 0) end_of_file_ = true;
     buffer_.append(chunk, static_cast<std::size_t>(count));

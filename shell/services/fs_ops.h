@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/core/error.h"
+#include "shell/core/file_descriptor.h"
 
 namespace shell::fs_ops {
 
@@ -104,7 +106,6 @@ class LineReader {
   static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
   static Result<std::unique_ptr<LineReader>> open(const std::string& path);
-  ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -112,9 +113,9 @@ class LineReader {
   Result<std::optional<std::string>> next();
 
  private:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(UniqueFd fd) : fd_(std::move(fd)) {}
 
-  int fd_;
+  UniqueFd fd_;
   std::string buffer_;
   std::size_t start_ = 0;    // where the next line begins in buffer_
   std::size_t scanned_ = 0;  // buffer_ from start_ up to here holds no "\n"

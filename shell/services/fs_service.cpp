@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "config/base64.h"
+#include "shell/core/base64.h"
 #include "shell/os/canonical_path.h"
 
 namespace shell {
@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kBase64Digits =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string_view without_byte_order_mark(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
@@ -133,7 +131,7 @@ Result<Json> write(const Args& args, const ScopeCheck& admits, bool base64) {
   if (!create_new) return std::unexpected(create_new.error());
   std::string bytes;
   if (base64) {
-    auto decoded = config::decode_base64(*data);
+    auto decoded = decode_base64(*data);
     if (!decoded) return fail("invalid argument \"data\" for write_file: not standard base64");
     bytes = std::move(*decoded);
   } else {
@@ -276,28 +274,6 @@ std::string decode_utf8_lossy(std::string_view bytes) {
       text += kReplacementCharacter;
     }
     i += taken;
-  }
-  return text;
-}
-
-std::string encode_base64(std::string_view bytes) {
-  std::string text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16 |
-                          static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                          static_cast<unsigned char>(bytes[i + 2]);
-    for (int shift = 18; shift >= 0; shift -= 6) text.push_back(kBase64Digits[(group >> shift) & 63]);
-  }
-  std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-    if (rest == 2) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    text.push_back(kBase64Digits[(group >> 18) & 63]);
-    text.push_back(kBase64Digits[(group >> 12) & 63]);
-    text.push_back(rest == 2 ? kBase64Digits[(group >> 6) & 63] : '=');
-    text.push_back('=');
   }
   return text;
 }

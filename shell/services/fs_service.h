@@ -25,9 +25,6 @@ using ScopeCheck = std::function<bool(std::string_view canonical_path)>;
 /// (Unicode 15, 3.9 "U+FFFD Substitution of Maximal Subparts", as the WHATWG decoder does).
 std::string decode_utf8_lossy(std::string_view bytes);
 
-/// Standard base64 (RFC 4648 section 4) with "=" padding.
-std::string encode_base64(std::string_view bytes);
-
 class FsService {
  public:
   FsService() = default;

@@ -5,9 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
+#include "shell/core/os_error.h"
 #include "shell/os/known_folders.h"
 
 namespace shell::updater {
@@ -15,7 +15,8 @@ namespace {
 
 Status make_private_folder(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return {};
-  return fail("could not make the folder " + path + ": " + ::strerrordesc_np(errno), errno);
+  int err = errno;
+  return os_error("could not make the folder " + path, err);
 }
 
 }  // namespace
@@ -39,7 +40,8 @@ Result<std::unique_ptr<DownloadFolder>> DownloadFolder::create(const std::string
   }
   std::string pattern = parent + "/update-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
-    return fail("could not make a download folder in " + parent + ": " + ::strerrordesc_np(errno), errno);
+    int err = errno;
+    return os_error("could not make a download folder in " + parent, err);
   }
   return std::unique_ptr<DownloadFolder>(new DownloadFolder(std::move(pattern)));
 }

@@ -5,17 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 
-#include "shell/updater/file_descriptor.h"
+#include "shell/core/file_descriptor.h"
+#include "shell/core/os_error.h"
 
 namespace shell::updater {
 namespace {
-
-std::unexpected<Error> os_failure(std::string what, int err) {
-  return fail(std::move(what) + ": " + ::strerrordesc_np(err), err);
-}
 
 // The temporary is ours from mkostemp on; unless kept, it goes again on every way out.
 class TemporaryName {
@@ -46,30 +42,37 @@ Status replace_executable(const std::string& target, std::string_view bytes) {
   // Said plainly up front: a program installed where its user may not write (a system
   // folder) is updated by whoever installed it there, not by itself.
   if (::access(folder.c_str(), W_OK) != 0) {
-    return os_failure("cannot install the update: the folder " + folder + " is not writable", errno);
+    int err = errno;
+    return os_error("cannot install the update: the folder " + folder + " is not writable", err);
   }
 
   std::string pattern = folder + (folder == "/" ? "" : "/") + "." + name + ".update-XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return os_failure("could not make a temporary file in " + folder, errno);
+  if (fd < 0) {
+    int err = errno;
+    return os_error("could not make a temporary file in " + folder, err);
+  }
   TemporaryName temporary(std::move(pattern));
-  FileDescriptor file(fd);
+  UniqueFd file(fd);
 
-  if (int err = write_all(file.get(), bytes); err != 0) return os_failure("could not write the new program file", err);
-  if (::fchmod(file.get(), 0755) != 0) return os_failure("could not make the new program file executable", errno);
-  if (::fsync(file.get()) != 0) return os_failure("could not sync the new program file", errno);
-  if (int err = file.close(); err != 0) return os_failure("could not write the new program file", err);
+  if (auto written = write_all(file.get(), bytes); !written) {
+    return os_error("could not write the new program file", written.error().os_errno);
+  }
+  if (::fchmod(file.get(), 0755) != 0) return os_error("could not make the new program file executable", errno);
+  if (::fsync(file.get()) != 0) return os_error("could not sync the new program file", errno);
+  if (auto closed = file.close(); !closed) {
+    return os_error("could not write the new program file", closed.error().os_errno);
+  }
   if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-    return os_failure("could not put the new program file in place of " + target, errno);
+    int err = errno;
+    return os_error("could not put the new program file in place of " + target, err);
   }
   temporary.keep();
 
   // The rename is only durable once the folder is synced. The new file is in place by now, so
   // a folder that cannot be synced (EINVAL on some file systems) is no reason to fail.
-  int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    (void)::fsync(folder_fd);
-    ::close(folder_fd);
+  if (UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder_fd) {
+    (void)::fsync(folder_fd.get());
   }
   return {};
 }

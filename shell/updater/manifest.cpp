@@ -1,6 +1,6 @@
 #include "shell/updater/manifest.h"
 
-#include "config/strict_json.h"
+#include "shell/core/strict_json.h"
 
 namespace shell::updater {
 namespace {
@@ -24,7 +24,7 @@ Result<std::string> required_text(const Json& object, std::string_view key, std:
 }  // namespace
 
 Result<ReleaseManifest> parse_manifest(std::string_view text, std::string_view platform) {
-  auto document = config::parse_strict_json(text, "the update manifest");
+  auto document = parse_strict_json(text, "the update manifest");
   if (!document) return std::unexpected(document.error());
   if (!document->is_object()) return fail("the update manifest is not a JSON object");
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "config/base64.h"
+#include "shell/core/base64.h"
 
 namespace shell::updater {
 namespace {
@@ -50,7 +50,7 @@ Result<MinisignPublicKey> parse_public_key_file(std::string_view file) {
   auto refuse = [] { return fail("the update key is not a minisign public key"); };
   auto lines = lines_of(file);
   if (lines.size() != 2 || !lines[0].starts_with(kUntrustedPrefix)) return refuse();
-  auto bytes = config::decode_base64(lines[1]);
+  auto bytes = decode_base64(lines[1]);
   if (!bytes || bytes->size() != 42 || !bytes->starts_with("Ed")) return refuse();
   MinisignPublicKey key;
   copy_bytes(std::string_view(*bytes).substr(2, 8), key.key_id);
@@ -59,7 +59,7 @@ Result<MinisignPublicKey> parse_public_key_file(std::string_view file) {
 }
 
 Result<MinisignPublicKey> parse_public_key_base64(std::string_view text) {
-  auto file = config::decode_base64(text);
+  auto file = decode_base64(text);
   if (!file) return fail("the update key is not standard base64");
   return parse_public_key_file(*file);
 }
@@ -70,8 +70,8 @@ Result<MinisignSignature> parse_signature_file(std::string_view file) {
   if (lines.size() != 4 || !lines[0].starts_with(kUntrustedPrefix) || !lines[2].starts_with(kTrustedPrefix)) {
     return refuse();
   }
-  auto bytes = config::decode_base64(lines[1]);
-  auto global = config::decode_base64(lines[3]);
+  auto bytes = decode_base64(lines[1]);
+  auto global = decode_base64(lines[3]);
   if (!bytes || bytes->size() != 74 || !global || global->size() != 64) return refuse();
 
   MinisignSignature signature;
@@ -86,7 +86,7 @@ Result<MinisignSignature> parse_signature_file(std::string_view file) {
 }
 
 Result<MinisignSignature> parse_signature_base64(std::string_view text) {
-  auto file = config::decode_base64(text);
+  auto file = decode_base64(text);
   if (!file) return fail("the update signature is not standard base64");
   return parse_signature_file(*file);
 }

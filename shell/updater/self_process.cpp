@@ -4,9 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "shell/core/os_error.h"
 
 namespace shell::updater {
 
@@ -21,7 +22,10 @@ Result<std::string> executable_from_link(std::string_view link_text) {
 Result<std::string> running_executable() {
   std::string link(PATH_MAX, '\0');
   ssize_t length = ::readlink("/proc/self/exe", link.data(), link.size());
-  if (length < 0) return fail(std::string("the program's file is unknown: ") + ::strerrordesc_np(errno), errno);
+  if (length < 0) {
+    int err = errno;
+    return os_error("the program's file is unknown", err);
+  }
   if (static_cast<std::size_t>(length) == link.size()) return fail("the program's file has too long a path");
   link.resize(static_cast<std::size_t>(length));
   return executable_from_link(link);
@@ -50,7 +54,7 @@ Error relaunch(const std::string& path, const std::vector<std::string>& argument
   argv.push_back(nullptr);
   ::execv(path.c_str(), argv.data());
   int err = errno;
-  return Error{std::string("the new version could not be started: ") + ::strerrordesc_np(err), err};
+  return os_error("the new version could not be started", err).error();
 }
 
 }  // namespace shell::updater

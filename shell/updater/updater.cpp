@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
+
+#include "shell/core/file_descriptor.h"
+#include "shell/core/os_error.h"
 #include "shell/services/fs_ops.h"
 #include "shell/updater/executable_swap.h"
-#include "shell/updater/file_descriptor.h"
 
 namespace shell::updater {
 namespace {
@@ -13,10 +16,6 @@ constexpr const char* kBusy = "an update is being downloaded or installed";
 constexpr const char* kUnknownOffer = "this update is no longer on offer; check for updates again";
 
 Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
-
-std::unexpected<Error> os_failure(std::string what, int err) {
-  return fail(std::move(what) + ": " + ::strerrordesc_np(err), err);
-}
 
 }  // namespace
 
@@ -110,13 +109,18 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
   auto folder = DownloadFolder::create(*settings_.download_parent);
   if (!folder) return std::unexpected(folder.error());
   std::string path = (*folder)->file();
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (file.get() < 0) return os_failure("could not make the download file " + path, errno);
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!file) {
+    int err = errno;
+    return os_error("could not make the download file " + path, err);
+  }
 
   DownloadCallbacks callbacks{
       .started = [&](std::optional<std::uint64_t> length) { progress({DownloadEvent::Kind::Started, length, 0}); },
       .piece = [&](std::string_view piece) -> Status {
-        if (int err = write_all(file.get(), piece); err != 0) return os_failure("could not write the download", err);
+        if (auto written = write_all(file.get(), piece); !written) {
+          return os_error("could not write the download", written.error().os_errno);
+        }
         progress({DownloadEvent::Kind::Progress, std::nullopt, piece.size()});
         return {};
       },
@@ -124,7 +128,7 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
   if (auto downloaded = updater::download(url, settings_.rules, settings_.limits, callbacks); !downloaded) {
     return downloaded;
   }
-  if (int err = file.close(); err != 0) return os_failure("could not write the download", err);
+  if (auto closed = file.close(); !closed) return os_error("could not write the download", closed.error().os_errno);
 
   auto bytes = fs_ops::read_bytes(path);
   if (!bytes) return std::unexpected(bytes.error());

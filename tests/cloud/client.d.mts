@@ -83,6 +83,9 @@ export interface StandinProfile {
   email?: string | null;
   role?: string | null;
   photo?: string | null;
+  avatarColor?: string | null;
+  /** Whether the user can be mentioned; true when absent. */
+  enabled?: boolean;
   createdAt?: string | null;
 }
 

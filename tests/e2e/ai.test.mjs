@@ -132,7 +132,7 @@ describe('the AI providers through the bridge', () => {
     const child = Number(await eventually(async () => (await readOrEmpty(join(tools.kept, 'child'))).trim(),
       'the stand-in to start its child'));
     assert.equal(await processEnded(child), false);
-    await closeLikeUser();
+    await closeLikeUser(program);
     assert.equal(await program.exitCode(), 0);
     await eventually(() => processEnded(child), 'the child of the chat tool to end', 5000);
   });

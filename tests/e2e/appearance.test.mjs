@@ -190,7 +190,7 @@ describe('the appearance', () => {
 
   test('the last skin chosen is in force after a restart', async () => {
     const last = skins.at(-1);
-    await closeLikeUser();
+    await closeLikeUser(program);
     assert.equal(await program.exitCode(), 0);
     problems.push(...consoleProblems(await program.output()));
     await program.stop();

@@ -1,7 +1,8 @@
 // Benchmark, not a test: how long the sidebar takes to show a notes folder of 10,000 notes in 500
 // folders after a page load, with the folders closed (500 rows) and with all of them open
 // (10,500 rows), runs of the two alternating; then opening one folder of 50,000 notes with a
-// click, with the longest time the page went without drawing a frame meanwhile. Medians of runs.
+// click, with the longest time the page went without drawing a frame and the longest block of its
+// main thread meanwhile. Medians of runs.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-sidebar.mjs [runs] [big-runs]
 //
 // A listing counts as shown at the end of the first frame drawn once all its rows are in the
@@ -132,7 +133,7 @@ try {
     for (let i = 0; i < bigRuns; i++) {
       await rowOf(d, grande);
       await quiet(d);
-      await watchFrames(d);
+      await watchFrames(d, { tasks: true });
       await d.executeScript(`window.__benchClick = null;
         addEventListener('click', (event) => { window.__benchClick = event.timeStamp; }, { capture: true, once: true });`);
       await d.findElement({ css: caret }).click();
@@ -140,20 +141,25 @@ try {
       await quiet(d, 60000);
       const frames = await stopWatchingFrames(d);
       const clicked = await d.executeScript('return window.__benchClick;');
-      bigFigures.push({ shownMs: shown - clicked, longestMs: frames.longestMs });
+      bigFigures.push({ shownMs: shown - clicked, longestMs: frames.longestMs, taskMs: frames.longestTaskMs, taskSource: frames.taskSource });
       await checkLastRow(d, join(grande, noteName(bigFolderNotes - 1)));
       // Closed again for the next run.
       await d.findElement({ css: caret }).click();
       await d.wait(async () => d.executeScript(
         'return document.querySelectorAll(".tree-row").length <= 2;'), 300000, 'the big folder to close');
+      // A fresh page, so that the next run lists the folder again rather than showing the kept listing.
+      await d.navigate().refresh();
     }
   } finally {
     await endRun(bigProgram);
   }
   const shown = bigFigures.map((f) => f.shownMs);
   const longest = bigFigures.map((f) => f.longestMs);
+  const tasks = bigFigures.map((f) => f.taskMs);
+  const taskSource = bigFigures[0]?.taskSource === 'longtask' ? "the engine's long-task entries" : 'a 4 ms timer\'s longest delay';
   console.log(`one folder of ${bigFolderNotes} notes opened with a click, ${bigRuns} runs: shown after ${ms(median(shown))} ` +
-    `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (goal ≤ 100 ms) (runs: ${all(longest)})`);
+    `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (runs: ${all(longest)}); ` +
+    `longest block of the page ${ms(median(tasks))} (goal ≤ 100 ms; from ${taskSource}) (runs: ${all(tasks)})`);
 } finally {
   await endRun(program);
 }

@@ -1,20 +1,33 @@
 #!/usr/bin/python3
 """Asks an X window to close the way a window manager's close button does: a
-WM_DELETE_WINDOW message, which the program answers like a user's click."""
+WM_DELETE_WINDOW message, which the program answers like a user's click.
+
+    close-window.py TITLE [PID]
+"""
 import sys
 
 from Xlib import X, display, protocol
 
 
-def find_window(root, title):
-    stack = [root]
+def window_pid(screen, window):
+    try:
+        prop = window.get_full_property(screen.intern_atom("_NET_WM_PID"), X.AnyPropertyType)
+    except Exception:
+        return None
+    return prop.value[0] if prop and len(prop.value) > 0 else None
+
+
+def find_window(screen, title, pid=None):
+    """The window with this title; with a pid, only one that process owns, since a program that
+    is still ending may show a window of the same title."""
+    stack = [screen.screen().root]
     while stack:
         window = stack.pop()
         try:
             name = window.get_wm_name()
         except Exception:
             name = None
-        if name == title:
+        if name == title and (pid is None or window_pid(screen, window) == pid):
             return window
         try:
             stack.extend(window.query_tree().children)
@@ -25,8 +38,9 @@ def find_window(root, title):
 
 def main():
     title = sys.argv[1]
+    pid = int(sys.argv[2]) if len(sys.argv) > 2 else None
     screen = display.Display()
-    window = find_window(screen.screen().root, title)
+    window = find_window(screen, title, pid)
     if window is None:
         print(f"no window titled {title!r}", file=sys.stderr)
         return 1

@@ -3,7 +3,6 @@
 // local storage, which is where the test reads what reached the store.
 import assert from 'node:assert/strict';
 import { createReadStream } from 'node:fs';
-import { deflateSync } from 'node:zlib';
 import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -11,7 +10,7 @@ import { dirname, extname, join, resolve, sep } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { eventually } from './harness.mjs';
+import { eventually, solidPng } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, '..', '..', 'dist');
@@ -48,37 +47,6 @@ async function serveDist() {
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
   return { server, base: `http://127.0.0.1:${server.address().port}` };
-}
-
-
-/** A PNG of one colour, `width` × `height` pixels. */
-function solidPng(width, height) {
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc32 = (bytes) => {
-    let crc = 0xffffffff;
-    for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
-    return (crc ^ 0xffffffff) >>> 0;
-  };
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header[8] = 8; // bits per channel
-  header[9] = 2; // RGB
-  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x5a)]);
-  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(pixels)), chunk('IEND', Buffer.alloc(0))]);
 }
 
 /**
@@ -376,16 +344,13 @@ describe('the note editor in Chromium', () => {
       rows.push(`  - punto ${i} anidado con texto que también se parte en renglones y sigue un poco más allá del borde`);
     }
     await openNote({ content: rows.join('\n'), viewport: { width: 900, height: 700 } });
-    const height = () => page.evaluate(() => document.querySelector('.cm-scroller').scrollHeight);
-    // The estimates are in once the content height holds still.
-    let settled = await height();
-    await eventually(async () => {
-      await new Promise((done) => setTimeout(done, 700));
-      const now = await height();
-      const still = now === settled;
-      settled = now;
-      return still;
-    }, 'the line heights to be estimated', 20000);
+    // The estimator marks the editor once every line's estimate is in and it has nothing left to
+    // run; the fonts come first, since a font that loads later starts a new run.
+    await page.evaluate(() => document.fonts.ready);
+    const settled = await eventually(() => page.evaluate(() => {
+      if (!document.querySelector('.cm-editor[data-line-heights-estimated]')) return null;
+      return document.querySelector('.cm-scroller').scrollHeight;
+    }), 'the line heights to be estimated', 60000);
 
     const box = await page.locator('.cm-scroller').boundingBox();
     const pointer = [box.x + box.width / 2, box.y + box.height / 2];

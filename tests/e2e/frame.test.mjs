@@ -71,7 +71,7 @@ describe('the frame of the main window without an update', () => {
     const closing = await driver.executeScript(
       "return window.__TESSARO_INTERNALS__.__hasListeners('tessaro://close-requested')");
     assert.equal(closing, true);
-    await closeLikeUser();
+    await closeLikeUser(program);
     assert.equal(await program.exitCode(), 0);
     assert.deepEqual(consoleProblems(await program.output()), []);
   });

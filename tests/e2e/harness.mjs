@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { deflateSync } from 'node:zlib';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 
@@ -104,9 +105,30 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
         return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
       } catch { return []; }
     },
+    /** The program's process id. */
+    async pid() {
+      return Number(await eventually(async () => {
+        try { return (await readFile(join(state, 'pid'), 'utf8')).trim() || undefined; } catch { return undefined; }
+      }, 'the program to start'));
+    },
+    /**
+     * Ends the session and returns once the program is gone, so that no window of it outlives its
+     * test; one that does not end by itself is killed.
+     */
     async stop() {
+      let pid = null;
+      try { pid = Number((await readFile(join(state, 'pid'), 'utf8')).trim()) || null; } catch { /* never started */ }
       try { await driver.quit(); } catch { /* the program may be gone already */ }
       driverProcess.kill();
+      if (pid === null) return;
+      const alive = () => {
+        try { process.kill(pid, 0); return true; } catch { return false; }
+      };
+      try {
+        await eventually(() => !alive(), 'the program to end after its session', 30000);
+      } catch {
+        if (alive()) process.kill(pid, 'SIGKILL');
+      }
     },
   };
 }
@@ -134,12 +156,52 @@ export async function invoke(driver, cmd, args = {}) {
     cmd, args);
 }
 
-/** Asks the window to close as its close button would. */
-export async function closeLikeUser(title = 'Corvela Tessaro') {
-  await run(join(here, 'close-window.py'), [title]);
+/** Asks the program's window to close as its close button would. */
+export async function closeLikeUser(program, title = 'Corvela Tessaro') {
+  await run(join(here, 'close-window.py'), [title, String(await program.pid())]);
+}
+
+/**
+ * Clicks at a point of the program's window, in the page's coordinates, with real X input: WebDriver's own
+ * clicks do not carry the keys held meanwhile. `hold` names X keys, e.g. ['Shift_L'].
+ */
+export async function clickInWindow(program, x, y, { button = 1, hold = [], title = 'Corvela Tessaro' } = {}) {
+  const held = hold.length > 0 ? ['--hold', ...hold] : [];
+  const pid = String(await program.pid());
+  await run(join(here, 'click-window.py'), [title, String(Math.round(x)), String(Math.round(y)), '--pid', pid, '--button', String(button), ...held]);
 }
 
 /** The page's console lines that report errors or warnings. */
 export function consoleProblems(output) {
   return output.split('\n').filter((line) => /^CONSOLE \S+ (ERROR|WARN)/.test(line));
+}
+
+/** A PNG of one colour, `width` × `height` pixels. */
+export function solidPng(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc32 = (bytes) => {
+    let crc = 0xffffffff;
+    for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff] ^ (crc >>> 8);
+    return (crc ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 8; // bits per channel
+  header[9] = 2; // RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x5a)]);
+  const pixels = Buffer.concat(Array.from({ length: height }, () => row));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(pixels)), chunk('IEND', Buffer.alloc(0))]);
 }

@@ -63,7 +63,7 @@ describe('the program under a driver', () => {
   });
 
   test('closing the window ends the process with exit code 0', async () => {
-    await closeLikeUser();
+    await closeLikeUser(program);
     assert.equal(await program.exitCode(), 0);
   });
 });

@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* kNoDetail = "la biblioteca no dio detalles";
 
+// The voice library is shared with the sibling voice product and uses nothing of the editor's
+// shell, so it keeps this one small descriptor owner of its own.
 class FileHandle {
  public:
   explicit FileHandle(int fd) : fd_(fd) {}

@@ -1,5 +1,10 @@
 // JSON read strictly, for records where a repeated key must be noticed (nlohmann keeps the
 // last of two equal keys without a word, and skips a byte-order mark).
+//
+// The editor's shell has a strict reader too (shell/core/strict_json.h), which refuses a
+// repeated key outright; this one names the repeated keys of the outer object instead, as the
+// settings record needs. It stays here because the voice library is shared with the sibling
+// voice product and must not depend on the editor's shell.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -28,13 +28,16 @@ export async function addAccount(pool, { email, password }) {
   return added.rows[0].id;
 }
 
-/** Adds a profile row to rq_users; answers its id. Absent fields are stored as null. */
+/** Adds a profile row to rq_users; answers its id. Absent fields are stored as null, `enabled` as true. */
 export async function addProfile(pool, profile) {
-  const { authId = null, institutionId = null, name = null, email = null, role = null, photo = null, createdAt = null } = profile;
+  const {
+    authId = null, institutionId = null, name = null, email = null, role = null, photo = null,
+    avatarColor = null, enabled = true, createdAt = null,
+  } = profile;
   const added = await pool.query(
-    `insert into public.rq_users (auth_id, institution_id, name, email, role, photo, created_at)
-     values ($1, $2, $3, $4, $5, $6, coalesce($7::timestamptz, now())) returning id`,
-    [authId, institutionId, name, email, role, photo, createdAt],
+    `insert into public.rq_users (auth_id, institution_id, name, email, role, photo, avatar_color, enabled, created_at)
+     values ($1, $2, $3, $4, $5, $6, $7, $8, coalesce($9::timestamptz, now())) returning id`,
+    [authId, institutionId, name, email, role, photo, avatarColor, enabled, createdAt],
   );
   return added.rows[0].id;
 }

@@ -15,6 +15,10 @@ create table public.rq_users (
   email text,
   role text,
   photo text,
+  -- The colour of the user's initials where no photo is shown.
+  avatar_color text,
+  -- A user who left keeps the row; only enabled users can be mentioned.
+  enabled boolean not null default true,
   created_at timestamptz not null default now()
 );
 

@@ -109,9 +109,12 @@ function installProbe() {
     },
 
     // The longest time between two animation frames while watching: how long the page could not
-    // draw (script, style, layout or paint holding the main thread).
-    watchFrames() {
-      const gaps = { last: null, longest: 0, frames: 0, on: true };
+    // draw (script, style, layout or paint holding the main thread). Beside it, the longest task:
+    // the engine's own long-task entries where it has them, otherwise the longest wait of a
+    // timer asked for every 4 ms past its time, which is how long one piece of work held the
+    // main thread. The timer runs only when asked for (`tasks`), as it costs the page a little.
+    watchFrames(tasks = false) {
+      const gaps = { last: null, longest: 0, frames: 0, on: true, task: 0, timerDue: null, observer: null, source: 'timer' };
       this.gaps = gaps;
       const tick = (time) => {
         if (!gaps.on) return;
@@ -121,13 +124,35 @@ function installProbe() {
         requestAnimationFrame(tick);
       };
       requestAnimationFrame(tick);
+      if (!tasks) {
+        gaps.source = null;
+      } else if (typeof PerformanceObserver !== 'undefined' && PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
+        gaps.source = 'longtask';
+        gaps.observer = new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) gaps.task = Math.max(gaps.task, entry.duration);
+        });
+        gaps.observer.observe({ type: 'longtask' });
+      } else {
+        const period = 4;
+        const timer = () => {
+          if (!gaps.on) return;
+          const now = performance.now();
+          if (gaps.timerDue !== null) gaps.task = Math.max(gaps.task, now - gaps.timerDue);
+          gaps.timerDue = now + period;
+          setTimeout(timer, period);
+        };
+        timer();
+      }
     },
     stopWatchingFrames() {
       const gaps = this.gaps;
       gaps.on = false;
       // A block still going on when the watch ends counts up to now.
-      if (gaps.last !== null) gaps.longest = Math.max(gaps.longest, performance.now() - gaps.last);
-      return { longestMs: gaps.longest, frames: gaps.frames };
+      const now = performance.now();
+      if (gaps.last !== null) gaps.longest = Math.max(gaps.longest, now - gaps.last);
+      if (gaps.timerDue !== null) gaps.task = Math.max(gaps.task, now - gaps.timerDue);
+      gaps.observer?.disconnect();
+      return { longestMs: gaps.longest, frames: gaps.frames, longestTaskMs: gaps.task, taskSource: gaps.source };
     },
   };
   window.__benchProbe = probe;
@@ -193,12 +218,13 @@ export async function typeKeys(driver, keys, pauseMs = 60) {
   return driver.executeScript('return window.__benchProbe.samples;');
 }
 
-export async function watchFrames(driver) {
+/** Starts watching frames; with `tasks`, the longest block of the main thread too. */
+export async function watchFrames(driver, { tasks = false } = {}) {
   await ensureProbe(driver);
-  await driver.executeScript('window.__benchProbe.watchFrames();');
+  await driver.executeScript('window.__benchProbe.watchFrames(arguments[0]);', tasks);
 }
 
-/** {longestMs, frames} since watchFrames. */
+/** {longestMs, frames, longestTaskMs, taskSource} since watchFrames. */
 export async function stopWatchingFrames(driver) {
   return driver.executeScript('return window.__benchProbe.stopWatchingFrames();');
 }

@@ -1,34 +1,7 @@
 // The signed-in account as the page keeps it, and its copy in local storage.
-import type { AccountSession as StoreAccountSession } from "../documents/editorState";
+import type { AccountSession } from "../documents/editorState";
 
-/** The signed-in cloud account. Every field is always present. */
-export interface AccountSession {
-  /** `id` of the user's rq_users row. */
-  teacherId: string;
-  /** `institution_id` of that row; "" when empty. */
-  institutionId: string;
-  /** `name` of the row's institution; "" when missing. */
-  institutionName: string;
-  /** `name` of the row; "" when empty. */
-  name: string;
-  /** `email` of the row; "" when empty. */
-  email: string;
-  /** `role` of the row; "operational" when empty. */
-  role: string;
-  /** `photo` of the row; null when empty. */
-  photo: string | null;
-  /** The cloud login's user id (the `sub` of its tokens): which login the record belongs to. */
-  authId: string;
-  /**
-   * The login's access token when the record was built, in memory only: it is never stored, and
-   * a record read from storage has "". Code that calls the cloud reads the client's current login.
-   */
-  accessToken: string;
-}
-
-// The store keeps the record it is given; this fails to compile if the two ever part ways.
-const fitsTheStore = (session: AccountSession): StoreAccountSession => session;
-void fitsTheStore;
+export type { AccountSession };
 
 /** The joined institution as the table API answers it: an object, or a list for a to-many join. */
 type JoinedInstitution = { name: string | null } | { name: string | null }[] | null;

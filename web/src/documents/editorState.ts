@@ -4,13 +4,31 @@ import type { FileWorkQueue } from "./fileWorkQueue";
 import type { NoteOwnership } from "./windowRegistry";
 import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
 
-/** The signed-in cloud account, as the store carries it. */
+/**
+ * The signed-in cloud account, as the cloud builds it from the login's profile row and the store
+ * carries it. Every field is always present.
+ */
 export interface AccountSession {
+  /** `id` of the user's rq_users row. */
   teacherId: string;
-  institutionId: string | null;
-  institutionName: string | null;
-  name: string | null;
-  email: string | null;
+  /** `institution_id` of that row; "" when empty. */
+  institutionId: string;
+  /** `name` of the row's institution; "" when missing. */
+  institutionName: string;
+  /** `name` of the row; "" when empty. */
+  name: string;
+  /** `email` of the row; "" when empty. */
+  email: string;
+  /** `role` of the row; "operational" when empty. */
+  role: string;
+  /** `photo` of the row; null when empty. */
+  photo: string | null;
+  /** The cloud login's user id (the `sub` of its tokens): which login the record belongs to. */
+  authId: string;
+  /**
+   * The login's access token when the record was built, in memory only: it is never stored, and
+   * a record read from storage has "". Code that calls the cloud reads the client's current login.
+   */
   accessToken: string;
 }
 

@@ -8,6 +8,7 @@ import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
 import { fileSystem } from "./fileSystemPort";
 import { isNoteFileName, isNotePath, joinPath, stripNoteExtension } from "./notePaths";
+import { sortInSlices, workSlices } from "./slicedWork";
 import { isFolderWindow } from "./windowRegistry";
 
 export { inDesktopShell };
@@ -106,13 +107,17 @@ function foldersFirst<T extends { isDir: boolean; name: string }>(compare: (a: s
 /** The visible children of a folder: folders (not attachment folders) and notes. Failures are thrown. */
 export async function listFolder(dir: string): Promise<FolderEntry[]> {
   if (!inDesktopShell()) return [];
+  const listed = await fileSystem().readDir(dir);
+  // A folder of tens of thousands of notes is sorted in slices, the page drawing in between.
+  const slices = workSlices();
   const entries: FolderEntry[] = [];
-  for (const entry of await fileSystem().readDir(dir)) {
+  for (const [index, entry] of listed.entries()) {
+    if (index % 1024 === 1023 && slices.due()) await slices.pause();
     if (entry.name === "" || entry.name.startsWith(".")) continue;
     if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
     entries.push({ name: entry.name, path: joinPath(dir, entry.name), isDir: entry.isDirectory });
   }
-  return entries.sort(foldersFirst((a, b) => numericOrder.compare(a, b)));
+  return sortInSlices(entries, foldersFirst((a, b) => numericOrder.compare(a, b)));
 }
 
 const treeDepthLimit = 6;

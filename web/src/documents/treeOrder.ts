@@ -17,6 +17,12 @@ export interface TreeRow {
   depth: number;
 }
 
+/** The visible rows in display order, as they are read here; an array is one. */
+export interface RowList {
+  readonly length: number;
+  at(index: number): TreeRow | undefined;
+}
+
 /** Where dragged entries land: beside the row `anchor` in `dir`, or into the folder `dir`. */
 export type DropTarget =
   | { kind: "line"; dir: string; depth: number; anchor: string; edge: "before" | "after" }
@@ -141,11 +147,11 @@ function withList(map: TreeOrderMap, dir: string, list: readonly string[]): Tree
  * Where entries dropped on the row at `index` land, with the pointer at `fraction` of that row's
  * height. An index below 0 means above the first row; at or past the end, below the last.
  */
-export function dropTarget(rows: readonly TreeRow[], index: number, fraction: number, root: string): DropTarget {
+export function dropTarget(rows: RowList, index: number, fraction: number, root: string): DropTarget {
   if (rows.length === 0) return { kind: "folder", dir: root };
-  if (index < 0) return { kind: "line", dir: root, depth: 0, anchor: rows[0]!.path, edge: "before" };
-  if (index >= rows.length) return { kind: "line", dir: root, depth: 0, anchor: rows.at(-1)!.path, edge: "after" };
-  const row = rows[index]!;
+  if (index < 0) return { kind: "line", dir: root, depth: 0, anchor: rows.at(0)!.path, edge: "before" };
+  if (index >= rows.length) return { kind: "line", dir: root, depth: 0, anchor: rows.at(rows.length - 1)!.path, edge: "after" };
+  const row = rows.at(index)!;
   const beside = (edge: "before" | "after"): DropTarget => ({
     kind: "line",
     dir: row.parent,

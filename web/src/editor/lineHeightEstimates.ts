@@ -41,6 +41,11 @@ export const estimateBatchLines = 128;
 export const estimateChunkLines = 512;
 /** How long a slice of work runs before it yields to the page, in ms. */
 export const estimateSliceMs = 8;
+/**
+ * Present on the editor's element while every line's estimate is in and no run is waiting: what
+ * shows, from outside, that the content height no longer moves for the estimates.
+ */
+export const estimatedAttribute = "data-line-heights-estimated";
 const debounceMs = 300;
 const firstRunMs = 30;
 
@@ -89,6 +94,7 @@ export class LineHeightEstimator {
 
   private schedule(delay: number): void {
     if (!this.alive) return;
+    this.view.dom.removeAttribute(estimatedAttribute);
     if (this.timer !== null) clearTimeout(this.timer);
     const run = ++this.runNumber;
     this.timer = setTimeout(() => {
@@ -113,7 +119,10 @@ export class LineHeightEstimator {
     }
     if (view.contentDOM.getBoundingClientRect().width === 0) return;
     const key = this.layoutKey();
-    if (key === this.cacheKey && !this.dirty) return;
+    if (key === this.cacheKey && !this.dirty) {
+      this.markEstimated(run);
+      return;
+    }
     if (key !== this.cacheKey) {
       this.cache.clear();
       this.cacheKey = key;
@@ -129,8 +138,15 @@ export class LineHeightEstimator {
       if (this.recheck && this.alive) {
         this.recheck = false;
         this.schedule(debounceMs);
+      } else if (finished) {
+        this.markEstimated(run);
       }
     }
+  }
+
+  // Only the latest run, with no other one scheduled, can say the estimates are all in.
+  private markEstimated(run: number): void {
+    if (this.alive && run === this.runNumber && this.timer === null) this.view.dom.setAttribute(estimatedAttribute, "");
   }
 
   // Still the latest run, over the same text and layout; a new layout asks for a new run.
@@ -262,6 +278,7 @@ export class LineHeightEstimator {
     this.alive = false;
     if (this.timer !== null) clearTimeout(this.timer);
     this.timer = null;
+    this.view.dom.removeAttribute(estimatedAttribute);
     this.release?.();
     this.fonts?.removeEventListener("loadingdone", this.onFonts);
   }

@@ -138,7 +138,8 @@ export class NoteEditorHost {
   private mentionSource(): MentionSource | null {
     const readUsers = this.services.mentionRows;
     if (!readUsers) return null;
-    return { institutionId: () => this.services.store.getState().session?.institutionId ?? null, readUsers };
+    // A session without an institution ("") offers no mentions, as none at all.
+    return { institutionId: () => this.services.store.getState().session?.institutionId || null, readUsers };
   }
 
   private readonly imageServices: ImageServices = {

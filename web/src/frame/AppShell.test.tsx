@@ -1,5 +1,7 @@
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { signOutAccount, type SignInResult } from "../cloud/accountSession";
+import type { AccountSession } from "../documents/editorState";
 import { watchNoteOwnership } from "../documents/ownershipWatch";
 import { persistAndSaveAll } from "../documents/savePipeline";
 import { mainWindowVaultPathOf } from "../documents/storeActions";
@@ -15,11 +17,29 @@ import { FrameServicesContext, type FrameServices } from "./frameServices";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { closeRequestedEvent, focusChangedEvent, openFilesEvent } from "../shell/windowEvents";
 
+// The sign-in dialog's sign-in answers as each test says; the rest of the account is the cloud's own.
+const signIn = vi.hoisted(() => vi.fn<(email: string, password: string) => Promise<SignInResult>>());
+vi.mock("../cloud/accountSession", async (original) => ({ ...(await original<object>()), signIn }));
+
 const notes = "/home/ana/Notas";
+
+const account: AccountSession = {
+  teacherId: "t-1",
+  institutionId: "i-1",
+  institutionName: "Escuela 12",
+  name: "Ana",
+  email: "ana@escuela.edu",
+  role: "teacher",
+  photo: null,
+  authId: "a-1",
+  accessToken: "token",
+};
 
 interface Frame {
   h: StoreHarness;
   services: FrameServices;
+  restoreSession: Mock<FrameServices["restoreSession"]>;
+  sendNoteToBoard: Mock<FrameServices["sendNoteToBoard"]>;
   registered: Array<string | null>;
   view: RenderedView | null;
   mount(): void;
@@ -36,6 +56,11 @@ function setUpFrame(): Frame {
   h.commands["plugin:window|destroy"] = () => null;
   h.commands["editor_notes_folder_allow"] = () => null;
   const registered: Array<string | null> = [];
+  const restoreSession = vi.fn<FrameServices["restoreSession"]>(async () => null);
+  const sendNoteToBoard = vi.fn<FrameServices["sendNoteToBoard"]>(async () => ({
+    ok: true,
+    message: "Nota enviada al Tablero de Corvela.",
+  }));
   const services: FrameServices = {
     store: h.docs.store,
     enqueueFileWork: (task) => h.docs.queue.enqueue(task),
@@ -45,10 +70,16 @@ function setUpFrame(): Frame {
     registerMainFolder: (folder) => registered.push(folder),
     pickNoteFile: async () => null,
     afterPathChosen: async () => {},
+    restoreSession,
+    signOutAccount,
+    sendNoteToBoard,
+    mentionRows: async () => [],
   };
   const f: Frame = {
     h,
     services,
+    restoreSession,
+    sendNoteToBoard,
     registered,
     view: null,
     mount() {
@@ -72,6 +103,7 @@ function notice(detail: unknown): void {
 
 beforeEach(() => {
   vi.useFakeTimers();
+  signIn.mockReset();
   frame = setUpFrame();
 });
 
@@ -166,8 +198,12 @@ describe("mounting the frame", () => {
       order.push("watchNoteOwnership");
       return watch();
     };
+    frame.restoreSession.mockImplementation(async () => {
+      order.push("restoreSession");
+      return null;
+    });
     frame.mount();
-    expect(order).toEqual(["hydrate", "saveAll", "refreshFromDisk", "watchNoteOwnership"]);
+    expect(order).toEqual(["hydrate", "saveAll", "refreshFromDisk", "restoreSession", "watchNoteOwnership"]);
     expect(frame.registered).toEqual([notes]);
     store.getState().setVault("/home/ana/Otra");
     expect(frame.registered.at(-1)).toBe("/home/ana/Otra");
@@ -464,14 +500,7 @@ describe("the hosted views", () => {
     await settle();
     expect(document.querySelector(".topbar .topbar-controls > .ai-connector")).not.toBeNull();
     act(() =>
-      frame.h.docs.store.getState().setSession({
-        teacherId: "t-1",
-        institutionId: null,
-        institutionName: null,
-        name: "Ana",
-        email: null,
-        accessToken: "token",
-      }),
+      frame.h.docs.store.getState().setSession({ ...account, institutionId: "", institutionName: "", email: "" }),
     );
     act(() => document.querySelector<HTMLButtonElement>(".topbar-user")!.click());
     act(() => document.querySelector<HTMLButtonElement>('.topbar [role="menuitem"]')!.click());
@@ -511,6 +540,231 @@ describe("the appearance in the frame", () => {
       emitPageEvent(pageEvent.openAppearance, "palette");
     });
     expect(document.querySelector('.styles-modal[role="dialog"]')?.textContent).toContain("Estilos y colores");
+  });
+});
+
+describe("the account", () => {
+  const loginButton = () => document.querySelector<HTMLButtonElement>(".topbar-login");
+  const dialog = () => document.querySelector(".login-modal");
+
+  it.each<[string, () => Promise<AccountSession | null>, AccountSession | null]>([
+    ["an account found replaces the stored one", async () => ({ ...account, name: "Ana María" }), { ...account, name: "Ana María" }],
+    ["no login clears it", async () => null, null],
+    ["a rejection changes nothing", async () => Promise.reject(new Error("sin red")), account],
+  ])("at mount the restored account: %s", async (_, restore, expected) => {
+    act(() => frame.h.docs.store.getState().setSession(account));
+    frame.restoreSession.mockImplementation(restore);
+    frame.mount();
+    await settle();
+    expect(frame.restoreSession).toHaveBeenCalledTimes(1);
+    expect(frame.h.docs.store.getState().session).toEqual(expected);
+  });
+
+  it("a sign-in finished before the restore answers stays", async () => {
+    let answer: (session: AccountSession | null) => void = () => {};
+    frame.restoreSession.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    frame.mount();
+    await settle();
+    act(() => frame.h.docs.store.getState().setSession(account));
+    answer(null);
+    await settle();
+    expect(frame.h.docs.store.getState().session).toEqual(account);
+  });
+
+  it("Iniciar sesión opens the sign-in dialog, and a sign-in shows the account in the top bar", async () => {
+    signIn.mockResolvedValue({ ok: true, message: "Sesión iniciada", session: account });
+    frame.mount();
+    await settle();
+    expect(dialog()).toBeNull();
+    act(() => loginButton()!.click());
+    expect(dialog()).not.toBeNull();
+    await signInThroughDialog();
+    expect(signIn).toHaveBeenCalledWith("ana@escuela.edu", "clave");
+    expect(dialog()).toBeNull();
+    expect(loginButton()).toBeNull();
+    expect(document.querySelector(".topbar-user-name")?.textContent).toBe("Ana");
+  });
+});
+
+/** Fills the sign-in dialog and submits it. */
+async function signInThroughDialog(): Promise<void> {
+  const fill = (selector: string, value: string) =>
+    act(() => {
+      const input = document.querySelector<HTMLInputElement>(selector)!;
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")?.set?.call(input, value);
+      input.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  fill('.login-modal input[autocomplete="username"]', "ana@escuela.edu");
+  fill('.login-modal input[autocomplete="current-password"]', "clave");
+  act(() => document.querySelector<HTMLButtonElement>(".login-modal .btn-primary")!.click());
+  await settle();
+}
+
+/** Makes a note the active one, shown in the editor. */
+function showNote(content: string, path: string | null = `${notes}/Plan.md`): void {
+  const title = path === null ? "Sin título" : path.slice(path.lastIndexOf("/") + 1);
+  act(() => frame.h.docs.store.setState({ tabs: [{ id: "n1", path, title, content, dirty: false }], activeTabId: "n1" }));
+}
+
+/** A right-click in the note, with Shift held or not. */
+function rightClick(shiftKey: boolean, clientX = 300, clientY = 300): void {
+  act(() => {
+    document
+      .querySelector(".editor-host .cm-content")!
+      .dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX, clientY, shiftKey }));
+  });
+}
+
+/** Clicks a menu item: an HTML button or a sector of the radial menu. */
+function choose(label: string): void {
+  const target = document.querySelector(`[aria-label=${JSON.stringify(label)}]`);
+  if (!target) throw new Error(`no item ${label}`);
+  act(() => {
+    target.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true }));
+  });
+}
+
+describe("the editor's menus", () => {
+  const quickMenu = () => document.querySelector(".quick-menu");
+  const radialMenu = () => document.querySelector(".radial-menu");
+
+  it("a right-click opens the quick menu at the pointer, Shift and a right-click the radial menu", async () => {
+    frame.mount();
+    await settle();
+    showNote("Hola");
+    rightClick(false, 320, 410);
+    expect(quickMenu()).not.toBeNull();
+    expect(radialMenu()).toBeNull();
+    expect([...quickMenu()!.querySelectorAll(".quick-action")].map((button) => button.getAttribute("aria-label"))).toEqual([
+      "Nuevo check",
+      "Nueva píldora",
+      "Cambiar fuente",
+      "Cambiar claro u oscuro",
+      "Cambiar colores",
+      "Nuevo",
+      "Guardar como",
+      "Duplicar",
+      "Enviar a Tablero",
+      "Enviar por email",
+      "Enviar por WhatsApp",
+    ]);
+    choose("Cerrar menú");
+    expect(quickMenu()).toBeNull();
+
+    rightClick(true);
+    expect(quickMenu()).toBeNull();
+    expect([...radialMenu()!.querySelectorAll(".radial-sector")].map((sector) => sector.getAttribute("aria-label"))).toEqual([
+      "Enviar al tablero",
+      "Copiar todo",
+      "Dictar",
+      "Elegir micrófono",
+    ]);
+  });
+
+  it.each([
+    ["Cambiar fuente", "Fuente"],
+    ["Cambiar claro u oscuro", "Estilo"],
+    ["Cambiar colores", "Colores"],
+  ])("%s opens the top bar's %s panel", async (item, button) => {
+    frame.mount();
+    await settle();
+    rightClick(false);
+    choose(item);
+    await settle();
+    const expanded = [...document.querySelectorAll(".appearance-controls .appearance-button")]
+      .filter((element) => element.getAttribute("aria-expanded") === "true")
+      .map((element) => element.getAttribute("aria-label"));
+    expect(expanded).toEqual([button]);
+  });
+
+  it("an item closes its menu and then acts: a placeholder shows its toast", async () => {
+    frame.mount();
+    await settle();
+    rightClick(false);
+    choose("Enviar por WhatsApp");
+    expect(quickMenu()).toBeNull();
+    await settle();
+    expect(toast()?.textContent).toBe("Enviar por WhatsApp estará disponible próximamente.");
+    expect(toast()?.className).toBe("toast ok");
+  });
+
+  it("sending while signed out signs in first and sends the note 50 ms after the sign-in", async () => {
+    signIn.mockResolvedValue({ ok: true, message: "Sesión iniciada", session: account });
+    frame.mount();
+    await settle();
+    showNote("# Plan de clase");
+    rightClick(false);
+    choose("Enviar a Tablero");
+    expect(document.querySelector(".login-modal")).not.toBeNull();
+    await signInThroughDialog();
+    expect(document.querySelector(".login-modal")).toBeNull();
+    await settle(49);
+    expect(frame.sendNoteToBoard).not.toHaveBeenCalled();
+    await settle(1);
+    expect(frame.sendNoteToBoard).toHaveBeenCalledTimes(1);
+    expect(frame.sendNoteToBoard).toHaveBeenCalledWith(account, "# Plan de clase", "Plan");
+    await settle();
+    expect(toast()?.textContent).toBe("Nota enviada al Tablero de Corvela.");
+  });
+
+  it("closing the sign-in dialog drops the waiting send, also while its sign-in still runs", async () => {
+    let answer: (result: SignInResult) => void = () => {};
+    signIn.mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    frame.mount();
+    await settle();
+    showNote("texto");
+    rightClick(true);
+    choose("Enviar al tablero");
+    await signInThroughDialog();
+    act(() => document.querySelector<HTMLButtonElement>('.login-modal button[aria-label="Cerrar"]')!.click());
+    expect(document.querySelector(".login-modal")).toBeNull();
+    answer({ ok: true, message: "Sesión iniciada", session: account });
+    await settle(200);
+    expect(frame.h.docs.store.getState().session).toEqual(account);
+    expect(frame.sendNoteToBoard).not.toHaveBeenCalled();
+  });
+
+  it("Dictar opens the dictation card, whose text lands in the note", async () => {
+    frame.h.commands["editor_voice_start"] = () => null;
+    frame.h.commands["editor_voice_level"] = () => 0.05;
+    frame.h.commands["editor_voice_stop"] = () => "dictado de prueba";
+    frame.mount();
+    await settle();
+    showNote("");
+    rightClick(true);
+    choose("Dictar");
+    expect(radialMenu()).toBeNull();
+    expect(document.querySelector(".dictation-card")).not.toBeNull();
+    await settle(200);
+    act(() => [...document.querySelectorAll<HTMLButtonElement>(".dictation-card button")].find((b) => b.textContent === "Listo")!.click());
+    await settle();
+    expect(document.querySelector(".dictation-overlay")).toBeNull();
+    expect(frame.h.docs.store.getState().activeTab()?.content).toBe("dictado de prueba");
+  });
+
+  it("a dictation that cannot start becomes an error toast, and the card goes", async () => {
+    frame.h.commands["editor_voice_start"] = () => {
+      throw "Ya hay un dictado en curso.";
+    };
+    frame.mount();
+    await settle();
+    rightClick(true);
+    choose("Dictar");
+    await settle();
+    expect(document.querySelector(".dictation-overlay")).toBeNull();
+    expect(toast()?.textContent).toBe("Ya hay un dictado en curso.");
+    expect(toast()?.className).toBe("toast err");
+  });
+
+  it("Elegir micrófono opens the picker until it asks to close", async () => {
+    frame.mount();
+    await settle();
+    rightClick(true);
+    choose("Elegir micrófono");
+    await settle();
+    expect(document.querySelector(".mic-picker")).not.toBeNull();
+    act(() => document.querySelector<HTMLButtonElement>('.mic-picker button[aria-label="Cerrar"]')!.click());
+    expect(document.querySelector(".mic-picker")).toBeNull();
   });
 });
 

@@ -1,8 +1,6 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
-import { useCallback, useContext, useEffect, useRef, useState } from "react";
+import { useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
-import { signOutAccount } from "../cloud/accountSession";
-import { LoginModal } from "../cloud/LoginModal";
 import { folderChoice } from "../documents/notesFolderChoice";
 import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -20,6 +18,7 @@ import { NoteEditor } from "../editor/NoteEditor";
 import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
 import { mountFrame } from "./frameMount";
+import { useFrameOverlays } from "./frameOverlays";
 import { useSidebarLayout } from "./frameSidebar";
 import { FrameServicesContext } from "./frameServices";
 import { useToast } from "./frameToast";
@@ -39,10 +38,6 @@ function setEditorInert(host: HTMLElement, inert: boolean): void {
   if (focused instanceof HTMLElement && host.contains(focused)) focused.blur();
 }
 
-// The radial and quick menus are not part of the frame yet; a right-click opens nothing.
-const noMenu = (): void => {};
-const signOut = (): void => void signOutAccount();
-
 /** The first-run folder question: asked only in the main window, until it has been answered. */
 function folderQuestionPending(): boolean {
   return inDesktopShell() && !isFolderWindow() && folderChoice() === null;
@@ -59,11 +54,9 @@ export function AppShell() {
   const panelShown = sidebarVisible && tessaroOpen;
   const sidebar = useSidebarLayout(sidebarVisible);
   const find = useFindBar();
+  const overlays = useFrameOverlays(services, showToast);
   // Decided once at mount: answering the question hides it for good.
   const [askFolder, setAskFolder] = useState(folderQuestionPending);
-  // The sign-in dialog, asked for by the top bar's account button and the collection panel.
-  const [signingIn, setSigningIn] = useState(false);
-  const openSignIn = useCallback(() => setSigningIn(true), []);
 
   useEffect(() => {
     if (editorHost.current) setEditorInert(editorHost.current, panelShown);
@@ -74,14 +67,27 @@ export function AppShell() {
   return (
     <div className="app">
       <div className="editor-host" ref={editorHost}>
-        <NoteEditor store={services.store} enqueueFileWork={services.enqueueFileWork} onContextMenu={noMenu} onQuickMenu={noMenu} cursorNoticeEnabled={cursorNoticeEnabled} />
+        <NoteEditor
+          store={services.store}
+          enqueueFileWork={services.enqueueFileWork}
+          onContextMenu={overlays.openRadialMenu}
+          onQuickMenu={overlays.openQuickMenu}
+          mentionRows={services.mentionRows}
+          cursorNoticeEnabled={cursorNoticeEnabled}
+        />
       </div>
-      {panelShown && <TessaroPanel store={services.store} onLogin={openSignIn} cloud={getCloudClient} />}
+      {panelShown && <TessaroPanel store={services.store} onLogin={overlays.openSignIn} cloud={getCloudClient} />}
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
-      <TopBar store={services.store} onLogin={openSignIn} onSignOut={signOut} aiConnector={<AiConnector />} appearanceControls={<AppearanceControls />} />
+      <TopBar
+        store={services.store}
+        onLogin={overlays.openSignIn}
+        onSignOut={() => void services.signOutAccount()}
+        aiConnector={<AiConnector />}
+        appearanceControls={<AppearanceControls />}
+      />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}
-      {signingIn && <LoginModal store={services.store} onClose={() => setSigningIn(false)} />}
+      {overlays.overlays}
       {toast && (
         <div key={toast.serial} className={`toast ${toast.kind}`}>
           {toast.message}

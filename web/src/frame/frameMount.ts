@@ -16,6 +16,21 @@ function inBackground(work: Promise<unknown>): void {
 }
 
 /**
+ * Replaces the stored account with the one of the cloud client's current login (null: none).
+ * A sign-in or sign-out that the user finished meanwhile is newer, and stays.
+ */
+function restoreAccount({ store, restoreSession }: FrameServices): void {
+  const before = store.getState().session;
+  restoreSession().then(
+    (session) => {
+      const current = store.getState().session;
+      if (current === before && session !== current) store.getState().setSession(session);
+    },
+    () => {},
+  );
+}
+
+/**
  * Runs the frame's mount sequence in one pass, waiting for nothing; answers the function that
  * undoes every step. `showToast` is the frame's toast.
  */
@@ -42,6 +57,7 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
     inBackground(store.getState().saveAll());
     inBackground(store.getState().refreshFromDisk());
   }
+  restoreAccount(services);
 
   if (inShell) {
     stops.push(services.watchNoteOwnership());

@@ -1,12 +1,19 @@
-// What the application frame uses of the documents layer, gathered so that tests can hand the
-// frame a store of their own. The page's frame uses the window's one store.
+// What the application frame uses of the documents layer and the cloud, gathered so that tests
+// can hand the frame a store and a cloud of their own. The page's frame uses the window's one
+// store and the page's cloud client.
 import { createContext } from "react";
-import type { EditorStoreApi } from "../documents/editorState";
+import { loadStoredSession, restoreSession, signOutAccount } from "../cloud/accountSession";
+import { sendNoteToBoard } from "../cloud/boardNote";
+import { readMentionRows } from "../cloud/mentionRows";
+import { memorySecretStorage, setPageSecretStorage } from "../cloud/secretStorage";
+import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { editorStore, enqueueFileWork, mainWindowVaultPath, persistAndSaveAll, watchNoteOwnership } from "../documents/editorStore";
 import { afterPathChosen, pickNoteFile } from "../documents/noteFiles";
 import { registerMainFolder } from "../documents/windowRegistry";
+import type { MentionRowReader } from "../editor/mentionCompletions";
+import type { BoardAnswer } from "./frameActions";
 
-/** The documents side of the frame. */
+/** The documents and the cloud account of the frame. */
 export interface FrameServices {
   store: EditorStoreApi;
   /** Runs a task in the store's file work queue, after every task queued before it. */
@@ -18,9 +25,25 @@ export interface FrameServices {
   registerMainFolder(folder: string | null): void;
   pickNoteFile(): Promise<string | null>;
   afterPathChosen(path: string): Promise<void>;
+  /** The account of the cloud client's current login, or null; never rejects. */
+  restoreSession(): Promise<AccountSession | null>;
+  /** Forgets the account on this computer; never rejects. */
+  signOutAccount(): Promise<void>;
+  /** Sends a note's text to the account's board; never rejects. */
+  sendNoteToBoard(session: AccountSession, content: string, title?: string): Promise<BoardAnswer>;
+  /** Reads the users of an institution for the editor's mentions. */
+  mentionRows: MentionRowReader;
 }
 
-/** The window's own documents. */
+// Where the cloud client keeps its login; set before anything reaches the cloud. The desktop
+// shell's secret service takes the place of this one when it exists.
+setPageSecretStorage(memorySecretStorage());
+
+// The window's documents start with the account kept from the last run; the frame's mount
+// replaces it with the one that restoreSession finds.
+editorStore.getState().setSession(loadStoredSession());
+
+/** The window's own documents and the page's cloud. */
 export const pageFrameServices: FrameServices = {
   store: editorStore,
   enqueueFileWork,
@@ -30,6 +53,10 @@ export const pageFrameServices: FrameServices = {
   registerMainFolder,
   pickNoteFile,
   afterPathChosen,
+  restoreSession,
+  signOutAccount,
+  sendNoteToBoard,
+  mentionRows: readMentionRows,
 };
 
 /** The services the frame below uses; the page's own unless a test provides others. */

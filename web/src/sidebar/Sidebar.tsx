@@ -11,10 +11,10 @@ import { finishNaming } from "./namingFinish";
 import { reloadTree } from "./folderListing";
 import { startRename } from "./namingStart";
 import { SidebarFoot, SidebarHead } from "./SidebarChrome";
-import { createSidebar, select, type SidebarRuntime } from "./sidebarModel";
+import { createSidebar, revealRow, select, type SidebarRuntime } from "./sidebarModel";
 import { resetWidth, startResize } from "./sidebarResize";
 import { TreeBody } from "./TreeBody";
-import { runMenuAction, scrollRowIntoView } from "./treeCommands";
+import { runMenuAction } from "./treeCommands";
 import { endEntryDrag, startEntryDrag } from "./treeDrag";
 import { toggleFolder } from "./treeFolders";
 import { changeNotesFolder, closeSidebar } from "./treeLifecycle";
@@ -106,7 +106,7 @@ export function Sidebar({ store, width, onWidth }: SidebarProps) {
 
   useEffect(() => {
     const reveal = followActiveNote(sb, activePath, activeMemo.current);
-    if (reveal !== null) scrollRowIntoView(sb, reveal);
+    if (reveal !== null) revealRow(sb, reveal);
   }, [sb, activePath, activeListing, root]);
 
   return (

@@ -10,7 +10,9 @@ import { select, type SidebarRuntime } from "./sidebarModel";
 import { currentRows, runKeyAction } from "./treeCommands";
 import { dragEnter, dragLeave, dragOver, drop } from "./treeDrag";
 import { treeKeyAction } from "./treeKeys";
-import { TreeEntries, type TreeHandlers } from "./TreeView";
+import { TreeLines } from "./TreeLines";
+import { rowIndexOf } from "./treeRows";
+import type { TreeHandlers } from "./TreeView";
 
 function isTextField(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable);
@@ -52,7 +54,7 @@ function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandl
   if (entries.length === 0) {
     return <p className="sidebar-state">La carpeta está vacía. Creá una nota con el botón de arriba o con clic derecho.</p>;
   }
-  return <TreeEntries sb={sb} handlers={handlers} dir={root} entries={entries} depth={0} />;
+  return <TreeLines sb={sb} handlers={handlers} />;
 }
 
 /** The tree body: focusable, scrolling, the target of drags. */
@@ -69,9 +71,9 @@ export function TreeBody({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeH
 
   const onKeyDown = (event: KeyboardEvent): void => {
     if (sb.model.getState().renaming !== null || isTextField(event.target)) return;
-    const { rows, indexByPath } = currentRows(sb);
+    const tree = currentRows(sb);
     const selected = sb.model.getState().selected;
-    const action = treeKeyAction(event, rows, selected === null ? -1 : (indexByPath.get(selected) ?? -1));
+    const action = treeKeyAction(event, tree.rows, selected === null ? -1 : (rowIndexOf(tree, selected) ?? -1));
     if (action === null) return;
     event.preventDefault();
     runKeyAction(sb, action);

@@ -1,5 +1,6 @@
-// The rows of the tree. Each row reads its own slice of the sidebar's state, so a listing or a
-// selection draws again only the rows it touches, even with thousands of rows open.
+// The lines of the tree: its rows and the "Vacía" lines of open, empty folders. Each row reads
+// its own slice of the sidebar's state, so a selection or a drop mark draws again only the rows
+// it touches.
 import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent, type MouseEvent } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
@@ -67,47 +68,52 @@ function RenameBox({ value, isDir, onFinish }: { value: string; isDir: boolean; 
   );
 }
 
-function EmptyFolderRow({ sb, folder, depth }: { sb: SidebarRuntime; folder: string; depth: number }) {
+/** The "Vacía" line of an open folder whose listing is empty. */
+export const EmptyFolderLine = memo(function EmptyFolderLine(props: { sb: SidebarRuntime; folder: string; depth: number; top: number; height: number }) {
+  const { sb, folder, depth, top, height } = props;
   const mark = markStyle(useStore(sb.model, (s: SidebarState) => markKey(dropMarkOf(s, folder, depth, true))));
   return (
     <div
       className={`${emptyFolderClass}${mark.className}`}
       data-path={folder}
-      style={{ paddingLeft: emptyIndent(depth), ...mark.style }}
+      style={{ top, height, lineHeight: `${height}px`, paddingLeft: emptyIndent(depth), ...mark.style }}
     >
       Vacía
     </div>
   );
-}
+});
 
 interface TreeItemProps {
   sb: SidebarRuntime;
   handlers: TreeHandlers;
+  row: TreeRow;
   entry: FolderEntry;
-  parent: string;
-  depth: number;
+  /** The row's place among its folder's entries (from 1), and their number. */
+  posInSet: number;
+  setSize: number;
+  /** Where the row sits among the tree's lines, from the model. */
+  top: number;
+  height: number;
 }
 
-const TreeItem = memo(function TreeItem({ sb, handlers, entry, parent, depth }: TreeItemProps) {
-  const { path, isDir } = entry;
+/**
+ * One row. The rows are siblings, drawn only near the view, so the tree's levels are told by
+ * the level, place and count of each item rather than by nested groups.
+ */
+export const TreeItem = memo(function TreeItem({ sb, handlers, row, entry, posInSet, setSize, top, height }: TreeItemProps) {
+  const { path, isDir, open, depth } = row;
   // One subscription per row, compared member by member.
   const slice = useStore(
     sb.model,
-    useShallow((s: SidebarState) => {
-      const open = isDir && s.open.has(path);
-      return {
-        open,
-        children: open ? s.listings.get(path) : undefined,
-        selected: s.selected === path,
-        naming: s.renaming?.path === path ? s.renaming : null,
-        mark: markKey(dropMarkOf(s, path, depth)),
-      };
-    }),
+    useShallow((s: SidebarState) => ({
+      selected: s.selected === path,
+      naming: s.renaming?.path === path ? s.renaming : null,
+      mark: markKey(dropMarkOf(s, path, depth)),
+    })),
   );
-  const { open, children, selected, naming } = slice;
+  const { selected, naming } = slice;
   const mark = markStyle(slice.mark);
   const active = useStore(sb.editor, (s) => !isDir && s.activeTab()?.path === path);
-  const row: TreeRow = { path, parent, isDir, open, depth };
 
   const classes =
     `${rowClass} ${isDir ? "dir" : "file"}` +
@@ -120,65 +126,43 @@ const TreeItem = memo(function TreeItem({ sb, handlers, entry, parent, depth }: 
     <div
       role="treeitem"
       aria-level={depth + 1}
+      aria-posinset={posInSet}
+      aria-setsize={setSize}
       aria-expanded={isDir ? open : undefined}
       aria-selected={selected}
       aria-current={active ? "true" : undefined}
       aria-label={displayName(entry)}
+      className={classes}
+      data-path={path}
+      title={path}
+      style={{ top, height, paddingLeft: rowIndent(depth), ...mark.style }}
+      draggable={naming === null}
+      onClick={(event) => handlers.click(entry, event)}
+      onDoubleClick={() => handlers.rename(entry)}
+      onContextMenu={(event) => handlers.menu(row, event)}
+      onDragStart={(event) => handlers.dragStart(entry, event)}
+      onDragEnd={() => handlers.dragEnd()}
     >
-      <div
-        className={classes}
-        data-path={path}
-        title={path}
-        style={{ paddingLeft: rowIndent(depth), ...mark.style }}
-        draggable={naming === null}
-        onClick={(event) => handlers.click(entry, event)}
-        onDoubleClick={() => handlers.rename(entry)}
-        onContextMenu={(event) => handlers.menu(row, event)}
-        onDragStart={(event) => handlers.dragStart(entry, event)}
-        onDragEnd={() => handlers.dragEnd()}
+      <span
+        className="tree-caret"
+        aria-hidden="true"
+        onClick={
+          isDir
+            ? (event) => {
+                event.stopPropagation();
+                handlers.caret(entry);
+              }
+            : undefined
+        }
       >
-        <span
-          className="tree-caret"
-          aria-hidden="true"
-          onClick={
-            isDir
-              ? (event) => {
-                  event.stopPropagation();
-                  handlers.caret(entry);
-                }
-              : undefined
-          }
-        >
-          {isDir ? (open ? "▾" : "▸") : ""}
-        </span>
-        {isDir ? <FolderIcon /> : <NoteIcon />}
-        {naming ? (
-          <RenameBox value={naming.value} isDir={isDir} onFinish={handlers.finishNaming} />
-        ) : (
-          <span className="tree-name">{displayName(entry)}</span>
-        )}
-      </div>
-      {children !== undefined && (
-        <div role="group">
-          {children.length === 0 ? (
-            <EmptyFolderRow sb={sb} folder={path} depth={depth} />
-          ) : (
-            <TreeEntries sb={sb} handlers={handlers} dir={path} entries={children} depth={depth + 1} />
-          )}
-        </div>
+        {isDir ? (open ? "▾" : "▸") : ""}
+      </span>
+      {isDir ? <FolderIcon /> : <NoteIcon />}
+      {naming ? (
+        <RenameBox value={naming.value} isDir={isDir} onFinish={handlers.finishNaming} />
+      ) : (
+        <span className="tree-name">{displayName(entry)}</span>
       )}
     </div>
   );
 });
-
-/** The rows of one folder's entries, each followed by its own when open. */
-export function TreeEntries(props: { sb: SidebarRuntime; handlers: TreeHandlers; dir: string; entries: readonly FolderEntry[]; depth: number }) {
-  const { sb, handlers, dir, entries, depth } = props;
-  return (
-    <>
-      {entries.map((entry) => (
-        <TreeItem key={entry.path} sb={sb} handlers={handlers} entry={entry} parent={dir} depth={depth} />
-      ))}
-    </>
-  );
-}

@@ -1,10 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { FolderEntry } from "../documents/noteFiles";
 import type { DropTarget } from "../documents/treeOrder";
 import { dropMarkOf, dropTargetAt } from "./dropGeometry";
 import type { SidebarState } from "./sidebarModel";
-import { layOutTree } from "./testing/sidebarFixture";
-import { visibleRows } from "./treeRows";
+import { lineOfRow, lineTop, rowIndexOf, visibleRows } from "./treeRows";
 
 const root = "/n";
 const clases: FolderEntry = { name: "Clases", path: "/n/Clases", isDir: true };
@@ -18,48 +17,30 @@ const listings = new Map<string, FolderEntry[]>([
 const open = new Set([clases.path]);
 const tree = visibleRows(root, listings, open);
 
-let body: HTMLElement;
-let layout: ReturnType<typeof layOutTree>;
+// The lines: Clases 0–26, its "Vacía" line 26–50, a.md 50–76, Viejo 76–102.
+const yOf = (path: string, fraction: number): number => {
+  const line = lineOfRow(tree, rowIndexOf(tree, path)!)!;
+  return lineTop(tree, line) + fraction * (lineTop(tree, line + 1) - lineTop(tree, line));
+};
 
-beforeEach(() => {
-  body = document.createElement("div");
-  body.setAttribute("role", "tree");
-  const mark = (className: string, path: string): void => {
-    const element = document.createElement("div");
-    element.className = className;
-    element.dataset.path = path;
-    body.append(element);
-  };
-  mark("tree-row dir", clases.path);
-  mark("tree-empty", clases.path);
-  mark("tree-row file", note.path);
-  mark("tree-row dir", viejo.path);
-  document.body.append(body);
-  layout = layOutTree();
-});
-
-afterEach(() => {
-  body.remove();
-  Reflect.deleteProperty(document, "elementFromPoint");
-});
-
-describe("the drop target under the pointer", () => {
-  it.each<[string, () => number, DropTarget]>([
-    ["the top of a note", () => layout.yOf(note.path, 0.3), { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "before" }],
-    ["the bottom of a note", () => layout.yOf(note.path, 0.6), { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "after" }],
-    ["the middle of a folder", () => layout.yOf(viejo.path, 0.5), { kind: "folder", dir: viejo.path }],
-    ["the bottom of a closed folder", () => layout.yOf(viejo.path, 0.9), { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" }],
-    ["the empty row of a folder", () => layout.yOf(clases.path, 1.5), { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" }],
-    ["above the first row", () => 90, { kind: "line", dir: root, depth: 0, anchor: clases.path, edge: "before" }],
-    ["below the last row", () => layout.below(), { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" }],
+describe("the drop target at a height of the tree", () => {
+  it.each<[string, number, DropTarget]>([
+    ["the top of a note", yOf(note.path, 0.3), { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "before" }],
+    ["the bottom of a note", yOf(note.path, 0.6), { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "after" }],
+    ["the middle of a folder", yOf(viejo.path, 0.5), { kind: "folder", dir: viejo.path }],
+    ["the bottom of a closed folder", yOf(viejo.path, 0.9), { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" }],
+    ["the top of the open folder's row", yOf(clases.path, 0.1), { kind: "line", dir: root, depth: 0, anchor: clases.path, edge: "before" }],
+    ["the empty row of a folder", 26 + 12, { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" }],
+    ["the last pixel of the empty row", 49.5, { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" }],
+    ["above the first row", -10, { kind: "line", dir: root, depth: 0, anchor: clases.path, edge: "before" }],
+    ["below the last row", 112, { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" }],
   ])("over %s", (_, y, target) => {
-    expect(dropTargetAt(body, y(), tree, root)).toEqual(target);
+    expect(dropTargetAt(tree, y, root)).toEqual(target);
   });
 
   it("is the notes folder itself in an empty tree, and nothing without a notes folder", () => {
-    body.replaceChildren();
-    expect(dropTargetAt(body, 120, visibleRows(root, new Map([[root, []]]), new Set()), root)).toEqual({ kind: "folder", dir: root });
-    expect(dropTargetAt(body, 120, tree, null)).toBeNull();
+    expect(dropTargetAt(visibleRows(root, new Map([[root, []]]), new Set()), 20, root)).toEqual({ kind: "folder", dir: root });
+    expect(dropTargetAt(tree, 20, null)).toBeNull();
   });
 });
 
@@ -72,6 +53,8 @@ describe("the drop mark", () => {
     error: null,
     renaming: null,
     drop,
+    dragging: null,
+    reveal: null,
     menu: null,
   });
 

@@ -1,34 +1,32 @@
 // Where a drag over the tree would land, from the pointer's height, and how the place is marked.
 import { dropTarget, type DropTarget } from "../documents/treeOrder";
 import type { SidebarState } from "./sidebarModel";
-import type { VisibleRows } from "./treeRows";
+import { lineAt, lineInfo, lineTop, type VisibleRows } from "./treeRows";
 
 /** The class of a row; its `data-path` is the entry's path. */
 export const rowClass = "tree-row";
 /** The class of the "Vacía" row of an open, empty folder; its `data-path` is that folder's path. */
 export const emptyFolderClass = "tree-empty";
+/** The class of the box that holds the tree's lines; heights within the tree count from its top. */
+export const linesClass = "tree-lines";
 
 /**
- * The drop target at the pointer height `y` over the tree body: the row under the horizontal
- * middle of the body, else the place above the first row or below the last one. None without a
- * notes folder.
+ * The drop target at height `y` from the top of the tree's lines: the row there (a "Vacía" line
+ * stands for the first place inside its folder), else the place above the first row or below
+ * the last one. None without a notes folder. The heights are the model's, since the rows out of
+ * view are not drawn.
  */
-export function dropTargetAt(body: HTMLElement, y: number, tree: VisibleRows, root: string | null): DropTarget | null {
+export function dropTargetAt(tree: VisibleRows, y: number, root: string | null): DropTarget | null {
   if (root === null) return null;
-  const box = body.getBoundingClientRect();
-  const hit = document.elementFromPoint?.(box.left + box.width / 2, y) ?? null;
-  const mark = hit?.closest(`.${rowClass}, .${emptyFolderClass}`) ?? null;
-  const index = mark && body.contains(mark) ? tree.indexByPath.get(mark.getAttribute("data-path") ?? "") : undefined;
-  if (mark && index !== undefined) {
-    if (mark.classList.contains(emptyFolderClass)) return dropTarget(tree.rows, index, 1, root);
-    const rect = mark.getBoundingClientRect();
-    return dropTarget(tree.rows, index, rect.height > 0 ? (y - rect.top) / rect.height : 0.5, root);
+  const at = lineAt(tree, y);
+  const line = lineInfo(tree, at);
+  if (line !== undefined) {
+    if (line.empty) return dropTarget(tree.rows, line.row, 1, root);
+    const top = lineTop(tree, at);
+    const height = lineTop(tree, at + 1) - top;
+    return dropTarget(tree.rows, line.row, height > 0 ? (y - top) / height : 0.5, root);
   }
-  const first = body.querySelector(`.${rowClass}`);
-  if (tree.rows.length > 0 && first !== null && y < first.getBoundingClientRect().top) {
-    return dropTarget(tree.rows, -1, 0, root);
-  }
-  return dropTarget(tree.rows, tree.rows.length, 0, root);
+  return dropTarget(tree.rows, tree.rows.length > 0 && at < 0 ? -1 : tree.rows.length, 0, root);
 }
 
 /** How the drop target marks one place of the tree. */

@@ -3,9 +3,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { __test as treeOrderTest } from "../documents/treeOrder";
-import { loadFolderListing, reloadTree } from "./folderListing";
+import { listingsAtOnce, loadFolderListing, reloadTree } from "./folderListing";
 import { storeOpenFolders } from "./openFolders";
 import { createSidebar, type SidebarRuntime } from "./sidebarModel";
+import { changeNotesFolder } from "./treeLifecycle";
 
 const notes = "/home/ana/Notas";
 let h: StoreHarness;
@@ -20,6 +21,8 @@ function sidebarOver(files: Record<string, string>, open: string[]): SidebarRunt
 }
 
 const names = (sb: SidebarRuntime, dir: string) => sb.model.getState().listings.get(dir)?.map((entry) => entry.name);
+const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
+const listed = () => h.fs.calls.filter((call) => call.op === "readDir").map((call) => call.path);
 
 afterEach(() => {
   h.tearDown();
@@ -68,5 +71,48 @@ describe("reloadTree", () => {
     await reloadTree(sb);
     expect(sb.model.getState().error).toBeNull();
     expect(names(sb, notes)).toEqual([]);
+  });
+
+  describe("with many open folders", () => {
+    const folders = Array.from({ length: 20 }, (_, i) => `${notes}/c${String(i).padStart(2, "0")}`);
+    let releases: Map<string, () => void>;
+    function heldSidebar(): SidebarRuntime {
+      const sb = sidebarOver(Object.fromEntries(folders.map((folder) => [`${folder}/nota.md`, "x"])), folders);
+      releases = new Map(folders.map((folder) => [folder, h.fs.hold("readDir", folder)]));
+      return sb;
+    }
+
+    it(`lists ${listingsAtOnce} at a time, and puts them all into the cache in one update`, async () => {
+      const sb = heldSidebar();
+      const updates: number[] = [];
+      sb.model.subscribe((state) => updates.push(state.listings.size));
+      const reload = reloadTree(sb);
+      await turn();
+      expect(listed()).toEqual([notes, ...folders.slice(0, listingsAtOnce)]);
+      expect(updates).toEqual([1]);
+      // One answer frees one place.
+      releases.get(folders[3]!)!();
+      await turn();
+      expect(listed()).toEqual([notes, ...folders.slice(0, listingsAtOnce + 1)]);
+      expect(updates).toEqual([1]);
+      for (const release of releases.values()) release();
+      await reload;
+      expect(listed()).toEqual([notes, ...folders]);
+      expect(updates).toEqual([1, 21]);
+      for (const folder of folders) expect(names(sb, folder)).toEqual(["nota.md"]);
+    });
+
+    it("drops the answers and lists no more once the notes folder changed", async () => {
+      const sb = heldSidebar();
+      h.commands.editor_notes_folder_allow = () => null;
+      h.fs.makeFolder("/home/ana/Otra");
+      const reload = reloadTree(sb);
+      await turn();
+      await changeNotesFolder(sb, "/home/ana/Otra");
+      for (const release of releases.values()) release();
+      await reload;
+      expect(listed()).toEqual([notes, ...folders.slice(0, listingsAtOnce), "/home/ana/Otra"]);
+      expect([...sb.model.getState().listings.keys()]).toEqual(["/home/ana/Otra"]);
+    });
   });
 });

@@ -64,19 +64,42 @@ export async function loadFolderListing(sb: SidebarRuntime, dir: string): Promis
   if (outcome !== "stale") storeListings(sb, [outcome]);
 }
 
+/** How many folders are listed at once. */
+export const listingsAtOnce = 8;
+
+// Lists the folders, `listingsAtOnce` at a time; stops taking new ones once another notes folder came.
+async function takeListings(sb: SidebarRuntime, dirs: readonly string[]): Promise<ListingOutcome[]> {
+  const generation = sb.generation;
+  const outcomes: ListingOutcome[] = [];
+  let next = 0;
+  const lister = async (): Promise<void> => {
+    while (next < dirs.length && stillCurrent(sb, generation)) {
+      const at = next++;
+      outcomes[at] = await takeListing(sb, dirs[at]!);
+    }
+  };
+  await Promise.all(Array.from({ length: Math.min(listingsAtOnce, dirs.length) }, lister));
+  return outcomes.filter((outcome) => outcome !== undefined);
+}
+
+/** Lists several folders at once into the cache, all in one update once the last is in. */
+export async function loadFolderListings(sb: SidebarRuntime, dirs: readonly string[]): Promise<void> {
+  const generation = sb.generation;
+  const outcomes = await takeListings(sb, dirs);
+  if (stillCurrent(sb, generation)) storeListings(sb, outcomes);
+}
+
 /**
- * Lists the notes folder, then one after the other every stored open folder inside it; the
- * open folders' listings reach the cache together.
+ * Lists the notes folder and, at the same time, every stored open folder inside it; the notes
+ * folder shows as soon as it is listed, the open folders all together after it.
  */
 export async function reloadTree(sb: SidebarRuntime): Promise<void> {
   const root = sb.model.getState().root;
   if (root === null) return;
+  const dirs = [...loadOpenFolders()].filter((dir) => dir !== root && isSameOrInside(dir, root));
+  const rootListed = loadFolderListing(sb, root);
   const generation = sb.generation;
-  await loadFolderListing(sb, root);
-  const outcomes: ListingOutcome[] = [];
-  for (const dir of loadOpenFolders()) {
-    if (!stillCurrent(sb, generation)) return;
-    if (dir !== root && isSameOrInside(dir, root)) outcomes.push(await takeListing(sb, dir));
-  }
+  const outcomes = await takeListings(sb, dirs);
+  await rootListed;
   if (stillCurrent(sb, generation)) storeListings(sb, outcomes);
 }

@@ -8,7 +8,7 @@ import { notify } from "../documents/pageNotices";
 import type { TreeRow } from "../documents/treeOrder";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { loadFolderListing } from "./folderListing";
-import { select, setRenamingClass, stillCurrent, type RenameState, type SidebarRuntime } from "./sidebarModel";
+import { revealRow, select, setRenamingClass, stillCurrent, type RenameState, type SidebarRuntime } from "./sidebarModel";
 import { markOpen } from "./treeFolders";
 
 /** Where a new entry goes: into a folder row, beside a note row, or into the notes folder. */
@@ -21,6 +21,8 @@ function startNaming(sb: SidebarRuntime, naming: RenameState): void {
   setRenamingClass(true);
   select(sb, naming.path);
   sb.model.setState({ renaming: naming });
+  // The row may lie out of view, say a new note sorted far down a long folder.
+  revealRow(sb, naming.path);
 }
 
 function dropRenamingClass(sb: SidebarRuntime): void {

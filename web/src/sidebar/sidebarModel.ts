@@ -40,6 +40,10 @@ export interface SidebarState {
   error: string | null;
   renaming: RenameState | null;
   drop: DropTarget | null;
+  /** The entry being dragged out of the tree: its row stays drawn, wherever the tree scrolls. */
+  dragging: string | null;
+  /** A row to scroll into view once it is laid out; a new request is a new object. */
+  reveal: { path: string } | null;
   menu: MenuState | null;
 }
 
@@ -58,7 +62,7 @@ export interface SidebarRuntime {
   hoverTimer: ReturnType<typeof setTimeout> | null;
   /** A drag entered the tree in the current turn of the event loop. */
   dragEntered: boolean;
-  /** The tree body, once drawn. */
+  /** The tree body, once drawn: it scrolls. */
   tree: HTMLElement | null;
 }
 
@@ -75,6 +79,8 @@ export function createSidebar(editor: EditorStoreApi): SidebarRuntime {
     error: null,
     renaming: null,
     drop: null,
+    dragging: null,
+    reveal: null,
     menu: null,
   }));
   return {
@@ -128,4 +134,9 @@ export function forgetFolder(sb: SidebarRuntime, path: string): void {
 /** Selects a path, or nothing. */
 export function select(sb: SidebarRuntime, path: string | null): void {
   sb.model.setState({ selected: path });
+}
+
+/** Scrolls the row of a path into view (to the nearest edge) once the tree has drawn it. */
+export function revealRow(sb: SidebarRuntime, path: string): void {
+  sb.model.setState({ reveal: { path } });
 }

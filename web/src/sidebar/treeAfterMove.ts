@@ -1,7 +1,7 @@
 // What the tree does after one of its entries was renamed or moved.
 import { dirName, isSameOrInside } from "../documents/notePaths";
 import { notify } from "../documents/pageNotices";
-import { loadFolderListing } from "./folderListing";
+import { loadFolderListing, loadFolderListings } from "./folderListing";
 import { relinkedSentence } from "./naming";
 import { loadOpenFolders } from "./openFolders";
 import { forgetListings, select, setOpenFolders, type SidebarRuntime } from "./sidebarModel";
@@ -27,8 +27,6 @@ export async function afterMove(sb: SidebarRuntime, from: string, to: string, is
   await loadFolderListing(sb, dirName(from));
   if (dirName(to) !== dirName(from)) await loadFolderListing(sb, dirName(to));
   if (!isDir) return;
-  for (const dir of loadOpenFolders()) {
-    if (dir !== to && isSameOrInside(dir, to)) await loadFolderListing(sb, dir);
-  }
+  await loadFolderListings(sb, [...loadOpenFolders()].filter((dir) => dir !== to && isSameOrInside(dir, to)));
   if (wasOpen) await loadFolderListing(sb, to);
 }

@@ -5,50 +5,48 @@ import { deleteEntry } from "./treeDelete";
 import { reloadTree } from "./folderListing";
 import { chooseNotesFolder } from "../documents/notesFolderChoice";
 import { newEntryFolder, startNewFolder, startNewNote, startRename } from "./namingStart";
-import { listedEntry, select, type SidebarRuntime } from "./sidebarModel";
+import { listedEntry, revealRow, select, type SidebarRuntime, type SidebarState } from "./sidebarModel";
 import { closeFolder, openFolder, toggleFolder } from "./treeFolders";
 import type { TreeKeyAction } from "./treeKeys";
 import type { TreeMenuAction } from "./treeMenuItems";
 import { openNoteFromTree } from "./treeOpen";
-import { rowsKeeper, type VisibleRows } from "./treeRows";
+import { entryAt, rowIndexOf, rowsKeeper, type VisibleRows } from "./treeRows";
 
 const keepers = new WeakMap<SidebarRuntime, ReturnType<typeof rowsKeeper>>();
 
-/** The rows the tree shows now. */
-export function currentRows(sb: SidebarRuntime): VisibleRows {
+/** The rows the tree shows in a state of the sidebar, computed once per listings and open set. */
+export function rowsOf(sb: SidebarRuntime, state: SidebarState): VisibleRows {
   let keeper = keepers.get(sb);
   if (keeper === undefined) keepers.set(sb, (keeper = rowsKeeper()));
-  const { root, listings, open } = sb.model.getState();
-  return keeper(root, listings, open);
+  return keeper(state.root, state.listings, state.open);
+}
+
+/** The rows the tree shows now. */
+export function currentRows(sb: SidebarRuntime): VisibleRows {
+  return rowsOf(sb, sb.model.getState());
 }
 
 /** The visible row of the selected path, if it is visible. */
 export function selectedRow(sb: SidebarRuntime): TreeRow | undefined {
   const selected = sb.model.getState().selected;
-  const { rows, indexByPath } = currentRows(sb);
-  const index = selected === null ? undefined : indexByPath.get(selected);
-  return index === undefined ? undefined : rows[index];
+  const tree = currentRows(sb);
+  const index = selected === null ? undefined : rowIndexOf(tree, selected);
+  return index === undefined ? undefined : tree.rows.at(index);
 }
 
 function entryOfPath(sb: SidebarRuntime, path: string): FolderEntry | undefined {
-  const { rows, indexByPath } = currentRows(sb);
-  const row = rows[indexByPath.get(path) ?? -1];
-  return row ? listedEntry(sb, row.parent, row.path) : undefined;
-}
-
-/** Scrolls the row of a path into view, to the nearest edge. */
-export function scrollRowIntoView(sb: SidebarRuntime, path: string): void {
-  const row = Array.from(sb.tree?.querySelectorAll<HTMLElement>(".tree-row") ?? []).find((element) => element.dataset.path === path);
-  row?.scrollIntoView?.({ block: "nearest" });
+  const tree = currentRows(sb);
+  const index = rowIndexOf(tree, path);
+  return index === undefined ? undefined : entryAt(tree, index);
 }
 
 /** Runs what a key asked for. */
 export function runKeyAction(sb: SidebarRuntime, action: TreeKeyAction): void {
   if (action.kind === "select") {
-    const row = currentRows(sb).rows[action.index];
+    const row = currentRows(sb).rows.at(action.index);
     if (row === undefined) return;
     select(sb, row.path);
-    scrollRowIntoView(sb, row.path);
+    revealRow(sb, row.path);
     return;
   }
   const { path } = action;

@@ -4,11 +4,11 @@ import type { DroppedFile, DroppedItem } from "../documents/droppedItems";
 import type { FolderEntry } from "../documents/noteFiles";
 import { dirName } from "../documents/notePaths";
 import { canDropOn, sameDropTarget, type DropTarget, type TreeRow } from "../documents/treeOrder";
-import { dropTargetAt } from "./dropGeometry";
+import { dropTargetAt, linesClass } from "./dropGeometry";
 import type { SidebarRuntime } from "./sidebarModel";
 import { dropFiles, moveByDrop } from "./treeDrop";
 import { openFolder } from "./treeFolders";
-import type { VisibleRows } from "./treeRows";
+import { rowIndexOf, type VisibleRows } from "./treeRows";
 
 /** The drag data type of a tree entry; its value is the entry's path. */
 export const entryDragType = "application/x-corvela-entry";
@@ -28,6 +28,7 @@ export interface TreeDragEvent {
 /** Starts dragging an entry of the tree. */
 export function startEntryDrag(sb: SidebarRuntime, entry: FolderEntry, data: DataTransfer | null): void {
   sb.dragged = entry;
+  sb.model.setState({ dragging: entry.path });
   data?.setData(entryDragType, entry.path);
   if (data) data.effectAllowed = "move";
 }
@@ -35,6 +36,7 @@ export function startEntryDrag(sb: SidebarRuntime, entry: FolderEntry, data: Dat
 /** Ends a drag of an entry, dropped anywhere or cancelled. */
 export function endEntryDrag(sb: SidebarRuntime): void {
   sb.dragged = null;
+  sb.model.setState({ dragging: null });
   setDropTarget(sb, null);
 }
 
@@ -62,6 +64,7 @@ export function setDropTarget(sb: SidebarRuntime, target: DropTarget | null): vo
 export function stopDragging(sb: SidebarRuntime): void {
   cancelHoverOpen(sb);
   sb.dragged = null;
+  sb.model.setState({ dragging: null });
 }
 
 function dragKind(sb: SidebarRuntime, data: DataTransfer | null): DragKind | null {
@@ -73,15 +76,22 @@ function dragKind(sb: SidebarRuntime, data: DataTransfer | null): DragKind | nul
 function draggedRow(sb: SidebarRuntime, tree: VisibleRows): TreeRow | null {
   const entry = sb.dragged;
   if (entry === null) return null;
-  const index = tree.indexByPath.get(entry.path);
-  return index !== undefined ? tree.rows[index]! : { path: entry.path, parent: dirName(entry.path), isDir: entry.isDir, open: false, depth: 0 };
+  const index = rowIndexOf(tree, entry.path);
+  return (index !== undefined ? tree.rows.at(index) : undefined) ?? { path: entry.path, parent: dirName(entry.path), isDir: entry.isDir, open: false, depth: 0 };
+}
+
+// The drop target at the pointer's height over the tree body, measured from the top of its lines.
+function targetAt(sb: SidebarRuntime, body: HTMLElement, clientY: number, tree: VisibleRows): DropTarget | null {
+  const lines = body.querySelector(`.${linesClass}`);
+  const y = lines === null ? 0 : clientY - lines.getBoundingClientRect().top;
+  return dropTargetAt(tree, y, sb.model.getState().root);
 }
 
 /** A drag moves over the tree body: accepted with a target, or refused with none shown. */
 export function dragOver(sb: SidebarRuntime, event: TreeDragEvent, body: HTMLElement, tree: VisibleRows): void {
   const kind = dragKind(sb, event.dataTransfer);
   if (kind === null) return;
-  const target = dropTargetAt(body, event.clientY, tree, sb.model.getState().root);
+  const target = targetAt(sb, body, event.clientY, tree);
   if (target === null || !canDropOn(target, kind === "entry" ? draggedRow(sb, tree) : null)) {
     setDropTarget(sb, null);
     return;
@@ -120,7 +130,7 @@ function droppedItemsOf(data: DataTransfer): DroppedItem[] {
 export function drop(sb: SidebarRuntime, event: TreeDragEvent, body: HTMLElement, tree: VisibleRows): void {
   const kind = dragKind(sb, event.dataTransfer);
   const shown = sb.model.getState().drop;
-  const target = shown ?? dropTargetAt(body, event.clientY, tree, sb.model.getState().root);
+  const target = shown ?? targetAt(sb, body, event.clientY, tree);
   setDropTarget(sb, null);
   if (kind === null || target === null) return;
   const entry = kind === "entry" ? sb.dragged : null;

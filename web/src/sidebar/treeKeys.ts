@@ -1,5 +1,5 @@
 // The tree's keyboard: which key does what to the selected row.
-import type { TreeRow } from "../documents/treeOrder";
+import type { RowList } from "../documents/treeOrder";
 
 /** What a key asks for. */
 export type TreeKeyAction =
@@ -19,8 +19,8 @@ export interface TreeKeyPress {
 }
 
 /** The action of a key on the visible rows with the row at `selected` selected (-1: none); null when the key does nothing. */
-export function treeKeyAction(press: TreeKeyPress, rows: readonly TreeRow[], selected: number): TreeKeyAction | null {
-  const row = selected >= 0 ? rows[selected] : undefined;
+export function treeKeyAction(press: TreeKeyPress, rows: RowList, selected: number): TreeKeyAction | null {
+  const row = selected >= 0 ? rows.at(selected) : undefined;
   switch (press.key) {
     case "ArrowDown":
       if (rows.length === 0) return null;

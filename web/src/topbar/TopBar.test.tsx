@@ -209,8 +209,11 @@ describe("the account", () => {
     teacherId: "t-1",
     institutionId: "i-1",
     institutionName: "Escuela 12",
-    name: null,
+    name: "",
     email: "ana@escuela.edu",
+    role: "teacher",
+    photo: null,
+    authId: "a-1",
     accessToken: "token",
   };
 

@@ -77,7 +77,7 @@ function AccountControl(props: {
       <button
         type="button"
         className={`topbar-user${menuOpen ? " active" : ""}`}
-        title={session.email ?? undefined}
+        title={session.email || undefined}
         aria-haspopup="menu"
         aria-expanded={menuOpen}
         onClick={props.onToggleMenu}

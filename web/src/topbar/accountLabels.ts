@@ -1,7 +1,7 @@
 // How the top bar names the signed-in account.
-import type { AccountSession } from "../documents/editorState";
 
-type Named = Pick<AccountSession, "name" | "email">;
+/** A stored record is read without checks: a field may be missing or null, and reads as empty. */
+type Named = { name?: string | null; email?: string | null };
 
 function present(text: string | null | undefined): string | null {
   return typeof text === "string" && text.trim() !== "" ? text.trim() : null;
@@ -20,7 +20,7 @@ export function accountLabel(session: Named): string {
 }
 
 /** The account menu's first line: the e-mail, with " · " and the institution when there is one. */
-export function accountMenuLine(session: Pick<AccountSession, "email" | "institutionName">): string {
+export function accountMenuLine(session: { email?: string | null; institutionName?: string | null }): string {
   const email = session.email ?? "";
   const institution = present(session.institutionName);
   return institution === null ? email : `${email} · ${institution}`;

@@ -50,7 +50,17 @@ export async function signedInTeacher(email = "ana@escuela.edu"): Promise<Signed
   return {
     client,
     cloud: async () => client,
-    session: { teacherId: ids.teacherId, institutionId, institutionName: "", name: "Ana", email, accessToken: data.session.access_token },
+    session: {
+      teacherId: ids.teacherId,
+      institutionId,
+      institutionName: "",
+      name: "Ana",
+      email,
+      role: "teacher",
+      photo: null,
+      authId: ids.authId,
+      accessToken: data.session.access_token,
+    },
     owner: { userId: ids.teacherId, institutionId },
     authId: ids.authId,
   };

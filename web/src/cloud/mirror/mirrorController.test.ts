@@ -17,6 +17,9 @@ const session = (teacherId: string, email = `${teacherId}@escuela.edu`): Account
   institutionName: "Escuela",
   name: teacherId,
   email,
+  role: "teacher",
+  photo: null,
+  authId: `auth-${teacherId}`,
   accessToken: "token",
 });
 

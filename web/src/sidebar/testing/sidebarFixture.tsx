@@ -1,5 +1,6 @@
 // For tests: a sidebar over the in-memory disk and a store of its own, with the gestures a user
-// makes on it, and a stand-in layout (jsdom lays nothing out) where rows are 26 px high.
+// makes on it, and a stand-in layout (jsdom lays nothing out) that puts the lines where their
+// styles say.
 import { act } from "react";
 import { expect, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../../testing/renderView";
@@ -39,7 +40,6 @@ export async function mountSidebar(files: Record<string, string>, root: string |
       h.tearDown();
       treeOrderTest.reset();
       document.documentElement.className = "";
-      Reflect.deleteProperty(document, "elementFromPoint");
     },
   };
   await settle();
@@ -105,24 +105,32 @@ export function collectNotices(): Array<{ message: string; kind: string }> {
   return seen;
 }
 
-const rowHeight = 26;
 const treeTop = 100;
 
 /**
- * Lays the tree out: the body at the top 100 px, 248 px wide, and every row and "Vacía" row 26 px
- * high one below the other in document order. `elementFromPoint` answers the row at a height.
+ * Lays the tree out as a browser would: the body at the top 100 px, 248 px wide and 600 px high,
+ * scrolled by its `scrollTop`; the box of lines at its top, and each drawn line where its style
+ * places it. `yOf` answers the height of a point of a drawn row.
  */
 export function layOutTree(): { yOf(path: string, fraction: number): number; below(): number } {
-  const marks = (): HTMLElement[] => Array.from(tree().querySelectorAll<HTMLElement>(".tree-row, .tree-empty"));
+  const linesTop = (): number => treeTop - tree().scrollTop;
+  const styleOf = (element: HTMLElement) => ({ top: parseFloat(element.style.top), height: parseFloat(element.style.height) });
   vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
     if (this === tree()) return new DOMRect(0, treeTop, 248, 600);
-    const index = marks().indexOf(this as HTMLElement);
-    return index < 0 ? new DOMRect() : new DOMRect(0, treeTop + index * rowHeight, 248, rowHeight);
+    if (!(this instanceof HTMLElement)) return new DOMRect();
+    if (this.classList.contains("tree-lines")) return new DOMRect(0, linesTop(), 248, parseFloat(this.style.height));
+    if (!this.classList.contains("tree-row") && !this.classList.contains("tree-empty")) return new DOMRect();
+    const { top, height } = styleOf(this);
+    return new DOMRect(0, linesTop() + top, 248, height);
   });
-  document.elementFromPoint = (_x: number, y: number) => marks()[Math.floor((y - treeTop) / rowHeight)] ?? tree();
   return {
-    yOf: (path, fraction) => treeTop + marks().findIndex((row) => row.dataset.path === path && row.classList.contains("tree-row")) * rowHeight + fraction * rowHeight,
-    below: () => treeTop + marks().length * rowHeight + 10,
+    yOf(path, fraction) {
+      const row = rowOf(path);
+      expect(row, `the row of ${path} is drawn`).toBeTruthy();
+      const { top, height } = styleOf(row!);
+      return linesTop() + top + fraction * height;
+    },
+    below: () => linesTop() + parseFloat(tree().querySelector<HTMLElement>(".tree-lines")!.style.height) + 10,
   };
 }
 

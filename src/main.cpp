@@ -1,8 +1,0 @@
-#include <string>
-#include <vector>
-
-#include "src/lib.h"
-
-int main(int argc, char** argv) {
-  return tessaro::run(std::vector<std::string>(argv, argv + argc));
-}

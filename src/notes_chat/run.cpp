@@ -1,0 +1,130 @@
+#include "src/notes_chat/run.h"
+
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "shell/core/file_descriptor.h"
+#include "shell/process/spawn.h"
+#include "shell/process/stream_io.h"
+#include "src/ai/cli.h"
+#include "src/ai/text.h"
+
+namespace tessaro {
+namespace {
+
+// Keeps the tool in the chat processes while the run owns it. Declared after the tool, so it
+// unrecords before the tool is reaped on every way out, exceptions included.
+class RecordedTool {
+ public:
+  RecordedTool(ChatProcesses& processes, pid_t id) : processes_(processes), id_(id) {
+    record_chat_process(processes_, id_);
+  }
+  ~RecordedTool() { release(); }
+  RecordedTool(const RecordedTool&) = delete;
+  RecordedTool& operator=(const RecordedTool&) = delete;
+
+  void release() {
+    if (id_ == 0) return;
+    unrecord_chat_process(processes_, id_);
+    id_ = 0;
+  }
+
+ private:
+  ChatProcesses& processes_;
+  pid_t id_;
+};
+
+// Reads one stream up to its limit on a thread of its own, then closes the program's end, so
+// a tool that goes on writing past the limit gets a failed write rather than a full pipe.
+std::future<std::string> start_stream_reader(shell::UniqueFd stream, std::size_t limit) {
+  std::promise<std::string> promise;
+  std::future<std::string> text = promise.get_future();
+  std::thread([stream = std::move(stream), limit, promise = std::move(promise)]() mutable {
+    try {
+      std::string bytes = shell::read_capped(stream.get(), limit).bytes;
+      stream.reset();
+      promise.set_value(is_valid_utf8(bytes) ? std::move(bytes) : std::string());
+    } catch (...) {
+      promise.set_value(std::string());
+    }
+  }).detach();
+  return text;
+}
+
+void start_prompt_writer(shell::UniqueFd input, std::string bytes) {
+  std::thread([input = std::move(input), bytes = std::move(bytes)] {
+    // A tool that closed its input early makes this fail; the run goes on without it.
+    (void)shell::write_all(input.get(), bytes);
+  }).detach();
+}
+
+std::vector<std::string> environment_entries(const ChatCommand& command) {
+  std::vector<std::string> entries;
+  entries.reserve(command.environment.size());
+  for (const auto& [name, value] : command.environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+}  // namespace
+
+std::expected<ChatRunOutput, std::string> run_chat_cli(ChatState& state, const ChatCommand& command,
+                                                       const std::optional<std::string>& prompt,
+                                                       std::chrono::milliseconds limit,
+                                                       const std::optional<std::string>& request) {
+  shell::SpawnRequest spawn{
+      .program = command.program,
+      .arguments = command.arguments,
+      .environment = environment_entries(command),
+      .work_folder = command.work_folder,
+      .input = prompt ? shell::ToolInput::Pipe : shell::ToolInput::NullDevice,
+  };
+  auto cancelled = [&] { return request && is_request_cancelled(state.cancelled, *request); };
+  if (cancelled()) return std::unexpected(kCancelledText);
+
+  auto started = shell::spawn_process(spawn);
+  if (!started) return std::unexpected(CHAT_FAILED_TEXT);
+  std::unique_ptr<shell::ChildProcess> tool = std::move(*started);
+  RecordedTool recorded(state.processes, tool->id());
+  auto end_tool = [&] {
+    recorded.release();
+    kill_cli(*tool);
+  };
+
+  if (prompt) start_prompt_writer(tool->take_input(), *prompt);
+  std::future<std::string> output = start_stream_reader(tool->take_output(), kChatOutputLimit);
+  std::future<std::string> errors = start_stream_reader(tool->take_errors(), kChatErrorsLimit);
+
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (cancelled()) {
+      end_tool();
+      return std::unexpected(kCancelledText);
+    }
+    auto ended = tool->poll_exit();
+    if (!ended) {
+      end_tool();
+      return std::unexpected(kChatTooSlowText);
+    }
+    if (*ended) {
+      int exit_code = **ended;
+      // Whatever the tool left behind in its group goes with it, so the readers see the end
+      // of their streams. Something that left the group could still hold a pipe open: the
+      // readers are waited for only until the time limit, which bounds the whole run.
+      end_tool();
+      const auto deadline = start + limit;
+      if (output.wait_until(deadline) != std::future_status::ready ||
+          errors.wait_until(deadline) != std::future_status::ready) {
+        return std::unexpected(kChatTooSlowText);
+      }
+      return ChatRunOutput{output.get(), exit_code == 0, errors.get()};
+    }
+    if (std::chrono::steady_clock::now() - start >= limit) {
+      end_tool();
+      return std::unexpected(kChatTooSlowText);
+    }
+    std::this_thread::sleep_for(kChatPoll);
+  }
+}
+
+}  // namespace tessaro

@@ -1,0 +1,51 @@
+// The notes folder's two guards: granting the page its notes folder, and sending one note or
+// folder of it to the recycle bin after checking that it really lies in that folder. Nothing is
+// ever deleted for good, and a refused or failed request changes nothing.
+#pragma once
+
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/bridge/command_request.h"
+#include "shell/core/error.h"
+#include "src/recycle_bin/notes_folder_grant.h"
+
+namespace tessaro {
+
+/// The one answer of the recycle bin to every refusal and every error.
+inline constexpr std::string_view kNotRecycled = "No se pudo mandar a la Papelera. No se borró nada.";
+
+/// Whether the last name's extension (after its last ".", a leading dot alone not counting) is
+/// md, markdown or txt in any ASCII letter case.
+bool has_note_extension(std::string_view path);
+
+/// The entry to recycle: `path` with its parent folder canonical and its last name as given (so
+/// a link is recycled as the link), when `root` is an existing folder that is not "/", lies
+/// strictly inside `home` when one is given, and holds the entry strictly inside it; and when
+/// the entry is a folder (not a link) or has a note extension.
+std::optional<std::string> resolve_trash_target(std::string_view path, std::string_view root,
+                                                const std::optional<std::string>& home);
+
+/// The same for a folder window: `root` must be the window's bound folder and not the home
+/// folder; the bound folder need not lie inside the home folder.
+std::optional<std::string> resolve_trash_target_in_folder(std::string_view path, std::string_view root,
+                                                          std::string_view bound_folder, std::string_view home);
+
+/// Hands the one path to the home trash.
+shell::Status send_to_recycle_bin(const std::string& target);
+
+/// The blocking work of editor_trash_entry. Without a bound folder, `root` must also be,
+/// canonically, a notes folder granted in this run.
+std::expected<void, std::string> recycle_entry(std::string_view path, std::string_view root,
+                                               const std::optional<std::string>& bound_folder,
+                                               const GrantedNotesFolders& granted);
+
+/// Main thread: `path`.
+void editor_notes_folder_allow(shell::CommandRequest& request);
+
+/// A task: `path`, then `root`; the checks and the move run on the blocking pool.
+void editor_trash_entry(shell::CommandRequest& request);
+
+}  // namespace tessaro

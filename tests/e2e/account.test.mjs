@@ -1,0 +1,129 @@
+// The cloud account in the real program, against the cloud stand-in that the test deployment
+// names (tests/cloud, started by tools/test.sh; TESSARO_CLOUD_STANDIN names its state file): the
+// sign-in dialog refuses a wrong password and takes the right one, the top bar shows the
+// account, "@" offers the colleagues of its institution, the quick menu sends the note to the
+// board (one row, readable by nobody of another institution), and the account menu signs out.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { Key } from 'selenium-webdriver';
+import { connectStandin } from '../cloud/client.mjs';
+import { consoleProblems, eventually, skipFolderQuestion, startProgram } from './harness.mjs';
+
+const email = 'ana@escuela.edu';
+const password = 'clave de prueba';
+
+/** Signs in over the cloud's own API, as another device would; answers the access token. */
+async function restToken(standin, login) {
+  const answer = await fetch(`${standin.state.url}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: standin.state.clientKey, 'content-type': 'application/json' },
+    body: JSON.stringify(login),
+  });
+  assert.equal(answer.status, 200, `sign-in of ${login.email}`);
+  return (await answer.json()).access_token;
+}
+
+/** The rows of `table` that the holder of `token` may read. */
+async function restRows(standin, token, table) {
+  const answer = await fetch(`${standin.state.url}/rest/v1/${table}?select=*`, {
+    headers: { apikey: standin.state.clientKey, authorization: `Bearer ${token}` },
+  });
+  assert.equal(answer.status, 200, `reading ${table}`);
+  return answer.json();
+}
+
+describe('the cloud account', () => {
+  let standin;
+  let program;
+  let ana;
+  const stranger = { email: 'benito@otra.edu', password: 'otra clave de prueba' };
+  before(async () => {
+    standin = connectStandin();
+    await standin.reset();
+    ana = await standin.addTeacher({ email, password, name: 'Ana Pérez', role: 'teacher', institutionName: 'Escuela 12' });
+    await standin.addProfile({ institutionId: ana.institutionId, name: 'Beto Gómez', email: 'beto@escuela.edu', role: 'director' });
+    await standin.addProfile({ institutionId: ana.institutionId, name: 'Berta Ruiz', email: 'berta@escuela.edu', enabled: false });
+    const other = await standin.addInstitution({ name: 'Otra escuela' });
+    await standin.addTeacher({ ...stranger, institutionId: other, name: 'Benito Díaz' });
+    program = await startProgram();
+    await eventually(() => program.driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
+      'the frame with its editor', 15000);
+    await skipFolderQuestion(program.driver);
+  });
+  after(async () => {
+    const output = await program?.output();
+    await program?.stop();
+    await standin?.reset();
+    if (output !== undefined) assert.deepEqual(consoleProblems(output), []);
+  });
+
+  const script = (code, ...args) => program.driver.executeScript(code, ...args);
+  const field = (selector) => program.driver.findElement({ css: `.login-modal ${selector}` });
+  const textOf = (selector) => script('return document.querySelector(arguments[0])?.textContent ?? null', selector);
+
+  test('the sign-in dialog says so for a wrong password and signs in with the right one', async () => {
+    await (await program.driver.findElement({ css: '.topbar-login' })).click();
+    await eventually(() => script('return document.querySelector(".login-modal") !== null'), 'the sign-in dialog');
+    await (await field('input[autocomplete="username"]')).sendKeys(email);
+    await (await field('input[autocomplete="current-password"]')).sendKeys('otra clave', Key.ENTER);
+    assert.equal(await eventually(() => textOf('.login-error'), 'the error line'), 'Correo o contraseña incorrectos.');
+
+    const passwordField = await field('input[autocomplete="current-password"]');
+    await passwordField.clear();
+    await passwordField.sendKeys(password);
+    await (await field('.btn-primary')).click();
+    await eventually(() => script('return document.querySelector(".login-modal") === null'), 'the dialog to close');
+    assert.equal(await eventually(() => textOf('.topbar-user-name'), 'the account in the top bar'), 'Ana Pérez');
+    assert.equal(await script('return document.querySelector(".topbar-login")'), null);
+  });
+
+  test('"@" offers the enabled colleagues of the institution, and one is written into the note', async () => {
+    await script('document.querySelector(".cm-content").focus()');
+    await program.driver.actions({ async: true }).sendKeys('Hola @').perform();
+    const offered = () => script(
+      'const list = document.querySelector(".cm-tooltip-autocomplete"); return list ? [...list.querySelectorAll(".cm-completionLabel")].map((l) => l.textContent) : null');
+    const everyone = await eventually(offered, 'the mention list', 15000);
+    assert.deepEqual([...everyone].sort(), ['@Ana Pérez', '@Beto Gómez']);
+    await program.driver.actions({ async: true }).sendKeys('be').perform();
+    await eventually(async () => (await offered())?.join() === '@Beto Gómez', 'the list narrowed to Beto');
+    await program.driver.actions({ async: true }).sendKeys(Key.ENTER).perform();
+    await eventually(async () => (await textOf('.cm-content')) === 'Hola @Beto Gómez ', 'the mention in the note');
+  });
+
+  test('the quick menu sends the note to the board and says so', async () => {
+    const content = await program.driver.findElement({ css: '.cm-content' });
+    await program.driver.actions({ async: true }).contextClick(content).perform();
+    const board = await eventually(() => script('return document.querySelector(\'.quick-action[aria-label="Enviar a Tablero"]\')'),
+      'the quick menu');
+    await board.click();
+    await eventually(async () => (await textOf('.toast')) === 'Nota enviada al Tablero de Corvela.', 'the toast of the board');
+    const rows = await standin.rows('assistant_notes');
+    assert.deepEqual(rows.map((row) => [row.title, row.note]), [['Hola @Beto Gómez', 'Hola @Beto Gómez']]);
+    const [row] = rows;
+    assert.equal(row.teacher_id, ana.teacherId);
+    assert.equal(row.institution_id, ana.institutionId);
+    assert.deepEqual(row.content_json, {
+      type: 'doc',
+      content: [{ type: 'paragraph', content: [{ type: 'text', text: 'Hola @Beto Gómez' }] }],
+    });
+  });
+
+  test('the board note is readable by its teacher and by nobody of another institution', async () => {
+    const own = await restRows(standin, await restToken(standin, { email, password }), 'assistant_notes');
+    assert.deepEqual(own.map((row) => row.title), ['Hola @Beto Gómez']);
+    assert.deepEqual(await restRows(standin, await restToken(standin, stranger), 'assistant_notes'), []);
+  });
+
+  test('the account menu signs out', async () => {
+    await standin.clearRequests();
+    await (await program.driver.findElement({ css: '.topbar-user' })).click();
+    const signOut = await eventually(() => script(
+      'return [...document.querySelectorAll(".topbar-account-menu [role=menuitem]")].find((b) => b.textContent === "Cerrar sesión de Corvela") ?? null'),
+    'the account menu');
+    await signOut.click();
+    await eventually(() => script('return document.querySelector(".topbar-login") !== null'), 'the sign-in button back');
+    assert.equal(await script('return localStorage.getItem("corvela_editor_session")'), null);
+    await eventually(async () => (await standin.requests()).some((r) => r.method === 'POST' && r.path.startsWith('/auth/v1/logout')),
+      'the sign-out reaching the cloud');
+  });
+});

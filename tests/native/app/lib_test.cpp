@@ -1,0 +1,84 @@
+#include "src/app/lib.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "src/notes_chat/command.h"
+#include "src/notes_chat/run.h"
+#include "support/ai_app.h"
+#include "support/fake_app.h"
+#include "tests/fixtures/ai/stand_in_tools.h"
+
+namespace {
+
+using testing_support::AiApp;
+using testing_support::FakeApp;
+
+config::WindowConfig window_labelled(std::string label) {
+  config::WindowConfig window{};
+  window.label = std::move(label);
+  window.url = "index.html";
+  return window;
+}
+
+TEST(EnsureMainWindow, BuildsMainFromItsEntryOnlyWhenMissing) {
+  FakeApp app;
+  std::vector<config::WindowConfig> windows{window_labelled("otra"), window_labelled("main")};
+  ASSERT_TRUE(tessaro::ensure_main_window(app, windows));
+  EXPECT_EQ(app.built, std::vector<std::string>{"main"});
+
+  // Already there: nothing is built again.
+  ASSERT_TRUE(tessaro::ensure_main_window(app, windows));
+  EXPECT_EQ(app.built.size(), 1u);
+}
+
+TEST(EnsureMainWindow, ConfigurationWithoutMainBuildsNothing) {
+  FakeApp app;
+  ASSERT_TRUE(tessaro::ensure_main_window(app, {window_labelled("carpeta-1")}));
+  EXPECT_TRUE(app.built.empty());
+}
+
+TEST(CommandLine, OnlyTheAutomationFlagIsRead) {
+  using Args = std::vector<std::string>;
+  EXPECT_FALSE(tessaro::wants_automation(Args{"corvela-tessaro"}));
+  EXPECT_TRUE(tessaro::wants_automation(Args{"corvela-tessaro", "--automation"}));
+  EXPECT_FALSE(tessaro::wants_automation(Args{"corvela-tessaro", "--automation=1"}));
+  // The program's own name is not an argument.
+  EXPECT_FALSE(tessaro::wants_automation(Args{"--automation"}));
+}
+
+TEST(ExitHook, EndsTheWaitingSignInAndEveryChatTool) {
+  ai_testing::StandInTools tools;
+  tools.write("claude", "/bin/sleep 100 & echo $! > \"$RUN/child\"; wait");
+  tools.write("codex", "/bin/sleep 100 & echo $! > \"$RUN/child\"; wait");
+  AiApp ai;
+  ASSERT_TRUE(tessaro::start_login(*ai.login, "claude", tools.environment()));
+  ASSERT_TRUE(tools.wait_for_runs(1));
+  auto command = tessaro::build_chat_command(tools.path("codex"), true, tools.home(), tools.home(), tools.home(),
+                                             std::nullopt, {}, tools.environment());
+  auto question = std::async(std::launch::async, [&] {
+    return tessaro::run_chat_cli(*ai.chat, command, std::string("p"), std::chrono::seconds(60),
+                                 std::string("pregunta-1"));
+  });
+  ASSERT_TRUE(tools.wait_for_runs(2));
+  std::vector<int> children;
+  for (int i = 0; i < 2; ++i) {
+    std::string file = tools.record() + "/run-" + std::to_string(i) + "/child";
+    for (int wait = 0; wait < 200 && shell::testing::file_content(file).empty(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    children.push_back(std::stoi(shell::testing::file_content(file)));
+  }
+
+  tessaro::on_run_event(ai.app, {shell::RunEventKind::Exit, {}});
+  for (const auto& run : tools.runs()) EXPECT_TRUE(ai_testing::process_ended(run.pid));
+  for (int child : children) EXPECT_TRUE(ai_testing::waits_for_end(child));
+  EXPECT_FALSE(tessaro::login_state(*ai.login)->active);
+  ai.chat->processes.with([](auto& ids) { EXPECT_TRUE(ids.empty()); });
+  EXPECT_EQ(question.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+}
+
+}  // namespace

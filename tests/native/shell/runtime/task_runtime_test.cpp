@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+
+#include "shell/runtime/task_runtime.h"
+#include "src/commands/tasks.h"
+#include "support/fake_app.h"
+#include "support/reply_capture.h"
+
+namespace {
+
+using Answer = std::expected<std::string, std::string>;
+constexpr const char* kSentence = "No se pudo mandar a la Papelera. No se borró nada.";
+
+TEST(TaskRuntime, BlockingWorkThatThrowsEndsAbnormallyAndThePoolLivesOn) {
+  shell::TaskRuntime runtime;
+  auto failed = runtime.run_blocking([]() -> int { throw std::runtime_error("boom"); });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().what, "boom");
+  auto thrown_other = runtime.run_blocking([]() -> int { throw 42; });
+  ASSERT_FALSE(thrown_other);
+  auto next = runtime.run_blocking([] { return 7; });
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, 7);
+}
+
+TEST(TaskRuntime, AbnormalEndBecomesTheCommandsSentence) {
+  shell::TaskRuntime runtime;
+  Answer answer = tessaro::run_blocking_or(runtime, kSentence, []() -> Answer { throw std::bad_alloc(); });
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), kSentence);
+  // An error the work itself answers passes unchanged.
+  Answer own = tessaro::run_blocking_or(runtime, kSentence, []() -> Answer { return std::unexpected("otra"); });
+  EXPECT_EQ(own.error(), "otra");
+}
+
+TEST(TaskRuntime, TasksWaitingOnBlockingWorkDoNotStarveEachOther) {
+  shell::TaskRuntime runtime;
+  constexpr int kTasks = 24;  // more than the starting workers
+  std::promise<void> release;
+  std::shared_future<void> gate = release.get_future().share();
+  std::atomic<int> done{0};
+  for (int i = 0; i < kTasks; ++i) {
+    runtime.spawn([&runtime, gate, &done] {
+      auto r = runtime.run_blocking([gate] { gate.wait(); return 1; });
+      if (r) ++done;
+    });
+  }
+  release.set_value();
+  for (int spins = 0; spins < 500 && done < kTasks; ++spins) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(done.load(), kTasks);
+}
+
+TEST(TaskRuntime, TwoTasksOfOneCommandReplyIndependently) {
+  testing_support::FakeApp app;
+  testing_support::ReplyCapture first, second;
+  for (auto* capture : {&first, &second}) {
+    shell::CommandRequest request{"editor_x", shell::Json::object(), "main", &app, capture->replier()};
+    tessaro::start_task(std::move(request), [](shell::CommandRequest& r) {
+      Answer a = tessaro::run_blocking_or(r.app->runtime(), kSentence, []() -> Answer { return "hecho"; });
+      r.reply.send(tessaro::reply_of(a));
+    });
+  }
+  for (auto* capture : {&first, &second}) {
+    auto reply = capture->wait();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(reply->value, "hecho");
+    EXPECT_EQ(capture->count(), 1);
+  }
+}
+
+}  // namespace

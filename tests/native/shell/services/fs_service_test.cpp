@@ -1,0 +1,275 @@
+#include "shell/services/fs_service.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/core/base64.h"
+#include "support/fs_test_support.h"
+
+namespace shell {
+namespace {
+
+using testing::file_content;
+using testing::make_folder;
+using testing::make_symlink;
+using testing::names_in;
+using testing::put_file;
+using testing::TempFolder;
+
+// A fake home as the scope: the folder itself and everything below it, nothing else.
+class FsServiceTest : public ::testing::Test {
+ protected:
+  Result<Json> call(std::string_view command, const Json& args) {
+    return service.call(command, args, admits);
+  }
+
+  // The text the page would see for a failed call.
+  std::string error_of(std::string_view command, const Json& args) {
+    auto result = call(command, args);
+    if (result) return "unexpected success: " + result->dump();
+    return result.error().describe();
+  }
+
+  TempFolder home;
+  TempFolder outside;
+  FsService service;
+  ScopeCheck admits = [this](std::string_view path) {
+    return path == home.path() || path.starts_with(home.path() + "/");
+  };
+};
+
+TEST_F(FsServiceTest, RefusesPathsOutsideTheScopeAndTouchesNothing) {
+  put_file(outside / "secreto.txt", "secreto");
+  make_folder(home / "notas");
+  make_symlink(outside.path(), home / "notas/fuera");
+  make_symlink(outside / "creado.md", home / "notas/colgante.md");
+
+  struct Row {
+    const char* command;
+    Json args;
+    std::string sent;
+  };
+  const std::string via_link = home / "notas/fuera/secreto.txt";
+  const Row rows[] = {
+      {"read_text_file", {{"path", outside / "secreto.txt"}}, outside / "secreto.txt"},
+      {"read_text_file", {{"path", via_link}}, via_link},
+      {"read_file", {{"path", via_link}}, via_link},
+      {"read_dir", {{"path", home / "notas/fuera"}}, home / "notas/fuera"},
+      {"read_text_file_lines", {{"path", via_link}}, via_link},
+      {"write_text_file", {{"path", via_link}, {"data", "x"}}, via_link},
+      // a write through a dangling link would create the file it points to
+      {"write_text_file", {{"path", home / "notas/colgante.md"}, {"data", "x"}}, home / "notas/colgante.md"},
+      {"write_file", {{"path", home / "notas/fuera/nuevo.bin"}, {"data", "AA=="}, {"createNew", true}},
+       home / "notas/fuera/nuevo.bin"},
+      {"mkdir", {{"path", home / "notas/fuera/a/b"}, {"recursive", true}}, home / "notas/fuera/a/b"},
+      {"remove", {{"path", via_link}}, via_link},
+      {"lstat", {{"path", via_link}}, via_link},
+      {"exists", {{"path", "/"}}, "/"},
+      {"rename", {{"oldPath", home / "notas"}, {"newPath", outside / "notas"}}, outside / "notas"},
+      {"rename", {{"oldPath", via_link}, {"newPath", home / "robado.txt"}}, via_link},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(error_of(row.command, row.args), "forbidden path: " + row.sent)
+        << row.command << " " << row.args.dump();
+  }
+  EXPECT_EQ(names_in(outside.path()), (std::set<std::string>{"secreto.txt"}));
+  EXPECT_EQ(file_content(outside / "secreto.txt"), "secreto");
+  EXPECT_EQ(names_in(home / "notas"), (std::set<std::string>{"colgante.md", "fuera"}));
+}
+
+TEST_F(FsServiceTest, ActsOnALinkItselfWhereTheCommandDoes) {
+  put_file(outside / "secreto.txt", "secreto");
+  make_symlink(outside / "secreto.txt", home / "enlace");
+
+  auto info = call("lstat", {{"path", home / "enlace"}});
+  ASSERT_TRUE(info) << info.error().describe();
+  EXPECT_EQ((*info)["isSymlink"], true);
+  EXPECT_EQ(call("exists", {{"path", home / "enlace"}}).value(), true);
+  ASSERT_TRUE(call("rename", {{"oldPath", home / "enlace"}, {"newPath", home / "otro"}}));
+  ASSERT_TRUE(call("remove", {{"path", home / "otro"}}));
+  EXPECT_TRUE(names_in(home.path()).empty());
+  EXPECT_EQ(file_content(outside / "secreto.txt"), "secreto");
+}
+
+TEST_F(FsServiceTest, PathFormErrorsNameThePath) {
+  EXPECT_EQ(error_of("read_dir", {{"path", home / "a/../.."}}),
+            "path traversal is not allowed: " + (home / "a/../.."));
+  EXPECT_EQ(error_of("read_dir", {{"path", "notas"}}), "path is not absolute: notas");
+  EXPECT_EQ(error_of("exists", {{"path", ""}}), "path is not absolute: ");
+}
+
+TEST_F(FsServiceTest, SystemFailuresEndInOsErrorN) {
+  put_file(home / "nota.md", "original");
+  EXPECT_EQ(error_of("read_text_file", {{"path", home / "nada.md"}}),
+            "No such file or directory (os error 2)");
+  EXPECT_EQ(error_of("write_text_file", {{"path", home / "nota.md"}, {"data", "x"}, {"createNew", true}}),
+            "File exists (os error 17)");
+  EXPECT_EQ(file_content(home / "nota.md"), "original");
+  EXPECT_EQ(error_of("mkdir", {{"path", home / "nota.md"}}), "File exists (os error 17)");
+  EXPECT_EQ(error_of("read_dir", {{"path", home / "nota.md"}}), "Not a directory (os error 20)");
+  put_file(home / "otra.md", "otra");
+  EXPECT_EQ(error_of("rename", {{"oldPath", home / "nota.md"}, {"newPath", home / "otra.md"}}),
+            "File exists (os error 17)");
+  EXPECT_EQ(file_content(home / "otra.md"), "otra");
+}
+
+TEST_F(FsServiceTest, ArgumentErrorsNameTheArgument) {
+  struct Row {
+    const char* command;
+    Json args;
+    const char* text;
+  };
+  const std::string p = home / "x";
+  const Row rows[] = {
+      {"read_dir", Json::object(), "invalid argument \"path\" for read_dir: missing"},
+      {"read_dir", nullptr, "invalid argument \"path\" for read_dir: missing"},
+      {"read_dir", {{"path", 3}}, "invalid argument \"path\" for read_dir: expected a string, found number"},
+      {"exists", {{"path", nullptr}}, "invalid argument \"path\" for exists: expected a string, found null"},
+      {"lstat", Json::array({p}), "invalid argument \"path\" for lstat: the arguments are array, not an object"},
+      {"write_text_file", {{"path", p}}, "invalid argument \"data\" for write_text_file: missing"},
+      {"write_text_file", {{"path", p}, {"data", "x"}, {"createNew", "yes"}},
+       "invalid argument \"createNew\" for write_text_file: expected a boolean, found string"},
+      {"write_file", {{"path", p}, {"data", "no es base64"}},
+       "invalid argument \"data\" for write_file: not standard base64"},
+      {"mkdir", {{"path", p}, {"recursive", 1}},
+       "invalid argument \"recursive\" for mkdir: expected a boolean, found number"},
+      {"rename", {{"oldPath", p}}, "invalid argument \"newPath\" for rename: missing"},
+      {"rename", {{"newPath", p}}, "invalid argument \"oldPath\" for rename: missing"},
+      {"read_text_file_lines_next", {{"rid", -1}},
+       "invalid argument \"rid\" for read_text_file_lines_next: expected a non-negative whole number, found number"},
+      {"read_text_file_lines_next", {{"rid", "1"}},
+       "invalid argument \"rid\" for read_text_file_lines_next: expected a non-negative whole number, found string"},
+      {"copy_file", {{"path", p}}, "unknown file command: copy_file"},
+      {"plugin:fs|read_dir", {{"path", p}}, "unknown file command: plugin:fs|read_dir"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(error_of(row.command, row.args), row.text) << row.command << " " << row.args.dump();
+  }
+  EXPECT_TRUE(names_in(home.path()).empty());
+  // Optional flags: absent and null are both false.
+  ASSERT_TRUE(call("write_text_file", {{"path", p}, {"data", "1"}, {"createNew", nullptr}}));
+  ASSERT_TRUE(call("write_text_file", {{"path", p}, {"data", "2"}}));
+  EXPECT_EQ(file_content(p), "2");
+}
+
+TEST_F(FsServiceTest, ReadTextFileDecodesUtf8WithReplacementAndDropsALeadingMark) {
+  struct Row {
+    std::string bytes;
+    std::string text;
+  };
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const Row rows[] = {
+      {"hola", "hola"},
+      {"\xEF\xBB\xBFhola", "hola"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFhola", "\xEF\xBB\xBFhola"},  // only one mark is the file's
+      {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},                     // not leading: a character
+      {"\xEF\xBB", r},                                       // a cut mark is no mark
+      {"a\xC3\xA1" "b \xE2\x82\xAC \xF0\x9F\x98\x80", "a\xC3\xA1" "b \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {r, r},  // a real U+FFFD stays one
+      {"a\x80" "b", "a" + r + "b"},
+      {"\xFF\xFE", r + r},
+      {"\xC0\xAF", r + r},                        // overlong "/": C0 is never a lead
+      {"\xE0\x80\xAF", r + r + r},                // overlong: 80 is outside E0's A0..BF
+      {"\xED\xA0\x80", r + r + r},                // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},        // past U+10FFFF
+      {"\xF5\x80", r + r},
+      {"\xF0\x9F\x98", r},                        // truncated at the end: one maximal subpart
+      {"\xF0\x9F\x98" "A", r + "A"},              // the breaking byte starts afresh
+      {"\xE2\x82" "\xE2\x82\xAC", r + "\xE2\x82\xAC"},
+      {"\xC3", r},
+      // the examples of Unicode's section 3.9
+      {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", r + r + r + r + "A"},
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", "a" + r + r + r + "b" + r + "c" + r + r + "d"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},                // NUL is the page's concern
+  };
+  for (const Row& row : rows) {
+    put_file(home / "n.md", row.bytes);
+    auto text = call("read_text_file", {{"path", home / "n.md"}});
+    ASSERT_TRUE(text) << text.error().describe();
+    EXPECT_EQ(text->get<std::string>(), row.text) << Json(decode_utf8_lossy(row.bytes)).dump();
+  }
+}
+
+TEST_F(FsServiceTest, BytesGoOutAndInAsBase64) {
+  const std::string bytes("\x89PNG\0\r\n\xFF", 8);
+  ASSERT_TRUE(call("write_file", {{"path", home / "img.png"}, {"data", encode_base64(bytes)}}));
+  EXPECT_EQ(file_content(home / "img.png"), bytes);
+  EXPECT_EQ(call("read_file", {{"path", home / "img.png"}}).value(), encode_base64(bytes));
+}
+
+TEST_F(FsServiceTest, WritesAndFoldersRoundTrip) {
+  ASSERT_TRUE(call("mkdir", {{"path", home / "a/b"}, {"recursive", true}}));
+  ASSERT_TRUE(call("write_text_file", {{"path", home / "a/b/nota.md"}, {"data", "hola ñ"}, {"createNew", true}}));
+  EXPECT_EQ(call("read_text_file", {{"path", home / "a/b/nota.md"}}).value(), "hola ñ");
+  EXPECT_EQ(call("exists", {{"path", home / "a/b/nota.md"}}).value(), true);
+  EXPECT_EQ(call("exists", {{"path", home / "a/b/otra.md"}}).value(), false);
+
+  auto listing = call("read_dir", {{"path", home / "a"}});
+  ASSERT_TRUE(listing) << listing.error().describe();
+  EXPECT_EQ(*listing, Json::parse(R"([{"name":"b","isDirectory":true,"isFile":false,"isSymlink":false}])"));
+
+  auto info = call("lstat", {{"path", home / "a/b/nota.md"}});
+  ASSERT_TRUE(info) << info.error().describe();
+  for (const char* key : {"isFile", "isDirectory", "isSymlink", "size", "mtime", "birthtime", "dev", "ino",
+                          "mode", "readonly"}) {
+    EXPECT_TRUE(info->contains(key)) << key;
+  }
+  EXPECT_EQ(info->size(), 10u);
+  EXPECT_EQ((*info)["size"], 7);
+  EXPECT_TRUE((*info)["mtime"].is_number_integer());
+  EXPECT_TRUE((*info)["birthtime"].is_number_integer() || (*info)["birthtime"].is_null());
+
+  EXPECT_EQ(error_of("remove", {{"path", home / "a"}}), "Directory not empty (os error 39)");
+  ASSERT_TRUE(call("remove", {{"path", home / "a"}, {"recursive", true}}));
+  EXPECT_TRUE(names_in(home.path()).empty());
+}
+
+TEST_F(FsServiceTest, ANameThatIsNotUtf8IsListedWithAReplacementCharacter) {
+  put_file(home / "nota\xFF.md", "x");  // JSON text cannot carry the byte itself
+  auto listing = call("read_dir", {{"path", home.path()}});
+  ASSERT_TRUE(listing) << listing.error().describe();
+  ASSERT_EQ(listing->size(), 1u);
+  EXPECT_EQ((*listing)[0]["name"], "nota\xEF\xBF\xBD.md");
+  EXPECT_NO_THROW((void)listing->dump());
+}
+
+TEST_F(FsServiceTest, LinesAreHandedOutByResourceIdUntilTheEnd) {
+  put_file(home / "t.txt", "\xEF\xBB\xBFuno\r\ndos \xFF\n\xEF\xBB\xBFtres");
+  auto rid = call("read_text_file_lines", {{"path", home / "t.txt"}});
+  ASSERT_TRUE(rid) << rid.error().describe();
+  ASSERT_TRUE(rid->is_number_unsigned());
+  std::vector<Json> lines;
+  for (int i = 0; i < 4; ++i) {
+    auto next = call("read_text_file_lines_next", {{"rid", *rid}});
+    ASSERT_TRUE(next) << next.error().describe();
+    lines.push_back((*next)["line"]);
+  }
+  EXPECT_EQ(lines, (std::vector<Json>{"uno", "dos \xEF\xBF\xBD", "\xEF\xBB\xBFtres", nullptr}));
+  // The end released the reader.
+  EXPECT_EQ(error_of("read_text_file_lines_next", {{"rid", *rid}}),
+            "unknown resource id: " + std::to_string(rid->get<std::uint64_t>()));
+}
+
+TEST_F(FsServiceTest, LineReadersAreSeparateAndCanBeClosedEarly) {
+  put_file(home / "a.txt", "a1\na2\n");
+  put_file(home / "b.txt", "b1\n");
+  auto a = call("read_text_file_lines", {{"path", home / "a.txt"}}).value();
+  auto b = call("read_text_file_lines", {{"path", home / "b.txt"}}).value();
+  ASSERT_NE(a, b);
+  EXPECT_EQ(call("read_text_file_lines_next", {{"rid", a}}).value()["line"], "a1");
+  EXPECT_EQ(call("read_text_file_lines_next", {{"rid", b}}).value()["line"], "b1");
+  EXPECT_EQ(call("read_text_file_lines_next", {{"rid", a}}).value()["line"], "a2");
+  EXPECT_TRUE(service.close_resource(a.get<std::uint64_t>()));
+  EXPECT_FALSE(service.close_resource(a.get<std::uint64_t>()));
+  EXPECT_FALSE(call("read_text_file_lines_next", {{"rid", a}}));
+  EXPECT_TRUE(call("read_text_file_lines_next", {{"rid", b}}).value()["line"].is_null());
+}
+
+TEST_F(FsServiceTest, AFailedLineReleasesTheReader) {
+  put_file(home / "largo.txt", std::string(fs_ops::LineReader::kMaxLineBytes + 2, 'x') + "\nfin\n");
+  auto rid = call("read_text_file_lines", {{"path", home / "largo.txt"}}).value();
+  EXPECT_EQ(error_of("read_text_file_lines_next", {{"rid", rid}}), "line is longer than 1048576 bytes");
+  EXPECT_TRUE(error_of("read_text_file_lines_next", {{"rid", rid}}).starts_with("unknown resource id"));
+}
+
+}  // namespace
+}  // namespace shell
