@@ -11,8 +11,14 @@ function standinDeployment(): PageDeployment {
   if (!file) {
     throw new Error("TESSARO_CLOUD_STANDIN names no file: start the cloud stand-in first (see tests/cloud/README.md)");
   }
-  const state = JSON.parse(readFileSync(file, "utf8")) as { url: string; clientKey: string };
-  return { ...readPageDeployment(), cloudDatabaseUrl: state.url, cloudClientKey: state.clientKey, loopbackTesting: true };
+  const state = JSON.parse(readFileSync(file, "utf8")) as { url: string; backendApiBase: string; clientKey: string };
+  return {
+    ...readPageDeployment(),
+    cloudDatabaseUrl: state.url,
+    backendApiBase: state.backendApiBase,
+    cloudClientKey: state.clientKey,
+    loopbackTesting: true,
+  };
 }
 
 export default mergeConfig(
@@ -24,7 +30,7 @@ export default mergeConfig(
     test: {
       environment: "jsdom",
       include: ["src/**/*.cloud.test.{ts,tsx}"],
-      setupFiles: ["src/cloud/testing/webViewFetch.ts"],
+      setupFiles: ["src/cloud/testing/webViewFetch.ts", "src/cloud/testing/realtimeSocket.ts"],
       restoreMocks: true,
       // One stand-in serves every file: files run one after the other, each resetting it.
       fileParallelism: false,

@@ -285,6 +285,38 @@ describe("the collection panel over the editor", () => {
     expect(host.hasAttribute("inert")).toBe(false);
     field.remove();
   });
+
+  it("is opened and closed by the sidebar's button, lies between the editor and the sidebar, and closes with the sidebar", async () => {
+    frame.mount();
+    await settle();
+    const panel = () => document.querySelector<HTMLElement>(".tessaro-panel");
+    const button = () => document.querySelector<HTMLButtonElement>("aside.sidebar .sidebar-tessaro")!;
+    expect(panel()).toBeNull();
+
+    act(() => button().click());
+    expect(frame.h.docs.store.getState().tessaroOpen).toBe(true);
+    expect(panel()?.previousElementSibling?.className).toBe("editor-host");
+    expect(panel()?.nextElementSibling?.matches("aside.sidebar")).toBe(true);
+    // Nobody is signed in: the panel asks for the account without reaching the cloud.
+    expect(panel()?.textContent).toContain("Entrar con mi cuenta de Corvela");
+    // Its sign-in button opens the window's sign-in dialog.
+    expect(document.querySelector(".login-modal")).toBeNull();
+    const signIn = [...panel()!.querySelectorAll("button")].find((b) => b.textContent === "Entrar con mi cuenta de Corvela")!;
+    act(() => signIn.click());
+    expect(document.querySelector(".login-modal")).not.toBeNull();
+
+    act(() => button().click());
+    expect(panel()).toBeNull();
+    act(() => button().click());
+    expect(panel()).not.toBeNull();
+
+    // Closing the sidebar closes the panel with it: it does not come back with the sidebar.
+    act(() => frame.h.docs.store.getState().setSidebar(false));
+    expect(panel()).toBeNull();
+    act(() => frame.h.docs.store.getState().setSidebar(true));
+    expect(panel()).toBeNull();
+    expect(button().getAttribute("aria-pressed")).toBe("false");
+  });
 });
 
 describe("window focus", () => {
@@ -761,5 +793,14 @@ describe("outside the desktop shell", () => {
     notice("hola");
     await settle();
     expect(toast()?.textContent).toBe("hola");
+  });
+
+  it("shows neither the sidebar nor the collection panel", async () => {
+    frame.mount();
+    await settle();
+    act(() => frame.h.docs.store.setState({ sidebarOpen: true, tessaroOpen: true }));
+    expect(document.querySelector("aside.sidebar")).toBeNull();
+    expect(document.querySelector(".tessaro-panel")).toBeNull();
+    expect(document.querySelector(".editor-host")?.hasAttribute("inert")).toBe(false);
   });
 });

@@ -6,6 +6,8 @@ import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
 // The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
 import { AiConnector } from "../assistants/AiConnector";
+import { TessaroPanel } from "../assistants/TessaroPanel";
+import { getCloudClient } from "../cloud/cloudClient";
 import { TopBar } from "../topbar/TopBar";
 // The appearance controls after the top bar, whose stylesheet they then follow.
 import { AppearanceControls } from "../appearance/AppearanceControls";
@@ -74,6 +76,7 @@ export function AppShell() {
           cursorNoticeEnabled={cursorNoticeEnabled}
         />
       </div>
+      {panelShown && <TessaroPanel store={services.store} onLogin={overlays.openSignIn} cloud={getCloudClient} />}
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
       <TopBar
         store={services.store}

@@ -182,6 +182,35 @@ describe("the active note", () => {
   });
 });
 
+describe("the collection button", () => {
+  const foot = (): HTMLButtonElement => document.querySelector<HTMLButtonElement>(".sidebar-foot button")!;
+  const shown = () => ({
+    open: f!.h.state().tessaroOpen,
+    className: foot().className,
+    pressed: foot().getAttribute("aria-pressed"),
+  });
+
+  it("shows the collection's name and icon with its tooltip, and opens and closes the panel", async () => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "" }, notes);
+    expect(foot().textContent).toBe("Mis notas");
+    expect(foot().querySelector("svg.collection-icon")).not.toBeNull();
+    expect(foot().title).toBe("Mis notas: tus notas y enlaces de Corvela");
+    expect(shown()).toEqual({ open: false, className: "sidebar-tessaro", pressed: "false" });
+    await click(foot());
+    expect(shown()).toEqual({ open: true, className: "sidebar-tessaro active", pressed: "true" });
+    await click(foot());
+    expect(shown()).toEqual({ open: false, className: "sidebar-tessaro", pressed: "false" });
+  });
+
+  it("follows the store when a note opened from the tree closes the panel", async () => {
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "" }, notes);
+    await click(foot());
+    await click(rowOf(`${notes}/Plan.md`));
+    expect(f.h.state().activeTab()?.path).toBe(`${notes}/Plan.md`);
+    expect(shown()).toEqual({ open: false, className: "sidebar-tessaro", pressed: "false" });
+  });
+});
+
 describe("in a folder window", () => {
   afterEach(() => {
     delete window.__CORVELA_VENTANA__;

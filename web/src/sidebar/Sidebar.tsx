@@ -1,5 +1,5 @@
-// The sidebar: the notes folder as a tree at the left of the window, with its head and the
-// edge that sets its width.
+// The sidebar: the notes folder as a tree at the left of the window, with its head, the foot
+// that opens the personal collection, and the edge that sets its width.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
@@ -10,7 +10,7 @@ import { followActiveNote, type ActiveNoteMemo } from "./activeNote";
 import { finishNaming } from "./namingFinish";
 import { reloadTree } from "./folderListing";
 import { startRename } from "./namingStart";
-import { SidebarHead } from "./SidebarChrome";
+import { SidebarFoot, SidebarHead } from "./SidebarChrome";
 import { createSidebar, revealRow, select, type SidebarRuntime } from "./sidebarModel";
 import { resetWidth, startResize } from "./sidebarResize";
 import { TreeBody } from "./TreeBody";
@@ -113,6 +113,7 @@ export function Sidebar({ store, width, onWidth }: SidebarProps) {
     <aside className="sidebar" aria-label="Carpeta de notas" style={{ width }}>
       <SidebarHead sb={sb} />
       <TreeBody sb={sb} handlers={handlers} />
+      <SidebarFoot store={store} />
       <div
         className="sidebar-resizer"
         role="separator"

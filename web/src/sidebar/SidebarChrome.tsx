@@ -1,9 +1,13 @@
-// The sidebar's head: its title and the new-entry and change-folder buttons.
+// The sidebar's head (its title and the new-entry and change-folder buttons) and its foot (the
+// button of the personal collection panel).
 import type { ReactNode } from "react";
 import { useStore } from "zustand";
+import type { EditorStoreApi } from "../documents/editorState";
 import { baseName } from "../documents/notePaths";
 import { isFolderWindow } from "../documents/windowRegistry";
 import { chooseNotesFolder } from "../documents/notesFolderChoice";
+import { collectionIcon } from "../widgets/collectionIcon";
+import { collectionName } from "../widgets/collectionName";
 import { newEntryFolder, startNewFolder, startNewNote } from "./namingStart";
 import { ChangeFolderIcon, NewFolderIcon, NewNoteIcon } from "./sidebarIcons";
 import type { SidebarRuntime } from "./sidebarModel";
@@ -42,6 +46,25 @@ export function SidebarHead({ sb }: { sb: SidebarRuntime }) {
           <ChangeFolderIcon />
         </HeadButton>
       )}
+    </div>
+  );
+}
+
+/** The foot: opens and closes the personal collection panel, which the frame shows over the editor. */
+export function SidebarFoot({ store }: { store: EditorStoreApi }) {
+  const open = useStore(store, (s) => s.tessaroOpen);
+  return (
+    <div className="sidebar-foot">
+      <button
+        type="button"
+        className={open ? "sidebar-tessaro active" : "sidebar-tessaro"}
+        aria-pressed={open}
+        title={`${collectionName}: tus notas y enlaces de Corvela`}
+        onClick={() => store.getState().setTessaroOpen(!store.getState().tessaroOpen)}
+      >
+        {collectionIcon}
+        <span>{collectionName}</span>
+      </button>
     </div>
   );
 }
