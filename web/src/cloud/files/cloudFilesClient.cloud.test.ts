@@ -1,19 +1,18 @@
-import { createHash } from "node:crypto";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { signIn, type AccountSession } from "../accountSession";
-import { getCloudClient } from "../cloudClient";
+import { sha256Hex } from "../mirror/diskAdapter";
 import type { RemoteEntry } from "../mirror/mirrorEntries";
 import { requestLines, standin, teacher, useStandin } from "../testing/standin";
 import type { CloudFilesClient } from "./cloudFilesClient";
-import { filesRemoteForSession, ignoredCloudEntryNotice } from "./sessionRemote";
+import { filesRemoteForSession, ignoredCloudEntryNotice, pageCloudTables } from "./sessionRemote";
 
 useStandin();
 
 const signal = new AbortController().signal;
 const bytes = (text: string) => new TextEncoder().encode(text);
 const textOf = (data: Uint8Array) => new TextDecoder().decode(data);
-const digest = (text: string) => createHash("sha256").update(text).digest("hex");
+const digest = (text: string): Promise<string> => sha256Hex(bytes(text));
 const failsWith = (code: string, status = 0) => expect.objectContaining({ name: "CorvelaFilesError", code, status });
 
 // The account the store holds: the clients below read it on every call.
@@ -34,7 +33,7 @@ afterEach(() => stopNotices());
 
 /** A files client for the account, as the frame makes it for the mirror. */
 function clientFor(session: AccountSession): CloudFilesClient {
-  return filesRemoteForSession({ currentSession: () => current, getCloudClient })(session);
+  return filesRemoteForSession({ currentSession: () => current, getCloudClient: pageCloudTables })(session);
 }
 
 async function signedIn(email = "ana@escuela.edu", profile: Record<string, unknown> = {}) {
@@ -75,9 +74,9 @@ describe("the files client against the cloud's files API and tables", () => {
       path: "Clases/plan.md",
       kind: "file",
       mtime: Date.parse(String(row?.updated_at)),
-      version: digest("# Plan"),
+      version: await digest("# Plan"),
     });
-    expect(row).toEqual(expect.objectContaining({ name: "plan.md", created_by: session.teacherId, category: "personal", sha256: digest("# Plan") }));
+    expect(row).toEqual(expect.objectContaining({ name: "plan.md", created_by: session.teacherId, category: "personal", sha256: await digest("# Plan") }));
   });
 
   it("lists on another client of the account what the first one wrote, with the same ids, versions and times", async () => {
@@ -119,13 +118,13 @@ describe("the files client against the cloud's files API and tables", () => {
     const first = await client.upload("plan.md", bytes("uno"), 1, signal);
 
     const second = await client.replace(first, bytes("dos"), 2, signal);
-    expect(second).toEqual({ id: first.id, path: "plan.md", kind: "file", mtime: expect.any(Number), version: digest("dos"), conflict: false });
+    expect(second).toEqual({ id: first.id, path: "plan.md", kind: "file", mtime: expect.any(Number), version: await digest("dos"), conflict: false });
     expect(second.mtime).toBeGreaterThan(first.mtime);
 
     // Another computer still starts from "uno".
     const third = await clientFor(session).replace(first, bytes("tres"), 3, signal);
-    expect(third).toEqual(expect.objectContaining({ id: first.id, version: digest("tres"), conflict: true }));
-    expect((await standin.rows("rq_files")).map((row) => row.sha256)).toEqual([digest("tres")]);
+    expect(third).toEqual(expect.objectContaining({ id: first.id, version: await digest("tres"), conflict: true }));
+    expect((await standin.rows("rq_files")).map((row) => row.sha256)).toEqual([await digest("tres")]);
   });
 
   it("downloads the listed version and refuses one the cloud no longer holds", async () => {
@@ -187,7 +186,7 @@ describe("the files client against the cloud's files API and tables", () => {
       "POST /workspace/archivos",
       expect.stringMatching(/^DELETE \/workspace\/archivos\/[0-9a-f-]+$/),
     ]);
-    expect((await standin.rows("rq_files")).map((row) => [row.id, row.name, row.sha256])).toEqual([[note.id, "plan.md", digest("cambiado en otra computadora")]]);
+    expect((await standin.rows("rq_files")).map((row) => [row.id, row.name, row.sha256])).toEqual([[note.id, "plan.md", await digest("cambiado en otra computadora")]]);
   });
 
   it("does not move a file whose content the listing no longer names", async () => {
@@ -259,6 +258,6 @@ describe("the cloud's row rules for the files of two teachers", () => {
     await client.remove(note, signal);
 
     const rows = await standin.rows("rq_files");
-    expect(rows.map((row) => [row.name, row.created_by, row.sha256])).toEqual([["plan.md", ana.session.teacherId, digest("de Ana")]]);
+    expect(rows.map((row) => [row.name, row.created_by, row.sha256])).toEqual([["plan.md", ana.session.teacherId, await digest("de Ana")]]);
   });
 });

@@ -2,6 +2,7 @@
 // account, which refuses every call once the store holds another account.
 import type { AccountSession } from "../../documents/editorState";
 import { notify } from "../../documents/pageNotices";
+import { getCloudClient } from "../cloudClient";
 import { createCloudFilesClient, type CloudFilesClient } from "./cloudFilesClient";
 import type { CloudDatabaseClient } from "./cloudTables";
 
@@ -23,4 +24,11 @@ export function filesRemoteForSession(ports: SessionRemotePorts): (session: Acco
       getSupabase: ports.getCloudClient,
       onIgnored: () => notify(ignoredCloudEntryNotice),
     });
+}
+
+/** The page's one cloud client, as the files client reads it. */
+export async function pageCloudTables(): Promise<CloudDatabaseClient> {
+  // The library's client has every member the port names (the page's cloud tests run it), but
+  // tsc cannot compare its deeply generic query builders with the port: it is taken as the port.
+  return (await getCloudClient()) as unknown as CloudDatabaseClient;
 }

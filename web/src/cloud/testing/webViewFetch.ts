@@ -5,19 +5,18 @@
 // The web view's fetch also sends the page's own multipart bodies. Here the page's FormData and
 // Blob are jsdom's, whose bytes Node's fetch cannot read (such a body never finishes sending), so
 // they are copied into Node's own FormData first.
-import { Blob as NodeBlob } from "node:buffer";
-
 const nodeFetch = globalThis.fetch;
-// jsdom replaced the global FormData; Node's is the class of what its Response parses.
+// jsdom replaced the global FormData and Blob; Node's are the classes of what its Response reads.
 const NodeFormData = (await new Response("", { headers: { "content-type": "application/x-www-form-urlencoded" } }).formData())
   .constructor as typeof FormData;
+const NodeBlob = (await new Response("").blob()).constructor as typeof Blob;
 
 async function sendableBody(body: RequestInit["body"]): Promise<RequestInit["body"]> {
   if (!(body instanceof FormData)) return body;
   const form = new NodeFormData();
   for (const [name, value] of body.entries()) {
     if (typeof value === "string") form.append(name, value);
-    else form.append(name, new NodeBlob([await value.arrayBuffer()], { type: value.type }) as Blob, value.name);
+    else form.append(name, new NodeBlob([await value.arrayBuffer()], { type: value.type }), value.name);
   }
   return form;
 }
@@ -30,3 +29,5 @@ globalThis.fetch = async (input: RequestInfo | URL, init?: RequestInit): Promise
     throw error;
   }
 };
+
+export {};
