@@ -804,3 +804,25 @@ describe("outside the desktop shell", () => {
     expect(document.querySelector(".editor-host")?.hasAttribute("inert")).toBe(false);
   });
 });
+
+describe("the frame's cloud mirror", () => {
+  const session: AccountSession = { ...account, accessToken: "" };
+  const boundFolders = () => Object.keys(JSON.parse(localStorage.getItem("corvela-editor-mirror:bindings:v1") ?? '{"last":{}}').last);
+
+  it.each([
+    ["the main window", undefined, [notes]],
+    ["a folder window", { carpeta: "/home/ana/Proyecto" }, []],
+  ])("in %s binds the notes folder to the signed-in account: %j", async (_window, folderWindow, bound) => {
+    if (folderWindow) window.__CORVELA_VENTANA__ = folderWindow;
+    frame.mount();
+    act(() => frame.h.docs.store.getState().setSession(session));
+    await settle();
+    expect(boundFolders()).toEqual(bound);
+    frame.view?.unmount();
+    frame.view = null;
+    frame.h.fs.makeFolder("/home/ana/Otra");
+    act(() => frame.h.docs.store.getState().setVault("/home/ana/Otra"));
+    expect(boundFolders()).toEqual(bound);
+  });
+});
+

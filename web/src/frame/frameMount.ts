@@ -7,6 +7,7 @@ import { trackWindowFocus } from "./frameFocus";
 import type { FrameServices } from "./frameServices";
 import { frameShortcutHandler } from "./frameShortcuts";
 import { toastOfNotice, type ShowToast } from "./frameToast";
+import { startFrameMirror } from "./frameMirror";
 import { followQueuedPaths } from "./frameQueuedPaths";
 import { destroyWindow, onCloseRequested } from "../shell/windowEvents";
 
@@ -68,6 +69,8 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
       services.registerMainFolder(services.mainWindowVaultPath());
     }
   }
+
+  if (inShell && mainWindow) stops.push(startFrameMirror(services));
 
   if (inShell) {
     stops.push(
