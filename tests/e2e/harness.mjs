@@ -86,6 +86,8 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
     driver,
     home: userHome,
     state,
+    /** The driver's process id: the program runs as its grandchild, under launch-program.sh. */
+    driverPid: driverProcess.pid,
     /** The program's exit code, once it has ended. */
     async exitCode(timeoutMs = 15000) {
       const text = await eventually(async () => {
