@@ -84,16 +84,31 @@ Status sync_folder(const std::string& folder) {
   return {};
 }
 
+// Opens a new temporary file beside `name` in `folder`; answers its descriptor and path.
+Result<std::pair<int, std::string>> open_temporary(const std::string& folder, std::string_view name, mode_t mode) {
+  for (int attempt = 0;; ++attempt) {
+    std::string temporary = join(folder, temporary_name(name, random_hex(4)));
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return std::pair{fd, std::move(temporary)};
+    if (errno != EEXIST || attempt == 8) return os_error(errno);
+  }
+}
+
 Status write_new_file(const std::string& path, std::string_view bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return os_error(errno);
-  // From here the name is ours: a failed write must not leave a truncated file holding it.
-  CreatedFile created(path);
-  if (auto done = write_all(fd.get(), bytes); !done) return done;
-  if (::fsync(fd.get()) != 0) return os_error(errno);
-  if (auto closed = fd.close(); !closed) return closed;
+  // The bytes go to a temporary first and the name is given only once they are all on disk, so
+  // a crash midway leaves at most a hidden temporary, never a note cut short under the name.
+  auto [folder, name] = split_parent(path);
+  auto opened = open_temporary(folder, name, 0666);
+  if (!opened) return std::unexpected(opened.error());
+  UniqueFd file(opened->first);
+  CreatedFile created(opened->second);
+  if (auto done = write_all(file.get(), bytes); !done) return done;
+  if (::fsync(file.get()) != 0) return os_error(errno);
+  if (auto closed = file.close(); !closed) return closed;
+  // Refused with EEXIST when anything took the name meanwhile, a link included.
+  if (auto named = rename_no_replace(created.path(), path); !named) return named;
   created.keep();
-  return sync_folder(split_parent(path).first);
+  return sync_folder(folder);
 }
 
 Status write_replacing(const std::string& path, std::string_view bytes) {
@@ -106,18 +121,13 @@ Status write_replacing(const std::string& path, std::string_view bytes) {
   bool replacing = ::stat(target->c_str(), &existing) == 0;
   if (!replacing && errno != ENOENT) return os_error(errno);
 
-  int fd = -1;
-  std::string temporary;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    temporary = join(folder, temporary_name(name, random_hex(4)));
-    // A new file gets 0666 less the umask, like any file the user makes; the mode of a file
-    // being replaced is copied below, before any byte is written.
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                replacing ? 0600 : 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 8)) return os_error(errno);
-  }
-  UniqueFd file(fd);
-  CreatedFile created(temporary);
+  // A new file gets 0666 less the umask, like any file the user makes; the mode of a file being
+  // replaced is copied below, before any byte is written.
+  auto opened = open_temporary(folder, name, replacing ? 0600 : 0666);
+  if (!opened) return std::unexpected(opened.error());
+  UniqueFd file(opened->first);
+  CreatedFile created(opened->second);
+  const std::string& temporary = created.path();
 
   if (replacing) {
     // Owner first: changing it clears set-id bits that fchmod then puts back. Only a privileged

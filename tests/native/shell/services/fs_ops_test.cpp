@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <random>
+#include <thread>
 
 #include "support/fs_test_support.h"
 
@@ -179,6 +184,37 @@ TEST(AtomicWrite, FailedWriteHalfwayKeepsTheOldContent) {
   EXPECT_EQ(creating_new.error().os_errno, EFBIG);
   // Neither a temporary nor a truncated new note is left holding a name.
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"nota.md"}));
+}
+
+// A writer killed at any moment of a write leaves the file whole: its old content or its new
+// one, and a new file either complete or absent, never a name holding part of the bytes.
+TEST(WriteKilled, LeavesTheOldOrTheWholeNewContentUnderTheName) {
+  TempFolder dir;
+  const std::string fresh(8 * 1024 * 1024, 'n');
+  std::mt19937 random(20240611);
+  int cut = 0;
+  for (int trial = 0; trial < 24; ++trial) {
+    const bool create_new = trial % 2 == 0;
+    const std::string path = dir / ("nota " + std::to_string(trial) + ".md");
+    if (!create_new) put_file(path, "contenido viejo");
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) ::_exit(write_bytes(path, fresh, {.create_new = create_new}) ? 0 : 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 12000));
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    if (WIFSIGNALED(status)) ++cut;
+    if (!std::filesystem::exists(path)) {
+      EXPECT_TRUE(create_new) << "trial " << trial << ": the old file is gone";
+      continue;
+    }
+    const std::string held = file_content(path);
+    EXPECT_TRUE(held == fresh || (!create_new && held == "contenido viejo"))
+        << "trial " << trial << ": " << held.size() << " bytes under the name";
+  }
+  // Most writers must really have been cut off, or the test showed nothing.
+  EXPECT_GE(cut, 12);
 }
 
 TEST(TemporaryName, IsRecognisableAndFitsInOneComponent) {
