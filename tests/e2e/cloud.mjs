@@ -44,9 +44,29 @@ export async function useCloud() {
   return { standin, stop };
 }
 
+/** The account's cloud folders and files by their path below the notes root: {folders, files}. */
+async function cloudTree(standin) {
+  const folderRows = await standin.rows('rq_folders');
+  const byId = new Map(folderRows.map((row) => [row.id, row]));
+  const pathOf = (folderId) => {
+    const parts = [];
+    for (let folder = byId.get(folderId); folder && folder.parent_id !== null; folder = byId.get(folder.parent_id)) {
+      parts.unshift(folder.name);
+    }
+    return parts.join('/');
+  };
+  const folders = new Map(folderRows.map((row) => [pathOf(row.id), row]));
+  const files = new Map();
+  for (const row of await standin.rows('rq_files')) {
+    const folder = pathOf(row.folder_id);
+    files.set(folder === '' ? row.name : `${folder}/${row.name}`, row);
+  }
+  return { folders, files };
+}
+
 /**
  * The files API as another computer of the account uses it, signed in with the password: it
- * replaces a note's content in the cloud by the note's name, and reads every file of the account.
+ * uploads and replaces notes by their path below the notes root, and reads every file.
  */
 export async function otherComputer(standin, { email, password, institutionId }) {
   const { url, clientKey } = standin.state;
@@ -58,38 +78,43 @@ export async function otherComputer(standin, { email, password, institutionId })
   if (!answer.ok) throw new Error(`sign-in of the other computer: ${answer.status}`);
   const { access_token: token } = await answer.json();
   const headers = { authorization: `Bearer ${token}`, 'x-corvela-institution-id': institutionId };
+  const send = async (method, path, form, what) => {
+    const sent = await fetch(`${url}/workspace/archivos${path}`, { method, headers, body: form });
+    if (!sent.ok) throw new Error(`${what}: ${sent.status} ${await sent.text()}`);
+  };
+  const fileForm = (path, text) => {
+    const form = new FormData();
+    form.append('file', new Blob([text], { type: 'text/markdown; charset=utf-8' }), path.slice(path.lastIndexOf('/') + 1));
+    return form;
+  };
   return {
-    /** Writes `text` over the cloud file named `name` (the only file of that name). */
-    async replace(name, text) {
-      const rows = (await standin.rows('rq_files')).filter((row) => row.name === name);
-      if (rows.length !== 1) throw new Error(`${rows.length} cloud files are named ${name}`);
-      const form = new FormData();
-      form.append('file', new Blob([text], { type: 'text/markdown; charset=utf-8' }), name);
-      form.append('version_vista', rows[0].sha256);
-      const put = await fetch(`${url}/workspace/archivos/${rows[0].id}`, {
-        method: 'PUT',
-        headers,
-        body: form,
-      });
-      if (!put.ok) throw new Error(`replacing ${name} in the cloud: ${put.status} ${await put.text()}`);
+    /** Writes `text` over the cloud file at `path`. */
+    async replace(path, text) {
+      const row = (await cloudTree(standin)).files.get(path);
+      if (!row) throw new Error(`the cloud has no file at ${path}`);
+      const form = fileForm(path, text);
+      form.append('version_vista', row.sha256);
+      await send('PUT', `/${row.id}`, form, `replacing ${path}`);
+    },
+    /** Uploads a new file of `text` at `path`, whose folder the cloud already holds. */
+    async upload(path, text) {
+      const folderPath = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : '';
+      const folder = (await cloudTree(standin)).folders.get(folderPath);
+      if (!folder) throw new Error(`the cloud has no folder for ${path}`);
+      const form = fileForm(path, text);
+      form.append('category', 'personal');
+      form.append('folder_id', folder.id);
+      await send('POST', '', form, `uploading ${path}`);
     },
     /** The account's cloud files by their path below the notes root, with their texts. */
     async files() {
-      const folders = new Map((await standin.rows('rq_folders')).map((row) => [row.id, row]));
-      const segments = (folderId) => {
-        const parts = [];
-        for (let folder = folders.get(folderId); folder && folder.parent_id !== null; folder = folders.get(folder.parent_id)) {
-          parts.unshift(folder.name);
-        }
-        return parts;
-      };
-      const files = {};
-      for (const row of await standin.rows('rq_files')) {
+      const texts = {};
+      for (const [path, row] of (await cloudTree(standin)).files) {
         const download = await fetch(`${url}/workspace/archivos/${row.id}/contenido`, { headers });
-        if (!download.ok) throw new Error(`downloading ${row.name}: ${download.status}`);
-        files[[...segments(row.folder_id), row.name].join('/')] = await download.text();
+        if (!download.ok) throw new Error(`downloading ${path}: ${download.status}`);
+        texts[path] = await download.text();
       }
-      return files;
+      return texts;
     },
   };
 }
