@@ -44,9 +44,9 @@ export async function useCloud() {
   return { standin, stop };
 }
 
-/** The account's cloud folders and files by their path below the notes root: {folders, files}. */
-async function cloudTree(standin) {
-  const folderRows = await standin.rows('rq_folders');
+/** The cloud folders and files of an institution by their path below the notes root: {folders, files}. */
+async function cloudTree(standin, institutionId) {
+  const folderRows = (await standin.rows('rq_folders')).filter((row) => row.institution_id === institutionId);
   const byId = new Map(folderRows.map((row) => [row.id, row]));
   const pathOf = (folderId) => {
     const parts = [];
@@ -57,7 +57,7 @@ async function cloudTree(standin) {
   };
   const folders = new Map(folderRows.map((row) => [pathOf(row.id), row]));
   const files = new Map();
-  for (const row of await standin.rows('rq_files')) {
+  for (const row of (await standin.rows('rq_files')).filter((file) => file.institution_id === institutionId)) {
     const folder = pathOf(row.folder_id);
     files.set(folder === '' ? row.name : `${folder}/${row.name}`, row);
   }
@@ -90,7 +90,7 @@ export async function otherComputer(standin, { email, password, institutionId })
   return {
     /** Writes `text` over the cloud file at `path`. */
     async replace(path, text) {
-      const row = (await cloudTree(standin)).files.get(path);
+      const row = (await cloudTree(standin, institutionId)).files.get(path);
       if (!row) throw new Error(`the cloud has no file at ${path}`);
       const form = fileForm(path, text);
       form.append('version_vista', row.sha256);
@@ -99,7 +99,7 @@ export async function otherComputer(standin, { email, password, institutionId })
     /** Uploads a new file of `text` at `path`, whose folder the cloud already holds. */
     async upload(path, text) {
       const folderPath = path.includes('/') ? path.slice(0, path.lastIndexOf('/')) : '';
-      const folder = (await cloudTree(standin)).folders.get(folderPath);
+      const folder = (await cloudTree(standin, institutionId)).folders.get(folderPath);
       if (!folder) throw new Error(`the cloud has no folder for ${path}`);
       const form = fileForm(path, text);
       form.append('category', 'personal');
@@ -109,7 +109,7 @@ export async function otherComputer(standin, { email, password, institutionId })
     /** The account's cloud files by their path below the notes root, with their texts. */
     async files() {
       const texts = {};
-      for (const [path, row] of (await cloudTree(standin)).files) {
+      for (const [path, row] of (await cloudTree(standin, institutionId)).files) {
         const download = await fetch(`${url}/workspace/archivos/${row.id}/contenido`, { headers });
         if (!download.ok) throw new Error(`downloading ${path}: ${download.status}`);
         texts[path] = await download.text();
