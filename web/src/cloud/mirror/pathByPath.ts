@@ -6,7 +6,7 @@ import { isSha256Hex, sameLocalVersion, storedLocal, storedRemote, type LocalEnt
 import { FileTooLargeError, sha256Hex } from "./diskAdapter";
 import { cloudVersionLabel, conflictCopyPaths, localVersionLabel } from "./conflictCopies";
 import { bothKeptNotice, emptiedNoteNotice, endsPass, errorCode, mirrorNotices, otherNoteNotice } from "./mirrorNotices";
-import { acknowledgeEntries, enqueueChange, type MirrorRecord } from "./mirrorState";
+import { enqueueChange, type MirrorRecord } from "./mirrorState";
 import { conditionKey } from "./passMaps";
 import { acknowledge, changeIdsAt, freshLocalEntry, isSetAsideInCloud, makeCloudFolder } from "./passEffects";
 import { decidePath, isPassedOver, type PathAction } from "./pathDecision";
@@ -144,15 +144,6 @@ async function upload(run: PassServices, sets: PassSets, work: PathWork, local: 
   acknowledge(run, work.changes);
 }
 
-/**
- * Takes a record that nothing was sent or written for off the queue without saving at once: the
- * pass saves at its end, and a crash before that only makes the next pass compare the sides again.
- * Saving the whole state for each of thousands of such paths made a first pass quadratic.
- */
-function recordOnly(run: PassServices, work: PathWork): void {
-  acknowledgeEntries(run.state, work.changes);
-}
-
 async function reconcile(run: PassServices, sets: PassSets, work: PathWork): Promise<void> {
   const { path, local, remote } = work;
   const action = decidePath({
@@ -171,15 +162,14 @@ async function reconcile(run: PassServices, sets: PassSets, work: PathWork): Pro
       if (action.makeLocal) await run.step(() => run.disk.ensureFolder(path));
       if (!cloudFolder) return;
       run.state.records.set(path, { local: local ?? { path, kind: "folder", mtime: cloudFolder.mtime }, remote: cloudFolder });
-      if (action.makeCloud || action.makeLocal) acknowledge(run, work.changes);
-      else recordOnly(run, work);
+      acknowledge(run, work.changes);
       return;
     }
     case "nothing":
       return;
     case "sameContent":
       run.state.records.set(path, { local: local!, remote: remote! });
-      recordOnly(run, work);
+      acknowledge(run, work.changes);
       return;
     case "distinct":
       run.state.distinct.set(path, remote!.id);
