@@ -1,10 +1,135 @@
 #include "shell/bridge/bridge_message.h"
 
+#include <utility>
+#include <vector>
+
+#include "shell/core/text_cut.h"
+
 namespace shell {
+namespace {
+
+constexpr std::string_view kMalformed = "malformed bridge message";
+
+// Builds the message from the parser's events. Nothing recursive touches the text: the library's
+// parser keeps its own stack, and this builder stops at the depth limit, so a hostile page cannot
+// exhaust the main thread's stack with a deeply nested argument (serialising a value back into a
+// script is recursive). It also knows which argument it is reading, so errors can name it.
+class MessageBuilder {
+ public:
+  bool null() { return put(nullptr); }
+  bool boolean(bool value) { return put(value); }
+  bool number_integer(Json::number_integer_t value) { return put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return put(value); }
+  bool number_float(Json::number_float_t value, const Json::string_t&) { return put(value); }
+  bool string(Json::string_t& value) {
+    if (open_.size() == 1 && field_ == "cmd") command_ = value;
+    return put(std::move(value));
+  }
+  bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
+
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_array() { return close(); }
+
+  bool key(Json::string_t& name) {
+    if (open_.size() == 1) field_ = name;
+    if (in_arguments() && open_.size() == 2) argument_ = name;
+    if (open_.back()->contains(name)) {
+      return refuse(in_arguments() ? "duplicate field `" + echoed(name) + "`" : "duplicate key");
+    }
+    key_ = std::move(name);
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const Json::exception& failure) {
+    std::string_view reason = failure.what();
+    // The lexer's own text repeats what it read; only the kind of fault is kept.
+    if (reason.find("surrogate") != std::string_view::npos) return refuse("a lone surrogate is not valid text");
+    if (reason.find("ill-formed UTF-8") != std::string_view::npos) return refuse("ill-formed UTF-8 is not valid text");
+    error_ = std::string(kMalformed);
+    return false;
+  }
+
+  Json take_document() { return std::move(document_); }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool in_arguments() const { return open_.size() >= 2 && field_ == "args"; }
+
+  // An error about the argument being read names it and the command; any other is the
+  // message's own.
+  bool refuse(const std::string& reason) {
+    if (in_arguments() && !argument_.empty() && !command_.empty()) {
+      error_ = "invalid args `" + echoed(argument_) + "` for command `" + echoed(command_) + "`: " + reason;
+    } else {
+      error_ = std::string(kMalformed) + ": " + reason;
+    }
+    return false;
+  }
+
+  // Where a new value goes: the document itself, the end of the open array, or the pending
+  // key of the open object. Pointers into open containers stay valid because a container is
+  // never changed while one of its children is still open.
+  Json* place(Json value) {
+    if (open_.empty()) {
+      document_ = std::move(value);
+      return &document_;
+    }
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.push_back(std::move(value));
+      return &parent.back();
+    }
+    Json& slot = parent[key_];
+    slot = std::move(value);
+    return &slot;
+  }
+
+  // A value that ends at the level of the envelope or of the argument object ends the field or
+  // the argument being read.
+  void value_done() {
+    if (open_.size() == 1) field_.clear();
+    if (open_.size() == 2 && field_ == "args") argument_.clear();
+  }
+
+  bool put(Json value) {
+    place(std::move(value));
+    value_done();
+    return true;
+  }
+  bool open(Json container) {
+    // The envelope and the argument object are the first two levels.
+    if (open_.size() >= kMaxArgumentDepth + 2) {
+      return refuse("nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels");
+    }
+    open_.push_back(place(std::move(container)));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    value_done();
+    return true;
+  }
+
+  Json document_;
+  std::vector<Json*> open_;
+  std::string key_;
+  std::string field_;     // the envelope's key being read
+  std::string argument_;  // the argument being read, inside "args"
+  std::string command_;
+  std::string error_;
+};
+
+}  // namespace
 
 Result<BridgeMessage> parse_bridge_message(std::string_view text) {
-  Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded() || !parsed.is_object()) return fail("malformed bridge message");
+  MessageBuilder builder;
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+    return fail(builder.error().empty() ? std::string(kMalformed) : builder.error());
+  }
+  Json parsed = builder.take_document();
+  if (!parsed.is_object()) return fail(std::string(kMalformed));
   auto key = parsed.find("key");
   auto cmd = parsed.find("cmd");
   if (key == parsed.end() || !key->is_string()) return fail("bridge message without key");

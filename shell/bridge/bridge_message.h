@@ -1,6 +1,7 @@
 // The wire format between the page bridge script and the shell: one JSON text each way.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@
 
 namespace shell {
 
+/// How deep one argument may nest arrays and objects; the argument object itself does not count.
+inline constexpr std::size_t kMaxArgumentDepth = 256;
+
 /// What the bridge script posts: {"key": "...", "cmd": "...", "args": {...}}.
 struct BridgeMessage {
   std::string key;
@@ -18,6 +22,10 @@ struct BridgeMessage {
 };
 
 /// Reads a posted text. Arguments default to an empty object; anything but an object is refused.
+/// The reader refuses, before any value is built whole: an argument nested deeper than
+/// kMaxArgumentDepth, a key repeated in any object, and a text that is not valid Unicode (a lone
+/// surrogate); errors about an argument name it and the command, as the command's own argument
+/// errors do.
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
 /// The reply text the bridge script reads: {"ok": value} or {"err": text}.

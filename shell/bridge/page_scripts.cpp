@@ -17,49 +17,75 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
   var handlers = window.webkit && window.webkit.messageHandlers;
   var port = handlers && handlers[@HANDLER@];
   if (!port) return;
+  // The page's own scripts run after this one and may replace any global or prototype method.
+  // Everything used below is taken now, so no replacement ever sees the key or a call.
+  // callOf(f)(self, ...args) is f.call(self, ...args) without looking anything up later.
+  var callOf = Function.prototype.bind.bind(Function.prototype.call);
   var post = port.postMessage.bind(port);
+  var stringify = JSON.stringify;
+  var parse = JSON.parse;
+  var toText = String;
+  var rejected = Promise.reject.bind(Promise);
+  var then = callOf(Promise.prototype.then);
+  var hasOwn = callOf(Object.prototype.hasOwnProperty);
+  var create = Object.create;
+  var freeze = Object.freeze;
+  var arrayFrom = Array.from;
+  var forEach = callOf(Array.prototype.forEach);
+  var mapGet = callOf(Map.prototype.get);
+  var mapSet = callOf(Map.prototype.set);
+  var setAdd = callOf(Set.prototype.add);
+  var setDelete = callOf(Set.prototype.delete);
+  var setSize = callOf(Object.getOwnPropertyDescriptor(Set.prototype, 'size').get);
+  var logError = console.error.bind(console);
   var key = @KEY@;
   var listeners = new Map();
   function asText(e) {
     if (typeof e === 'string') return e;
     if (e && typeof e.message === 'string') return e.message;
-    return String(e);
+    return toText(e);
   }
   function invoke(cmd, args) {
+    var name = toText(cmd);
+    // No prototype: a "toJSON" the page puts on Object.prototype is not consulted for the envelope.
+    var envelope = create(null);
+    envelope.key = key;
+    envelope.cmd = name;
+    envelope.args = args === undefined ? {} : args;
     var text;
     try {
-      text = JSON.stringify({ key: key, cmd: String(cmd), args: args === undefined ? {} : args });
+      text = stringify(envelope);
     } catch (e) {
-      return Promise.reject('invalid args for command ' + String(cmd) + ': ' + asText(e));
+      return rejected('invalid args for command ' + name + ': ' + asText(e));
     }
-    return post(text).then(function (reply) {
-      var r = JSON.parse(reply);
-      if (r && Object.prototype.hasOwnProperty.call(r, 'ok')) return r.ok;
-      throw (r && typeof r.err === 'string') ? r.err : JSON.stringify(r && r.err);
+    return then(post(text), function (reply) {
+      var r = parse(reply);
+      if (r && hasOwn(r, 'ok')) return r.ok;
+      throw (r && typeof r.err === 'string') ? r.err : stringify(r && r.err);
     }, function (e) { throw asText(e); });
   }
   function listen(event, handler) {
-    var name = String(event);
-    var set = listeners.get(name);
-    if (!set) { set = new Set(); listeners.set(name, set); }
-    var entry = { handler: handler };
-    set.add(entry);
-    return function () { set.delete(entry); };
+    var name = toText(event);
+    var set = mapGet(listeners, name);
+    if (!set) { set = new Set(); mapSet(listeners, name, set); }
+    var entry = freeze({ handler: handler });
+    setAdd(set, entry);
+    return function () { setDelete(set, entry); };
   }
   function emit(event, payload) {
-    var set = listeners.get(String(event));
+    var set = mapGet(listeners, toText(event));
     if (!set) return;
-    Array.from(set).forEach(function (entry) {
-      try { entry.handler(payload); } catch (e) { console.error(e); }
+    forEach(arrayFrom(set), function (entry) {
+      try { entry.handler(payload); } catch (e) { logError(e); }
     });
   }
   function hasListeners(event) {
-    var set = listeners.get(String(event));
-    return !!set && set.size > 0;
+    var set = mapGet(listeners, toText(event));
+    return !!set && setSize(set) > 0;
   }
   Object.defineProperty(window, '__TESSARO_INTERNALS__', {
-    value: Object.freeze({
-      metadata: Object.freeze({ currentWindow: Object.freeze({ label: @LABEL@ }) }),
+    value: freeze({
+      metadata: freeze({ currentWindow: freeze({ label: @LABEL@ }) }),
       invoke: invoke,
       listen: listen,
       __emit: emit,

@@ -203,9 +203,12 @@ int HostWindow::on_decide_policy(WebKitWebView*, void* decision, int type, HostW
   std::string address = webkit_uri_request_get_uri(request);
   bool own = address_has_origin(address, self->host_.page_origin()) || address == "about:blank";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
-  // Nothing else is loaded inside the window: web addresses go to the system browser.
+  // Nothing else is loaded inside the window. A web address goes to the system browser only when
+  // the user's own click or key started the navigation: a page script that sets the location,
+  // submits a form or adds a refresh must not open anything (the opener command stays for links).
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  if (!own && (address.starts_with("http://") || address.starts_with("https://"))) (void)open_external(address);
+  const bool web_address = address.starts_with("http://") || address.starts_with("https://");
+  if (!own && web_address && webkit_navigation_action_is_user_gesture(action)) (void)open_external(address);
   return TRUE;
 }
 

@@ -9,6 +9,7 @@
 #include "config/version.h"
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
+#include "shell/core/text_cut.h"
 #include "shell/host/host_window.h"
 #include "shell/host/page_server.h"
 
@@ -23,6 +24,11 @@ gboolean run_job(gpointer data) {
 }
 
 void free_job(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+template <class T>
+inline constexpr bool is_expected_v = false;
+template <class T, class E>
+inline constexpr bool is_expected_v<std::expected<T, E>> = true;
 
 std::string origin_of(const std::string& address) {
   auto scheme_end = address.find("://");
@@ -187,9 +193,15 @@ template <class F>
 auto WindowHost::on_main_thread(F work) -> decltype(work()) {
   if (is_main_thread()) return work();
   using R = decltype(work());
+  // Without a running loop the work would never run: a status or result says so as a failure,
+  // so no caller reads "done" for an event that was never sent; a plain value (a window test,
+  // a list of windows) answers its empty value.
+  if (!loop_running_) {
+    if constexpr (is_expected_v<R>) return fail("the event loop is not running");
+    else return R{};
+  }
   auto promise = std::make_shared<std::promise<R>>();
   auto future = promise->get_future();
-  if (!loop_running_) return R{};
   dispatch_main([promise, work]() mutable { promise->set_value(work()); });
   return future.get();
 }
@@ -258,11 +270,11 @@ void WindowHost::on_bridge_message(const std::string& label, const std::string& 
   CommandRequest request{message->cmd, std::move(message->args), label, this, replier};
   if (request.name.starts_with("plugin:")) {
     if (service_handler_) service_handler_(std::move(request));
-    else replier.send(CommandReply::error("Command " + message->cmd + " not found"));
+    else replier.send(CommandReply::error("Command " + echoed(message->cmd) + " not found"));
     return;
   }
   if (!command_handler_ || !command_handler_(std::move(request))) {
-    replier.send(CommandReply::error("Command " + message->cmd + " not found"));
+    replier.send(CommandReply::error("Command " + echoed(message->cmd) + " not found"));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "shell/bridge/page_scripts.h"
 #include "shell/core/app_handle.h"
 #include "shell/os/canonical_path.h"
+#include "shell/services/dialog_text.h"
 #include "shell/services/file_scopes.h"
 #include "shell/services/scripted_dialogs.h"
 #include "shell/services/service_calls.h"
@@ -33,8 +34,8 @@ GtkMessageType type_for(std::string_view kind) {
 
 void show_message(CommandRequest request) {
   const Json& args = request.args;
-  std::string message = text_or(args, "message", {});
-  std::string title = text_or(args, "title", {});
+  std::string message = shown_dialog_text(text_or(args, "message", {}));
+  std::string title = shown_dialog_text(text_or(args, "title", {}));
   std::string kind = text_or(args, "kind", "info");
   std::string buttons = text_or(args, "buttons", "Ok");
   // The text goes in as an argument of "%s", never as the format itself.

@@ -1,5 +1,7 @@
 #include "shell/services/service_router.h"
 
+#include "shell/core/text_cut.h"
+
 namespace shell {
 
 std::optional<std::pair<std::string_view, std::string_view>> split_service_key(std::string_view key) {
@@ -28,12 +30,12 @@ void ServiceRouter::route(CommandRequest request) const {
     }
   }
   if (!service) {
-    request.reply.send(CommandReply::error("Command " + request.name + " not found"));
+    request.reply.send(CommandReply::error("Command " + echoed(request.name) + " not found"));
     return;
   }
   auto grant = permissions_.lookup(request.window, request.name);
   if (!grant) {
-    request.reply.send(CommandReply::error(request.name + " not allowed in window " + request.window));
+    request.reply.send(CommandReply::error(echoed(request.name) + " not allowed in window " + request.window));
     return;
   }
   std::string command(split->second);

@@ -1,5 +1,7 @@
 #include "src/commands/arguments.h"
 
+#include "shell/core/text_cut.h"
+
 namespace tessaro {
 namespace {
 
@@ -17,7 +19,7 @@ std::string type_mismatch(const shell::Json& value, std::string_view expected) {
     case shell::Json::value_t::number_integer:
     case shell::Json::value_t::number_unsigned: found = "integer `" + value.dump() + "`"; break;
     case shell::Json::value_t::number_float: found = "floating point `" + value.dump() + "`"; break;
-    case shell::Json::value_t::string: found = "string " + value.dump(); break;
+    case shell::Json::value_t::string: found = "string " + shell::echoed(value.dump()); break;
     case shell::Json::value_t::array: found = "sequence"; break;
     case shell::Json::value_t::object: found = "map"; break;
     default: found = "value"; break;

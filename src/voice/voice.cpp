@@ -37,7 +37,8 @@ std::expected<const core::LoadedModel*, std::string> model_for(VoiceState& state
 
 VoiceState::VoiceState() : VoiceState([] { return std::make_unique<core::PulseHost>(); }) {}
 
-VoiceState::VoiceState(AudioHostFactory open_audio_host) : open_audio_host_(std::move(open_audio_host)) {}
+VoiceState::VoiceState(AudioHostFactory open_audio_host, DictationSteps steps)
+    : open_audio_host_(std::move(open_audio_host)), steps_(std::move(steps)) {}
 
 std::optional<std::string> choose_device_name(const std::optional<std::string>& requested,
                                               const std::optional<std::string>& configured) {
@@ -85,7 +86,7 @@ std::expected<std::string, std::string> stop_and_transcribe(VoiceState& state) {
   }
   if (!recorder) return refusal(kNoDictation);
 
-  auto clip = core::stop_capture(std::move(*recorder));
+  auto clip = state.steps().stop_capture(std::move(*recorder));
   if (!clip) return refusal(kAudioFailed);
   if (clip->sample_rate == 0 ||
       static_cast<float>(clip->samples.size()) / static_cast<float>(clip->sample_rate) < kShortestDictationSeconds)
@@ -98,7 +99,7 @@ std::expected<std::string, std::string> stop_and_transcribe(VoiceState& state) {
   std::lock_guard cache(state.model_cache_lock);
   auto model = model_for(state, *choice);
   if (!model) return std::unexpected(std::move(model.error()));
-  auto transcript = core::transcribe(**model, *clip, choice->language);
+  auto transcript = state.steps().transcribe(**model, *clip, choice->language);
   if (!transcript) return refusal(kRecognitionFailed);
   return std::string(core::trim_unicode_whitespace(transcript->text));
 }

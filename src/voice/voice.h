@@ -33,6 +33,18 @@ inline constexpr float kShortestDictationSeconds = 0.4f;
 /// Opens the audio layer for one start; the program's is PulseAudio.
 using AudioHostFactory = std::function<std::unique_ptr<corvela_voice_core::AudioHost>()>;
 
+/// The voice library's steps of a stop: ending the capture (with its conversion to 16 kHz) and
+/// the transcription. The program uses the library's own; tests put faults in their place.
+struct DictationSteps {
+  std::function<corvela_voice_core::VoiceResult<corvela_voice_core::AudioClip>(corvela_voice_core::Recorder&&)>
+      stop_capture = [](corvela_voice_core::Recorder&& recorder) {
+        return corvela_voice_core::stop_capture(std::move(recorder));
+      };
+  std::function<corvela_voice_core::VoiceResult<corvela_voice_core::Transcript>(
+      const corvela_voice_core::LoadedModel&, const corvela_voice_core::AudioClip&, const std::optional<std::string>&)>
+      transcribe = &corvela_voice_core::transcribe;
+};
+
 /// The process's dictation state: the recording slot and the model cache, each behind a lock
 /// of its own; no path holds both. The level is read through the slot (slot lock first, then
 /// the recorder's level lock), the only nesting.
@@ -44,7 +56,7 @@ class VoiceState {
   };
 
   VoiceState();
-  explicit VoiceState(AudioHostFactory open_audio_host);
+  explicit VoiceState(AudioHostFactory open_audio_host, DictationSteps steps = {});
   VoiceState(const VoiceState&) = delete;
   VoiceState& operator=(const VoiceState&) = delete;
 
@@ -54,9 +66,11 @@ class VoiceState {
   std::optional<CachedModel> model_cache;
 
   std::unique_ptr<corvela_voice_core::AudioHost> open_audio_host() const { return open_audio_host_(); }
+  const DictationSteps& steps() const { return steps_; }
 
  private:
   AudioHostFactory open_audio_host_;
+  DictationSteps steps_;
 };
 
 /// The device to record from: `requested` when it holds a character that is not white space,

@@ -1,7 +1,9 @@
 import assert from 'node:assert/strict';
-import { rm, writeFile } from 'node:fs/promises';
+import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { closeLikeUser, consoleProblems, invoke, startProgram } from './harness.mjs';
+import { closeLikeUser, consoleProblems, eventually, invoke, startProgram } from './harness.mjs';
 
 describe('the program under a driver', () => {
   let program;
@@ -88,5 +90,88 @@ describe('dialogs of the test build', () => {
     assert.equal(asked.length, 1);
     assert.equal(asked[0].dialog, 'open');
     assert.equal(asked[0].args.title, 'Abrir nota');
+  });
+});
+
+// A stand-in for the system browser: the default handler of http and https addresses (and an
+// xdg-open on PATH), both writing every address they are given into one file.
+async function fakeBrowserHome() {
+  const home = await mkdtemp(join(tmpdir(), 'tessaro-e2e-browser-'));
+  const bin = join(home, 'bin');
+  const opened = join(home, 'opened.txt');
+  await mkdir(bin);
+  await mkdir(join(home, '.local', 'share', 'applications'), { recursive: true });
+  await mkdir(join(home, '.config'), { recursive: true });
+  const browser = join(bin, 'fake-browser');
+  await writeFile(browser, `#!/bin/sh\nprintf '%s\\n' "$@" >> '${opened}'\n`);
+  await chmod(browser, 0o755);
+  await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nexec '${browser}' "$@"\n`);
+  await chmod(join(bin, 'xdg-open'), 0o755);
+  await writeFile(join(home, '.local', 'share', 'applications', 'fake-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${browser} %u\n` +
+    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
+  await writeFile(join(home, '.config', 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n');
+  return {
+    home,
+    bin,
+    async opened() {
+      try { return (await readFile(opened, 'utf8')).split('\n').filter(Boolean); } catch { return []; }
+    },
+  };
+}
+
+describe('web addresses and hostile page input', () => {
+  let program;
+  let browser;
+  before(async () => {
+    browser = await fakeBrowserHome();
+    program = await startProgram({ home: browser.home, env: { PATH: `${browser.bin}:${process.env.PATH}` } });
+    await program.driver.wait(async () => program.driver.executeScript('return document.querySelector("#root > *") !== null'), 15000);
+  });
+  after(async () => { await program?.stop(); await rm(browser.home, { recursive: true, force: true }); });
+
+  test('only a navigation the user started opens the system browser', async () => {
+    const { driver } = program;
+    // Started by a timer well after the driver's call, so no user gesture can be carried over.
+    await driver.executeScript(`setTimeout(() => {
+      location.href = 'https://example.invalid/location';
+      const form = document.createElement('form');
+      form.method = 'get';
+      form.action = 'https://example.invalid/form';
+      document.body.appendChild(form);
+      form.submit();
+      const refresh = document.createElement('meta');
+      refresh.httpEquiv = 'refresh';
+      refresh.content = '0;url=https://example.invalid/refresh';
+      document.head.appendChild(refresh);
+      window.__scriptedTried = true;
+    }, 1500);`);
+    await eventually(() => driver.executeScript('return window.__scriptedTried === true'), 'the scripted navigations');
+    // A click of the user's on a link is a user gesture: the browser gets that address.
+    const link = await driver.executeScript(`const a = document.createElement('a');
+      a.href = 'https://example.invalid/click';
+      a.textContent = 'enlace';
+      a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;background:#fff;padding:8px';
+      document.body.appendChild(a);
+      return a;`);
+    await link.click();
+    await eventually(async () => (await browser.opened()).length > 0, 'the clicked address to reach the browser');
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.deepEqual(await browser.opened(), ['https://example.invalid/click']);
+    assert.equal(await driver.getCurrentUrl(), 'tessaro://localhost/');
+  });
+
+  test('an argument nested deeper than the limit is refused and the program goes on', async () => {
+    const reply = await program.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       let payload = 1;
+       // Deep enough for the limit, shallow enough for the page's own JSON.stringify.
+       for (let i = 0; i < 3000; i++) payload = [payload];
+       window.__TESSARO_INTERNALS__.invoke('plugin:event|emit', { event: 'e2e', payload })
+         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`);
+    assert.deepEqual(reply,
+      { ok: false, error: 'invalid args `payload` for command `plugin:event|emit`: nested deeper than 256 levels' });
+    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: '#abc' }), { ok: true, value: null });
   });
 });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "src/notes_chat/run.h"
 #include "support/ai_app.h"
 #include "support/fake_app.h"
+#include "support/fs_test_support.h"
 #include "tests/fixtures/ai/stand_in_tools.h"
 
 namespace {
@@ -79,6 +81,41 @@ TEST(ExitHook, EndsTheWaitingSignInAndEveryChatTool) {
   EXPECT_FALSE(tessaro::login_state(*ai.login)->active);
   ai.chat->processes.with([](auto& ids) { EXPECT_TRUE(ids.empty()); });
   EXPECT_EQ(question.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+}
+
+// The program started with an environment of its own; its exit code and its standard error.
+struct ProgramRun {
+  int exit_code = -1;
+  std::string errors;
+};
+
+ProgramRun run_program(const std::string& environment) {
+#ifdef TESSARO_PROGRAM
+  std::string command = "env -i " + environment + " '" + TESSARO_PROGRAM + "' 2>&1 >/dev/null";
+  ProgramRun run;
+  FILE* output = ::popen(command.c_str(), "r");
+  if (!output) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) run.errors.append(buffer, n);
+  int status = ::pclose(output);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+#else
+  (void)environment;
+  return {};
+#endif
+}
+
+TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWith101) {
+#ifndef TESSARO_PROGRAM
+  GTEST_SKIP() << "a sanitizer build does not build the program";
+#endif
+  shell::testing::TempFolder home;
+  // No DISPLAY and no WAYLAND_DISPLAY: building the application fails at its event loop.
+  ProgramRun run = run_program("HOME=" + home.path() + " XDG_RUNTIME_DIR=" + home.path());
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_NE(run.errors.find("error al iniciar Corvela Tessaro: no se pudo abrir la pantalla"), std::string::npos)
+      << run.errors;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "src/voice/voice.h"
@@ -26,10 +28,37 @@ struct Answer {
   Json value;
 };
 
+namespace core = corvela_voice_core;
+
+// Faults put into the voice library's steps; with none set, the library's own steps run.
+struct Faults {
+  std::atomic<bool> audio{false};        // the capture ends with a conversion error
+  std::atomic<bool> recognition{false};  // the engine reports a failed transcription
+  std::atomic<bool> crash{false};        // the engine ends abnormally
+};
+
+tessaro::DictationSteps steps_with(std::shared_ptr<Faults> faults) {
+  tessaro::DictationSteps steps;
+  steps.stop_capture = [faults](core::Recorder&& recorder) -> core::VoiceResult<core::AudioClip> {
+    auto clip = core::stop_capture(std::move(recorder));
+    if (faults->audio) return core::voice_error(core::VoiceCoreErrorKind::Audio, "resampleo: falla inyectada");
+    return clip;
+  };
+  steps.transcribe = [faults](const core::LoadedModel& model, const core::AudioClip& clip,
+                              const std::optional<std::string>& language) -> core::VoiceResult<core::Transcript> {
+    if (faults->crash) throw std::runtime_error("falla inyectada");
+    if (faults->recognition)
+      return core::voice_error(core::VoiceCoreErrorKind::Transcription, "falló la transcripción: inyectada");
+    return core::transcribe(model, clip, language);
+  };
+  return steps;
+}
+
 class VoiceCommands : public ::testing::Test {
  protected:
   VoiceCommands() {
-    state_ = std::make_shared<tessaro::VoiceState>([layer = layer_] { return std::make_unique<FakeAudioHost>(layer); });
+    state_ = std::make_shared<tessaro::VoiceState>(
+        [layer = layer_] { return std::make_unique<FakeAudioHost>(layer); }, steps_with(faults_));
     EXPECT_TRUE(app_.state().manage(state_));
     layer_->devices = {{"usb", "USB Mic"}, {"usb-blank", " USB Mic "}};
   }
@@ -61,6 +90,7 @@ class VoiceCommands : public ::testing::Test {
   voice_testing::OneProcessor one_processor_;  // before the app, whose pool threads inherit it
   VoiceDataHome home_;
   std::shared_ptr<FakeLayer> layer_ = std::make_shared<FakeLayer>();
+  std::shared_ptr<Faults> faults_ = std::make_shared<Faults>();
   FakeApp app_;
   std::shared_ptr<tessaro::VoiceState> state_;
 };
@@ -193,6 +223,32 @@ TEST_F(VoiceCommands, AModelRemovedDuringTheRecordingIsLookedUpAgain) {
   std::filesystem::remove(home_.models() + "/ggml-small-q8_0.bin");
   EXPECT_EQ(stop().value,
             error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
+}
+
+TEST_F(VoiceCommands, EachFailingStepAnswersItsSentenceAndFreesTheSlot) {
+  with_model();
+  layer_->blocks = voice_testing::blocks_of(8'000);
+  struct Case {
+    std::atomic<bool> Faults::*fault;
+    const char* sentence;
+  };
+  const Case cases[] = {
+      {&Faults::audio, "No se pudo procesar el audio del micrófono."},
+      {&Faults::recognition, "No se pudo reconocer el dictado."},
+      {&Faults::crash, "Falló el dictado local."},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(start().ok) << c.sentence;
+    (*faults_).*c.fault = true;
+    Answer failed = stop();
+    (*faults_).*c.fault = false;
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.value, error(c.sentence));
+    EXPECT_EQ(layer_->live_streams, 0) << "the stream is closed after: " << c.sentence;
+    // The failure is over with its command: the next dictation records and transcribes.
+    ASSERT_TRUE(start().ok) << "after: " << c.sentence;
+    EXPECT_EQ(stop().value, Json(kScriptedText)) << "after: " << c.sentence;
+  }
 }
 
 TEST_F(VoiceCommands, StatusSaysWhetherAModelIsThere) {

@@ -26,6 +26,77 @@ TEST(BridgeMessage, RefusesMalformedMessages) {
   }
 }
 
+std::string message_with_args(std::string_view cmd, std::string_view args) {
+  return R"({"key":"k","cmd":")" + std::string(cmd) + R"(","args":)" + std::string(args) + "}";
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string error_of(const std::string& text) {
+  auto message = shell::parse_bridge_message(text);
+  return message ? "(accepted)" : message.error().message;
+}
+
+TEST(BridgeMessage, ArgumentsNestDeeperThanTheLimitOnlyAsAnError) {
+  auto deepest = shell::parse_bridge_message(
+      message_with_args("plugin:event|emit", R"({"event":"e","payload":)" + nested(shell::kMaxArgumentDepth) + "}"));
+  ASSERT_TRUE(deepest) << deepest.error().message;
+  EXPECT_TRUE(deepest->args["payload"].is_array());
+
+  const std::string too_deep =
+      "invalid args `payload` for command `plugin:event|emit`: nested deeper than 256 levels";
+  for (std::size_t depth : {shell::kMaxArgumentDepth + 1, std::size_t{48'000}}) {
+    EXPECT_EQ(error_of(message_with_args("plugin:event|emit", R"({"event":"e","payload":)" + nested(depth) + "}")),
+              too_deep)
+        << depth;
+  }
+  // Objects count as levels the same way, and so does nesting outside the arguments.
+  std::string objects;
+  for (std::size_t i = 0; i <= shell::kMaxArgumentDepth; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(shell::kMaxArgumentDepth + 1, '}');
+  EXPECT_EQ(error_of(message_with_args("editor_x", R"({"carpeta":)" + objects + "}")),
+            "invalid args `carpeta` for command `editor_x`: nested deeper than 256 levels");
+  EXPECT_EQ(error_of(R"({"key":"k","cmd":"x","extra":)" + nested(48'000) + "}"),
+            "malformed bridge message: nested deeper than 256 levels");
+}
+
+TEST(BridgeMessage, RepeatedKeysAndInvalidTextNameTheArgument) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {message_with_args("editor_ventana_tomar", R"({"ruta":"/a.md","ruta":"/b.md"})"),
+       "invalid args `ruta` for command `editor_ventana_tomar`: duplicate field `ruta`"},
+      {message_with_args("editor_tessaro_chat", R"({"request":"r","items":[{"kind":"note","kind":"link"}]})"),
+       "invalid args `items` for command `editor_tessaro_chat`: duplicate field `kind`"},
+      {R"({"key":"k","cmd":"x","key":"k"})", "malformed bridge message: duplicate key"},
+      // JSON.stringify writes a lone surrogate as an escape; raw bytes can only come from a direct post.
+      {message_with_args("plugin:fs|write_text_file", R"({"path":"/n.md","data":"a\ud800b"})"),
+       "invalid args `data` for command `plugin:fs|write_text_file`: a lone surrogate is not valid text"},
+      {message_with_args("plugin:fs|read_dir", R"({"path":["ok", {"x":"\udc00"}]})"),
+       "invalid args `path` for command `plugin:fs|read_dir`: a lone surrogate is not valid text"},
+      {message_with_args("plugin:fs|read_dir", "{\"path\":\"a\xff\"}"),
+       "invalid args `path` for command `plugin:fs|read_dir`: ill-formed UTF-8 is not valid text"},
+      {R"({"key":"k","cmd":"\ud800"})", "malformed bridge message: a lone surrogate is not valid text"},
+      {message_with_args("x", R"({"a":1,"\ud800":2})"), "malformed bridge message: a lone surrogate is not valid text"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text;
+
+  // A pair of surrogates is one character, and keys may repeat in different objects.
+  auto fine = shell::parse_bridge_message(
+      message_with_args("x", R"({"t":"\ud83d\ude00","items":[{"kind":"a"},{"kind":"b"}],"kind":1})"));
+  ASSERT_TRUE(fine) << fine.error().message;
+  EXPECT_EQ(fine->args["t"], "\xF0\x9F\x98\x80");
+}
+
+TEST(BridgeMessage, ErrorsRepeatAtMostTheStartOfHugeNames) {
+  const std::string huge(10'000'000, 'p');
+  std::string error = error_of(message_with_args(huge, R"({")" + huge + R"(":1,")" + huge + R"(":2})"));
+  EXPECT_LT(error.size(), 1'000u);
+  EXPECT_TRUE(error.starts_with("invalid args `" + std::string(200, 'p') + "…` for command `")) << error.substr(0, 300);
+}
+
 TEST(BridgeMessage, RepliesAreEnvelopes) {
   EXPECT_EQ(shell::encode_reply(shell::CommandReply::success(nullptr)), R"({"ok":null})");
   EXPECT_EQ(shell::encode_reply(shell::CommandReply::error("No se pudo.")), R"({"err":"No se pudo."})");
