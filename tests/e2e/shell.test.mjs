@@ -133,21 +133,27 @@ describe('web addresses and hostile page input', () => {
 
   test('only a navigation the user started opens the system browser', async () => {
     const { driver } = program;
-    // Started by a timer well after the driver's call, so no user gesture can be carried over.
-    await driver.executeScript(`setTimeout(() => {
-      location.href = 'https://example.invalid/location';
-      const form = document.createElement('form');
-      form.method = 'get';
-      form.action = 'https://example.invalid/form';
-      document.body.appendChild(form);
-      form.submit();
-      const refresh = document.createElement('meta');
-      refresh.httpEquiv = 'refresh';
-      refresh.content = '0;url=https://example.invalid/refresh';
-      document.head.appendChild(refresh);
-      window.__scriptedTried = true;
-    }, 1500);`);
-    await eventually(() => driver.executeScript('return window.__scriptedTried === true'), 'the scripted navigations');
+    // Each started by a timer well after the driver's call, so no user gesture can be carried
+    // over, and a second apart, so that none cancels another before the shell decides on it.
+    await driver.executeScript(`window.__scriptedTried = 0;
+      setTimeout(() => { location.href = 'https://example.invalid/location'; window.__scriptedTried++; }, 1500);
+      setTimeout(() => {
+        const form = document.createElement('form');
+        form.method = 'get';
+        form.action = 'https://example.invalid/form';
+        document.body.appendChild(form);
+        form.submit();
+        window.__scriptedTried++;
+      }, 2500);
+      setTimeout(() => {
+        const refresh = document.createElement('meta');
+        refresh.httpEquiv = 'refresh';
+        refresh.content = '0;url=https://example.invalid/refresh';
+        document.head.appendChild(refresh);
+        window.__scriptedTried++;
+      }, 3500);`);
+    await eventually(() => driver.executeScript('return window.__scriptedTried === 3'), 'the scripted navigations');
+    await new Promise((r) => setTimeout(r, 1500));
     // A click of the user's on a link is a user gesture: the browser gets that address.
     const link = await driver.executeScript(`const a = document.createElement('a');
       a.href = 'https://example.invalid/click';
