@@ -29,40 +29,20 @@ namespace {
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 
 struct ContextJob {
+  std::function<shell::Result<shell::AppContext>()> build;
   std::optional<shell::Result<shell::AppContext>> result;
 };
 
-void* build_context(void* data) {
+void* run_context_job(void* data) {
   auto* job = static_cast<ContextJob*>(data);
-  auto config = config::build_app_config();
-  if (!config) {
-    job->result = std::unexpected(config.error());
-  } else {
-    job->result = shell::AppContext{std::move(*config), &shell::embedded_page_assets()};
-  }
+  job->result = job->build();
   return nullptr;
 }
 
-// The context is built on a thread of its own with a large stack, and waited for at once.
-std::optional<int> run_context_thread(ContextJob& job) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, kContextStack);
-  pthread_t thread;
-  int created = pthread_create(&thread, &attributes, &build_context, &job);
-  pthread_attr_destroy(&attributes);
-  if (created != 0) {
-    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", shell::errno_text(created).c_str());
-    return 101;
-  }
-  pthread_setname_np(thread, "app-context");
-  pthread_join(thread, nullptr);
-  if (!job.result || !*job.result) {
-    std::fprintf(stderr, "the generated application context failed during creation: %s\n",
-                 job.result ? job.result->error().message.c_str() : "no result");
-    return 101;
-  }
-  return std::nullopt;
+shell::Result<shell::AppContext> build_embedded_context() {
+  auto config = config::build_app_config();
+  if (!config) return std::unexpected(config.error());
+  return shell::AppContext{std::move(*config), &shell::embedded_page_assets()};
 }
 
 shell::HostOptions host_options(const config::AppConfig& config, bool automation) {
@@ -81,6 +61,29 @@ shell::HostOptions host_options(const config::AppConfig& config, bool automation
 }
 
 }  // namespace
+
+// The context is built on a thread of its own with a large stack, and waited for at once.
+std::variant<shell::AppContext, int> build_context_on_thread(std::function<shell::Result<shell::AppContext>()> build) {
+  ContextJob job{std::move(build), std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kContextStack);
+  pthread_t thread;
+  int created = pthread_create(&thread, &attributes, &run_context_job, &job);
+  pthread_attr_destroy(&attributes);
+  if (created != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", shell::errno_text(created).c_str());
+    return 101;
+  }
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (!job.result || !*job.result) {
+    std::fprintf(stderr, "the generated application context failed during creation: %s\n",
+                 job.result ? job.result->error().message.c_str() : "no result");
+    return 101;
+  }
+  return std::move(**job.result);
+}
 
 bool wants_automation(std::span<const std::string> arguments) {
   for (std::size_t i = 1; i < arguments.size(); ++i) {
@@ -109,9 +112,9 @@ int run(std::vector<std::string> arguments) {
       .invoke_handler(&dispatch_command)
       .setup([&configured_windows](shell::AppHandle& app) { return ensure_main_window(app, configured_windows); });
 
-  ContextJob job;
-  if (auto failed = run_context_thread(job)) return *failed;
-  shell::AppContext context = std::move(**job.result);
+  auto built = build_context_on_thread(&build_embedded_context);
+  if (const int* failed = std::get_if<int>(&built)) return *failed;
+  shell::AppContext context = std::move(std::get<shell::AppContext>(built));
   configured_windows = context.config.windows;
   shell::HostOptions options = host_options(context.config, wants_automation(arguments));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -81,6 +83,30 @@ TEST(ExitHook, EndsTheWaitingSignInAndEveryChatTool) {
   EXPECT_FALSE(tessaro::login_state(*ai.login)->active);
   ai.chat->processes.with([](auto& ids) { EXPECT_TRUE(ids.empty()); });
   EXPECT_EQ(question.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+}
+
+TEST(StartUp, AFailedContextIsReportedAndAnswers101) {
+  std::size_t stack = 0;
+  testing::internal::CaptureStderr();
+  auto failed = tessaro::build_context_on_thread([&stack]() -> shell::Result<shell::AppContext> {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+      pthread_attr_getstacksize(&attributes, &stack);
+      pthread_attr_destroy(&attributes);
+    }
+    return shell::fail("app.json: \"windows\" is missing");
+  });
+  std::string errors = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(std::holds_alternative<int>(failed));
+  EXPECT_EQ(std::get<int>(failed), 101);
+  EXPECT_EQ(errors, "the generated application context failed during creation: app.json: \"windows\" is missing\n");
+  EXPECT_GE(stack, 8u * 1024 * 1024) << "the context is built on its own 8 MiB thread";
+
+  // The built-in context itself builds.
+  auto built = tessaro::build_context_on_thread([] {
+    return shell::Result<shell::AppContext>(shell::AppContext{*config::build_app_config(), nullptr});
+  });
+  EXPECT_TRUE(std::holds_alternative<shell::AppContext>(built));
 }
 
 // The program started with an environment of its own; its exit code and its standard error.
