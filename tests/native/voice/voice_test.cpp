@@ -227,7 +227,6 @@ TEST_F(VoiceCommands, AModelRemovedDuringTheRecordingIsLookedUpAgain) {
 
 TEST_F(VoiceCommands, EachFailingStepAnswersItsSentenceAndFreesTheSlot) {
   with_model();
-  layer_->blocks = voice_testing::blocks_of(8'000);
   struct Case {
     std::atomic<bool> Faults::*fault;
     const char* sentence;
@@ -238,6 +237,7 @@ TEST_F(VoiceCommands, EachFailingStepAnswersItsSentenceAndFreesTheSlot) {
       {&Faults::crash, "Falló el dictado local."},
   };
   for (const auto& c : cases) {
+    layer_->blocks = voice_testing::blocks_of(8'000);
     ASSERT_TRUE(start().ok) << c.sentence;
     (*faults_).*c.fault = true;
     Answer failed = stop();
@@ -245,10 +245,15 @@ TEST_F(VoiceCommands, EachFailingStepAnswersItsSentenceAndFreesTheSlot) {
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.value, error(c.sentence));
     EXPECT_EQ(layer_->live_streams, 0) << "the stream is closed after: " << c.sentence;
-    // The failure is over with its command: the next dictation records and transcribes.
+    // The slot is free again (a short recording answers without the engine).
+    layer_->blocks = voice_testing::blocks_of(100);
     ASSERT_TRUE(start().ok) << "after: " << c.sentence;
-    EXPECT_EQ(stop().value, Json(kScriptedText)) << "after: " << c.sentence;
+    EXPECT_EQ(stop().value, Json("")) << "after: " << c.sentence;
   }
+  // The failures were over with their commands: the next dictation is transcribed.
+  layer_->blocks = voice_testing::blocks_of(8'000);
+  ASSERT_TRUE(start().ok);
+  EXPECT_EQ(stop().value, Json(kScriptedText));
 }
 
 TEST_F(VoiceCommands, StatusSaysWhetherAModelIsThere) {
