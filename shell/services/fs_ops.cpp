@@ -187,7 +187,7 @@ Status remove_contents(int folder_fd) {
 
 }  // namespace
 
-Result<std::vector<DirEntry>> read_dir(const std::string& path) {
+Result<std::vector<DirEntry>> read_dir(const std::string& path, DirWindow window) {
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return os_error(errno);
   DirStream stream(::fdopendir(fd));
@@ -197,6 +197,9 @@ Result<std::vector<DirEntry>> read_dir(const std::string& path) {
     return os_error(err);
   }
   std::vector<DirEntry> entries;
+  const std::size_t end =
+      window.limit > SIZE_MAX - window.offset ? SIZE_MAX : window.offset + window.limit;
+  std::size_t position = 0;
   errno = 0;
   while (dirent* entry = ::readdir(stream.get())) {
     std::string_view name = entry->d_name;
@@ -204,6 +207,12 @@ Result<std::vector<DirEntry>> read_dir(const std::string& path) {
       errno = 0;
       continue;
     }
+    const std::size_t at = position++;
+    if (at < window.offset) {
+      errno = 0;
+      continue;
+    }
+    if (at >= end) break;
     struct stat info {};
     if (::fstatat(::dirfd(stream.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return os_error(errno);

@@ -3,6 +3,7 @@
 // Error::describe() ends in "(os error N)"; the message is the system's English error text.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,8 +26,17 @@ struct DirEntry {
   bool is_symlink = false;
 };
 
-/// The entries of a folder in the order the system gives them, without "." and "..".
-Result<std::vector<DirEntry>> read_dir(const std::string& path);
+/// A stretch of a folder's listing: the entries at positions [offset, offset + limit) of the
+/// order the system gives them. Only the entries in the stretch are looked at closely, so a long
+/// folder can be read in parts at little cost per part.
+struct DirWindow {
+  std::size_t offset = 0;
+  std::size_t limit = SIZE_MAX;
+};
+
+/// The entries of a folder in the order the system gives them, without "." and "..". An entry
+/// removed while the folder is read is left out; its position still counts for `window`.
+Result<std::vector<DirEntry>> read_dir(const std::string& path, DirWindow window = {});
 
 /// The whole content of a file (bytes in a string).
 Result<std::string> read_bytes(const std::string& path);

@@ -38,15 +38,18 @@ class Args {
     return (*value)->get<bool>();
   }
 
+  /// An optional count: absent and null both mean `otherwise`.
+  Result<std::uint64_t> count(const char* key, std::uint64_t otherwise) const {
+    auto value = find(key, false);
+    if (!value) return std::unexpected(value.error());
+    if (*value == nullptr || (*value)->is_null()) return otherwise;
+    return whole_number(key, **value);
+  }
+
   Result<std::uint64_t> resource_id(const char* key) const {
     auto value = find(key, true);
     if (!value) return std::unexpected(value.error());
-    const Json& id = **value;
-    if (id.is_number_unsigned()) return id.get<std::uint64_t>();
-    if (id.is_number_integer() && id.get<std::int64_t>() >= 0) {
-      return static_cast<std::uint64_t>(id.get<std::int64_t>());
-    }
-    return invalid(key, expected("a non-negative whole number", id));
+    return whole_number(key, **value);
   }
 
   /// The canonical form of the path argument `key`, once the scope admits it.
@@ -64,6 +67,14 @@ class Args {
   }
 
  private:
+  Result<std::uint64_t> whole_number(const char* key, const Json& number) const {
+    if (number.is_number_unsigned()) return number.get<std::uint64_t>();
+    if (number.is_number_integer() && number.get<std::int64_t>() >= 0) {
+      return static_cast<std::uint64_t>(number.get<std::int64_t>());
+    }
+    return invalid(key, expected("a non-negative whole number", number));
+  }
+
   // The value of `key`; null when it is absent and not required.
   Result<const Json*> find(const char* key, bool required) const {
     if (!record_.is_object() && !record_.is_null()) {
@@ -91,9 +102,14 @@ class Args {
 };
 
 Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
+  // "offset" and "limit" ask for one part of a long listing; without them it comes whole.
+  auto offset = args.count("offset", 0);
+  if (!offset) return std::unexpected(offset.error());
+  auto limit = args.count("limit", SIZE_MAX);
+  if (!limit) return std::unexpected(limit.error());
   auto path = args.path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
-  auto entries = fs_ops::read_dir(*path);
+  auto entries = fs_ops::read_dir(*path, {static_cast<std::size_t>(*offset), static_cast<std::size_t>(*limit)});
   if (!entries) return std::unexpected(entries.error());
   Json list = Json::array();
   for (const fs_ops::DirEntry& entry : *entries) {

@@ -232,6 +232,37 @@ TEST_F(FsServiceTest, ANameThatIsNotUtf8IsListedWithAReplacementCharacter) {
   EXPECT_NO_THROW((void)listing->dump());
 }
 
+TEST_F(FsServiceTest, AListingReadInPartsIsTheWholeListingInItsOrder) {
+  for (int n = 0; n < 7; ++n) put_file(home / ("nota " + std::to_string(n) + ".md"), "x");
+  make_folder(home / "carpeta");
+  auto whole = call("read_dir", {{"path", home.path()}});
+  ASSERT_TRUE(whole) << whole.error().describe();
+  ASSERT_EQ(whole->size(), 8u);
+
+  for (int limit : {1, 3, 8}) {
+    Json joined = Json::array();
+    for (int offset = 0;; offset += limit) {
+      auto part = call("read_dir", {{"path", home.path()}, {"offset", offset}, {"limit", limit}});
+      ASSERT_TRUE(part) << part.error().describe();
+      ASSERT_LE(part->size(), static_cast<std::size_t>(limit));
+      if (part->empty()) break;
+      for (const Json& entry : *part) joined.push_back(entry);
+    }
+    EXPECT_EQ(joined, *whole) << "limit " << limit;
+  }
+  // Either key alone, null for absent, and the ends.
+  EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"offset", 5}}).value(),
+            Json(whole->begin() + 5, whole->end()));
+  EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"limit", 2}, {"offset", nullptr}}).value(),
+            Json(whole->begin(), whole->begin() + 2));
+  EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"limit", 0}}).value(), Json::array());
+  EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"offset", 8}}).value(), Json::array());
+  EXPECT_EQ(error_of("read_dir", {{"path", home.path()}, {"offset", -1}}),
+            "invalid argument \"offset\" for read_dir: expected a non-negative whole number, found number");
+  EXPECT_EQ(error_of("read_dir", {{"path", home.path()}, {"limit", "2"}}),
+            "invalid argument \"limit\" for read_dir: expected a non-negative whole number, found string");
+}
+
 TEST_F(FsServiceTest, LinesAreHandedOutByResourceIdUntilTheEnd) {
   put_file(home / "t.txt", "\xEF\xBB\xBFuno\r\ndos \xFF\n\xEF\xBB\xBFtres");
   auto rid = call("read_text_file_lines", {{"path", home / "t.txt"}});
