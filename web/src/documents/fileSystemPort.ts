@@ -2,13 +2,14 @@
 // in-memory one in tests. Failures are plain texts, as the shell gives them ("forbidden path: …",
 // "… (os error N)").
 import * as shellFileSystem from "../shell/fileSystem";
-import type { DirEntry, EntryInfo, WriteOptions } from "../shell/fileSystem";
+import type { DirEntry, DirPart, EntryInfo, WriteOptions } from "../shell/fileSystem";
 
-export type { DirEntry, EntryInfo, WriteOptions };
+export type { DirEntry, DirPart, EntryInfo, WriteOptions };
 
 /** What the documents layer uses of the shell's file-system service. */
 export interface ShellFileSystem {
-  readDir(path: string): Promise<DirEntry[]>;
+  /** The whole listing, or the part asked for (see the shell's `readDir`). */
+  readDir(path: string, part?: DirPart): Promise<DirEntry[]>;
   readTextFile(path: string): Promise<string>;
   readFile(path: string): Promise<Uint8Array>;
   /** Replaces the whole file in one step (the shell writes a temporary file and renames it). */

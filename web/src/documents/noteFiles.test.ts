@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { isProvisionalPath } from "./changeBus";
-import { createFolder, createNote, createNoteWithText, linkTargetExists, listFolder, listNoteTree, listNotesFlat, NotTextFileError, readNoteText, renameEntry, writeBackupFile, writeNoteText } from "./noteFiles";
+import { createFolder, createNote, createNoteWithText, linkTargetExists, listFolder, listingPartSize, listNoteTree, listNotesFlat, NotTextFileError, readNoteText, renameEntry, writeBackupFile, writeNoteText } from "./noteFiles";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";
 
 const appData = "/home/ana/.local/share/com.corvela.tessaro";
@@ -147,6 +147,30 @@ describe("the note files layer", () => {
   });
 
   describe("listings", () => {
+    it("reads a long folder in parts, keeping once a name that a change between parts brought twice", async () => {
+      const names = Array.from({ length: listingPartSize + 5 }, (_, n) => `n${n}.md`);
+      const entry = (name: string) => ({ name, isDirectory: false, isFile: true, isSymlink: false });
+      const shell = installFakeShell((cmd, args) => {
+        if (cmd !== "plugin:fs|read_dir") return null;
+        const { offset, limit } = args as { offset: number; limit: number };
+        // Before the second part a note comes in at the front, moving every entry one place on.
+        const now = offset === 0 ? names : ["nuevo.md", ...names];
+        return now.slice(offset, offset + limit).map(entry);
+      });
+      try {
+        const listed = (await listFolder(notes)).map((e) => e.name);
+        expect(listed).toHaveLength(names.length);
+        expect(new Set(listed)).toEqual(new Set(names));
+        expect(listed.slice(0, 3)).toEqual(["n0.md", "n1.md", "n2.md"]);
+        expect(shell.calls.map((call) => call.args)).toEqual([
+          { path: notes, offset: 0, limit: listingPartSize },
+          { path: notes, offset: listingPartSize, limit: listingPartSize },
+        ]);
+      } finally {
+        shell.uninstall();
+      }
+    });
+
     it("lists folders first, then notes in numeric order, hiding attachments and dot entries", async () => {
       page = setUpDocuments({
         [`${notes}/Clase 10.md`]: "",

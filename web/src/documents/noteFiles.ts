@@ -104,19 +104,31 @@ function foldersFirst<T extends { isDir: boolean; name: string }>(compare: (a: s
   return (a: T, b: T): number => (a.isDir !== b.isDir ? (a.isDir ? -1 : 1) : compare(a.name, b.name));
 }
 
-/** The visible children of a folder: folders (not attachment folders) and notes. Failures are thrown. */
+/** How many entries of a folder one call to the file service brings. */
+export const listingPartSize = 2000;
+
+/**
+ * The visible children of a folder: folders (not attachment folders) and notes. Failures are thrown.
+ * A long folder comes in parts, each answer read by the page apart, so that the page keeps
+ * drawing between them; a name that a change of the folder meanwhile brought twice is kept once.
+ */
 export async function listFolder(dir: string): Promise<FolderEntry[]> {
   if (!inDesktopShell()) return [];
-  const listed = await fileSystem().readDir(dir);
-  // A folder of tens of thousands of notes is sorted in slices, the page drawing in between.
   const slices = workSlices();
   const entries: FolderEntry[] = [];
-  for (const [index, entry] of listed.entries()) {
-    if (index % 1024 === 1023 && slices.due()) await slices.pause();
-    if (entry.name === "" || entry.name.startsWith(".")) continue;
-    if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
-    entries.push({ name: entry.name, path: joinPath(dir, entry.name), isDir: entry.isDirectory });
+  const names = new Set<string>();
+  for (let offset = 0; ; offset += listingPartSize) {
+    const part = await fileSystem().readDir(dir, { offset, limit: listingPartSize });
+    for (const [index, entry] of part.entries()) {
+      if (index % 1024 === 1023 && slices.due()) await slices.pause();
+      if (entry.name === "" || entry.name.startsWith(".") || names.has(entry.name)) continue;
+      if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
+      names.add(entry.name);
+      entries.push({ name: entry.name, path: joinPath(dir, entry.name), isDir: entry.isDirectory });
+    }
+    if (part.length < listingPartSize) break;
   }
+  // A folder of tens of thousands of notes is sorted in slices, the page drawing in between.
   return sortInSlices(entries, foldersFirst((a, b) => numericOrder.compare(a, b)));
 }
 

@@ -39,6 +39,9 @@ const baseKey = "corvela_editor_barra_orden";
 
 // The last map loaded or saved per key; keys whose last write failed are served from here only.
 const memory = new Map<string, TreeOrderMap>();
+// The stored text each map in `memory` was read from or written as: every listing loads the
+// map, and a text that did not change is not parsed and cleaned again.
+const memoryText = new Map<string, string | null>();
 const failedKeys = new Set<string>();
 
 let revision = 0;
@@ -85,6 +88,7 @@ function loadTreeOrder(key = treeOrderKey()): TreeOrderMap {
   } catch {
     return remembered;
   }
+  if (memory.has(key) && memoryText.has(key) && memoryText.get(key) === text) return remembered;
   let map: TreeOrderMap;
   try {
     map = cleanMap(text === null ? {} : JSON.parse(text));
@@ -92,6 +96,7 @@ function loadTreeOrder(key = treeOrderKey()): TreeOrderMap {
     map = new Map();
   }
   memory.set(key, map);
+  memoryText.set(key, text);
   return map;
 }
 
@@ -101,11 +106,14 @@ function mapText(map: TreeOrderMap): string {
 
 function saveTreeOrder(map: TreeOrderMap, key = treeOrderKey()): void {
   memory.set(key, map);
+  memoryText.delete(key);
   if (failedKeys.has(key)) return;
   try {
     const store = storage();
     if (store === null) throw new Error("no local storage");
-    store.setItem(key, mapText(map));
+    const text = mapText(map);
+    store.setItem(key, text);
+    memoryText.set(key, text);
   } catch {
     failedKeys.add(key);
   }
@@ -126,13 +134,23 @@ function treeOrderKeys(): string[] {
   return [...keys];
 }
 
+// In one pass over each list, without a sort: a folder may hold tens of thousands of entries.
 function orderChildren<T extends { path: string }>(map: TreeOrderMap, dir: string, entries: readonly T[]): T[] {
   const list = map.get(dir);
   if (list === undefined) return [...entries];
-  const rank = new Map(list.map((path, index) => [path, index]));
-  const listed = entries.filter((entry) => rank.has(entry.path));
-  listed.sort((a, b) => rank.get(a.path)! - rank.get(b.path)!);
-  return [...listed, ...entries.filter((entry) => !rank.has(entry.path))];
+  const byPath = new Map<string, T>();
+  for (const entry of entries) if (!byPath.has(entry.path)) byPath.set(entry.path, entry);
+  const ordered: T[] = [];
+  const named = new Set<string>();
+  for (const path of list) {
+    const entry = byPath.get(path);
+    if (entry !== undefined && !named.has(path)) {
+      ordered.push(entry);
+      named.add(path);
+    }
+  }
+  for (const entry of entries) if (!named.has(entry.path)) ordered.push(entry);
+  return ordered;
 }
 
 function samePaths(a: readonly string[], b: readonly string[]): boolean {
@@ -301,6 +319,7 @@ export function forgetTreeOrder(path: string, isDir: boolean): void {
 export const __test = {
   reset(): void {
     memory.clear();
+    memoryText.clear();
     failedKeys.clear();
     revision = 0;
     movesUnderWay = 0;

@@ -32,9 +32,18 @@ export interface WriteOptions {
   createNew?: boolean;
 }
 
-/** Lists a folder. */
-export function readDir(path: string): Promise<DirEntry[]> {
-  return callCommand<DirEntry[]>("plugin:fs|read_dir", { path });
+/** One part of a folder's listing: the entries at positions offset … offset + limit - 1. */
+export interface DirPart {
+  offset: number;
+  limit: number;
+}
+
+/**
+ * Lists a folder, whole or one part of it. The parts of an unchanged folder, taken one after
+ * another, are the whole listing in its order; only the last is shorter than the limit.
+ */
+export function readDir(path: string, part?: DirPart): Promise<DirEntry[]> {
+  return callCommand<DirEntry[]>("plugin:fs|read_dir", part === undefined ? { path } : { path, ...part });
 }
 
 /** Reads a file as UTF-8 text (invalid sequences become U+FFFD, a leading BOM is dropped). */

@@ -65,7 +65,7 @@ export async function loadFolderListing(sb: SidebarRuntime, dir: string): Promis
 }
 
 /** How many folders are listed at once. */
-export const listingsAtOnce = 8;
+export const listingsAtOnce = 32;
 
 // Lists the folders, `listingsAtOnce` at a time; stops taking new ones once another notes folder came.
 async function takeListings(sb: SidebarRuntime, dirs: readonly string[]): Promise<ListingOutcome[]> {

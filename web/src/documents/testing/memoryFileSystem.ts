@@ -2,7 +2,7 @@
 // text failures ending in "(os error N)", "forbidden path: …" outside its scopes, whole-file
 // writes that either happen or leave the old file as it was). Failures and slow calls can be
 // scripted per operation and path.
-import type { DirEntry, EntryInfo, ShellFileSystem, WriteOptions } from "../fileSystemPort";
+import type { DirEntry, DirPart, EntryInfo, ShellFileSystem, WriteOptions } from "../fileSystemPort";
 
 /** What `lstat` tells of an entry besides its kind: each write makes a new file (as the shell's
  * write through a temporary name does), with its own inode and time. */
@@ -191,12 +191,12 @@ export class MemoryFileSystem implements ShellFileSystem {
     this.entries.set(path, { kind: "file", bytes: bytes.slice(), stamp: this.stamp() });
   }
 
-  async readDir(path: string): Promise<DirEntry[]> {
+  async readDir(path: string, part?: DirPart): Promise<DirEntry[]> {
     await this.enter({ op: "readDir", path });
     const entry = this.entries.get(path);
     if (!entry) throw errors.ENOENT;
     if (entry.kind !== "dir") throw errors.ENOTDIR;
-    return [...this.entries]
+    const children = [...this.entries]
       .filter(([key]) => key !== path && parentOf(key) === path)
       .map(([key, child]) => ({
         name: nameOf(key),
@@ -204,6 +204,7 @@ export class MemoryFileSystem implements ShellFileSystem {
         isFile: child.kind === "file",
         isSymlink: child.kind === "symlink",
       }));
+    return part === undefined ? children : children.slice(part.offset, part.offset + part.limit);
   }
 
   async readTextFile(path: string): Promise<string> {
