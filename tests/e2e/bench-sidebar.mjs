@@ -2,7 +2,7 @@
 // folders after a page load, with the folders closed (500 rows) and with all of them open
 // (10,500 rows), runs of the two alternating; then opening one folder of 50,000 notes with a
 // click, with the longest time the page went without drawing a frame and the longest block of its
-// main thread meanwhile. Medians of runs.
+// main thread meanwhile, and the same for the page left alone just before. Medians of runs.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-sidebar.mjs [runs] [big-runs]
 //
 // A listing counts as shown at the end of the first frame drawn once all its rows are in the
@@ -21,6 +21,7 @@ const bigRuns = Number(process.argv[3] ?? Math.min(runs, 2));
 const folderCount = 500;
 const notesPerFolder = 20;
 const bigFolderNotes = 50000;
+const idleWatchMs = 3000;
 
 const noteName = (n) => `Nota ${String(n).padStart(5, '0')}.md`;
 
@@ -133,6 +134,10 @@ try {
     for (let i = 0; i < bigRuns; i++) {
       await rowOf(d, grande);
       await quiet(d);
+      // The anchor: the same page left alone for a while, so the load of the machine shows.
+      await watchFrames(d, { tasks: true });
+      await new Promise((resolve) => setTimeout(resolve, idleWatchMs));
+      const idle = await stopWatchingFrames(d);
       await watchFrames(d, { tasks: true });
       await d.executeScript(`window.__benchClick = null;
         addEventListener('click', (event) => { window.__benchClick = event.timeStamp; }, { capture: true, once: true });`);
@@ -141,7 +146,10 @@ try {
       await quiet(d, 60000);
       const frames = await stopWatchingFrames(d);
       const clicked = await d.executeScript('return window.__benchClick;');
-      bigFigures.push({ shownMs: shown - clicked, longestMs: frames.longestMs, taskMs: frames.longestTaskMs, taskSource: frames.taskSource });
+      bigFigures.push({
+        shownMs: shown - clicked, longestMs: frames.longestMs, taskMs: frames.longestTaskMs, taskSource: frames.taskSource,
+        idleLongestMs: idle.longestMs, idleTaskMs: idle.longestTaskMs,
+      });
       await checkLastRow(d, join(grande, noteName(bigFolderNotes - 1)));
       // Closed again for the next run.
       await d.findElement({ css: caret }).click();
@@ -160,6 +168,10 @@ try {
   console.log(`one folder of ${bigFolderNotes} notes opened with a click, ${bigRuns} runs: shown after ${ms(median(shown))} ` +
     `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (runs: ${all(longest)}); ` +
     `longest block of the page ${ms(median(tasks))} (goal ≤ 100 ms; from ${taskSource}) (runs: ${all(tasks)})`);
+  const idleLongest = bigFigures.map((f) => f.idleLongestMs);
+  const idleTasks = bigFigures.map((f) => f.idleTaskMs);
+  console.log(`the same page left alone for ${idleWatchMs} ms before each click: longest time without a frame ` +
+    `${ms(median(idleLongest))} (runs: ${all(idleLongest)}); longest block ${ms(median(idleTasks))} (runs: ${all(idleTasks)})`);
 } finally {
   await endRun(program);
 }
