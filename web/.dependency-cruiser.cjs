@@ -13,7 +13,7 @@
 //
 // testing/ holds what tests of every layer share; only tests and other test helpers use it.
 const views = "(sidebar|topbar|editor|dictation|assistants|cloud|appearance)";
-const tests = "(\\.test\\.tsx?$|/testing/)";
+const tests = "(\\.(test|bench)\\.tsx?$|/testing/)";
 
 /** A rule that the files under `from` import nothing under `to`. */
 function forbid(name, comment, from, to) {

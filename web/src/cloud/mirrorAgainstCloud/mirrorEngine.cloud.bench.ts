@@ -9,8 +9,8 @@ import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { signIn } from "../accountSession";
 import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
 import { requestLines, standin, teacher, useStandin } from "../testing/standin";
-import { createMirrorDiskAdapter } from "./diskAdapter";
-import { MirrorEngine } from "./mirrorEngine";
+import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
+import { MirrorEngine } from "../mirror/mirrorEngine";
 
 useStandin();
 
