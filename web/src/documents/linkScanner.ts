@@ -195,33 +195,62 @@ function definedLabels(tree: Tree, text: string): Set<string> {
 
 const plainParsers: NoteParsers = { note: noteMarkdownParser, inlineHtml: inlineHtmlParser };
 
-/**
- * The destinations of the reduced note. The plain parser takes every bracketed text for a
- * reference; when it read one, the note is read again knowing its definitions (which may stand
- * anywhere in it, after their use too), so that undefined ones stay text as in CommonMark.
- */
-function destinations(reduced: string): LinkOccurrence[] {
-  const tree = noteMarkdownParser.parse(reduced);
-  const first: Visit = { parsers: plainParsers, found: [], sawReference: false };
-  visit(tree, reduced, 0, first);
-  if (!first.sawReference) return first.found;
-  const again: Visit = { parsers: definitionAwareParsers(definedLabels(tree, reduced)), found: [], sawReference: false };
-  visit(again.parsers.note.parse(reduced), reduced, 0, again);
-  return again.found;
+/** What one plain reading of a text found. */
+export interface PlainLinkReading {
+  /** The destinations, with offsets into the text. */
+  found: LinkOccurrence[];
+  /** Whether bracketed text was taken for a reference: then the defined labels decide. */
+  sawReference: boolean;
+  /** The labels of the reference definitions of the text, normalized. */
+  labels: ReadonlySet<string>;
 }
 
-/** Every destination of a note text, in document order, with offsets into that text. */
-export function scanLinks(text: string): LinkOccurrence[] {
-  const { reduced, lines } = reduce(text);
-  const found = destinations(reduced);
+function mapped(found: LinkOccurrence[], lines: LineMap[]): LinkOccurrence[] {
   const map = mapper(lines);
   const range = <T extends TextRange>(r: T): T => ({ ...r, from: map(r.from), to: map(r.to) });
   return found.map((occurrence) => {
-    const mapped: LinkOccurrence = range(occurrence);
-    if (occurrence.link) mapped.link = range(occurrence.link);
-    if (occurrence.image) mapped.image = range(occurrence.image);
-    return mapped;
+    const result: LinkOccurrence = range(occurrence);
+    if (occurrence.link) result.link = range(occurrence.link);
+    if (occurrence.image) result.image = range(occurrence.image);
+    return result;
   });
+}
+
+const noLabels: ReadonlySet<string> = new Set();
+
+/**
+ * Reads a text with the plain parser, which takes every bracketed text for a reference. Texts
+ * that stand on their own (whole notes, or stretches the block parser reads alike) can be read
+ * apart and their readings joined.
+ */
+export function readLinksPlainly(text: string): PlainLinkReading {
+  const { reduced, lines } = reduce(text);
+  const tree = noteMarkdownParser.parse(reduced);
+  const visitState: Visit = { parsers: plainParsers, found: [], sawReference: false };
+  visit(tree, reduced, 0, visitState);
+  // A definition holds "]:" and every reading of the labels needs a walk of the tree.
+  const labels = reduced.includes("]:") ? definedLabels(tree, reduced) : noLabels;
+  return { found: mapped(visitState.found, lines), sawReference: visitState.sawReference, labels };
+}
+
+/** The destinations of a text read knowing the note's defined labels (normalized). */
+export function readLinksKnowing(text: string, labels: ReadonlySet<string>): LinkOccurrence[] {
+  const { reduced, lines } = reduce(text);
+  const parsers = definitionAwareParsers(labels);
+  const visitState: Visit = { parsers, found: [], sawReference: false };
+  visit(parsers.note.parse(reduced), reduced, 0, visitState);
+  return mapped(visitState.found, lines);
+}
+
+/**
+ * Every destination of a note text, in document order, with offsets into that text. The plain
+ * parser takes every bracketed text for a reference; when it read one, the note is read again
+ * knowing its definitions (which may stand anywhere in it, after their use too), so that
+ * undefined ones stay text as in CommonMark.
+ */
+export function scanLinks(text: string): LinkOccurrence[] {
+  const plain = readLinksPlainly(text);
+  return plain.sawReference ? readLinksKnowing(text, plain.labels) : plain.found;
 }
 
 /** An editor document: an immutable text object whose `toString` gives its whole text. */

@@ -1,12 +1,13 @@
 // Inline links to local files (a relative path or a file URL) drawn as a clickable name with an
 // "Editar" button. Web links and links with a title stay plain Markdown. Links are drawn whether
 // or not the note can reach its files; opening says what is missing.
-import { StateField, type EditorState, type Extension, type Range } from "@codemirror/state";
+import { type EditorState, type Extension, type Range } from "@codemirror/state";
 import { foldedRanges } from "@codemirror/language";
-import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
-import { linksOf } from "../documents/linkScanner";
+import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { decodeLinkDestination, hasScheme } from "../documents/noteLinks";
+import { drawnRanges } from "./drawnRanges";
 import { FileLinkWidget } from "./fileLinkWidget";
+import { noteLinkIndex } from "./noteLinkIndex";
 
 // A bracketed label (escapes allowed, no bare "]") and a destination without title: in angle
 // brackets, or a run without white space.
@@ -30,11 +31,15 @@ export function isFileDestination(destination: string): boolean {
   return !(hasScheme(destination) || destination.startsWith("//") || destination.startsWith("#") || destination.startsWith("?"));
 }
 
-function buildFileLinks(state: EditorState): DecorationSet {
+/** The drawn file links that touch the given ranges. */
+export function fileLinkDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {
   const ranges: Range<Decoration>[] = [];
-  for (const occurrence of linksOf(state.doc)) {
+  const seen = new Set<number>();
+  const index = state.field(noteLinkIndex);
+  for (const occurrence of within.flatMap(({ from, to }) => index.between(from, to))) {
     const link = occurrence.link;
-    if (!link || state.doc.lineAt(link.from).number !== state.doc.lineAt(link.to).number) continue;
+    if (!link || seen.has(link.from) || state.doc.lineAt(link.from).number !== state.doc.lineAt(link.to).number) continue;
+    seen.add(link.from);
     const match = plainLink.exec(state.sliceDoc(link.from, link.to));
     if (!match) continue;
     const destination = decodeLinkDestination(state.sliceDoc(occurrence.from, occurrence.to));
@@ -42,17 +47,34 @@ function buildFileLinks(state: EditorState): DecorationSet {
     const label = match[1]!.replace(/\\([\\[\]])/g, "$1");
     ranges.push(Decoration.replace({ widget: new FileLinkWidget(link.from, link.to, label, destination) }).range(link.from, link.to));
   }
-  return Decoration.set(ranges);
+  return Decoration.set(ranges, true);
 }
 
-/** The drawn file links of a state, also its atomic ranges. */
-export const fileLinkDecorations = StateField.define<DecorationSet>({
-  create: buildFileLinks,
-  update(value, tr) {
-    if (tr.docChanged || foldedRanges(tr.startState) !== foldedRanges(tr.state)) return buildFileLinks(tr.state);
-    return value;
-  },
-  provide: (field) => [EditorView.decorations.from(field), EditorView.atomicRanges.of((view) => view.state.field(field, false) ?? Decoration.none)],
+function foldsChanged(update: ViewUpdate): boolean {
+  return foldedRanges(update.startState) !== foldedRanges(update.state);
+}
+
+// Like the library's own decorations, only the drawn lines (and those of the selection) get
+// their file links; the line height estimator asks for the other lines itself.
+class FileLinkPlugin {
+  decorations: DecorationSet;
+
+  constructor(view: EditorView) {
+    this.decorations = this.build(view);
+  }
+
+  update(update: ViewUpdate): void {
+    if (update.docChanged || update.viewportChanged || update.selectionSet || foldsChanged(update)) this.decorations = this.build(update.view);
+  }
+
+  private build(view: EditorView): DecorationSet {
+    return fileLinkDecorationsIn(view.state, drawnRanges(view));
+  }
+}
+
+const fileLinkPlugin = ViewPlugin.fromClass(FileLinkPlugin, {
+  decorations: (plugin) => plugin.decorations,
+  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.decorations ?? Decoration.none),
 });
 
 const fileLinkTheme = EditorView.baseTheme({
@@ -71,5 +93,5 @@ const fileLinkTheme = EditorView.baseTheme({
   ".cm-file-link-name:focus-visible, .cm-file-link-edit:focus-visible": { outline: "2px solid var(--accent)", outlineOffset: "1px" },
 });
 
-/** File links of notes. */
-export const fileLinks: Extension = [fileLinkDecorations, fileLinkTheme];
+/** File links of notes: the link index, the drawn links (also atomic ranges) and their look. */
+export const fileLinks: Extension = [noteLinkIndex, fileLinkPlugin, fileLinkTheme];

@@ -51,7 +51,7 @@ export { isImageClipboardText } from "./imageClipboardText";
 export { sniffImageExtension, prepareImageBytes, type PreparedImage } from "./imageBytes";
 export { writePastedImage, readImageBlob } from "./imageFiles";
 export { imageMarkup, type ImageReference } from "./imageMarkup";
-export { fileLinks, fileLinkDecorations } from "./fileLinks";
+export { fileLinks, fileLinkDecorationsIn } from "./fileLinks";
 export { openLinkEditor } from "./linkEditorDialog";
 export { noteCompletions } from "./noteCompletions";
 export { loadMentionUsers, mentionCompletions, type MentionUser, type MentionRowReader, type MentionSource } from "./mentionCompletions";

@@ -21,7 +21,7 @@ import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
 import { emptiedPillItemField } from "./emptiedPillItem";
-import { fileLinkDecorations, fileLinks } from "./fileLinks";
+import { fileLinkDecorationsIn, fileLinks } from "./fileLinks";
 import { fileLinkServices } from "./fileLinkServices";
 import { headingGutter } from "./headingGutter";
 import { headingHashInput } from "./headingHashInput";
@@ -104,7 +104,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
       remeasure: levelsChanged,
     }),
     lineHeightEstimates({
-      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }]).decorations, view.state.field(fileLinkDecorations)],
+      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }]).decorations, fileLinkDecorationsIn(view.state, [{ from, to }])],
       highlighter: noteHighlightStyle,
       skipLine: lineHoldsImage,
       relayout: (update) => levelsChanged(update) || update.transactions.some((tr) => tr.effects.some((e) => e.is(appearanceRemeasure))),

@@ -1,16 +1,17 @@
 // Local images of a note drawn in place: every image whose destination is a relative path to an
 // image file becomes a picture, unless it lies in or next to a folded range. Outside the desktop
 // shell, or while the note has no path, nothing is drawn: the files could not be read.
-import { StateField, type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
+import type { EditorState, Extension, Line, Range } from "@codemirror/state";
 import { foldedRanges } from "@codemirror/language";
-import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
-import { linksOf } from "../documents/linkScanner";
+import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { decodeLinkDestination, hasScheme, resolveLinkTarget, unescapeMarkdown } from "../documents/noteLinks";
+import { drawnRanges } from "./drawnRanges";
 import { imageNotePath, imageNotePathField } from "./imageNotePath";
 import type { ImageReference } from "./imageMarkup";
 import { mediaTypeOfName } from "./imageMediaTypes";
 import { imageSelection } from "./imageSelection";
 import { imageServices } from "./imageServices";
+import { noteLinkIndex } from "./noteLinkIndex";
 import { NoteImageWidget } from "./noteImageWidget";
 
 function touchesFold(state: EditorState, from: number, to: number): boolean {
@@ -22,14 +23,18 @@ function touchesFold(state: EditorState, from: number, to: number): boolean {
   return touches;
 }
 
-function buildImages(state: EditorState): DecorationSet {
+/** The drawn images that touch the given ranges. */
+export function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {
   const note = state.field(imageNotePathField, false) ?? null;
   const services = state.facet(imageServices);
   if (note === null || !services?.inDesktopShell()) return Decoration.none;
   const ranges: Range<Decoration>[] = [];
-  for (const link of linksOf(state.doc)) {
+  const seen = new Set<number>();
+  const index = state.field(noteLinkIndex);
+  for (const link of within.flatMap(({ from, to }) => index.between(from, to))) {
     const image = link.image;
-    if (!image || state.doc.lineAt(image.from).number !== state.doc.lineAt(image.to).number) continue;
+    if (!image || seen.has(image.from) || state.doc.lineAt(image.from).number !== state.doc.lineAt(image.to).number) continue;
+    seen.add(image.from);
     const destination = decodeLinkDestination(state.sliceDoc(link.from, link.to));
     if (hasScheme(destination) || destination.startsWith("/")) continue;
     const path = resolveLinkTarget(note, destination);
@@ -47,28 +52,38 @@ function buildImages(state: EditorState): DecorationSet {
     };
     ranges.push(Decoration.replace({ widget: new NoteImageWidget(reference) }).range(image.from, image.to));
   }
-  return Decoration.set(ranges);
+  return Decoration.set(ranges, true);
 }
 
-/** The drawn images of a state, also its atomic ranges. */
-export const noteImageDecorations = StateField.define<DecorationSet>({
-  create: buildImages,
-  update(value, tr) {
-    const pathChanged = tr.startState.field(imageNotePathField, false) !== tr.state.field(imageNotePathField, false);
-    if (tr.docChanged || pathChanged || foldedRanges(tr.startState) !== foldedRanges(tr.state)) return buildImages(tr.state);
-    return value;
-  },
-  provide: (field) => [EditorView.decorations.from(field), EditorView.atomicRanges.of((view) => view.state.field(field, false) ?? Decoration.none)],
+function foldsChanged(update: ViewUpdate): boolean {
+  return foldedRanges(update.startState) !== foldedRanges(update.state);
+}
+
+// Only the drawn lines (and those of the selection) get their images, as with the library's own
+// decorations.
+class ImagePlugin {
+  decorations: DecorationSet;
+
+  constructor(view: EditorView) {
+    this.decorations = imageDecorationsIn(view.state, drawnRanges(view));
+  }
+
+  update(update: ViewUpdate): void {
+    const pathChanged = update.startState.field(imageNotePathField, false) !== update.state.field(imageNotePathField, false);
+    if (update.docChanged || update.viewportChanged || update.selectionSet || pathChanged || foldsChanged(update)) {
+      this.decorations = imageDecorationsIn(update.state, drawnRanges(update.view));
+    }
+  }
+}
+
+const imagePlugin = ViewPlugin.fromClass(ImagePlugin, {
+  decorations: (plugin) => plugin.decorations,
+  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.decorations ?? Decoration.none),
 });
 
 /** Whether a drawn image stands on the line. */
 export function lineHoldsImage(state: EditorState, line: Line): boolean {
-  let holds = false;
-  state.field(noteImageDecorations, false)?.between(line.from, line.to, () => {
-    holds = true;
-    return false;
-  });
-  return holds;
+  return imageDecorationsIn(state, [{ from: line.from, to: line.to }]).size > 0;
 }
 
 const imageTheme = EditorView.baseTheme({
@@ -105,5 +120,5 @@ const imageTheme = EditorView.baseTheme({
  * image selection.
  */
 export function noteImages(path: string | null): Extension {
-  return [imageNotePath(path), noteImageDecorations, imageSelection, imageTheme];
+  return [imageNotePath(path), noteLinkIndex, imagePlugin, imageSelection, imageTheme];
 }

@@ -7,6 +7,7 @@ import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate
 import { effectiveLevels, indentLevelsField } from "./indentLevels";
 import { inCodeBlock, listItemAt, taskAt } from "./listItems";
 import { noteLinesOf, type PillBlock } from "./noteLines";
+import { drawnRanges } from "./drawnRanges";
 import { isPillCollapsed, pillEnd, pillStats } from "./pills";
 import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
 import { TaskCheckboxWidget } from "./taskCheckbox";
@@ -122,19 +123,6 @@ export function buildOutlineDecorations(state: EditorState, ranges: readonly { f
   return { decorations: Decoration.set(out, true), atomic: Decoration.set(atomic, true) };
 }
 
-function coveredRanges(view: EditorView): { from: number; to: number }[] {
-  const ranges = view.visibleRanges.map(({ from, to }) => ({ from, to }));
-  const { viewport } = view;
-  for (const pos of [view.state.selection.main.anchor, view.state.selection.main.head]) {
-    if (pos < viewport.from || pos > viewport.to) {
-      const line = view.state.doc.lineAt(pos);
-      ranges.push({ from: line.from, to: line.to });
-    }
-  }
-  if (ranges.length === 0) ranges.push({ from: 0, to: 0 });
-  return ranges;
-}
-
 function foldsChanged(update: ViewUpdate): boolean {
   return update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
 }
@@ -144,7 +132,7 @@ class OutlinePlugin {
   atomic: DecorationSet;
 
   constructor(view: EditorView) {
-    ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(view.state, coveredRanges(view)));
+    ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(view.state, drawnRanges(view)));
   }
 
   update(update: ViewUpdate): void {
@@ -155,7 +143,7 @@ class OutlinePlugin {
       foldsChanged(update) ||
       update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false)
     ) {
-      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, coveredRanges(update.view)));
+      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, drawnRanges(update.view)));
     }
   }
 }

@@ -6,9 +6,9 @@
 import { EditorSelection, Facet, Prec, Transaction, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
 import { codeFolding, foldable, foldEffect, foldedRanges, foldService, unfoldEffect } from "@codemirror/language";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
-import { linksOf } from "../documents/linkScanner";
 import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly } from "./layoutOnly";
+import { noteLinkIndex, occurrenceRange } from "./noteLinkIndex";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
 /** How the note editor tells wrap folds about its lines. */
@@ -73,9 +73,9 @@ function keptRanges(view: EditorView, line: Line): KeptRange[] {
   for (const source of view.state.facet(EditorView.atomicRanges)) {
     source(view).between(line.from, line.to, (from, to) => void ranges.push({ from, to }));
   }
-  for (const link of linksOf(view.state.doc)) {
-    const range = link.link ?? link.image ?? link;
-    if (range.to >= line.from && range.from <= line.to) ranges.push({ from: range.from, to: range.to });
+  for (const link of view.state.field(noteLinkIndex).between(line.from, line.to)) {
+    const range = occurrenceRange(link);
+    ranges.push({ from: range.from, to: range.to });
   }
   return ranges;
 }
@@ -234,5 +234,5 @@ const wrapFoldMeasure = ViewPlugin.fromClass(WrapFoldMeasure);
  * and the plugin that measures the drawn lines.
  */
 export function wrapFolds(config: WrapFoldConfig): Extension {
-  return [wrapFoldConfig.of(config), foldStarts, wrapFoldService, placeholder, wrapFoldMeasure];
+  return [wrapFoldConfig.of(config), foldStarts, noteLinkIndex, wrapFoldService, placeholder, wrapFoldMeasure];
 }

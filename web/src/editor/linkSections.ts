@@ -1,0 +1,261 @@
+// A note split into stretches that the Markdown parser reads alike on their own and inside the
+// whole note, so that the links of an edited note are read again only where it changed. A
+// stretch starts at a line that begins with a non-blank character right after a blank line,
+// where no fence, pill or HTML block can still be open: the block parser has closed every
+// container there. The reading of fences and HTML blocks below errs towards "maybe open", which
+// only makes stretches longer, never wrong.
+import type { ChangeSet, Text } from "@codemirror/state";
+import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
+
+/** Where the stretches of a text start, in text offsets; the first is always 0. */
+export interface SectionStarts {
+  readonly starts: readonly number[];
+  /** Per stretch, whether a line of it may hold a reference definition (its content starts with "["). */
+  readonly defines: readonly boolean[];
+}
+
+// Lines are read this far for the tests that only look at their start.
+const headLength = 256;
+
+const fenceOpening = /^ {0,3}(`{3,}|~{3,})(.*)$/;
+const fenceClosing = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
+const fenceLike = /^ {0,3}(?:```|~~~)/;
+const blankLine = /^[ \t\r]*$/;
+const pillLike = /^[ \t]*:::pill/;
+// Container marks (quotes and list markers) before a line's content.
+const containerMarks = /^(?:[ \t]*(?:>|[-*+](?=[ \t]|$)|\d{1,9}[.)](?=[ \t]|$)))*[ \t]*/;
+
+/** The HTML block starts that can run past a blank line, with what ends each. */
+const htmlStarts: [RegExp, string][] = [
+  [/^<(?:script|pre|style|textarea)(?:[\s>]|$)/i, "</"],
+  [/^<!--/, "-->"],
+  [/^<\?/, "?>"],
+  [/^<![A-Za-z]/, ">"],
+  [/^<!\[CDATA\[/, "]]>"],
+];
+
+const rawEnds = ["</script>", "</pre>", "</style>", "</textarea>"];
+
+function closesHtml(text: string, end: string, from: number): boolean {
+  if (end !== "</") return text.indexOf(end, from) >= 0;
+  const lower = text.toLowerCase();
+  return rawEnds.some((tag) => lower.indexOf(tag, from) >= 0);
+}
+
+/** What the reading carries from one line to the next. */
+interface ScanState {
+  /** The pill body prefix while a pill is open. */
+  prefix: string | null;
+  /** The fence open outside pills, as the pill reading tracks fences. */
+  pillFence: string | null;
+  /** Fences the Markdown parser may have open, and whether it may have none open. */
+  fences: string[];
+  free: boolean;
+  /** Ends of HTML blocks the parser may have open. */
+  html: string[];
+  blank: boolean;
+  /** A line read since the stretch began may hold a reference definition. */
+  defines: boolean;
+}
+
+function freshState(): ScanState {
+  return { prefix: null, pillFence: null, fences: [], free: true, html: [], blank: true, defines: false };
+}
+
+function isClean(state: ScanState): boolean {
+  return state.pillFence === null && state.fences.length === 0 && state.free && state.html.length === 0;
+}
+
+function closes(text: string, fence: string): boolean {
+  const match = fenceClosing.exec(text);
+  return match !== null && match[1]![0] === fence[0] && match[1]!.length >= fence.length;
+}
+
+function opening(text: string): string | null {
+  const match = fenceOpening.exec(text);
+  if (!match || (match[1]![0] === "`" && match[2]!.includes("`"))) return null;
+  return match[1]!;
+}
+
+function addOnce(list: string[], value: string): void {
+  if (!list.includes(value)) list.push(value);
+}
+
+class LineReader {
+  constructor(private readonly doc: Text) {}
+
+  head(from: number, to: number): string {
+    return this.doc.sliceString(from, Math.min(to, from + headLength));
+  }
+
+  whole(from: number, to: number): string {
+    return this.doc.sliceString(from, to);
+  }
+}
+
+/** Reads one line (from `from` to `to`) and moves the state past it. */
+function step(state: ScanState, reader: LineReader, from: number, to: number): void {
+  const head = reader.head(from, to);
+  let full: string | null = to - from <= headLength ? head : null;
+  const whole = (): string => (full ??= reader.whole(from, to));
+  // The line as the link reader sees it, with pill prefixes taken away.
+  let removed = 0;
+  if (state.prefix !== null && head.startsWith(state.prefix)) {
+    removed = state.prefix.length;
+  } else {
+    state.prefix = null;
+    if (state.pillFence !== null) {
+      if (fenceLike.test(head) && closes(whole(), state.pillFence)) state.pillFence = null;
+    } else if (fenceLike.test(head)) {
+      const fence = opening(whole());
+      if (fence !== null) state.pillFence = fence;
+    } else if (pillLike.test(head)) {
+      const header = parsePillHeader(whole());
+      if (header) {
+        removed = header.indent.length;
+        state.prefix = pillBodyPrefix(header.indent);
+      }
+    }
+  }
+  const text = removed === 0 ? head : head.slice(removed);
+  const line = (): string => (removed === 0 ? whole() : whole().slice(removed));
+  // The parser counts carriage returns as blanks.
+  const blank = blankLine.test(text) && (to - from <= headLength || blankLine.test(whole()));
+
+  // Fences of the Markdown parser: an opening with leading blanks may belong to a list item and
+  // close with it, so the parser may then be outside a fence again.
+  if (fenceLike.test(text)) {
+    const full = line();
+    const fences: string[] = [];
+    let free = false;
+    for (const fence of state.fences) {
+      if (closes(full, fence)) free = true;
+      else addOnce(fences, fence);
+    }
+    if (state.free) {
+      const fence = opening(full);
+      if (fence === null) free = true;
+      else {
+        addOnce(fences, fence);
+        if (full[0] === " " || state.html.length > 0) free = true;
+      }
+    }
+    state.fences = fences;
+    state.free = free;
+  }
+
+  // HTML blocks that only their end closes.
+  if (state.html.length > 0) {
+    const full = line();
+    state.html = state.html.filter((end) => !closesHtml(full, end, 0));
+  }
+  const content = containerMarks.exec(text)![0].length;
+  if (text[content] === "[") state.defines = true;
+  if (text[content] === "<") {
+    const rest = line().slice(content);
+    for (const [start, end] of htmlStarts) {
+      const match = start.exec(rest);
+      if (match && !closesHtml(rest, end, match[0].length)) addOnce(state.html, end);
+    }
+  }
+  state.blank = blank;
+}
+
+/** Whether a stretch may start at the line from `from` to `to`, read before stepping over it. */
+function startsSection(state: ScanState, reader: LineReader, from: number, to: number): boolean {
+  if (!state.blank || !isClean(state) || from === to) return false;
+  const first = reader.head(from, from + 1);
+  return first !== " " && first !== "\t" && first !== "\r";
+}
+
+/** The stretches of a whole text. */
+export function sectionStarts(doc: Text): SectionStarts {
+  const starts: number[] = [0];
+  const defines: boolean[] = [];
+  const state = freshState();
+  const reader = new LineReader(doc);
+  for (let iter = doc.iterLines(), pos = 0, first = true; !iter.next().done; first = false) {
+    const length = iter.value.length;
+    if (!first && startsSection(state, reader, pos, pos + length)) {
+      starts.push(pos);
+      defines.push(state.defines);
+      state.defines = false;
+    }
+    step(state, reader, pos, pos + length);
+    pos += length + 1;
+  }
+  defines.push(state.defines);
+  return { starts, defines };
+}
+
+/** The index of the stretch that holds `pos`. */
+export function sectionAt(sections: SectionStarts, pos: number): number {
+  const { starts } = sections;
+  let low = 0;
+  let high = starts.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (starts[mid]! <= pos) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
+
+/** The stretches after a change, read again only from the stretch before it to where they agree. */
+export interface SectionUpdate {
+  sections: SectionStarts;
+  /** Stretches below this index are the old ones, unchanged. */
+  keptBefore: number;
+  /** The first old stretch kept after the change, and its index in the new list. */
+  keptOldFrom: number;
+  keptNewFrom: number;
+}
+
+/** The stretches of `doc` after `changes` turned `oldDoc` (whose stretches are `old`) into it. */
+export function updateSections(old: SectionStarts, oldDoc: Text, changes: ChangeSet, doc: Text): SectionUpdate {
+  let fromA = -1;
+  let toA = 0;
+  let toB = 0;
+  changes.iterChangedRanges((changeFromA, changeToA, _fromB, changeToB) => {
+    if (fromA < 0) fromA = changeFromA;
+    toA = changeToA;
+    toB = changeToB;
+  });
+  const count = old.starts.length;
+  if (fromA < 0) return { sections: old, keptBefore: count, keptOldFrom: count, keptNewFrom: count };
+  // From the stretch before the changed line: a change at a line start may end a stretch there.
+  const changedLine = oldDoc.lineAt(fromA).from;
+  const restart = changedLine === 0 ? 0 : sectionAt(old, changedLine - 1);
+  const starts = old.starts.slice(0, restart + 1);
+  const defines = old.defines.slice(0, restart);
+  const lastChanged = doc.lineAt(toB).number;
+  // The next old stretch that starts after the changed lines, as it stands in the new text.
+  let next = restart + 1;
+  const state = freshState();
+  const reader = new LineReader(doc);
+  let line = doc.lineAt(old.starts[restart]!);
+  for (let first = true; ; first = false) {
+    if (!first && startsSection(state, reader, line.from, line.to)) {
+      if (line.number > lastChanged + 1) {
+        while (next < count && (old.starts[next]! <= toA || changes.mapPos(old.starts[next]!, 1) < line.from)) next++;
+        if (next < count && changes.mapPos(old.starts[next]!, 1) === line.from) {
+          defines.push(state.defines);
+          const keptNewFrom = starts.length;
+          for (let i = next; i < count; i++) {
+            starts.push(changes.mapPos(old.starts[i]!, 1));
+            defines.push(old.defines[i]!);
+          }
+          return { sections: { starts, defines }, keptBefore: restart, keptOldFrom: next, keptNewFrom };
+        }
+      }
+      starts.push(line.from);
+      defines.push(state.defines);
+      state.defines = false;
+    }
+    step(state, reader, line.from, line.to);
+    if (line.number === doc.lines) break;
+    line = doc.line(line.number + 1);
+  }
+  defines.push(state.defines);
+  return { sections: { starts, defines }, keptBefore: restart, keptOldFrom: count, keptNewFrom: starts.length };
+}
