@@ -10,7 +10,7 @@ import { cancelNewEntry } from "./newEntryCancel";
 import { windowOwnershipClient, type NoteOwnership } from "./windowRegistry";
 import { newNote, openPath } from "./openNotes";
 import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
-import { hydrate, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
+import { editedInEditor, hydrate, leftEditor, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
 
 /** What a store is built with. */
 export interface EditorStoreOptions {
@@ -47,6 +47,8 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     openPath: (path) => openPath(rt, path),
     updateContent: (tabId, text) => updateContent(rt, tabId, text),
     updateIndentLevels: (tabId, levels) => updateIndentLevels(rt, tabId, levels),
+    editedInEditor: (tabId, live, changed) => editedInEditor(rt, tabId, live, changed),
+    leftEditor: (tabId) => leftEditor(rt, tabId),
     saveTab: (tabId, saveOptions) => saveTab(rt, tabId, saveOptions),
     saveTabAs: (tabId) => saveTabAs(rt, tabId),
     settle: () => settle(rt),

@@ -2,6 +2,7 @@
 import type { StoreApi } from "zustand/vanilla";
 import type { FileWorkQueue } from "./fileWorkQueue";
 import type { NoteOwnership } from "./windowRegistry";
+import type { LiveText } from "./liveTabs";
 import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
 
 /**
@@ -61,6 +62,10 @@ export interface EditorState {
   openPath(path: string): Promise<void>;
   updateContent(tabId: string, text: string): void;
   updateIndentLevels(tabId: string, levels: IndentLevel[]): void;
+  /** An edit the editor keeps for now: the document's text and levels are read from `live` when needed. */
+  editedInEditor(tabId: string, live: LiveText, changed: { text: boolean; levels: boolean }): void;
+  /** The editor let go of the document: its record takes the text and levels as they are now. */
+  leftEditor(tabId: string): void;
   saveTab(tabId: string, options?: SaveTabOptions): Promise<boolean>;
   saveTabAs(tabId: string): Promise<boolean>;
   settle(): Promise<void>;

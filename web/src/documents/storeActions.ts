@@ -2,6 +2,7 @@
 // folder and the panel flags. Saving is the save pipeline's.
 import type { DocumentsRuntime } from "./editorState";
 import { isSameOrInside } from "./notePaths";
+import { followingOf, liveLayout, liveTab, settledLayout, settledTab, type LiveText } from "./liveTabs";
 import { indentLayoutOf, type IndentLevel, type NoteTab } from "./noteTabs";
 import { scheduleAutosave } from "./saveTimers";
 import { restoreSnapshot, snapshotText, tabsStorageKey, vaultPathOfSnapshot, mainTabsStorageKey } from "./tabsSnapshot";
@@ -85,6 +86,46 @@ export function updateIndentLevels(rt: DocumentsRuntime, tabId: string, levels: 
     return { tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)), layoutsByPath };
   });
   schedulePersist(rt);
+}
+
+/**
+ * An edit that the editor keeps to itself for now: from here on the document's record reads its
+ * text (and levels) from `live`. The document becomes dirty when its text changed, and the
+ * snapshot and the autosave are scheduled as `updateContent` and `updateIndentLevels` do.
+ */
+export function editedInEditor(rt: DocumentsRuntime, tabId: string, live: LiveText, changed: { text: boolean; levels: boolean }): void {
+  const tab = tabById(rt, tabId);
+  if (!tab) return;
+  const follow = followingOf(tab);
+  const options = {
+    text: changed.text || (follow?.live === live && follow.text),
+    levels: changed.levels || (follow?.live === live && follow.levels),
+    dirty: tab.dirty || changed.text,
+  };
+  const same = follow?.live === live && follow.text === options.text && follow.levels === options.levels && tab.dirty === options.dirty;
+  if (!same) {
+    const updated = liveTab(tab, live, options);
+    rt.store.setState((state) => ({
+      tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)),
+      layoutsByPath: tab.path === null ? state.layoutsByPath : { ...state.layoutsByPath, [tab.path]: liveLayout(updated) },
+    }));
+  }
+  schedulePersist(rt);
+  if (changed.text) scheduleAutosave(rt, tabId);
+}
+
+/** The editor let go of a document: a record that read from it takes its text as it is now. */
+export function leftEditor(rt: DocumentsRuntime, tabId: string): void {
+  const tab = tabById(rt, tabId);
+  if (!tab || !followingOf(tab)) return;
+  const settled = settledTab(tab);
+  rt.store.setState((state) => {
+    const layout = tab.path === null ? undefined : state.layoutsByPath[tab.path];
+    return {
+      tabs: state.tabs.map((old) => (old.id === tabId ? settled : old)),
+      layoutsByPath: layout === undefined || tab.path === null ? state.layoutsByPath : { ...state.layoutsByPath, [tab.path]: settledLayout(layout) },
+    };
+  });
 }
 
 /** Chooses the notes folder (not in a folder window) and writes what was waiting for one. */

@@ -88,7 +88,8 @@ export class NoteEditorHost {
     const text = tab?.content ?? "";
     const levels = normalizeIndentLevels(text, tab?.indentLevels, tab?.indentModelVersion);
     const cached = this.cache.get(tabId);
-    const state = cached && cached.doc.toString() === text ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
+    const same = cached !== undefined && cached.doc.length === text.length && cached.doc.toString() === text;
+    const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
     if (tab && tab.indentModelVersion !== currentIndentModel) store.getState().updateIndentLevels(tabId, levels);
     this.tabId = tabId;
     this.view = new EditorView({ state, parent: this.host });
@@ -102,6 +103,7 @@ export class NoteEditorHost {
     if (!view || this.tabId === null) return;
     this.unsubscribe?.();
     this.unsubscribe = null;
+    this.services.store.getState().leftEditor(this.tabId);
     view.dispatch({ annotations: isolateHistory.of("full") });
     const live = new Set(this.services.store.getState().tabs.map((tab) => tab.id));
     this.cache.remember(this.tabId, view.state, live);

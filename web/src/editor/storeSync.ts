@@ -4,6 +4,7 @@ import { Annotation, ChangeSet, Transaction, type EditorState, type TransactionS
 import { history, isolateHistory } from "@codemirror/commands";
 import { relinkContent, type PathMove } from "../documents/linkRelinker";
 import type { NoteTab } from "../documents/noteTabs";
+import { docText } from "./docText";
 import { historyCompartment } from "./historyCompartment";
 import { setImageNotePath } from "./imageNotePath";
 import { replaceLevels } from "./indentLevels";
@@ -51,7 +52,7 @@ export function storeChangeFor(
   next: NoteTab,
   pendingMoves: readonly PathMove[] | undefined,
 ): StoreChange | null {
-  if (state.doc.toString() !== previous.content) return null;
+  if (state.doc.length !== previous.content.length || docText(state.doc) !== previous.content) return null;
   if (previous.path === null || next.path === null) {
     if (previous.path === next.path) return null;
     return { kind: "update", specs: [quiet({ effects: setImageNotePath.of(next.path) })], mapPos: (offset) => offset };

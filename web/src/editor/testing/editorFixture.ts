@@ -110,8 +110,10 @@ export function noteView(
         path: null,
         levels: levelsAt(doc, levels),
         sink: () => ({
-          updateContent: (_id, text) => sink.content.push(text),
-          updateIndentLevels: (_id, list) => sink.levels.push(list),
+          editedInEditor: (_id, live, changed) => {
+            if (changed.text) sink.content.push(live.text());
+            if (changed.levels) sink.levels.push(live.levels());
+          },
         }),
         ...plainServices(),
         ...options,
