@@ -1,8 +1,9 @@
 // Gutter rows of heading lines carry the heading's level, so that the theme can give them the
-// heading's larger row height.
-import { RangeSet, StateField, type EditorState } from "@codemirror/state";
+// heading's larger row height. After an edit only the lines that the line pass read again get
+// their rows anew; the others move with the text.
+import { RangeSet, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
-import { modelHeadings } from "./indentLevels";
+import { noteLinesOf, type NoteLineScan } from "./noteLines";
 
 class HeadingRow extends GutterMarker {
   constructor(readonly level: number) {
@@ -16,16 +17,41 @@ class HeadingRow extends GutterMarker {
 
 const rows = [1, 2, 3, 4, 5].map((level) => new HeadingRow(level));
 
+function rowsOfLines(doc: Text, lines: NoteLineScan, fromLine: number, toLine: number): Range<GutterMarker>[] {
+  const ranges: Range<GutterMarker>[] = [];
+  for (let n = fromLine; n <= toLine; n++) {
+    const level = lines.headingLevels[n]!;
+    if (level > 0) ranges.push(rows[level - 1]!.range(doc.line(n).from));
+  }
+  return ranges;
+}
+
 function headingRows(state: EditorState): RangeSet<GutterMarker> {
-  const ranges = [...modelHeadings(state)]
-    .sort((a, b) => a[0] - b[0])
-    .map(([line, level]) => rows[level - 1]!.range(state.doc.line(line).from));
-  return RangeSet.of(ranges);
+  return RangeSet.of(rowsOfLines(state.doc, noteLinesOf(state.doc), 1, state.doc.lines));
+}
+
+/**
+ * The rows of a pass over the lines that `tr` leaves after `value`: moved with the text, and
+ * made again over the lines the pass read again.
+ */
+export function carriedRows(
+  value: RangeSet<GutterMarker>,
+  tr: Transaction,
+  rowsOf: (doc: Text, lines: NoteLineScan, fromLine: number, toLine: number) => Range<GutterMarker>[],
+  fresh: (state: EditorState) => RangeSet<GutterMarker>,
+): RangeSet<GutterMarker> {
+  const lines = noteLinesOf(tr.state.doc);
+  const again = lines.readAgain;
+  if (!again || again.previous !== noteLinesOf(tr.startState.doc)) return fresh(tr.state);
+  const doc = tr.state.doc;
+  const from = doc.line(again.fromLine).from;
+  const to = doc.line(again.toLine).to;
+  return value.map(tr.changes).update({ filterFrom: from, filterTo: to, filter: (at) => at < from || at > to, add: rowsOf(doc, lines, again.fromLine, again.toLine) });
 }
 
 const headingRowField = StateField.define<RangeSet<GutterMarker>>({
   create: headingRows,
-  update: (value, tr) => (tr.docChanged ? headingRows(tr.state) : value),
+  update: (value, tr) => (tr.docChanged ? carriedRows(value, tr, rowsOfLines, headingRows) : value),
   provide: (field) => gutterLineClass.from(field),
 });
 

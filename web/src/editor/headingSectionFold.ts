@@ -3,19 +3,20 @@
 // heading whose next line is at level 0 has nothing to fold.
 import { Prec } from "@codemirror/state";
 import { foldService } from "@codemirror/language";
-import { effectiveLevels, headingLevelAt } from "./indentLevels";
+import { effectiveLevelAt, headingLevelAt } from "./indentLevels";
+import { noteLinesOf } from "./noteLines";
 
 /** The fold service of heading sections, at high precedence. */
 export const headingSectionFold = Prec.high(
   foldService.of((state, lineStart) => {
     const line = state.doc.lineAt(lineStart);
-    const { levels, headings } = effectiveLevels(state);
+    const { headings } = noteLinesOf(state.doc);
     const level = headings.get(line.number);
     if (level === undefined || headingLevelAt(state, line) === 0) return null;
     let last = line.number;
     for (let n = line.number + 1; n <= state.doc.lines; n++) {
       const heading = headings.get(n);
-      if (levels[n]! < level || (heading !== undefined && heading <= level)) break;
+      if (effectiveLevelAt(state, state.doc.line(n)) < level || (heading !== undefined && heading <= level)) break;
       last = n;
     }
     return last === line.number ? null : { from: line.to, to: state.doc.line(last).to };

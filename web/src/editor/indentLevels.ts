@@ -1,7 +1,7 @@
 // The outline level of every line (0 to 5). A model heading's level is its number of "#"; any
 // other line has the explicit level kept in `indentLevelsField`, or 0. Levels never reach the
 // note file: the store keeps them beside the text's fingerprint.
-import { StateEffect, StateField, type EditorState, type Line, type Text, type Transaction } from "@codemirror/state";
+import { StateEffect, StateField, type ChangeDesc, type EditorState, type Line, type Text, type Transaction } from "@codemirror/state";
 import type { IndentLevel } from "../documents/noteTabs";
 import { headingMarks, noteLinesOf } from "./noteLines";
 import { inCodeBlock } from "./listItems";
@@ -28,9 +28,12 @@ export const setLineLevel = StateEffect.define<{ from: number; level: number | n
 export const replaceLevels = StateEffect.define<readonly IndentLevel[]>({
   map: (list, mapping) => {
     const out: IndentLevel[] = [];
+    const taken = new Set<number>();
     for (const entry of list) {
       const from = mapping.mapPos(entry.from, 1);
-      if (!out.some((kept) => kept.from === from)) out.push({ from, level: entry.level });
+      if (taken.has(from)) continue;
+      taken.add(from);
+      out.push({ from, level: entry.level });
     }
     return out;
   },
@@ -59,21 +62,38 @@ function entryAt(list: readonly IndentLevel[], from: number): IndentLevel | unde
   return undefined;
 }
 
+function firstChange(tr: Transaction): number {
+  let first = -1;
+  tr.changes.iterChangedRanges((fromA) => {
+    if (first < 0) first = fromA;
+  });
+  return first;
+}
+
+// Entries before the first change stay as they are; the others follow the text. Only an entry
+// that lies inside a deletion can have lost its line.
 function mapEntries(list: readonly IndentLevel[], tr: Transaction): IndentLevel[] {
   const doc = tr.startState.doc;
   const deletions: [number, number][] = [];
   tr.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
     if (inserted.length === 0 && toA > fromA) deletions.push([fromA, toA]);
   });
+  const first = firstChange(tr);
   const out: IndentLevel[] = [];
   for (const entry of list) {
-    const line = doc.lineAt(entry.from);
-    const removed = deletions.some(
-      ([from, to]) =>
-        (line.to < doc.length && from <= line.from && to >= line.to + 1) ||
-        (line.from > 0 && from <= line.from - 1 && to >= line.to),
-    );
-    if (removed) continue;
+    if (entry.from < first) {
+      out.push(entry);
+      continue;
+    }
+    if (deletions.some(([from, to]) => entry.from >= from && entry.from <= to)) {
+      const line = doc.lineAt(entry.from);
+      const removed = deletions.some(
+        ([from, to]) =>
+          (line.to < doc.length && from <= line.from && to >= line.to + 1) ||
+          (line.from > 0 && from <= line.from - 1 && to >= line.to),
+      );
+      if (removed) continue;
+    }
     const from = tr.changes.mapPos(entry.from, -1);
     if (out.length > 0 && out[out.length - 1]!.from === from) continue;
     out.push({ from, level: entry.level });
@@ -81,33 +101,70 @@ function mapEntries(list: readonly IndentLevel[], tr: Transaction): IndentLevel[
   return out;
 }
 
+/** The first index of a sorted list whose entry starts at or after `pos`. */
+function lowerBound(list: readonly IndentLevel[], pos: number): number {
+  let low = 0;
+  let high = list.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (list[mid]!.from < pos) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
 // A line broken or pasted into takes the level of the line it came from; a heading among the
-// new lines sets the level for the lines after it.
-function levelNewLines(entries: Map<number, IndentLevel>, before: readonly IndentLevel[], tr: Transaction): void {
+// new lines sets the level for the lines after it. Answers the entries to set (null: remove)
+// by line start in the new text.
+function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLevel[], tr: Transaction): Map<number, IndentLevel | null> {
+  const changes = new Map<number, IndentLevel | null>();
   const oldDoc = tr.startState.doc;
   const newDoc = tr.state.doc;
-  const oldHeadings = headingsOfText(oldDoc);
-  const newHeadings = headingsOfText(newDoc);
   tr.changes.iterChanges((fromA, _toA, fromB, toB, inserted) => {
     if (inserted.lines < 2) return;
+    const oldHeadings = headingsOfText(oldDoc);
+    const newHeadings = headingsOfText(newDoc);
     const oldLine = oldDoc.lineAt(fromA);
     let running = oldHeadings.get(oldLine.number) ?? entryAt(before, oldLine.from)?.level ?? 0;
-    const first = newDoc.lineAt(fromB);
-    running = newHeadings.get(first.number) ?? running;
+    const firstLine = newDoc.lineAt(fromB);
+    running = newHeadings.get(firstLine.number) ?? running;
     const last = newDoc.lineAt(toB).number;
-    for (let n = first.number + 1; n <= last; n++) {
+    for (let n = firstLine.number + 1; n <= last; n++) {
       const line = newDoc.line(n);
       const heading = newHeadings.get(n);
       if (heading !== undefined) {
         running = heading;
-        entries.delete(line.from);
+        changes.set(line.from, null);
         continue;
       }
-      const existing = entries.get(line.from);
+      const existing = changes.has(line.from) ? changes.get(line.from) : entryAt(mapped, line.from);
       if (existing) running = existing.level;
-      else if (running !== 0) entries.set(line.from, { from: line.from, level: running });
+      else if (running !== 0) changes.set(line.from, { from: line.from, level: running });
     }
   });
+  return changes;
+}
+
+/**
+ * The entries of `list` from `from` to `to` (with `changes` applied) held to the field's rules;
+ * entries outside that stretch are known to keep them.
+ */
+function cleanStretch(list: readonly IndentLevel[], changes: ReadonlyMap<number, IndentLevel | null>, doc: Text, from: number, to: number): IndentLevel[] {
+  const start = lowerBound(list, from);
+  let end = lowerBound(list, to + 1);
+  const stretch = new Map<number, IndentLevel>();
+  for (let i = start; i < end; i++) if (!stretch.has(list[i]!.from)) stretch.set(list[i]!.from, list[i]!);
+  for (const [at, entry] of changes) {
+    if (entry === null) stretch.delete(at);
+    else stretch.set(at, entry);
+  }
+  const kept = cleanLevels(stretch.values(), doc);
+  end = Math.max(end, start);
+  return [...list.slice(0, start), ...kept, ...list.slice(end)];
+}
+
+function sameLevels(a: readonly IndentLevel[], b: readonly IndentLevel[]): boolean {
+  return a.length === b.length && a.every((entry, i) => entry.from === b[i]!.from && entry.level === b[i]!.level);
 }
 
 /**
@@ -125,10 +182,18 @@ export function cleanLevels(list: Iterable<IndentLevel>, doc: Text, previous?: r
     byLine.set(entry.from, { from: entry.from, level: clampLevel(entry.level) });
   }
   const result = [...byLine.values()].sort((a, b) => a.from - b.from);
-  if (previous && previous.length === result.length && previous.every((e, i) => e.from === result[i]!.from && e.level === result[i]!.level)) {
-    return previous;
-  }
+  if (previous && sameLevels(previous, result)) return previous;
   return result;
+}
+
+// The stretch of the new text whose entries an edit may have made invalid: the lines that the
+// line pass read again (they hold every changed line, and every line whose heading status may
+// have changed). Null when the whole text must be checked.
+function editedStretch(tr: Transaction): { from: number; to: number } | null {
+  const lines = noteLinesOf(tr.state.doc);
+  const again = lines.readAgain;
+  if (!again || again.previous !== noteLinesOf(tr.startState.doc)) return null;
+  return { from: tr.state.doc.line(again.fromLine).from, to: tr.state.doc.line(again.toLine).to };
 }
 
 /** The explicit outline levels of the current text. */
@@ -137,25 +202,46 @@ export const indentLevelsField = StateField.define<readonly IndentLevel[]>({
   update(value, tr) {
     const effects = tr.effects.filter((e) => e.is(setLineLevel) || e.is(replaceLevels));
     if (!tr.docChanged && effects.length === 0) return value;
-    let list: IndentLevel[] = [...value];
+    let list: readonly IndentLevel[] = value;
+    let checked = false;
     if (tr.docChanged) {
-      if (list.length > 0) list = mapEntries(value, tr);
-      const entries = new Map(list.map((entry) => [entry.from, entry]));
-      levelNewLines(entries, value, tr);
-      list = [...entries.values()];
+      const mapped = value.length > 0 ? mapEntries(value, tr) : [];
+      const changes = levelNewLines(mapped, value, tr);
+      const stretch = effects.length === 0 ? editedStretch(tr) : null;
+      if (stretch) {
+        list = cleanStretch(mapped, changes, tr.state.doc, stretch.from, stretch.to);
+        checked = true;
+      } else {
+        const entries = new Map(mapped.map((entry) => [entry.from, entry]));
+        for (const [at, entry] of changes) {
+          if (entry === null) entries.delete(at);
+          else entries.set(at, entry);
+        }
+        list = [...entries.values()];
+      }
     }
     for (const effect of effects) {
       if (effect.is(setLineLevel)) {
         const { from, level } = effect.value;
         list = list.filter((entry) => entry.from !== from);
-        if (level !== null) list.push({ from, level: clampLevel(level) });
+        if (level !== null) list = [...list, { from, level: clampLevel(level) }];
       } else if (effect.is(replaceLevels)) {
         list = effect.value.map((entry) => ({ ...entry }));
       }
     }
+    if (checked) return sameLevels(value, list) ? value : list;
     return cleanLevels(list, tr.state.doc, value);
   },
 });
+
+/** Whether an update changed the level of a line, not only moved the entries with the text. */
+export function levelsChangedIn(update: { startState: EditorState; state: EditorState; changes: ChangeDesc }): boolean {
+  const before = update.startState.field(indentLevelsField, false);
+  const after = update.state.field(indentLevelsField, false);
+  if (before === after) return false;
+  if (!before || !after || before.length !== after.length) return true;
+  return before.some((entry, i) => update.changes.mapPos(entry.from, -1) !== after[i]!.from || entry.level !== after[i]!.level);
+}
 
 /** Levels per line: `levels[n]` is the level of line n (index 0 unused). */
 export interface LineLevels {
@@ -185,6 +271,13 @@ export function effectiveLevels(state: EditorState): LineLevels {
   }
   effectiveCache.set(state, found);
   return found;
+}
+
+/** The effective level of one line: its heading's level, else its explicit level, else 0. */
+export function effectiveLevelAt(state: EditorState, line: Line): number {
+  const heading = noteLinesOf(state.doc).headingLevels[line.number] ?? 0;
+  if (heading > 0) return heading;
+  return entryAt(state.field(indentLevelsField, false) ?? [], line.from)?.level ?? 0;
 }
 
 /** For each line, the level of the last model heading at or above it (0 before the first). */

@@ -36,7 +36,8 @@ export const levelHistoryEffects = invertedEffects.of((tr) => {
   if (before) {
     const setsLevels = tr.effects.some((e) => e.is(setLineLevel) || e.is(replaceLevels));
     if (setsLevels || (before.length > 0 && tr.docChanged && canMoveLevels(tr))) {
-      inverse.push(replaceLevels.of(before.map((entry) => ({ ...entry }))));
+      // The field never changes a list in place, so the list itself is the copy to keep.
+      inverse.push(replaceLevels.of(before));
     }
   }
   if (tr.effects.some((e) => e.is(restoreSelectionMark) || e.is(selectionToRestore))) {

@@ -73,21 +73,26 @@ export function refreshMarkersAround(doc: Text, lineStarts: Iterable<number>): D
   return Decoration.set([...positions].sort((a, b) => a - b).map((pos) => refreshMarker.range(pos)));
 }
 
+// Estimates stand at line ends, so those of the lines from `lines` are the ones from the first
+// line's start to the last line's end; only that stretch is looked at.
+function withoutLines(set: DecorationSet, lines: readonly { from: number; to: number }[]): DecorationSet {
+  if (lines.length === 0 || set.size === 0) return set;
+  return set.update({
+    filterFrom: Math.min(...lines.map((line) => line.from)),
+    filterTo: Math.max(...lines.map((line) => line.to)),
+    filter: (from) => !lines.some((line) => from >= line.from && from <= line.to),
+  });
+}
+
 function withoutHeadLines(set: DecorationSet, state: EditorState): DecorationSet {
-  const heads = state.selection.ranges.map((range) => state.doc.lineAt(range.head));
-  return set.update({ filter: (from) => !heads.some((line) => from >= line.from && from <= line.to) });
+  return withoutLines(set, state.selection.ranges.map((range) => state.doc.lineAt(range.head)));
 }
 
 function mapEstimates(set: DecorationSet, tr: Transaction): DecorationSet {
-  const touched: [number, number][] = [];
-  tr.changes.iterChangedRanges((_fromA, _toA, fromB, toB) => void touched.push([fromB, toB]));
   const doc = tr.state.doc;
-  return set.map(tr.changes).update({
-    filter: (from) => {
-      const line = doc.lineAt(from);
-      return !touched.some(([a, b]) => line.from <= b && line.to >= a);
-    },
-  });
+  const touched: { from: number; to: number }[] = [];
+  tr.changes.iterChangedRanges((_fromA, _toA, fromB, toB) => void touched.push({ from: doc.lineAt(fromB).from, to: doc.lineAt(toB).to }));
+  return withoutLines(set.map(tr.changes), touched);
 }
 
 /** The height estimates of the lines, kept off the lines that hold a selection head. */

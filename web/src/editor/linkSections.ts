@@ -100,7 +100,7 @@ function step(state: ScanState, reader: LineReader, from: number, to: number): v
   const whole = (): string => (full ??= reader.whole(from, to));
   // The line as the link reader sees it, with pill prefixes taken away.
   let removed = 0;
-  if (state.prefix !== null && head.startsWith(state.prefix)) {
+  if (state.prefix !== null && (state.prefix.length <= head.length ? head : whole()).startsWith(state.prefix)) {
     removed = state.prefix.length;
   } else {
     state.prefix = null;

@@ -35,8 +35,24 @@ export interface ListItem {
 
 const codeBudgetMs = 100;
 
+let parseAhead = true;
+
+/**
+ * Runs `read` with the syntax tree as far as the library has parsed it, as its own decorations
+ * do, instead of parsing further first; drawing code is rebuilt when the tree grows.
+ */
+export function withParsedTree<T>(read: () => T): T {
+  const before = parseAhead;
+  parseAhead = false;
+  try {
+    return read();
+  } finally {
+    parseAhead = before;
+  }
+}
+
 function treeAt(state: EditorState, pos: number) {
-  return ensureSyntaxTree(state, pos, codeBudgetMs) ?? syntaxTree(state);
+  return (parseAhead ? ensureSyntaxTree(state, pos, codeBudgetMs) : null) ?? syntaxTree(state);
 }
 
 type SyntaxNode = ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]>;

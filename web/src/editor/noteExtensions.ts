@@ -29,7 +29,7 @@ import { headingSectionFold } from "./headingSectionFold";
 import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
 import { imageServices, type ImageServices } from "./imageServices";
-import { indentLevelsField } from "./indentLevels";
+import { indentLevelsField, levelsChangedIn } from "./indentLevels";
 import { joinedLineField } from "./joinedLine";
 import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
@@ -38,6 +38,7 @@ import { noteCompletions } from "./noteCompletions";
 import { noteFoldGutter } from "./noteFoldGutter";
 import { lineHeightEstimates } from "./lineHeightEstimates";
 import { lineHoldsImage, noteImages } from "./noteImages";
+import { noteLines } from "./noteLines";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
 import { pillAt, pillField } from "./pills";
@@ -49,7 +50,7 @@ import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
 import { slashCommandStart, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
-import { textStart } from "./listItems";
+import { textStart, withParsedTree } from "./listItems";
 import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
 
@@ -75,14 +76,14 @@ const scrollMargins = EditorView.scrollMargins.of(() => ({
   bottom: document.documentElement.classList.contains("find-open") ? 64 : 16,
 }));
 
-const levelsChanged = (update: ViewUpdate): boolean =>
-  update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false);
+const levelsChanged = (update: ViewUpdate): boolean => levelsChangedIn(update);
 
 const phrases = EditorState.phrases.of({ "folded code": "Texto plegado", unfold: "Desplegar" });
 
 /** The extensions of a note's editor state. */
 export function noteExtensions(options: NoteStateOptions): Extension[] {
   return [
+    noteLines,
     writeBack(options.tabId, options.sink),
     noteHistory(),
     levelHistoryEffects,
@@ -100,7 +101,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     remeasureCounter,
     wrapFolds({
       alone: (state, line) => pillAt(state, line.number)?.headerLine === line.number,
-      textStart,
+      textStart: (state, line) => withParsedTree(() => textStart(state, line)),
       remeasure: levelsChanged,
     }),
     lineHeightEstimates({

@@ -1,7 +1,9 @@
 // One pass over a note's lines that finds its pills, its fenced code (as the pill scanner reads
 // fences) and its model headings. Documents are immutable, so the result is kept per document
-// object and every extension asking about the same text shares it.
-import type { Text } from "@codemirror/state";
+// object and every extension asking about the same text shares it. After an edit the pass is
+// taken again only from the last line before the edit where nothing was open, up to the first
+// line after it where nothing is open in both texts; the rest is carried over.
+import { Prec, StateField, type ChangeSet, type Text } from "@codemirror/state";
 import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
 
 /** One pill block of the text. */
@@ -25,6 +27,14 @@ export interface PillBlock {
   lastLine: number;
 }
 
+/** The lines (1-based, inclusive) that a pass read again after an edit, in the new text. */
+export interface ReadAgain {
+  /** The pass of the text before the edit. */
+  previous: NoteLineScan;
+  fromLine: number;
+  toLine: number;
+}
+
 /** What the line pass found. */
 export interface NoteLineScan {
   pills: PillBlock[];
@@ -32,13 +42,21 @@ export interface NoteLineScan {
   pillOfLine: Int32Array;
   /** Per line number, 1 when the line lies in fenced code outside every pill body. */
   fenced: Uint8Array;
+  /** Per line number, the level of a model heading (1 to 5), else 0. */
+  headingLevels: Uint8Array;
   /** Model headings: line number to level (1 to 5). */
-  headings: Map<number, number>;
+  headings: ReadonlyMap<number, number>;
+  /** For a pass carried over from the text before an edit: what it read again. */
+  readAgain?: ReadAgain;
 }
 
 const fenceOpening = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const fenceClosing = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
+const fenceLike = /^ {0,3}(?:```|~~~)/;
+const pillLike = /^[ \t]*:::pill/;
 const headingPattern = /^ {0,3}(#{1,5})(?!#)/;
+// Lines are read this far unless their start asks for more.
+const headLength = 256;
 
 /** The heading level of a line's text by the model's rule (1 to 5), or 0. */
 export function headingMarks(text: string): number {
@@ -46,58 +64,198 @@ export function headingMarks(text: string): number {
   return match ? match[1]!.length : 0;
 }
 
-function scan(doc: Text): NoteLineScan {
-  const pills: PillBlock[] = [];
-  const pillOfLine = new Int32Array(doc.lines + 1).fill(-1);
-  const fenced = new Uint8Array(doc.lines + 1);
-  const headings = new Map<number, number>();
-  let fence: string | null = null;
-  let pill: PillBlock | null = null;
-  for (let n = 1; n <= doc.lines; n++) {
-    const line = doc.line(n);
-    const text = line.text;
-    if (pill && text.startsWith(pill.bodyPrefix)) {
-      pill.lastLine = n;
-      pillOfLine[n] = pills.length - 1;
-      continue;
-    }
-    pill = null;
-    if (fence !== null) {
-      fenced[n] = 1;
-      const closing = fenceClosing.exec(text);
-      if (closing && closing[1]![0] === fence[0] && closing[1]!.length >= fence.length) fence = null;
-      continue;
-    }
-    const opening = fenceOpening.exec(text);
-    if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) {
-      fence = opening[1]!;
-      fenced[n] = 1;
-      continue;
-    }
-    const header = parsePillHeader(text);
-    if (header) {
-      pill = {
-        headerLine: n,
-        headerFrom: line.from,
-        headerTo: line.to,
-        markerFrom: line.from + header.indent.length,
-        prefixTo: line.from + header.prefixLength,
-        titleFrom: line.from + header.prefixLength,
-        checkFrom: line.from + header.checkOffset,
-        indent: header.indent,
-        bodyPrefix: pillBodyPrefix(header.indent),
-        checked: header.checked,
-        title: header.title,
-        lastLine: n,
-      };
-      pills.push(pill);
-      pillOfLine[n] = pills.length - 1;
-      continue;
-    }
-    const level = headingMarks(text);
-    if (level > 0) headings.set(n, level);
+/** The headings of a pass as a map, read from its levels per line. */
+class HeadingMap implements ReadonlyMap<number, number> {
+  private count = -1;
+
+  constructor(private readonly levels: Uint8Array) {}
+
+  get(line: number): number | undefined {
+    return this.levels[line] || undefined;
   }
-  return { pills, pillOfLine, fenced, headings };
+
+  has(line: number): boolean {
+    return (this.levels[line] ?? 0) > 0;
+  }
+
+  get size(): number {
+    if (this.count < 0) this.count = this.levels.reduce((sum, level) => (level > 0 ? sum + 1 : sum), 0);
+    return this.count;
+  }
+
+  *entries(): MapIterator<[number, number]> {
+    for (let line = 1; line < this.levels.length; line++) if (this.levels[line]) yield [line, this.levels[line]!];
+  }
+
+  *keys(): MapIterator<number> {
+    for (const [line] of this.entries()) yield line;
+  }
+
+  *values(): MapIterator<number> {
+    for (const [, level] of this.entries()) yield level;
+  }
+
+  [Symbol.iterator](): MapIterator<[number, number]> {
+    return this.entries();
+  }
+
+  forEach(callback: (value: number, key: number, map: ReadonlyMap<number, number>) => void): void {
+    for (const [line, level] of this.entries()) callback(level, line, this);
+  }
+}
+
+/** The pass's state between two lines. */
+interface PassState {
+  fence: string | null;
+  pill: PillBlock | null;
+}
+
+/** Reads line `n` (from `from` to `to`) into the arrays and moves the state past it. */
+function readLine(doc: Text, n: number, from: number, to: number, state: PassState, out: { pills: PillBlock[]; pillOfLine: Int32Array; fenced: Uint8Array; headingLevels: Uint8Array }): void {
+  const head = doc.sliceString(from, Math.min(to, from + headLength));
+  let full: string | null = to - from <= headLength ? head : null;
+  const whole = (): string => (full ??= doc.sliceString(from, to));
+  const { pill } = state;
+  if (pill && (pill.bodyPrefix.length <= head.length ? head : whole()).startsWith(pill.bodyPrefix)) {
+    pill.lastLine = n;
+    out.pillOfLine[n] = out.pills.length - 1;
+    return;
+  }
+  state.pill = null;
+  if (state.fence !== null) {
+    out.fenced[n] = 1;
+    if (fenceLike.test(head)) {
+      const closing = fenceClosing.exec(whole());
+      if (closing && closing[1]![0] === state.fence[0] && closing[1]!.length >= state.fence.length) state.fence = null;
+    }
+    return;
+  }
+  const opening = fenceLike.test(head) ? fenceOpening.exec(whole()) : null;
+  if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) {
+    state.fence = opening[1]!;
+    out.fenced[n] = 1;
+    return;
+  }
+  const header = pillLike.test(head) ? parsePillHeader(whole()) : null;
+  if (header) {
+    const opened: PillBlock = {
+      headerLine: n,
+      headerFrom: from,
+      headerTo: to,
+      markerFrom: from + header.indent.length,
+      prefixTo: from + header.prefixLength,
+      titleFrom: from + header.prefixLength,
+      checkFrom: from + header.checkOffset,
+      indent: header.indent,
+      bodyPrefix: pillBodyPrefix(header.indent),
+      checked: header.checked,
+      title: header.title,
+      lastLine: n,
+    };
+    out.pills.push(opened);
+    out.pillOfLine[n] = out.pills.length - 1;
+    state.pill = opened;
+    return;
+  }
+  out.headingLevels[n] = headingMarks(head);
+}
+
+function emptyArrays(lines: number) {
+  return {
+    pills: [] as PillBlock[],
+    pillOfLine: new Int32Array(lines + 1).fill(-1),
+    fenced: new Uint8Array(lines + 1),
+    headingLevels: new Uint8Array(lines + 1),
+  };
+}
+
+function finish(out: ReturnType<typeof emptyArrays>, readAgain?: ReadAgain): NoteLineScan {
+  const scan: NoteLineScan = { ...out, headings: new HeadingMap(out.headingLevels) };
+  if (readAgain) scan.readAgain = readAgain;
+  return scan;
+}
+
+function scan(doc: Text): NoteLineScan {
+  const out = emptyArrays(doc.lines);
+  const state: PassState = { fence: null, pill: null };
+  let n = 1;
+  let pos = 0;
+  for (const iter = doc.iterLines(); !iter.next().done; n++) {
+    const length = iter.value.length;
+    readLine(doc, n, pos, pos + length, state, out);
+    pos += length + 1;
+  }
+  return finish(out);
+}
+
+// After line n nothing is open: it is neither fenced nor part of a pill.
+function closedAfter(lines: NoteLineScan, n: number): boolean {
+  return lines.fenced[n] === 0 && lines.pillOfLine[n] === -1;
+}
+
+function shiftedPill(pill: PillBlock, lines: number, by: number): PillBlock {
+  return {
+    ...pill,
+    headerLine: pill.headerLine + lines,
+    lastLine: pill.lastLine + lines,
+    headerFrom: pill.headerFrom + by,
+    headerTo: pill.headerTo + by,
+    markerFrom: pill.markerFrom + by,
+    prefixTo: pill.prefixTo + by,
+    titleFrom: pill.titleFrom + by,
+    checkFrom: pill.checkFrom + by,
+  };
+}
+
+/** The pass of `doc`, carried over from the pass of `oldDoc` when `changes` turned one into the other. */
+function carriedOver(old: NoteLineScan, oldDoc: Text, changes: ChangeSet, doc: Text): NoteLineScan {
+  let fromA = -1;
+  let toA = 0;
+  let toB = 0;
+  changes.iterChangedRanges((changeFromA, changeToA, _fromB, changeToB) => {
+    if (fromA < 0) fromA = changeFromA;
+    toA = changeToA;
+    toB = changeToB;
+  });
+  if (fromA < 0) return scan(doc);
+  // Read again from the line after the last closed line before the edit.
+  let start = oldDoc.lineAt(fromA).number;
+  while (start > 1 && !closedAfter(old, start - 1)) start--;
+  const lastChangedOld = oldDoc.lineAt(toA).number;
+  const lastChanged = doc.lineAt(toB).number;
+  const lineShift = doc.lines - oldDoc.lines;
+  const out = emptyArrays(doc.lines);
+  out.pillOfLine.set(old.pillOfLine.subarray(1, start), 1);
+  out.fenced.set(old.fenced.subarray(1, start), 1);
+  out.headingLevels.set(old.headingLevels.subarray(1, start), 1);
+  let keptPills = 0;
+  while (keptPills < old.pills.length && old.pills[keptPills]!.headerLine < start) keptPills++;
+  out.pills.push(...old.pills.slice(0, keptPills));
+  const state: PassState = { fence: null, pill: null };
+  let line = doc.line(start);
+  for (;;) {
+    readLine(doc, line.number, line.from, line.to, state, out);
+    const n = line.number;
+    const oldN = n - lineShift;
+    if (n >= lastChanged && oldN >= lastChangedOld && oldN < oldDoc.lines && state.fence === null && state.pill === null && closedAfter(old, oldN)) {
+      // Both passes are closed after this line: the rest is the old pass, moved.
+      const by = doc.line(n + 1).from - oldDoc.line(oldN + 1).from;
+      let firstMoved = keptPills;
+      while (firstMoved < old.pills.length && old.pills[firstMoved]!.headerLine <= oldN) firstMoved++;
+      const indexShift = out.pills.length - firstMoved;
+      for (let i = firstMoved; i < old.pills.length; i++) out.pills.push(shiftedPill(old.pills[i]!, lineShift, by));
+      for (let m = oldN + 1; m <= oldDoc.lines; m++) {
+        const index = old.pillOfLine[m]!;
+        out.pillOfLine[m + lineShift] = index < 0 ? -1 : index + indexShift;
+      }
+      out.fenced.set(old.fenced.subarray(oldN + 1), n + 1);
+      out.headingLevels.set(old.headingLevels.subarray(oldN + 1), n + 1);
+      return finish(out, { previous: old, fromLine: start, toLine: n });
+    }
+    if (n === doc.lines) break;
+    line = doc.line(n + 1);
+  }
+  return finish(out, { previous: old, fromLine: start, toLine: doc.lines });
 }
 
 const scans = new WeakMap<Text, NoteLineScan>();
@@ -111,3 +269,25 @@ export function noteLinesOf(doc: Text): NoteLineScan {
   }
   return found;
 }
+
+/** The line pass of `doc`, carried over from that of `oldDoc` (when known) through `changes`. */
+export function noteLinesAfter(oldDoc: Text, changes: ChangeSet, doc: Text): NoteLineScan {
+  let found = scans.get(doc);
+  if (!found) {
+    const old = scans.get(oldDoc);
+    found = old ? carriedOver(old, oldDoc, changes, doc) : scan(doc);
+    scans.set(doc, found);
+  }
+  return found;
+}
+
+/**
+ * Keeps the line pass of every new text carried over from the one before. At the highest
+ * precedence, so that it is taken before any other field of the note asks for the pass.
+ */
+export const noteLines = Prec.highest(
+  StateField.define<NoteLineScan>({
+    create: (state) => noteLinesOf(state.doc),
+    update: (value, tr) => (tr.docChanged ? noteLinesAfter(tr.startState.doc, tr.changes, tr.state.doc) : value),
+  }),
+);

@@ -2,10 +2,10 @@
 // task checkboxes in place of their markers, and hanging indents for lists and indented lines.
 // Markers that a control replaces are atomic, so the cursor steps over them.
 import { type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
-import { foldEffect, unfoldEffect } from "@codemirror/language";
+import { foldEffect, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
-import { effectiveLevels, indentLevelsField } from "./indentLevels";
-import { inCodeBlock, listItemAt, taskAt } from "./listItems";
+import { effectiveLevelAt, indentLevelsField } from "./indentLevels";
+import { inCodeBlock, listItemAt, taskAt, withParsedTree } from "./listItems";
 import { noteLinesOf, type PillBlock } from "./noteLines";
 import { drawnRanges } from "./drawnRanges";
 import { isPillCollapsed, pillEnd, pillStats } from "./pills";
@@ -41,11 +41,10 @@ function decorateLine(state: EditorState, line: Line, out: Range<Decoration>[], 
 
   const classes: string[] = [];
   const style: string[] = [];
-  const { levels, headings } = effectiveLevels(state);
-  const level = levels[line.number] ?? 0;
+  const level = effectiveLevelAt(state, line);
   if (level > 0) classes.push(`cm-indent-${level}`);
-  const heading = headings.get(line.number);
-  if (heading !== undefined) classes.push(`cm-heading-${heading}`);
+  const heading = lines.headingLevels[line.number] ?? 0;
+  if (heading > 0) classes.push(`cm-heading-${heading}`);
 
   const isHeader = pill !== null && pill.headerLine === line.number;
   if (pill) {
@@ -104,8 +103,12 @@ function decorateLine(state: EditorState, line: Line, out: Range<Decoration>[], 
   if (decoration) out.push(decoration.range(line.from));
 }
 
-/** The outline decorations of the lines that the ranges touch. */
+/** The outline decorations of the lines that the ranges touch, from the syntax tree parsed so far. */
 export function buildOutlineDecorations(state: EditorState, ranges: readonly { from: number; to: number }[]): OutlineDecorations {
+  return withParsedTree(() => decorationsOf(state, ranges));
+}
+
+function decorationsOf(state: EditorState, ranges: readonly { from: number; to: number }[]): OutlineDecorations {
   const out: Range<Decoration>[] = [];
   const atomic: Range<Decoration>[] = [];
   const done = new Set<number>();
@@ -141,6 +144,7 @@ class OutlinePlugin {
       update.viewportChanged ||
       update.selectionSet ||
       foldsChanged(update) ||
+      syntaxTree(update.startState) !== syntaxTree(update.state) ||
       update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false)
     ) {
       ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, drawnRanges(update.view)));

@@ -1,6 +1,8 @@
 // Gutter rows of pill headers are marked, so that the theme can hide their fold marker.
-import { RangeSet, StateField, type EditorState } from "@codemirror/state";
+import { RangeSet, StateField, type EditorState, type Range, type Text } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
+import { carriedRows } from "./headingGutter";
+import type { NoteLineScan } from "./noteLines";
 import { scanPills } from "./pills";
 
 class ClassMarker extends GutterMarker {
@@ -24,9 +26,13 @@ function headerRows(state: EditorState): RangeSet<GutterMarker> {
   return RangeSet.of(scanPills(state).map((pill) => headerRow.range(pill.headerFrom)));
 }
 
+function headersOfLines(_doc: Text, lines: NoteLineScan, fromLine: number, toLine: number): Range<GutterMarker>[] {
+  return lines.pills.filter((pill) => pill.headerLine >= fromLine && pill.headerLine <= toLine).map((pill) => headerRow.range(pill.headerFrom));
+}
+
 /** The gutter line class "cm-pill-header-gutter" on every pill header. */
 export const pillHeaderGutter = StateField.define<RangeSet<GutterMarker>>({
   create: headerRows,
-  update: (value, tr) => (tr.docChanged ? headerRows(tr.state) : value),
+  update: (value, tr) => (tr.docChanged ? carriedRows(value, tr, headersOfLines, headerRows) : value),
   provide: (field) => gutterLineClass.from(field),
 });
