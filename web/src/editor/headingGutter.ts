@@ -3,7 +3,7 @@
 // their rows anew; the others move with the text.
 import { RangeSet, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
-import { noteLinesOf, type NoteLineScan } from "./noteLines";
+import { linesReadAgain, noteLinesOf, type NoteLineScan } from "./noteLines";
 
 class HeadingRow extends GutterMarker {
   constructor(readonly level: number) {
@@ -41,8 +41,8 @@ export function carriedRows(
   fresh: (state: EditorState) => RangeSet<GutterMarker>,
 ): RangeSet<GutterMarker> {
   const lines = noteLinesOf(tr.state.doc);
-  const again = lines.readAgain;
-  if (!again || again.previous !== noteLinesOf(tr.startState.doc)) return fresh(tr.state);
+  const again = linesReadAgain(tr.startState.doc, tr.state.doc);
+  if (!again) return fresh(tr.state);
   const doc = tr.state.doc;
   const from = doc.line(again.fromLine).from;
   const to = doc.line(again.toLine).to;

@@ -3,7 +3,7 @@
 // note file: the store keeps them beside the text's fingerprint.
 import { StateEffect, StateField, type ChangeDesc, type EditorState, type Line, type Text, type Transaction } from "@codemirror/state";
 import type { IndentLevel } from "../documents/noteTabs";
-import { headingMarks, noteLinesOf } from "./noteLines";
+import { headingMarks, linesReadAgain, noteLinesOf } from "./noteLines";
 import { inCodeBlock } from "./listItems";
 
 export type { IndentLevel } from "../documents/noteTabs";
@@ -190,9 +190,8 @@ export function cleanLevels(list: Iterable<IndentLevel>, doc: Text, previous?: r
 // line pass read again (they hold every changed line, and every line whose heading status may
 // have changed). Null when the whole text must be checked.
 function editedStretch(tr: Transaction): { from: number; to: number } | null {
-  const lines = noteLinesOf(tr.state.doc);
-  const again = lines.readAgain;
-  if (!again || again.previous !== noteLinesOf(tr.startState.doc)) return null;
+  const again = linesReadAgain(tr.startState.doc, tr.state.doc);
+  if (!again) return null;
   return { from: tr.state.doc.line(again.fromLine).from, to: tr.state.doc.line(again.toLine).to };
 }
 

@@ -5,7 +5,7 @@ import type { GutterMarker } from "@codemirror/view";
 import { headingGutter } from "./headingGutter";
 import { cleanLevels, indentLevelsField, setLineLevel } from "./indentLevels";
 import { pillHeaderGutter } from "./pillHeaderGutter";
-import { noteLines, noteLinesOf } from "./noteLines";
+import { linesReadAgain, noteLines, noteLinesOf } from "./noteLines";
 import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 function rows(set: RangeSet<GutterMarker>): [number, string | undefined][] {
@@ -62,8 +62,7 @@ describe("what the line pass reads again", () => {
     const state = EditorState.create({ doc: note, extensions: [noteLines] });
     const at = state.doc.line(lineNumber).to;
     const after = state.update({ changes: { from: at, insert } }).state;
-    const again = noteLinesOf(after.doc).readAgain;
-    expect(again?.previous).toBe(noteLinesOf(state.doc));
+    const again = linesReadAgain(state.doc, after.doc);
     expect([again?.fromLine, again?.toLine]).toEqual([fromLine, toLine]);
   });
 });

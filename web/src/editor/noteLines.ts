@@ -29,8 +29,11 @@ export interface PillBlock {
 
 /** The lines (1-based, inclusive) that a pass read again after an edit, in the new text. */
 export interface ReadAgain {
-  /** The pass of the text before the edit. */
-  previous: NoteLineScan;
+  /**
+   * The serial of the pass of the text before the edit. A number, not the pass itself, so that
+   * a pass never keeps the passes of all earlier texts alive.
+   */
+  after: number;
   fromLine: number;
   toLine: number;
 }
@@ -46,6 +49,8 @@ export interface NoteLineScan {
   headingLevels: Uint8Array;
   /** Model headings: line number to level (1 to 5). */
   headings: ReadonlyMap<number, number>;
+  /** Tells passes apart: each pass taken gets the next number. */
+  serial: number;
   /** For a pass carried over from the text before an edit: what it read again. */
   readAgain?: ReadAgain;
 }
@@ -169,8 +174,10 @@ function emptyArrays(lines: number) {
   };
 }
 
+let serials = 0;
+
 function finish(out: ReturnType<typeof emptyArrays>, readAgain?: ReadAgain): NoteLineScan {
-  const scan: NoteLineScan = { ...out, headings: new HeadingMap(out.headingLevels) };
+  const scan: NoteLineScan = { ...out, headings: new HeadingMap(out.headingLevels), serial: ++serials };
   if (readAgain) scan.readAgain = readAgain;
   return scan;
 }
@@ -250,12 +257,12 @@ function carriedOver(old: NoteLineScan, oldDoc: Text, changes: ChangeSet, doc: T
       }
       out.fenced.set(old.fenced.subarray(oldN + 1), n + 1);
       out.headingLevels.set(old.headingLevels.subarray(oldN + 1), n + 1);
-      return finish(out, { previous: old, fromLine: start, toLine: n });
+      return finish(out, { after: old.serial, fromLine: start, toLine: n });
     }
     if (n === doc.lines) break;
     line = doc.line(n + 1);
   }
-  return finish(out, { previous: old, fromLine: start, toLine: doc.lines });
+  return finish(out, { after: old.serial, fromLine: start, toLine: doc.lines });
 }
 
 const scans = new WeakMap<Text, NoteLineScan>();
@@ -279,6 +286,15 @@ export function noteLinesAfter(oldDoc: Text, changes: ChangeSet, doc: Text): Not
     scans.set(doc, found);
   }
   return found;
+}
+
+/**
+ * The lines of `doc` that its pass read again after the edit from `oldDoc`, or null when the
+ * pass was not carried over from that of `oldDoc` (so that everything must be taken as new).
+ */
+export function linesReadAgain(oldDoc: Text, doc: Text): { fromLine: number; toLine: number } | null {
+  const again = noteLinesOf(doc).readAgain;
+  return again && again.after === noteLinesOf(oldDoc).serial ? again : null;
 }
 
 /**
