@@ -2,6 +2,32 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "./shell/fakeShell";
 import "./testing/noLayout";
 
+/** Resolves once the page has drawn `selector`; one that never does is caught by the test's timeout. */
+function drawn(selector: string): Promise<void> {
+  return new Promise((resolve) => {
+    const check = () => {
+      if (!document.querySelector(selector)) return;
+      observer.disconnect();
+      resolve();
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(document.body, { childList: true, subtree: true });
+    check();
+  });
+}
+
+/** Resolves once the page has stored `key` in local storage. */
+function stored(key: string): Promise<void> {
+  const setItem = Storage.prototype.setItem;
+  return new Promise((resolve) => {
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, name: string, value: string) {
+      setItem.call(this, name, value);
+      if (name === key) resolve();
+    });
+    if (localStorage.getItem(key) !== null) resolve();
+  });
+}
+
 describe("page start", () => {
   let shell: FakeShell | undefined;
   afterEach(() => {
@@ -28,9 +54,11 @@ describe("page start", () => {
     const errors = vi.spyOn(console, "error");
     const warnings = vi.spyOn(console, "warn");
 
+    const lastBackupMarked = stored("corvela_editor_respaldo_sin_pestanas");
+
     await import("./main");
 
-    await vi.waitFor(() => expect(document.querySelector("#root > .app > .editor-host")).not.toBeNull());
+    await drawn("#root > .app > .editor-host");
     expect(document.querySelector(".editor-update-overlay")).toBeNull();
     // The appearance's root rule: every page variable exists from the start.
     expect(document.head.querySelector("style[data-appearance-defaults]")?.textContent).toContain("--bg: #0d0d0d;");
@@ -43,7 +71,7 @@ describe("page start", () => {
     ]);
 
     finishWrites();
-    await vi.waitFor(() => expect(localStorage.getItem("corvela_editor_respaldo_sin_pestanas")).not.toBeNull());
+    await lastBackupMarked;
     expect(written).toHaveLength(2);
     expect(localStorage.getItem("corvela_editor_respaldo_carpetas_y_skins")).not.toBeNull();
     expect(errors).not.toHaveBeenCalled();

@@ -2,7 +2,7 @@ import { act, useState } from "react";
 import { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "../documents/createEditorStore";
-import { renderView, settle, type RenderedView } from "../testing/renderView";
+import { nextFrame, renderView, type RenderedView } from "../testing/renderView";
 import {
   emitPageEvent,
   onPageEvent,
@@ -46,7 +46,7 @@ function Harness() {
 
 async function open(): Promise<void> {
   view = renderView(<Harness />);
-  await settle(40); // the field takes the focus on the next animation frame
+  await nextFrame(); // the field takes the focus on the next animation frame
 }
 
 const field = () => view!.container.querySelector<HTMLInputElement>(".find-bar-field")!;
@@ -121,7 +121,7 @@ describe("FindBar", () => {
     type("otra cosa");
     editor.selected = undefined;
     act(() => reopen());
-    await settle(40);
+    await nextFrame();
     expect(field().value).toBe("otra cosa");
     expect([field().selectionStart, field().selectionEnd]).toEqual([0, 9]);
   });
@@ -233,7 +233,7 @@ describe("FindBar with the note editor", () => {
     const editorView = EditorView.findFromDOM(view.container.querySelector<HTMLElement>(".cm-editor")!)!;
     act(() => editorView.dispatch({ selection: { anchor: 0, head: 3 } }));
     act(() => bump());
-    await settle(40);
+    await nextFrame();
     expect(field().value).toBe("uno");
     press("Enter");
     expect(status()).toBe("1 de 2");
@@ -245,7 +245,7 @@ describe("FindBar with the note editor", () => {
     act(() => editorView.dispatch({ selection: { anchor: 4, head: 9 } }));
     type("dos");
     act(() => bump());
-    await settle(40);
+    await nextFrame();
     expect(field().value).toBe("dos");
   });
 });

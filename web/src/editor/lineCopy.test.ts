@@ -15,10 +15,13 @@ afterEach(() => {
 function copiesOf(doc: string, lineNumbers: number[], levels: LinePairs = []): HTMLElement[] {
   const { view } = noteView(doc, levels);
   views.push(view);
-  ensureSyntaxTree(view.state, view.state.doc.length, 5000);
+  // The whole tree, however far the library's own parsing has got on a busy machine.
+  const tree = ensureSyntaxTree(view.state, view.state.doc.length, 60_000);
+  if (!tree) throw new Error("the note was not parsed");
   return lineNumbers.map((n) => {
     const line = view.state.doc.line(n);
-    return lineCopy(view, line, [buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }]).decorations], noteHighlightStyle);
+    const outline = buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }], { parseAhead: true });
+    return lineCopy(view, line, [outline.decorations], tree, noteHighlightStyle);
   });
 }
 

@@ -2,9 +2,11 @@
 // styles, the syntax highlighting's spans, the widgets with their own elements, and no text
 // where a decoration replaces it. Mark decorations are left out: they do not change the layout.
 import type { Line } from "@codemirror/state";
-import { syntaxTree } from "@codemirror/language";
+import type { syntaxTree } from "@codemirror/language";
 import { highlightTree, type Highlighter } from "@lezer/highlight";
 import { Decoration, type DecorationSet, type EditorView, type WidgetType } from "@codemirror/view";
+
+type Tree = ReturnType<typeof syntaxTree>;
 
 const lineSide = Decoration.line({}).startSide;
 
@@ -37,15 +39,18 @@ function decorationParts(sets: readonly DecorationSet[], line: Line): { classes:
   return { classes, styles, points };
 }
 
-/** The copy of `line` as a detached element of class "cm-line". */
-export function lineCopy(view: EditorView, line: Line, sets: readonly DecorationSet[], highlighter: Highlighter): HTMLElement {
+/**
+ * The copy of `line` as a detached element of class "cm-line", highlighted from `tree`, which must
+ * be parsed over the line: a tree parsed only part of the way leaves the rest unhighlighted.
+ */
+export function lineCopy(view: EditorView, line: Line, sets: readonly DecorationSet[], tree: Tree, highlighter: Highlighter): HTMLElement {
   const element = document.createElement("div");
   const { classes, styles, points } = decorationParts(sets, line);
   element.className = ["cm-line", ...classes].join(" ");
   if (styles.length > 0) element.setAttribute("style", styles.join("; "));
 
   const spans: { from: number; to: number; classes: string }[] = [];
-  highlightTree(syntaxTree(view.state), highlighter, (from, to, classNames) => void spans.push({ from, to, classes: classNames }), line.from, line.to);
+  highlightTree(tree, highlighter, (from, to, classNames) => void spans.push({ from, to, classes: classNames }), line.from, line.to);
 
   const text = (from: number, to: number) => {
     let pos = from;

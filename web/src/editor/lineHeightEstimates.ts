@@ -3,7 +3,7 @@
 // off-screen with the same fonts, classes and widgets and measured; each height goes to the
 // library as an estimate widget at the end of its line.
 import { Facet, Transaction, type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
-import { foldedRanges, foldEffect, syntaxTree, unfoldEffect } from "@codemirror/language";
+import { ensureSyntaxTree, foldedRanges, foldEffect, unfoldEffect } from "@codemirror/language";
 import type { Highlighter } from "@lezer/highlight";
 import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
 import { layoutOnly } from "./layoutOnly";
@@ -20,7 +20,10 @@ import {
 
 /** What the estimator needs to copy the note's lines. */
 export interface LineHeightConfig {
-  /** The decoration sets that the editor draws on the lines from `from` to `to`. */
+  /**
+   * The decoration sets that the editor draws on the lines from `from` to `to`, once the syntax
+   * tree is parsed over them.
+   */
   decorations(view: EditorView, from: number, to: number): readonly DecorationSet[];
   highlighter: Highlighter;
   /** Lines that are never measured. */
@@ -30,6 +33,8 @@ export interface LineHeightConfig {
   /** A text that changes whenever the look of lines changes. */
   layoutKey?(view: EditorView): string;
 }
+
+type Tree = NonNullable<ReturnType<typeof ensureSyntaxTree>>;
 
 const lineHeightConfig = Facet.define<LineHeightConfig, LineHeightConfig | null>({
   combine: (values) => values[0] ?? null,
@@ -83,7 +88,9 @@ export class LineHeightEstimator {
 
   update(update: ViewUpdate): void {
     const config = update.state.facet(lineHeightConfig);
-    if (update.docChanged || foldChanged(update) || config?.relayout?.(update) || syntaxTree(update.startState) !== syntaxTree(update.state)) {
+    // Copies are made from a tree parsed over their lines, so the tree growing changes none of
+    // them; only the drawn lines redraw, which shows as a change of geometry.
+    if (update.docChanged || foldChanged(update) || config?.relayout?.(update)) {
       this.dirty = true;
       this.schedule(debounceMs);
     } else if (update.geometryChanged) {
@@ -195,23 +202,31 @@ export class LineHeightEstimator {
       const last = Math.min(doc.lines, first + estimateBatchLines - 1);
       const from = doc.line(first).from;
       const to = doc.line(last).to;
-      const sets = [...config.decorations(view, from, to), folded];
-      const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
+      const lines: Line[] = [];
       for (let n = first; n <= last; n++) {
         const line = doc.line(n);
         if (line.length === 0 || heads.has(n) || config.skipLine?.(state, line) || coveredByFold(folded, line)) continue;
-        const copy = lineCopy(view, line, sets, config.highlighter);
-        const markup = copy.outerHTML;
-        const known = this.cache.get(markup);
-        if (known !== undefined) heights.set(line.from, known);
-        else waiting.push({ line, copy, markup });
+        lines.push(line);
       }
-      if (waiting.length > 0) {
-        const measured = this.measure(waiting.map((entry) => entry.copy));
-        waiting.forEach((entry, i) => {
-          this.cache.set(entry.markup, measured[i]!);
-          heights.set(entry.line.from, measured[i]!);
-        });
+      if (lines.length > 0) {
+        const tree = await this.treeOver(run, state, key, lines[lines.length - 1]!.to);
+        if (tree === null) return false;
+        const sets = [...config.decorations(view, from, to), folded];
+        const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
+        for (const line of lines) {
+          const copy = lineCopy(view, line, sets, tree, config.highlighter);
+          const markup = copy.outerHTML;
+          const known = this.cache.get(markup);
+          if (known !== undefined) heights.set(line.from, known);
+          else waiting.push({ line, copy, markup });
+        }
+        if (waiting.length > 0) {
+          const measured = this.measure(waiting.map((entry) => entry.copy));
+          waiting.forEach((entry, i) => {
+            this.cache.set(entry.markup, measured[i]!);
+            heights.set(entry.line.from, measured[i]!);
+          });
+        }
       }
       if (performance.now() - lastPause > estimateSliceMs) {
         await pause();
@@ -220,6 +235,18 @@ export class LineHeightEstimator {
       }
     }
     return this.apply(run, state, key, heights);
+  }
+
+  // The syntax tree parsed at least to `pos`, parsed here a slice at a time if the library's own
+  // parsing is behind; null once the run is no longer current. The work lands in the view's parse
+  // state, which the library then hands on as its tree.
+  private async treeOver(run: number, state: EditorState, key: string, pos: number): Promise<Tree | null> {
+    for (;;) {
+      const tree = ensureSyntaxTree(this.view.state, pos, estimateSliceMs);
+      if (tree) return tree;
+      await pause();
+      if (!this.current(run, state, key)) return null;
+    }
   }
 
   private async apply(run: number, state: EditorState, key: string, heights: ReadonlyMap<number, number>): Promise<boolean> {

@@ -105,7 +105,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
       remeasure: levelsChanged,
     }),
     lineHeightEstimates({
-      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }]).decorations, fileLinkDecorationsIn(view.state, [{ from, to }])],
+      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }], { parseAhead: true }).decorations, fileLinkDecorationsIn(view.state, [{ from, to }])],
       highlighter: noteHighlightStyle,
       skipLine: lineHoldsImage,
       relayout: (update) => levelsChanged(update) || update.transactions.some((tr) => tr.effects.some((e) => e.is(appearanceRemeasure))),

@@ -103,9 +103,17 @@ function decorateLine(state: EditorState, line: Line, out: Range<Decoration>[], 
   if (decoration) out.push(decoration.range(line.from));
 }
 
-/** The outline decorations of the lines that the ranges touch, from the syntax tree parsed so far. */
-export function buildOutlineDecorations(state: EditorState, ranges: readonly { from: number; to: number }[]): OutlineDecorations {
-  return withParsedTree(() => decorationsOf(state, ranges));
+/**
+ * The outline decorations of the lines that the ranges touch, from the syntax tree parsed so far;
+ * with `parseAhead`, the tree is first parsed over each line (for lines that are not drawn, which
+ * no tree update redraws).
+ */
+export function buildOutlineDecorations(
+  state: EditorState,
+  ranges: readonly { from: number; to: number }[],
+  { parseAhead = false }: { parseAhead?: boolean } = {},
+): OutlineDecorations {
+  return parseAhead ? decorationsOf(state, ranges) : withParsedTree(() => decorationsOf(state, ranges));
 }
 
 function decorationsOf(state: EditorState, ranges: readonly { from: number; to: number }[]): OutlineDecorations {

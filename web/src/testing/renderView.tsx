@@ -38,3 +38,13 @@ export async function settle(ms = 0): Promise<void> {
     else await new Promise((resolve) => setTimeout(resolve, ms));
   });
 }
+
+/**
+ * Lets the callbacks that are waiting for the next animation frame run, inside act: frames run
+ * their callbacks in the order they were asked for, so those asked for before this one are done.
+ */
+export async function nextFrame(): Promise<void> {
+  await act(async () => {
+    await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+  });
+}
