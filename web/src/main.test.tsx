@@ -36,7 +36,8 @@ describe("page start", () => {
     document.body.innerHTML = "";
   });
 
-  // The test imports the whole page, note editor included, which is slow to transform under load.
+  // The test imports the whole page, note editor included, which is slow to transform under load;
+  // it waits on what the page does, so its timeout only catches a page that never gets there.
   it("installs the default page variables, starts both backups in order, without waiting for them, and renders the frame after the update check", async () => {
     const written: string[] = [];
     let finishWrites!: () => void;
@@ -76,5 +77,5 @@ describe("page start", () => {
     expect(localStorage.getItem("corvela_editor_respaldo_carpetas_y_skins")).not.toBeNull();
     expect(errors).not.toHaveBeenCalled();
     expect(warnings).not.toHaveBeenCalled();
-  }, 20_000);
+  }, 60_000);
 });

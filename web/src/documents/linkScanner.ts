@@ -126,11 +126,19 @@ function opensDestination(node: SyntaxNode | null, slice: (from: number, to: num
   return node !== null && node.name === "LinkMark" && slice(node.from + base, node.to + base) === "(";
 }
 
-function visit(tree: Tree, text: string, base: number, state: Visit): void {
+/** Text by the positions of a tree. */
+interface TreeText {
+  slice(from: number, to: number): string;
+}
+
+// Positions in the tree plus `base` are offsets of the reading; `text` gives the text by tree
+// positions. Only the nodes that touch `within` (tree positions) are looked at.
+function visit(tree: Tree, text: TreeText, base: number, state: Visit, within?: { from: number; to: number }): void {
   const { found } = state;
   const slice = (from: number, to: number): string => text.slice(from - base, to - base);
   tree.iterate({
-    from: 0,
+    from: within?.from ?? 0,
+    ...(within ? { to: within.to } : {}),
     enter(ref) {
       const from = ref.from + base;
       const to = ref.to + base;
@@ -180,9 +188,10 @@ function visit(tree: Tree, text: string, base: number, state: Visit): void {
 }
 
 /** The labels of the reference definitions of a parsed note, normalized. */
-function definedLabels(tree: Tree, text: string): Set<string> {
+function definedLabels(tree: Tree, text: TreeText, within?: { from: number; to: number }): Set<string> {
   const labels = new Set<string>();
   tree.iterate({
+    ...(within ?? {}),
     enter(ref) {
       if (ref.name !== "LinkReference") return;
       const label = ref.node.getChild("LinkLabel");
@@ -231,6 +240,26 @@ export function readLinksPlainly(text: string): PlainLinkReading {
   // A definition holds "]:" and every reading of the labels needs a walk of the tree.
   const labels = reduced.includes("]:") ? definedLabels(tree, reduced) : noLabels;
   return { found: mapped(visitState.found, lines), sawReference: visitState.sawReference, labels };
+}
+
+/**
+ * `readLinksPlainly` of `stretch`, the text from `from` of a whole text, read from `tree`: a tree
+ * of the whole text by a parser configured as the plain one (the editor's Markdown language),
+ * parsed past the stretch, which must stand on its own as for `readLinksPlainly`. Null where a
+ * pill's prefixes are taken out of the stretch before reading: there the tree read other text.
+ */
+export function readLinksInTree(tree: Tree, stretch: string, from: number): PlainLinkReading | null {
+  if (reduce(stretch).lines.some((line) => line.removed > 0)) return null;
+  const to = from + stretch.length;
+  const text: TreeText = { slice: (a, b) => stretch.slice(a - from, b - from) };
+  const visitState: Visit = { parsers: plainParsers, found: [], sawReference: false };
+  visit(tree, text, -from, visitState, { from, to });
+  const found = visitState.found.filter((occurrence) => {
+    const range = occurrence.link ?? occurrence.image ?? occurrence;
+    return range.from >= 0 && range.to <= stretch.length;
+  });
+  const labels = stretch.includes("]:") ? definedLabels(tree, text, { from, to }) : noLabels;
+  return { found, sawReference: visitState.sawReference, labels };
 }
 
 /** The destinations of a text read knowing the note's defined labels (normalized). */

@@ -2,12 +2,12 @@
 // "Editar" button. Web links and links with a title stay plain Markdown. Links are drawn whether
 // or not the note can reach its files; opening says what is missing.
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
-import { foldedRanges } from "@codemirror/language";
+import { foldedRanges, syntaxTree } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { decodeLinkDestination, hasScheme } from "../documents/noteLinks";
 import { drawnRanges } from "./drawnRanges";
 import { FileLinkWidget } from "./fileLinkWidget";
-import { noteLinkIndex } from "./noteLinkIndex";
+import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
 
 // A bracketed label (escapes allowed, no bare "]") and a destination without title: in angle
 // brackets, or a run without white space.
@@ -36,7 +36,8 @@ export function fileLinkDecorationsIn(state: EditorState, within: readonly { fro
   const ranges: Range<Decoration>[] = [];
   const seen = new Set<number>();
   const index = state.field(noteLinkIndex);
-  for (const occurrence of within.flatMap(({ from, to }) => index.between(from, to))) {
+  const tree = syntaxTree(state);
+  for (const occurrence of within.flatMap(({ from, to }) => index.between(from, to, tree))) {
     const link = occurrence.link;
     if (!link || seen.has(link.from) || state.doc.lineAt(link.from).number !== state.doc.lineAt(link.to).number) continue;
     seen.add(link.from);
@@ -64,7 +65,7 @@ class FileLinkPlugin {
   }
 
   update(update: ViewUpdate): void {
-    if (update.docChanged || update.viewportChanged || update.selectionSet || foldsChanged(update)) this.decorations = this.build(update.view);
+    if (linksMayHaveChanged(update) || update.viewportChanged || update.selectionSet || foldsChanged(update)) this.decorations = this.build(update.view);
   }
 
   private build(view: EditorView): DecorationSet {

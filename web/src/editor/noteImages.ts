@@ -2,7 +2,7 @@
 // image file becomes a picture, unless it lies in or next to a folded range. Outside the desktop
 // shell, or while the note has no path, nothing is drawn: the files could not be read.
 import type { EditorState, Extension, Line, Range } from "@codemirror/state";
-import { foldedRanges } from "@codemirror/language";
+import { foldedRanges, syntaxTree } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { decodeLinkDestination, hasScheme, resolveLinkTarget, unescapeMarkdown } from "../documents/noteLinks";
 import { drawnRanges } from "./drawnRanges";
@@ -11,7 +11,7 @@ import type { ImageReference } from "./imageMarkup";
 import { mediaTypeOfName } from "./imageMediaTypes";
 import { imageSelection } from "./imageSelection";
 import { imageServices } from "./imageServices";
-import { noteLinkIndex } from "./noteLinkIndex";
+import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
 import { NoteImageWidget } from "./noteImageWidget";
 
 function touchesFold(state: EditorState, from: number, to: number): boolean {
@@ -31,7 +31,8 @@ export function imageDecorationsIn(state: EditorState, within: readonly { from: 
   const ranges: Range<Decoration>[] = [];
   const seen = new Set<number>();
   const index = state.field(noteLinkIndex);
-  for (const link of within.flatMap(({ from, to }) => index.between(from, to))) {
+  const tree = syntaxTree(state);
+  for (const link of within.flatMap(({ from, to }) => index.between(from, to, tree))) {
     const image = link.image;
     if (!image || seen.has(image.from) || state.doc.lineAt(image.from).number !== state.doc.lineAt(image.to).number) continue;
     seen.add(image.from);
@@ -70,7 +71,7 @@ class ImagePlugin {
 
   update(update: ViewUpdate): void {
     const pathChanged = update.startState.field(imageNotePathField, false) !== update.state.field(imageNotePathField, false);
-    if (update.docChanged || update.viewportChanged || update.selectionSet || pathChanged || foldsChanged(update)) {
+    if (linksMayHaveChanged(update) || update.viewportChanged || update.selectionSet || pathChanged || foldsChanged(update)) {
       this.decorations = imageDecorationsIn(update.state, drawnRanges(update.view));
     }
   }

@@ -1,8 +1,9 @@
-import { EditorState } from "@codemirror/state";
+import { EditorState, Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import { scanLinks } from "../documents/linkScanner";
+import { readLinksInTree, readLinksPlainly, scanLinks } from "../documents/linkScanner";
 import { sectionStarts } from "./linkSections";
-import { noteLinkIndex } from "./noteLinkIndex";
+import { noteLinkIndex, treeReadLength } from "./noteLinkIndex";
+import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 describe("the link index of an edited note", () => {
@@ -21,5 +22,51 @@ describe("the link index of an edited note", () => {
         expect(index.between(0, state.doc.length), `links after edit ${edit} of round ${round}:\n${text}`).toEqual(scanLinks(text));
       }
     }
+  });
+});
+
+describe("a long stretch", () => {
+  const parse = (text: string) => noteMarkdownLanguage.parser.parse(text);
+
+  it("reads from the editor's tree as the scanner reads it alone", () => {
+    const next = seeded(20251216);
+    let compared = 0;
+    for (let round = 0; round < 60; round++) {
+      const doc = Text.of(randomNote(next, 30).split("\n"));
+      const text = doc.toString();
+      const tree = parse(text);
+      const { starts } = sectionStarts(doc);
+      starts.forEach((from, i) => {
+        const stretch = text.slice(from, i + 1 < starts.length ? starts[i + 1]! - 1 : text.length);
+        const fromTree = readLinksInTree(tree, stretch, from);
+        if (fromTree === null) return;
+        compared++;
+        expect(fromTree, `stretch ${i} of:\n${text}`).toEqual(readLinksPlainly(stretch));
+      });
+    }
+    expect(compared).toBeGreaterThan(30);
+  });
+
+  // One paragraph past the length read from the tree, a link every 20 characters.
+  const paragraph = "texto [a](a.md) y b ".repeat(Math.ceil(treeReadLength / 20) + 10);
+  it.each([
+    ["typed between links", paragraph.length / 2 + 1, paragraph.length / 2 + 1, "zz", 0],
+    ["inside a link's destination", 12, 13, "", 1],
+  ])("edited %s keeps its reading moved, less what the edit touched, until the tree covers it", (_case, from, to, insert, touched) => {
+    let state = EditorState.create({ doc: paragraph, extensions: [noteLinkIndex] });
+    state.field(noteLinkIndex).between(0, state.doc.length);
+    state = state.update({ changes: { from, to, insert } }).state;
+    const index = state.field(noteLinkIndex);
+    const text = state.doc.toString();
+    const exact = scanLinks(text);
+    const moved = index.between(0, text.length);
+    expect(index.waitsForTree()).toBe(true);
+    expect(moved).toHaveLength(exact.length - touched);
+    const exactSet = new Set(exact.map((occurrence) => JSON.stringify(occurrence)));
+    expect(moved.filter((occurrence) => !exactSet.has(JSON.stringify(occurrence)))).toEqual([]);
+    // A tree parsed only part of the way leaves the moved reading in place.
+    expect(index.between(0, text.length, parse(text.slice(0, 1000)))).toEqual(moved);
+    expect(index.between(0, text.length, parse(text))).toEqual(exact);
+    expect(index.waitsForTree()).toBe(false);
   });
 });

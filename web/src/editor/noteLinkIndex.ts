@@ -1,8 +1,13 @@
 // The links, images and addresses of a note, read stretch by stretch (linkSections.ts) and only
 // when asked for: an edit reads again only the stretches it touched, and opening a long note
-// reads only what is shown. The result equals `scanLinks` of the whole text.
-import { StateField, type Text } from "@codemirror/state";
+// reads only what is shown. The result equals `scanLinks` of the whole text, but for a long
+// stretch just edited: that one is read from the editor's syntax tree once the library has parsed
+// past it, and until then keeps its earlier reading, moved with the text, without the
+// occurrences the edit touched.
+import { StateField, type ChangeDesc, type EditorState, type Text } from "@codemirror/state";
+import { syntaxTree as syntaxTreeOf } from "@codemirror/language";
 import {
+  readLinksInTree,
   readLinksKnowing,
   readLinksPlainly,
   type LinkOccurrence,
@@ -11,11 +16,21 @@ import {
 } from "../documents/linkScanner";
 import { sectionAt, sectionStarts, updateSections, type SectionStarts } from "./linkSections";
 
+type Tree = ReturnType<typeof syntaxTreeOf>;
+
 interface SectionReading {
   plain: PlainLinkReading;
   /** The reading that knows the note's labels, for a stretch that took brackets for references. */
   known?: { labels: string; found: LinkOccurrence[] };
+  /** An earlier text's reading moved with the edit, kept until the tree covers the stretch. */
+  moved?: true;
 }
+
+/**
+ * Stretches this long are read from the editor's tree: reading them again with the scanner's own
+ * parser on every key would parse a long paragraph twice per key, once here and once by the library.
+ */
+export const treeReadLength = 100_000;
 
 function shifted(occurrence: LinkOccurrence, by: number): LinkOccurrence {
   const move = <T extends TextRange>(range: T): T => ({ ...range, from: range.from + by, to: range.to + by });
@@ -51,7 +66,23 @@ export class LinkIndex {
     const readings = this.readings.slice(0, keptBefore);
     readings.length = sections.starts.length;
     for (let i = keptOldFrom, j = keptNewFrom; i < this.readings.length; i++, j++) readings[j] = this.readings[i];
-    return new LinkIndex(doc, sections, readings);
+    const next = new LinkIndex(doc, sections, readings);
+    // One long stretch edited in itself keeps its reading, moved, until the tree catches up.
+    const earlier = this.readings[keptBefore];
+    if (earlier && keptOldFrom === keptBefore + 1 && keptNewFrom === keptBefore + 1 && next.isLong(keptBefore)) {
+      readings[keptBefore] = movedReading(earlier, changes, this.sections.starts[keptBefore]!, sections.starts[keptBefore]!);
+    }
+    return next;
+  }
+
+  /** Whether a stretch keeps a moved reading: its occurrences change once the tree covers it. */
+  waitsForTree(): boolean {
+    return this.readings.some((reading) => reading?.moved);
+  }
+
+  private isLong(index: number): boolean {
+    const { from, to } = this.bounds(index);
+    return to - from >= treeReadLength;
   }
 
   private bounds(index: number): { from: number; to: number } {
@@ -59,13 +90,17 @@ export class LinkIndex {
     return { from: starts[index]!, to: index + 1 < starts.length ? starts[index + 1]! - 1 : this.doc.length };
   }
 
-  private reading(index: number): SectionReading {
-    let reading = this.readings[index];
-    if (!reading) {
-      const { from, to } = this.bounds(index);
-      reading = { plain: readLinksPlainly(this.doc.sliceString(from, to)) };
-      this.readings[index] = reading;
-    }
+  private reading(index: number, tree?: Tree): SectionReading {
+    const earlier = this.readings[index];
+    if (earlier && !earlier.moved) return earlier;
+    const { from, to } = this.bounds(index);
+    // The tree has read the stretch whole once it was parsed past its end.
+    const treeRead = tree !== undefined && this.isLong(index) && (tree.length > to || tree.length === this.doc.length);
+    if (earlier && !treeRead) return earlier;
+    const text = this.doc.sliceString(from, to);
+    const plain = (treeRead ? readLinksInTree(tree, text, from) : null) ?? readLinksPlainly(text);
+    const reading: SectionReading = { plain };
+    this.readings[index] = reading;
     return reading;
   }
 
@@ -81,30 +116,58 @@ export class LinkIndex {
     return this.labelSet;
   }
 
-  private found(index: number): LinkOccurrence[] {
-    const reading = this.reading(index);
+  private found(index: number, tree?: Tree): LinkOccurrence[] {
+    const reading = this.reading(index, tree);
     if (!reading.plain.sawReference) return reading.plain.found;
     const { key, labels } = this.labels();
-    if (reading.known?.labels !== key) {
+    if (reading.known?.labels !== key && !(reading.moved && reading.known)) {
       const { from, to } = this.bounds(index);
       reading.known = { labels: key, found: readLinksKnowing(this.doc.sliceString(from, to), labels) };
     }
     return reading.known.found;
   }
 
-  /** The occurrences whose range touches `from`…`to`, in text order. */
-  between(from: number, to: number): LinkOccurrence[] {
+  /**
+   * The occurrences whose range touches `from`…`to`, in text order; `tree`, the editor's syntax
+   * tree of this text as far as parsed, serves for long stretches.
+   */
+  between(from: number, to: number, tree?: Tree): LinkOccurrence[] {
     const out: LinkOccurrence[] = [];
     const last = sectionAt(this.sections, to);
     for (let index = sectionAt(this.sections, from); index <= last; index++) {
       const start = this.sections.starts[index]!;
-      for (const occurrence of this.found(index)) {
+      for (const occurrence of this.found(index, tree)) {
         const range = occurrenceRange(occurrence);
         if (range.to + start >= from && range.from + start <= to) out.push(shifted(occurrence, start));
       }
     }
     return out;
   }
+}
+
+// Occurrences with offsets from the stretch's start, moved with the edit; those whose range it
+// touched are left out.
+function movedOccurrences(found: readonly LinkOccurrence[], changes: ChangeDesc, oldStart: number, newStart: number): LinkOccurrence[] {
+  const kept: LinkOccurrence[] = [];
+  for (const occurrence of found) {
+    const range = occurrenceRange(occurrence);
+    if (changes.touchesRange(range.from + oldStart, range.to + oldStart)) continue;
+    kept.push(shifted(occurrence, changes.mapPos(range.from + oldStart) - newStart - range.from));
+  }
+  return kept;
+}
+
+function movedReading(reading: SectionReading, changes: ChangeDesc, oldStart: number, newStart: number): SectionReading {
+  const plain = { ...reading.plain, found: movedOccurrences(reading.plain.found, changes, oldStart, newStart) };
+  const moved: SectionReading = { plain, moved: true };
+  if (reading.known) moved.known = { labels: reading.known.labels, found: movedOccurrences(reading.known.found, changes, oldStart, newStart) };
+  return moved;
+}
+
+/** Whether the links may read otherwise after `update`: a new text, or a longer tree that a moved reading waits for. */
+export function linksMayHaveChanged(update: { docChanged: boolean; startState: EditorState; state: EditorState }): boolean {
+  if (update.docChanged) return true;
+  return syntaxTreeOf(update.startState) !== syntaxTreeOf(update.state) && update.state.field(noteLinkIndex).waitsForTree();
 }
 
 /** The link index of the current text. */
