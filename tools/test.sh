@@ -29,6 +29,17 @@ trap stop_standin EXIT
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
 
+# The secret storage's keyring test against a real Secret Service: gnome-keyring in a private
+# D-Bus session, with a login keyring made and unlocked for it in a throw-away home. The test
+# fails there, instead of skipping, when no service answers.
+echo "== secret storage against gnome-keyring"
+keyring_home=$(mktemp -d)
+HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" XDG_RUNTIME_DIR="$keyring_home" \
+  TESSARO_REQUIRE_SECRET_SERVICE=1 dbus-run-session -- sh -c \
+  'printf prueba | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
+   ctest --test-dir build --output-on-failure --timeout 120 -R "^SecretKeyring\."'
+rm -rf "$keyring_home"
+
 # The same tests twice more, with the project's own code instrumented: AddressSanitizer with
 # UndefinedBehaviorSanitizer, then ThreadSanitizer (the two cannot share a build). Only the
 # test binary is built; whisper.cpp's objects come from the compiler cache of the build above.

@@ -15,6 +15,7 @@
 #include "shell/services/dialog_service.h"
 #include "shell/services/fs_shell_service.h"
 #include "shell/services/opener_service.h"
+#include "shell/services/secrets_service.h"
 #include "shell/updater/updater_service.h"
 #include "src/ai/login.h"
 #include "src/app/command_table.h"
@@ -105,6 +106,7 @@ int run(std::vector<std::string> arguments) {
       .plugin(shell::updater::make_updater_service())
       .plugin(shell::make_process_service())
       .plugin(shell::make_opener_service())
+      .plugin(shell::make_secrets_service())
       .manage(std::make_shared<Ventanas>())
       .manage(std::make_shared<GrantedNotesFolders>())
       .manage(std::make_shared<LoginSlot>())

@@ -65,7 +65,8 @@ std::vector<std::string> shared_commands() {
 
 const std::vector<std::string> kMainOnly = {"plugin:opener|open_path", "plugin:process|restart",
                                             "plugin:updater|check", "plugin:updater|download",
-                                            "plugin:updater|install", "plugin:updater|download_and_install"};
+                                            "plugin:updater|install", "plugin:updater|download_and_install",
+                                            "plugin:secrets|get", "plugin:secrets|set", "plugin:secrets|remove"};
 
 TEST(PermissionTable, GrantsExactlyTheListedCommands) {
   // The counts together with every listed command being present mean nothing else is granted.
@@ -79,7 +80,7 @@ TEST(PermissionTable, GrantsExactlyTheListedCommands) {
     EXPECT_TRUE(table().lookup("main", key)) << key;
     EXPECT_FALSE(table().lookup("carpeta-1", key)) << key;
   }
-  EXPECT_EQ(table().command_count(config::WindowGroup::Main), 118u);
+  EXPECT_EQ(table().command_count(config::WindowGroup::Main), 121u);
   EXPECT_EQ(table().command_count(config::WindowGroup::Folder), 112u);
 }
 

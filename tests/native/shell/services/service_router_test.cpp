@@ -38,7 +38,7 @@ class ServiceRouterTest : public ::testing::Test {
     ASSERT_TRUE(built) << built.error().message;
     config_ = std::make_unique<config::AppConfig>(std::move(*built));
     router_ = std::make_unique<shell::ServiceRouter>(config_->permissions);
-    for (const char* name : {"fs", "opener", "process", "window"}) {
+    for (const char* name : {"fs", "opener", "process", "secrets", "window"}) {
       auto service = std::make_unique<RecordingService>(name);
       services_[name] = service.get();
       ASSERT_TRUE(router_->add(std::move(service)));
@@ -76,6 +76,7 @@ TEST_F(ServiceRouterTest, RefusedCallsNeverReachTheService) {
       {"otra", "plugin:fs|read_text_file"},         // neither main nor a folder window
       {"Main", "plugin:fs|read_text_file"},         // labels compare exactly
       {"carpeta-1", "plugin:process|restart"},      // main window only
+      {"carpeta-1", "plugin:secrets|get"},
       {"carpeta-1", "plugin:opener|open_path"},
       {"main", "plugin:window|close"},              // granted to no window
       {"main", "plugin:window|set_focus"},
