@@ -20,7 +20,6 @@ const account: AccountSession = {
   role: "teacher",
   photo: null,
   authId: "a-1",
-  accessToken: "token",
 };
 
 let view: RenderedView | null;

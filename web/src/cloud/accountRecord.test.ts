@@ -11,7 +11,7 @@ const row: ProfileRow = {
   rq_institutions: { name: "Escuela 12" },
 };
 
-const record: AccountSession = accountFromProfile(row, "token", "a-1");
+const record: AccountSession = accountFromProfile(row, "a-1");
 
 describe("accountFromProfile", () => {
   it.each<[string, Partial<ProfileRow>, Partial<AccountSession>]>([
@@ -24,10 +24,9 @@ describe("accountFromProfile", () => {
     ["a joined institution given as a list", { rq_institutions: [{ name: "Liceo" }] }, { institutionName: "Liceo" }],
     ["a joined institution without a name", { rq_institutions: { name: null } }, { institutionName: "" }],
   ])("reads %s", (_case, changes, expected) => {
-    expect(accountFromProfile({ ...row, ...changes }, "token", "a-1")).toMatchObject({
+    expect(accountFromProfile({ ...row, ...changes }, "a-1")).toMatchObject({
       teacherId: "t-1",
       authId: "a-1",
-      accessToken: "token",
       ...expected,
     });
   });
@@ -36,12 +35,17 @@ describe("accountFromProfile", () => {
 describe("the stored record", () => {
   beforeEach(() => localStorage.clear());
 
-  it("is stored without its access token and read back with an empty one", () => {
+  it("is stored as its JSON text and read back as it was", () => {
     storeSession(record);
-    expect(localStorage.getItem(storedSessionKey)).not.toContain("token");
-    expect(loadStoredSession()).toEqual({ ...record, accessToken: "" });
+    expect(JSON.parse(localStorage.getItem(storedSessionKey)!)).toStrictEqual(record);
+    expect(loadStoredSession()).toStrictEqual(record);
     storeSession(null);
     expect(localStorage.getItem(storedSessionKey)).toBeNull();
+  });
+
+  it("drops the access token that a record of an earlier version still carries", () => {
+    localStorage.setItem(storedSessionKey, JSON.stringify({ ...record, accessToken: "eyJ.viejo.token" }));
+    expect(loadStoredSession()).toStrictEqual(record);
   });
 
   it.each(["no es JSON", "{", "null", "5", "[1]"])("reads %j as no record", (text) => {

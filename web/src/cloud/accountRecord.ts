@@ -28,7 +28,7 @@ function institutionName(joined: JoinedInstitution): string {
 }
 
 /** The record of a login from its profile row. */
-export function accountFromProfile(row: ProfileRow, accessToken: string, authId: string): AccountSession {
+export function accountFromProfile(row: ProfileRow, authId: string): AccountSession {
   return {
     teacherId: row.id,
     institutionId: text(row.institution_id),
@@ -38,7 +38,6 @@ export function accountFromProfile(row: ProfileRow, accessToken: string, authId:
     role: row.role ? row.role : "operational",
     photo: row.photo ? row.photo : null,
     authId,
-    accessToken,
   };
 }
 
@@ -54,20 +53,22 @@ export function loadStoredSession(): AccountSession | null {
   try {
     const parsed: unknown = JSON.parse(stored);
     if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) return null;
-    return { ...(parsed as AccountSession), accessToken: "" };
+    // A record written by an earlier version may still carry its login's access token: the
+    // account never takes it on (the next restore stores the record without it).
+    const { accessToken: _old, ...record } = parsed as AccountSession & { accessToken?: unknown };
+    return record;
   } catch {
     return null;
   }
 }
 
-/** Stores the record without its access token, or removes it for null; storage failures are ignored. */
+/** Stores the record, or removes it for null; storage failures are ignored. */
 export function storeSession(session: AccountSession | null): void {
   try {
     if (session === null) {
       window.localStorage.removeItem(storedSessionKey);
     } else {
-      const { accessToken: _token, ...kept } = session;
-      window.localStorage.setItem(storedSessionKey, JSON.stringify(kept));
+      window.localStorage.setItem(storedSessionKey, JSON.stringify(session));
     }
   } catch {
     // A record that cannot be written is not kept; the next start signs in again.

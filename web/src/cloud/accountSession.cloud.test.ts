@@ -73,12 +73,10 @@ describe("signIn", () => {
         role: "coordinator",
         photo: "https://fotos.example/ana.png",
         authId: ana.authId,
-        accessToken: login?.access_token,
       },
     });
-    const { accessToken: _token, ...stored } = result.session!;
-    expect(JSON.parse(localStorage.getItem(storedSessionKey)!)).toStrictEqual(stored);
-    expect(loadStoredSession()).toEqual({ ...stored, accessToken: "" });
+    expect(JSON.parse(localStorage.getItem(storedSessionKey)!)).toStrictEqual(result.session);
+    expect(loadStoredSession()).toStrictEqual(result.session);
     for (const text of localStorageTexts()) {
       expect(text).not.toContain(login!.access_token);
       expect(text).not.toContain(login!.refresh_token);
@@ -155,13 +153,13 @@ describe("signIn", () => {
 describe("the profile query", () => {
   it("is tried four times, 500, 1,000 and 2,000 ms apart, while it answers errors", async () => {
     const ana = await teacher();
-    const { session } = await signIn(ana.email, ana.password);
+    await signIn(ana.email, ana.password);
     await standin.clearRequests();
     await standin.fault({ path: "/rest/v1/rq_users", status: 500, body: { message: "la base no responde" } });
     const storedBefore = localStorage.getItem(storedSessionKey);
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
 
-    const built = buildAccountSession(session!.accessToken, ana.authId);
+    const built = buildAccountSession(ana.authId);
     for (const [attempt, delay] of [[1, 500], [2, 1000], [3, 2000]] as const) {
       await until(async () => (await profileQueries()) === attempt && vi.getTimerCount() > 0, `query ${attempt}`);
       await vi.advanceTimersByTimeAsync(delay - 1);
@@ -196,13 +194,16 @@ describe("restoreSession", () => {
     const signedIn = (await signIn(ana.email, ana.password)).session!;
     await standin.setAccessTokenSeconds(3600);
     await standin.clearRequests();
+    const tokenBefore = (await pageSecretStorage().get(authStorageKey))!;
     const restored = await restoreSession();
     expect((await standin.requests()).map((request) => `${request.method} ${request.path}`)).toEqual([
       "POST /auth/v1/token?grant_type=refresh_token",
       expect.stringMatching(/^GET \/rest\/v1\/rq_users\?/),
     ]);
-    expect(restored).toEqual({ ...signedIn, accessToken: (await currentLogin())?.access_token });
-    expect(restored?.accessToken).not.toBe(signedIn.accessToken);
+    expect(restored).toStrictEqual(signedIn);
+    // The refreshed login is the one the client keeps.
+    expect(await pageSecretStorage().get(authStorageKey)).not.toBe(tokenBefore);
+    expect(await pageSecretStorage().get(authStorageKey)).toContain((await currentLogin())!.access_token);
   });
 
   it("removes the stored record when the client holds no login", async () => {
@@ -215,7 +216,6 @@ describe("restoreSession", () => {
       role: "operational",
       photo: null,
       authId: "a",
-      accessToken: "",
     };
     storeSession(record);
     expect(await restoreSession()).toBeNull();

@@ -29,14 +29,15 @@ const messageOf = (error: unknown): string | undefined =>
 
 /**
  * The record of a login from its profile, stored as it is built; null when the profile cannot
- * be found or loaded (nothing is stored or removed then).
+ * be found or loaded (nothing is stored or removed then). The query runs as the client's current
+ * login; the record keeps no token of it.
  */
-export async function buildAccountSession(accessToken: string, authUserId: string): Promise<AccountSession | null> {
+export async function buildAccountSession(authUserId: string): Promise<AccountSession | null> {
   const client = await getCloudClient();
   const { data, error } = await loadProfile(client, authUserId);
   const row = error === null ? data?.[0] : undefined;
   if (!row) return null;
-  const session = accountFromProfile(row, accessToken, authUserId);
+  const session = accountFromProfile(row, authUserId);
   storeSession(session);
   return session;
 }
@@ -53,7 +54,7 @@ export async function signIn(email: string, password: string): Promise<SignInRes
     }
     const { data, error } = await client.auth.signInWithPassword({ email, password });
     if (error || !data.session) return { ok: false, message: explainAuthError(error?.message) };
-    const session = await buildAccountSession(data.session.access_token, data.session.user.id);
+    const session = await buildAccountSession(data.session.user.id);
     if (session === null) return { ok: false, message: noProfileText };
     return { ok: true, message: "Sesión iniciada", session };
   } catch (error) {
@@ -73,7 +74,7 @@ export async function restoreSession(): Promise<AccountSession | null> {
     const client = await getCloudClient();
     const { data, error } = await client.auth.getSession();
     const login = data.session;
-    if (login) return await buildAccountSession(login.access_token, login.user.id);
+    if (login) return await buildAccountSession(login.user.id);
     // A refresh that could not reach the cloud says nothing about the login: keep the record.
     if (error?.name === retryableAuthError) return null;
     storeSession(null);

@@ -1,7 +1,7 @@
 // Where the cloud client keeps its login (access and refresh tokens): never the web view's local
 // storage, where any script of the page and anyone with the profile folder could read it in the
-// clear. The page holds one `SecretStorage`; the desktop shell hands it one backed by the
-// system's secret service, and until then (or outside the shell) the login lives in memory only.
+// clear. The page holds one `SecretStorage`: in the desktop shell the shell's secret storage,
+// elsewhere (a plain browser, the tests) one in memory.
 
 /** A store of secret texts by key. Every operation may be slow (it can cross to the shell). */
 export interface SecretStorage {

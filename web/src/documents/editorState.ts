@@ -24,13 +24,11 @@ export interface AccountSession {
   role: string;
   /** `photo` of the row; null when empty. */
   photo: string | null;
-  /** The cloud login's user id (the `sub` of its tokens): which login the record belongs to. */
-  authId: string;
   /**
-   * The login's access token when the record was built, in memory only: it is never stored, and
-   * a record read from storage has "". Code that calls the cloud reads the client's current login.
+   * The cloud login's user id (the `sub` of its tokens): which login the record belongs to. The
+   * record carries no token: code that calls the cloud reads the client's current login.
    */
-  accessToken: string;
+  authId: string;
 }
 
 /** Options of `saveTab`. */

@@ -32,7 +32,6 @@ const account: AccountSession = {
   role: "teacher",
   photo: null,
   authId: "a-1",
-  accessToken: "token",
 };
 
 interface Frame {

@@ -22,7 +22,6 @@ const session: AccountSession = {
   role: "teacher",
   photo: null,
   authId: "a-1",
-  accessToken: "token",
 };
 
 let store: EditorStoreApi;

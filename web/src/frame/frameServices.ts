@@ -11,6 +11,8 @@ import { editorStore, enqueueFileWork, mainWindowVaultPath, persistAndSaveAll, w
 import { afterPathChosen, pickNoteFile } from "../documents/noteFiles";
 import { registerMainFolder } from "../documents/windowRegistry";
 import type { MentionRowReader } from "../editor/mentionCompletions";
+import { inDesktopShell } from "../shell/desktopShell";
+import { shellSecretStorage } from "../shell/secrets";
 import type { BoardAnswer } from "./frameActions";
 
 /** The documents and the cloud account of the frame. */
@@ -35,9 +37,10 @@ export interface FrameServices {
   mentionRows: MentionRowReader;
 }
 
-// Where the cloud client keeps its login; set before anything reaches the cloud. The desktop
-// shell's secret service takes the place of this one when it exists.
-setPageSecretStorage(memorySecretStorage());
+// Where the cloud client keeps its login; set before anything reaches the cloud (the frame's
+// restoreSession included). In the desktop shell that is the shell's secret storage, which
+// outlives the page; in a plain browser the login lasts as long as the page.
+setPageSecretStorage(inDesktopShell() ? shellSecretStorage() : memorySecretStorage());
 
 // The window's documents start with the account kept from the last run; the frame's mount
 // replaces it with the one that restoreSession finds.

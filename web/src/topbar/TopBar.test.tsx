@@ -214,7 +214,6 @@ describe("the account", () => {
     role: "teacher",
     photo: null,
     authId: "a-1",
-    accessToken: "token",
   };
 
   function signIn(changes: Partial<AccountSession> = {}): void {

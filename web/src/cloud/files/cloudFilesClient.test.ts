@@ -43,7 +43,7 @@ function setUp({ folders, files, answers, pageSize, maxFileBytes }: SetUp = {}) 
   const http = fakeFetch();
   http.answers.set("GET /workspace/archivos/carpetas/raiz-de-notas", rootLookupAnswer);
   for (const [key, answer] of Object.entries(answers ?? {})) http.answers.set(key, answer);
-  const account: FilesAccount = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, accessToken: recordedToken };
+  const account: FilesAccount = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, authId: recordedAccount.authId };
   const world = { session: account as FilesAccount | null, online: true, ignored: [] as string[] };
   const client = createCloudFilesClient(account, { ...defaultCloudFilesConfig, baseUrl: `${base}/v1/` }, {
     getCorvelaSession: () => world.session,
@@ -381,7 +381,9 @@ describe("the account", () => {
     const { client, world, http } = setUp();
     world.session = null;
     await expect(client.list(signal)).rejects.toThrow(failsWith("session"));
-    world.session = { teacherId: "otro", institutionId: recordedAccount.institutionId, accessToken: recordedToken };
+    world.session = { teacherId: "otro", institutionId: recordedAccount.institutionId, authId: recordedAccount.authId };
+    await expect(client.upload("a.md", text("x"), 1, signal)).rejects.toThrow(failsWith("session"));
+    world.session = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, authId: "otra-persona" };
     await expect(client.upload("a.md", text("x"), 1, signal)).rejects.toThrow(failsWith("session"));
     expect(http.sent).toEqual([]);
   });

@@ -1,6 +1,6 @@
 // Every request of the files client is made for one account: its identity is fixed when the
 // client is made, checked before and after every awaited step, and the access token of each
-// request is read afresh from the database client, never taken from the stored account.
+// request is read afresh from the database client (the account record carries none).
 import type { CloudFilesConfig } from "./cloudFilesConfig";
 import type { CloudDatabaseClient } from "./cloudTables";
 import { jwtSubject } from "./cloudValues";
@@ -10,7 +10,8 @@ import { contractError, CorvelaFilesError } from "./corvelaFilesError";
 export interface FilesAccount {
   teacherId: string;
   institutionId: string | null;
-  accessToken: string;
+  /** The cloud login's user id: which login the account belongs to. */
+  authId: string;
 }
 
 /** The ports through which the client reaches the signed-in account. */
@@ -38,7 +39,7 @@ export interface Access {
 
 /** The identity of a client made for an account. */
 export function identityOf(account: FilesAccount): FilesIdentity {
-  return { teacherId: account.teacherId ?? "", institutionId: account.institutionId ?? "", authId: jwtSubject(account.accessToken) };
+  return { teacherId: account.teacherId ?? "", institutionId: account.institutionId ?? "", authId: account.authId ?? "" };
 }
 
 /** The checks and the request sender of one client. */
@@ -63,7 +64,7 @@ export class FilesAccess {
     const { authId, teacherId, institutionId } = this.identity;
     if (!authId || !teacherId || !institutionId) throw new CorvelaFilesError("session");
     const current = this.ports.getCorvelaSession();
-    if (!current || current.teacherId !== teacherId || current.institutionId !== institutionId || jwtSubject(current.accessToken) !== authId) {
+    if (!current || current.teacherId !== teacherId || current.institutionId !== institutionId || current.authId !== authId) {
       throw new CorvelaFilesError("session");
     }
     if (!this.ports.isOnline()) throw new CorvelaFilesError("offline");

@@ -20,7 +20,6 @@ const session = (teacherId: string, email = `${teacherId}@escuela.edu`): Account
   role: "teacher",
   photo: null,
   authId: `auth-${teacherId}`,
-  accessToken: "token",
 });
 
 interface StoreState {
