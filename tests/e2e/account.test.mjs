@@ -2,8 +2,12 @@
 // names (tests/cloud, started by tools/test.sh; TESSARO_CLOUD_STANDIN names its state file): the
 // sign-in dialog refuses a wrong password and takes the right one, the top bar shows the
 // account, "@" offers the colleagues of its institution, the quick menu sends the note to the
-// board (one row, readable by nobody of another institution), and the account menu signs out.
+// board (one row, readable by nobody of another institution), the login lives in the shell's
+// secret storage and in no file of the web view, a restart restores the account, a start with
+// the cloud out of reach shows the stored one and keeps the login, and the account menu signs out.
 import assert from 'node:assert/strict';
+import { readdir, readFile, stat } from 'node:fs/promises';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { connectStandin } from '../cloud/client.mjs';
@@ -11,6 +15,35 @@ import { consoleProblems, eventually, skipFolderQuestion, startProgram } from '.
 
 const email = 'ana@escuela.edu';
 const password = 'clave de prueba';
+const identifier = 'com.zelmora.corvelaEditor';
+
+// Without a Secret Service on the test's session (none is started for it) the shell keeps the
+// login in this file of the program's data folder.
+const secretsFile = (home) => join(home, '.local', 'share', identifier, 'secrets.json');
+// The web view's data and cache folders.
+const webViewFolders = (home) => [join(home, '.local', 'share', identifier, 'webview'), join(home, '.cache', identifier)];
+
+/** The login the shell keeps for the cloud client, or null. */
+async function keptLogin(home) {
+  let text;
+  try { text = await readFile(secretsFile(home), 'utf8'); } catch { return null; }
+  const kept = JSON.parse(text).rq_auth_session;
+  return kept === undefined ? null : JSON.parse(kept);
+}
+
+/** Every file below `folder`, with its bytes. */
+async function filesBelow(folder) {
+  const found = [];
+  for (const entry of await readdir(folder, { withFileTypes: true, recursive: true })) {
+    if (!entry.isFile()) continue;
+    const path = join(entry.parentPath ?? entry.path, entry.name);
+    found.push({ path, bytes: await readFile(path) });
+  }
+  return found;
+}
+
+// Local storage may be written as UTF-16: a text is looked for in both encodings.
+const holds = (bytes, text) => bytes.includes(Buffer.from(text, 'utf8')) || bytes.includes(Buffer.from(text, 'utf16le'));
 
 /** Signs in over the cloud's own API, as another device would; answers the access token. */
 async function restToken(standin, login) {
@@ -50,12 +83,31 @@ describe('the cloud account', () => {
       'the frame with its editor', 15000);
     await skipFolderQuestion(program.driver);
   });
+  // What the programs stopped so far printed that the page reported as a problem.
+  const problems = [];
   after(async () => {
     const output = await program?.output();
     await program?.stop();
+    await standin?.up();
     await standin?.reset();
-    if (output !== undefined) assert.deepEqual(consoleProblems(output), []);
+    if (output !== undefined) problems.push(...consoleProblems(output));
+    assert.deepEqual(problems, []);
   });
+
+  /** Stops the program; `expectProblems` when its page was meant to meet a cloud out of reach. */
+  async function stopProgram({ expectProblems = false } = {}) {
+    const output = await program.output();
+    await program.stop();
+    if (!expectProblems) problems.push(...consoleProblems(output));
+  }
+
+  /** Starts the program again with the same home, and waits for its frame. */
+  async function restartProgram() {
+    program = await startProgram({ home: program.home });
+    await eventually(() => script('return document.querySelector(".app .cm-content") !== null'), 'the frame with its editor', 15000);
+    const later = await script('return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Ahora no") ?? null');
+    if (later) await later.click();
+  }
 
   const script = (code, ...args) => program.driver.executeScript(code, ...args);
   const field = (selector) => program.driver.findElement({ css: `.login-modal ${selector}` });
@@ -114,6 +166,45 @@ describe('the cloud account', () => {
     assert.deepEqual(await restRows(standin, await restToken(standin, stranger), 'assistant_notes'), []);
   });
 
+  test('the login is kept by the shell, in no file of the web view, and a restart restores the account', async () => {
+    const login = await keptLogin(program.home);
+    assert.ok(login?.access_token && login?.refresh_token, 'the shell keeps the login');
+    assert.equal((await stat(secretsFile(program.home))).mode & 0o777, 0o600);
+    await stopProgram();
+
+    // The program has ended, so the web view has written out all it keeps.
+    const files = (await Promise.all(webViewFolders(program.home).map(filesBelow))).flat();
+    assert.ok(files.some((file) => holds(file.bytes, ana.teacherId)), "the stored account is among the web view's files");
+    for (const file of files) {
+      assert.ok(!holds(file.bytes, login.access_token), `the access token in ${file.path}`);
+      assert.ok(!holds(file.bytes, login.refresh_token), `the refresh token in ${file.path}`);
+    }
+
+    await standin.clearRequests();
+    await restartProgram();
+    // The profile is asked for only with a login in hand: the one read back from the shell.
+    await eventually(async () => (await standin.requests()).some((r) => r.method === 'GET' && r.path.startsWith('/rest/v1/rq_users')),
+      "the restored login's profile query");
+    assert.equal(await eventually(() => textOf('.topbar-user-name'), 'the account in the top bar'), 'Ana Pérez');
+  });
+
+  test('a start with the cloud out of reach shows the stored account and keeps the login', async () => {
+    const login = await keptLogin(program.home);
+    await stopProgram();
+    await standin.down();
+    await restartProgram();
+    // The stored account is there from the first frame; the restore then cannot reach the cloud.
+    assert.equal(await textOf('.topbar-user-name'), 'Ana Pérez');
+    await eventually(() => script('return document.querySelector(".topbar-login") !== null'), 'the restore to give up', 20000);
+    assert.notEqual(await script('return localStorage.getItem("corvela_editor_session")'), null, 'the stored account stays');
+    assert.deepEqual(await keptLogin(program.home), login, 'the login stays');
+    await stopProgram({ expectProblems: true });
+
+    await standin.up();
+    await restartProgram();
+    assert.equal(await eventually(() => textOf('.topbar-user-name'), 'the account in the top bar'), 'Ana Pérez');
+  });
+
   test('the account menu signs out', async () => {
     await standin.clearRequests();
     await (await program.driver.findElement({ css: '.topbar-user' })).click();
@@ -125,5 +216,6 @@ describe('the cloud account', () => {
     assert.equal(await script('return localStorage.getItem("corvela_editor_session")'), null);
     await eventually(async () => (await standin.requests()).some((r) => r.method === 'POST' && r.path.startsWith('/auth/v1/logout')),
       'the sign-out reaching the cloud');
+    await eventually(async () => (await keptLogin(program.home)) === null, 'the login gone from the secret storage');
   });
 });
