@@ -74,7 +74,7 @@ Status sync_folder(const std::string& folder) {
 Status write_secrets(const std::string& path, const Secrets& secrets) {
   std::string folder = parent_of(path);
   if (secrets.empty()) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error("removing the secrets file", errno);
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? Status{} : os_error("removing the secrets file", errno);
     return sync_folder(folder);
   }
   if (auto made = make_folders(folder); !made) return made;

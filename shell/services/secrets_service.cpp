@@ -1,6 +1,8 @@
 #include "shell/services/secrets_service.h"
 
 #include <cstdio>
+#include <deque>
+#include <optional>
 #include <mutex>
 
 #include "shell/core/app_handle.h"
@@ -13,24 +15,55 @@
 namespace shell {
 namespace {
 
-// The store, opened on first use by whichever call comes first.
-class StoreSlot {
+// The store, opened by the first call, and the calls run one at a time in the order they
+// arrived: the page may send a write and a removal of one key without waiting in between, and
+// they must not overtake each other on the runtime's threads.
+class SecretCalls : public std::enable_shared_from_this<SecretCalls> {
  public:
-  explicit StoreSlot(SecretStoreOpener open) : open_(std::move(open)) {}
+  SecretCalls(SecretStoreOpener open, std::string identifier)
+      : open_(std::move(open)), identifier_(std::move(identifier)) {}
 
-  Result<SecretStore*> get(const std::string& identifier) {
-    std::call_once(once_, [&] {
-      opened_ = open_(identifier);
-      if (opened_) std::fprintf(stderr, "secrets: kept in %s\n", (*opened_)->describe().c_str());
-    });
-    if (!opened_) return std::unexpected(opened_.error());
-    return opened_->get();
+  void post(TaskRuntime& runtime, std::function<void(Result<SecretStore*>)> job) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
+    if (running_) return;
+    running_ = true;
+    runtime.spawn([self = shared_from_this()] { self->drain(); });
   }
 
  private:
+  void drain() {
+    for (;;) {
+      std::function<void(Result<SecretStore*>)> job;
+      {
+        std::lock_guard lock(mutex_);
+        if (jobs_.empty()) {
+          running_ = false;
+          return;
+        }
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job(store());
+    }
+  }
+
+  // Only drain() calls this, and only one drain() runs at a time.
+  Result<SecretStore*> store() {
+    if (!opened_) {
+      opened_ = open_(identifier_);
+      if (*opened_) std::fprintf(stderr, "secrets: kept in %s\n", (**opened_)->describe().c_str());
+    }
+    if (!*opened_) return std::unexpected(opened_->error());
+    return opened_->value().get();
+  }
+
   SecretStoreOpener open_;
-  std::once_flag once_;
-  Result<std::unique_ptr<SecretStore>> opened_ = fail("not opened");
+  std::string identifier_;
+  std::optional<Result<std::unique_ptr<SecretStore>>> opened_;
+  std::mutex mutex_;
+  std::deque<std::function<void(Result<SecretStore*>)>> jobs_;
+  bool running_ = false;
 };
 
 Result<Json> run_secret_command(SecretStore& store, std::string_view command, const Json& args) {
@@ -54,11 +87,11 @@ Result<Json> run_secret_command(SecretStore& store, std::string_view command, co
 
 class SecretsService final : public ShellService {
  public:
-  explicit SecretsService(SecretStoreOpener open) : slot_(std::make_shared<StoreSlot>(std::move(open))) {}
+  explicit SecretsService(SecretStoreOpener open) : open_(std::move(open)) {}
 
   std::string_view name() const override { return "secrets"; }
   Status init(const config::AppConfig& config) override {
-    identifier_ = config.identifier;
+    calls_ = std::make_shared<SecretCalls>(std::move(open_), config.identifier);
     return {};
   }
 
@@ -66,18 +99,18 @@ class SecretsService final : public ShellService {
     if (command != "get" && command != "set" && command != "remove") {
       return request.reply.send(CommandReply::error("Command " + request.name + " not found"));
     }
+    if (!calls_) return request.reply.send(CommandReply::error("the secret storage was not set up"));
     // The Secret Service answers over D-Bus and the file is on disk: neither on the main thread.
-    request.app->runtime().spawn(
-        [slot = slot_, identifier = identifier_, command = std::string(command), request = std::move(request)] {
-          auto store = slot->get(identifier);
-          if (!store) return answer(request.reply, std::unexpected(store.error()));
-          answer(request.reply, run_secret_command(**store, command, request.args));
-        });
+    TaskRuntime& runtime = request.app->runtime();
+    calls_->post(runtime, [command = std::string(command), request = std::move(request)](Result<SecretStore*> store) {
+      if (!store) return answer(request.reply, std::unexpected(store.error()));
+      answer(request.reply, run_secret_command(**store, command, request.args));
+    });
   }
 
  private:
-  std::shared_ptr<StoreSlot> slot_;
-  std::string identifier_;
+  SecretStoreOpener open_;
+  std::shared_ptr<SecretCalls> calls_;
 };
 
 }  // namespace

@@ -66,6 +66,26 @@ TEST_F(SecretsServiceTest, KeepsTheLoginsTwoKeysThroughOneStore) {
   EXPECT_EQ(identifier_, "ar.corvela.prueba");
 }
 
+TEST_F(SecretsServiceTest, CallsSentWithoutWaitingRunInTheOrderTheyCame) {
+  // Fifty writes and then a removal, none waiting for the one before, and again fifty writes.
+  std::vector<std::unique_ptr<testing_support::ReplyCapture>> captures;
+  auto send = [&](std::string_view command, Json args) {
+    captures.push_back(std::make_unique<testing_support::ReplyCapture>());
+    service_->call(command, {"plugin:secrets|" + std::string(command), std::move(args), "main", &app_,
+                             captures.back()->replier()},
+                   {});
+  };
+  for (int i = 1; i <= 50; ++i) send("set", {{"key", "rq_auth_session"}, {"value", std::to_string(i)}});
+  send("remove", {{"key", "rq_auth_session"}});
+  for (int i = 1; i <= 50; ++i) send("set", {{"key", "rq_auth_session-code-verifier"}, {"value", std::to_string(i)}});
+  for (auto& capture : captures) {
+    auto reply = capture->wait();
+    ASSERT_TRUE(reply && reply->ok);
+  }
+  EXPECT_EQ(call("get", {{"key", "rq_auth_session"}}).value, nullptr);
+  EXPECT_EQ(call("get", {{"key", "rq_auth_session-code-verifier"}}).value, "50");
+}
+
 TEST_F(SecretsServiceTest, RefusesEveryOtherKeyAndMalformedCalls) {
   struct Case {
     const char* command;
@@ -98,6 +118,7 @@ TEST(SecretsService, AStoreThatCannotBeOpenedFailsEveryCallWithItsReason) {
     ++opened;
     return shell::Result<std::unique_ptr<shell::SecretStore>>(shell::fail("no data folder"));
   });
+  ASSERT_TRUE(service->init(config::AppConfig{}));
   testing_support::FakeApp app;
   for (int round = 0; round < 2; ++round) {
     testing_support::ReplyCapture capture;
