@@ -152,7 +152,7 @@ describe("the panel's views", () => {
     if (action === "Entrar con mi cuenta de Corvela") expect(onLogin).toHaveBeenCalledTimes(1);
   });
 
-  it("shows the sign-in view on signing out and loads anew on signing in or a new access token", async () => {
+  it("shows the sign-in view on signing out and loads anew on signing in or a new record of the login", async () => {
     const { session, owner } = await signedIn();
     await seed(owner, "mía", "2024-01-01T10:00:00Z");
     mount(session);
@@ -165,7 +165,8 @@ describe("the panel's views", () => {
     act(() => store.getState().setSession(session));
     await loaded();
     expect(await rpcCalls("tessaro_yo")).toBe(1);
-    act(() => store.getState().setSession({ ...session, accessToken: "otro-token" }));
+    // A restore builds a new record of the same account.
+    act(() => store.getState().setSession({ ...session }));
     await until(async () => (await rpcCalls("tessaro_yo")) === 2, "a second load");
     await loaded();
     expect(itemTexts()).toEqual(["mía"]);

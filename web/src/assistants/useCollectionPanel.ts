@@ -120,10 +120,11 @@ export function useCollectionPanel(session: AccountSession | null, cloud: CloudA
     };
   }, []);
 
-  // A load for each account, each new access token and each "Volver a intentar".
+  // A load for each account, each new record of its login (a sign-in or a restore builds one:
+  // the record carries no token, so a new login shows as a new record) and each "Volver a intentar".
   const teacherId = session?.teacherId;
   const institutionId = session?.institutionId ?? "";
-  const accessToken = session?.accessToken;
+  const loginRecord = session;
   useEffect(() => {
     const started = ++generation.current;
     cancelReload();
@@ -145,7 +146,7 @@ export function useCollectionPanel(session: AccountSession | null, cloud: CloudA
         dispatch({ type: "loadFailed", text: collectionLoadErrorText(error) });
       }
     })();
-  }, [teacherId, institutionId, accessToken, retries, cloud]);
+  }, [teacherId, institutionId, loginRecord, retries, cloud]);
 
   const ownerId = state.identity?.userId;
   const ownerInstitution = state.identity?.institutionId;

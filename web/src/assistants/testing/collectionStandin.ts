@@ -59,7 +59,6 @@ export async function signedInTeacher(email = "ana@escuela.edu"): Promise<Signed
       role: "teacher",
       photo: null,
       authId: ids.authId,
-      accessToken: data.session.access_token,
     },
     owner: { userId: ids.teacherId, institutionId },
     authId: ids.authId,
