@@ -42,6 +42,21 @@ async function filesBelow(folder) {
   return found;
 }
 
+/** The web view processes (WebKit's web and network processes) of the program started in `state`. */
+async function webViewProcessesOf(state) {
+  const mark = Buffer.from(`TESSARO_E2E_STATE=${state}\0`);
+  const found = [];
+  for (const name of await readdir('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const command = await readFile(`/proc/${name}/cmdline`, 'utf8');
+      if (!/WebKit(Web|Network)Process/.test(command)) continue;
+      if ((await readFile(`/proc/${name}/environ`)).includes(mark)) found.push(Number(name));
+    } catch { /* gone meanwhile, or not ours to read */ }
+  }
+  return found;
+}
+
 // Local storage may be written as UTF-16: a text is looked for in both encodings.
 const holds = (bytes, text) => bytes.includes(Buffer.from(text, 'utf8')) || bytes.includes(Buffer.from(text, 'utf16le'));
 
@@ -171,6 +186,9 @@ describe('the cloud account', () => {
     assert.ok(login?.access_token && login?.refresh_token, 'the shell keeps the login');
     assert.equal((await stat(secretsFile(program.home))).mode & 0o777, 0o600);
     await stopProgram();
+    // The web view's own processes outlive the window for a moment while they write out and
+    // close their files.
+    await eventually(async () => (await webViewProcessesOf(program.state)).length === 0, "the web view's processes to end", 20000);
 
     // The program has ended, so the web view has written out all it keeps.
     const files = (await Promise.all(webViewFolders(program.home).map(filesBelow))).flat();
