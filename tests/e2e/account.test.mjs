@@ -80,6 +80,16 @@ async function restRows(standin, token, table) {
   return answer.json();
 }
 
+/** Renames the holder of `token` in its profile row, as another device of the same user would. */
+async function renameProfile(standin, token, name) {
+  const answer = await fetch(`${standin.state.url}/rest/v1/rq_users`, {
+    method: 'PATCH',
+    headers: { apikey: standin.state.clientKey, authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+    body: JSON.stringify({ name }),
+  });
+  assert.ok(answer.ok, `renaming the profile: ${answer.status}`);
+}
+
 describe('the cloud account', () => {
   let standin;
   let program;
@@ -198,12 +208,11 @@ describe('the cloud account', () => {
       assert.ok(!holds(file.bytes, login.refresh_token), `the refresh token in ${file.path}`);
     }
 
-    await standin.clearRequests();
+    // Renamed meanwhile elsewhere: the restore, which asks for the profile only with a login in
+    // hand (the one read back from the shell), brings the new name.
+    await renameProfile(standin, await restToken(standin, { email, password }), 'Ana Pérez Restaurada');
     await restartProgram();
-    // The profile is asked for only with a login in hand: the one read back from the shell.
-    await eventually(async () => (await standin.requests()).some((r) => r.method === 'GET' && r.path.startsWith('/rest/v1/rq_users')),
-      "the restored login's profile query");
-    assert.equal(await eventually(() => textOf('.topbar-user-name'), 'the account in the top bar'), 'Ana Pérez');
+    await eventually(async () => (await textOf('.topbar-user-name')) === 'Ana Pérez Restaurada', 'the restored account in the top bar');
   });
 
   test('a start with the cloud out of reach shows the stored account and keeps the login', async () => {
@@ -212,15 +221,16 @@ describe('the cloud account', () => {
     await standin.down();
     await restartProgram();
     // The stored account is there from the first frame; the restore then cannot reach the cloud.
-    assert.equal(await textOf('.topbar-user-name'), 'Ana Pérez');
+    assert.equal(await textOf('.topbar-user-name'), 'Ana Pérez Restaurada');
     await eventually(() => script('return document.querySelector(".topbar-login") !== null'), 'the restore to give up', 20000);
     assert.notEqual(await script('return localStorage.getItem("corvela_editor_session")'), null, 'the stored account stays');
     assert.deepEqual(await keptLogin(program.home), login, 'the login stays');
     await stopProgram({ expectProblems: true });
 
     await standin.up();
+    await renameProfile(standin, await restToken(standin, { email, password }), 'Ana Pérez');
     await restartProgram();
-    assert.equal(await eventually(() => textOf('.topbar-user-name'), 'the account in the top bar'), 'Ana Pérez');
+    await eventually(async () => (await textOf('.topbar-user-name')) === 'Ana Pérez', 'the account restored once the cloud is back');
   });
 
   test('the account menu signs out', async () => {
