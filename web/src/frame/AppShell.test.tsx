@@ -805,7 +805,7 @@ describe("outside the desktop shell", () => {
 });
 
 describe("the frame's cloud mirror", () => {
-  const session: AccountSession = { ...account, accessToken: "" };
+  const session: AccountSession = { ...account };
   const boundFolders = () => Object.keys(JSON.parse(localStorage.getItem("corvela-editor-mirror:bindings:v1") ?? '{"last":{}}').last);
 
   it.each([

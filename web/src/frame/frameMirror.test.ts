@@ -14,7 +14,6 @@ const ana: AccountSession = {
   role: "teacher",
   photo: null,
   authId: "a1",
-  accessToken: "",
 };
 
 let h: StoreHarness;
