@@ -1,29 +1,30 @@
 // The editor's Markdown: the library's language rebuilt on the documents layer's parser
 // extensions (GFM, sub- and superscript, emoji, no Setext headings), so that the editor and the
 // link scanner read a note alike. A "===" or "---" line under a paragraph is never a heading.
-import { commonmarkLanguage, markdown } from "@codemirror/lang-markdown";
-import { foldNodeProp, HighlightStyle } from "@codemirror/language";
+import { commonmarkLanguage } from "@codemirror/lang-markdown";
+import { foldNodeProp, HighlightStyle, Language } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
-import type { MarkdownConfig } from "@lezer/markdown";
+import type { MarkdownConfig, MarkdownParser } from "@lezer/markdown";
 import { noteMarkdownExtensions } from "../documents/markdownParser";
 
 const foldableTables: MarkdownConfig = {
   props: [foldNodeProp.add({ Table: (tree, state) => ({ from: state.doc.lineAt(tree.from).to, to: tree.to }) })],
 };
 
-// Only the language is taken from the support bundle: its heading-section fold service would
-// answer for headings that the outline model says do not fold, and the editor's completion
-// sources are its own.
-const support = markdown({
-  base: commonmarkLanguage,
-  extensions: [...noteMarkdownExtensions, foldableTables],
-  addKeymap: false,
-  completeHTMLTags: false,
-  pasteURLAsLink: false,
-});
+// The language is built here rather than through the library's support bundle: the bundle's
+// heading-section fold service would answer for headings that the outline model says do not
+// fold, the editor's completion sources are its own, and the bundle parses HTML inside a note
+// with the HTML grammar (which brings the CSS and JavaScript grammars along) although no note
+// style colours it. HTML in a note stays Markdown's own HTML nodes.
+const commonmarkParser = commonmarkLanguage.parser as MarkdownParser;
 
-/** The Markdown language of notes. */
-export const noteMarkdownLanguage = support.language;
+/** The Markdown language of notes: the library's language data on the note parser. */
+export const noteMarkdownLanguage = new Language(
+  commonmarkLanguage.data,
+  commonmarkParser.configure([...noteMarkdownExtensions, foldableTables]),
+  [],
+  "markdown",
+);
 
 /** The token colours of notes. */
 export const noteHighlightStyle = HighlightStyle.define([
