@@ -1,9 +1,9 @@
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
-import { AppearanceControls } from "./AppearanceControls";
+import { AppearanceControls, loadAppearancePanels } from "./AppearanceControls";
 import { appearanceStorageKey, loadAppearance } from "./appearanceSettings";
 import { builtInSkins } from "./builtInSkins";
 import { __test as cursorTest, cursorNoticeEnabled, cursorNoticeStorageKey } from "./cursorNotice";
@@ -11,6 +11,9 @@ import { __test as fontTest, fontStack } from "./editorFonts";
 import { darkPalette, lightPalette } from "./palettes";
 import { click, key, layOut, pointerEnter, pointerLeave, pointerMove, press } from "./testing/pointer";
 import { tonePalette } from "./tonePalette";
+
+// The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
+beforeAll(() => loadAppearancePanels());
 
 const nord = builtInSkins.find((skin) => skin.name === "Nord")!;
 let view: RenderedView | undefined;

@@ -4,18 +4,35 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { onPageEvent, pageEvent, type AppearancePanel } from "../events/pageEvents";
 import { HalfCircleIcon, PaletteIcon } from "./appearanceIcons";
-import { isAppearancePanel } from "./appearancePanel";
+import { isAppearancePanel, stylesOverlayClass } from "./appearancePanel";
 import { defaultAppearance, loadAppearance, saveAppearance, type AppearanceSettings } from "./appearanceSettings";
 import { cursorNoticeEnabled, setCursorNotice } from "./cursorNotice";
 import { availableFonts } from "./editorFonts";
-import { FontPopover } from "./FontPopover";
+// The stylesheets of views whose code loads later are the page's own, in their place in the cascade.
+import "./FontPopover.css";
 import { sendNativeAccent } from "./nativeAccent";
 import { applyAppearance } from "./pageVariables";
-import { StylesModal, stylesOverlayClass } from "./StylesModal";
-import { ThemePopover } from "./ThemePopover";
+import "./ColorRows.css";
+import "./SkinCards.css";
+import "./SkinNamingDialog.css";
+import "./SkinPreview.css";
+import "./TypeSettings.css";
+import "./StylesModal.css";
+import "./ThemePopover.css";
 import { clampTone, skinOfTone } from "./toneScale";
 import { tonePalette } from "./tonePalette";
+import { lazyView } from "../widgets/lazyView";
 import "./AppearanceControls.css";
+
+// The popovers and the colours dialog load their code the first time they open.
+const FontPopover = lazyView(() => import("./FontPopover").then((code) => code.FontPopover));
+const ThemePopover = lazyView(() => import("./ThemePopover").then((code) => code.ThemePopover));
+const StylesModal = lazyView(() => import("./StylesModal").then((code) => code.StylesModal));
+
+/** Loads the popovers' and the dialog's code ahead of their first opening. */
+export async function loadAppearancePanels(): Promise<void> {
+  await Promise.all([FontPopover.load(), ThemePopover.load(), StylesModal.load()]);
+}
 
 /** The three buttons of the appearance, with their popovers and the colours dialog. */
 export function AppearanceControls() {

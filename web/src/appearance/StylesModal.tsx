@@ -13,10 +13,8 @@ import { applySkin, chosenSkinAtOpen, deleteSkin, saveSkinAs } from "./skinRules
 import { deleteQuestion, namingExplanation, proposedSkinName, statusLine } from "./stylesModalTexts";
 import { TypeSettings } from "./TypeSettings";
 import { loadUserSkins } from "./userSkins";
+import { stylesOverlayClass } from "./appearancePanel";
 import "./StylesModal.css";
-
-/** The class of the dialog's overlay, which presses outside the appearance controls may land on. */
-export const stylesOverlayClass = "styles-overlay";
 
 export interface StylesModalProps {
   /** The settings in force when the dialog opens. */

@@ -1,11 +1,14 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { emitPageEvent, onPageEvent, pageEvent, type PageEventName } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { AiConnector } from "./AiConnector";
+import { AiConnector, loadAiConnectorPopover } from "./AiConnector";
 import type { LoginState, ProviderStatus } from "./aiCommands";
 import { AI_SETTINGS_KEY } from "./aiSettings";
+
+// The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
+beforeAll(() => loadAiConnectorPopover());
 
 declare global {
   var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;

@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import { signOutAccount, type SignInResult } from "../cloud/accountSession";
 import type { AccountSession } from "../documents/editorState";
 import { watchNoteOwnership } from "../documents/ownershipWatch";
@@ -16,6 +16,11 @@ import { inactiveClass } from "./frameFocus";
 import { FrameServicesContext, type FrameServices } from "./frameServices";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { closeRequestedEvent, focusChangedEvent, openFilesEvent } from "../shell/windowEvents";
+import { loadFrameViews } from "./frameViews";
+
+// The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
+// Loading the editor takes seconds on a busy machine.
+beforeAll(() => loadFrameViews(), 60_000);
 
 // The sign-in dialog's sign-in answers as each test says; the rest of the account is the cloud's own.
 const signIn = vi.hoisted(() => vi.fn<(email: string, password: string) => Promise<SignInResult>>());

@@ -13,16 +13,23 @@ import { TopBar } from "../topbar/TopBar";
 import { AppearanceControls } from "../appearance/AppearanceControls";
 import { cursorNoticeEnabled } from "../appearance/cursorNotice";
 import { isFolderWindow } from "../documents/windowRegistry";
-import { FindBar } from "../editor/FindBar";
-import { NoteEditor } from "../editor/NoteEditor";
+// The stylesheets of views whose code loads later are the page's own, in their place in the cascade.
+import "../editor/FindBar.css";
+import "../editor/linkEditorDialog.css";
+import "../editor/SlashModal.css";
+import "../editor/NoteEditor.css";
 import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
+import { FindBar, NoteEditor } from "./frameViews";
 import { mountFrame } from "./frameMount";
 import { useFrameOverlays } from "./frameOverlays";
 import { useSidebarLayout } from "./frameSidebar";
 import { FrameServicesContext } from "./frameServices";
 import { useToast } from "./frameToast";
 import "./AppShell.css";
+
+// The editor's code is the largest part of the page: it loads beside the frame's first drawing.
+void NoteEditor.load();
 
 /**
  * Keeps the editor out of reach while the collection panel covers it; a focus inside it is

@@ -1,7 +1,12 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { RootView } from "./RootView";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
+import { loadFrameViews } from "./frameViews";
+
+// The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
+// Loading the editor takes seconds on a busy machine.
+beforeAll(() => loadFrameViews(), 60_000);
 
 describe("the root view", () => {
   let shell: FakeShell | undefined;

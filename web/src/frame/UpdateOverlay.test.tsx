@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { checkForUpdate, type AvailableUpdate, type UpdateCheckResult, type UpdateProgressEvent } from "../shell/updateClient";
 import {
@@ -13,6 +13,10 @@ import {
 } from "./updateFlow";
 import { UpdateStepsContext } from "./updateServices";
 import { UpdateOverlay } from "./UpdateOverlay";
+import { UpdateActions, UpdateProgress } from "./frameViews";
+
+// The card's views that load on first draw are loaded ahead: these tests watch what they do once drawn.
+beforeAll(() => Promise.all([UpdateActions.load(), UpdateProgress.load()]));
 
 const update: AvailableUpdate = { version: "1.7.0", downloadAndInstall: async () => {} };
 const found: UpdateCheckResult = { state: "available", update };

@@ -1,8 +1,9 @@
 // The update overlay of the main window: it checks for an update before the frame mounts, offers
 // what later checks find, and shows the installation's progress and failures over the frame.
 import { useContext, useEffect, useRef, useState, useSyncExternalStore, type ReactNode, type RefObject } from "react";
-import { cardText, laterLabel, progressBarWidth, progressCaption, progressPercent } from "./updateCard";
-import { createUpdateFlow, updateRecheckIntervalMs, type UpdateFlow, type UpdateView } from "./updateFlow";
+import { cardText } from "./updateCard";
+import { createUpdateFlow, updateRecheckIntervalMs, type UpdateFlow } from "./updateFlow";
+import { UpdateActions as Actions, UpdateProgress as Progress } from "./frameViews";
 import { UpdateStepsContext } from "./updateServices";
 import "./UpdateOverlay.css";
 
@@ -36,39 +37,6 @@ function useLaterChecks(flow: UpdateFlow, frameMounted: boolean): void {
       window.removeEventListener("focus", onFocus);
     };
   }, [flow, frameMounted]);
-}
-
-function Progress({ view }: { view: UpdateView }) {
-  const percent = progressPercent(view.downloaded, view.total);
-  return (
-    <div className="editor-update-progress" aria-live="polite">
-      <div className="editor-update-progress-track">
-        <div className="editor-update-progress-bar" style={{ width: progressBarWidth(percent) }} />
-      </div>
-      <span className="editor-update-progress-caption">{progressCaption(view.phase, percent)}</span>
-    </div>
-  );
-}
-
-function Actions({ view, flow }: { view: UpdateView; flow: UpdateFlow }) {
-  const later = (
-    <button type="button" className="editor-update-secondary" onClick={() => flow.later()}>
-      {laterLabel(view.firstTime)}
-    </button>
-  );
-  return (
-    <div className="editor-update-actions">
-      {view.phase === "failed" && (
-        <button type="button" className="editor-update-secondary" onClick={() => flow.downloadFromSite(navigator.userAgent)}>
-          Descargar desde el sitio
-        </button>
-      )}
-      {later}
-      <button type="button" className="editor-update-primary" onClick={() => flow.install()}>
-        {view.phase === "failed" ? "Reintentar" : "Actualizar ahora"}
-      </button>
-    </div>
-  );
 }
 
 /** Wraps the frame of the main window; mounts it only after the check at start. */

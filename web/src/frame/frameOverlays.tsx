@@ -1,10 +1,12 @@
 // What the frame shows over the editor on request: the editor's two menus, the dictation card,
 // the microphone picker and the sign-in dialog, with the note actions behind the menus' items.
 import { useCallback, useMemo, useState, type ReactNode } from "react";
-import { LoginModal } from "../cloud/LoginModal";
-import { DictationOverlay, MicrophonePicker } from "../dictation";
-import { QuickActionMenu } from "../editor/QuickActionMenu";
-import { RadialMenu } from "../editor/RadialMenu";
+// The stylesheets of views whose code loads later are the page's own, in their place in the cascade.
+import "../cloud/LoginModal.css";
+import "../dictation/DictationOverlay.css";
+import "../dictation/MicrophonePicker.css";
+import "../editor/QuickActionMenu.css";
+import "../editor/RadialMenu.css";
 import {
   copyActiveNote,
   duplicateActiveNote,
@@ -15,6 +17,7 @@ import {
 import { pageClipboardTarget } from "./frameClipboard";
 import { frameMenuItems } from "./frameMenus";
 import type { FrameServices } from "./frameServices";
+import { DictationOverlay, LoginModal, MicrophonePicker, QuickActionMenu, RadialMenu } from "./frameViews";
 import { useSignIn } from "./frameSignIn";
 import type { ShowToast } from "./frameToast";
 
@@ -79,15 +82,10 @@ export function useFrameOverlays(services: FrameServices, showToast: ShowToast):
 
   const overlays = (
     <>
-      <RadialMenu open={menu?.kind === "radial"} x={x} y={y} items={items.radial} onClose={closeMenu} />
-      <QuickActionMenu
-        open={menu?.kind === "quick"}
-        x={x}
-        y={y}
-        topItems={items.top}
-        bottomItems={items.bottom}
-        onClose={closeMenu}
-      />
+      {menu?.kind === "radial" && <RadialMenu open x={x} y={y} items={items.radial} onClose={closeMenu} />}
+      {menu?.kind === "quick" && (
+        <QuickActionMenu open x={x} y={y} topItems={items.top} bottomItems={items.bottom} onClose={closeMenu} />
+      )}
       {dictating && <DictationOverlay onClose={() => setDictating(false)} onError={(text) => showToast(text, "err")} />}
       {pickingMicrophone && <MicrophonePicker onClose={() => setPickingMicrophone(false)} />}
       {signIn.shown && <LoginModal store={store} onClose={signIn.close} onSuccess={signIn.succeeded} />}
