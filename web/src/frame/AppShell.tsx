@@ -6,7 +6,12 @@ import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
 // The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
 import { AiConnector } from "../assistants/AiConnector";
-import { TessaroPanel } from "../assistants/TessaroPanel";
+// The collection panel loads when first shown; its stylesheets keep their place in the page's own.
+import "../assistants/CollectionDeleteDialog.css";
+import "../assistants/CollectionItemEditor.css";
+import "../assistants/CollectionItemCard.css";
+import "../assistants/TessaroChat.css";
+import "../assistants/TessaroPanel.css";
 import { getCloudClient } from "../cloud/cloudClient";
 import { TopBar } from "../topbar/TopBar";
 // The appearance controls after the top bar, whose stylesheet they then follow.
@@ -20,7 +25,7 @@ import "../editor/SlashModal.css";
 import "../editor/NoteEditor.css";
 import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
-import { FindBar, NoteEditor } from "./frameViews";
+import { FindBar, NoteEditor, TessaroPanel } from "./frameViews";
 import { mountFrame } from "./frameMount";
 import { useFrameOverlays } from "./frameOverlays";
 import { useSidebarLayout } from "./frameSidebar";

@@ -1,11 +1,13 @@
 // The views the frame hosts whose code loads on first draw: the editor (asked for as soon as the
-// frame's code runs, to load beside its first drawing), the find bar, the editor's menus, the
-// dictation card, the microphone picker, the sign-in dialog and the update card's installer views.
+// frame's code runs, to load beside its first drawing), the collection panel with its chat, the
+// find bar, the editor's menus, the dictation card, the microphone picker, the sign-in dialog and
+// the update card's installer views.
 import { loadAiConnectorPopover } from "../assistants/AiConnector";
 import { loadAppearancePanels } from "../appearance/AppearanceControls";
 import { lazyView } from "../widgets/lazyView";
 
 export const NoteEditor = lazyView(() => import("../editor/NoteEditor").then((code) => code.NoteEditor));
+export const TessaroPanel = lazyView(() => import("../assistants/TessaroPanel").then((code) => code.TessaroPanel));
 export const FindBar = lazyView(() => import("../editor/FindBar").then((code) => code.FindBar));
 export const RadialMenu = lazyView(() => import("../editor/RadialMenu").then((code) => code.RadialMenu));
 export const QuickActionMenu = lazyView(() => import("../editor/QuickActionMenu").then((code) => code.QuickActionMenu));
@@ -17,7 +19,7 @@ export const UpdateActions = lazyView(() => import("./UpdateInstallerViews").the
 
 /** Loads the code of every view the frame and its top bar show on demand, ahead of their first draw. */
 export async function loadFrameViews(): Promise<void> {
-  const views = [NoteEditor, FindBar, RadialMenu, QuickActionMenu, DictationOverlay, MicrophonePicker, LoginModal];
+  const views = [NoteEditor, TessaroPanel, FindBar, RadialMenu, QuickActionMenu, DictationOverlay, MicrophonePicker, LoginModal];
   await Promise.all([...views, UpdateProgress, UpdateActions].map((view) => view.load()));
   await Promise.all([loadAiConnectorPopover(), loadAppearancePanels()]);
 }
