@@ -53,6 +53,12 @@ export function UpdateOverlay({ children }: { children: ReactNode }) {
   useEffect(() => {
     if (view.phase !== "idle") card.current?.focus();
   }, [view.phase]);
+  // The installer's views load as soon as the card shows, so that a short download still shows.
+  useEffect(() => {
+    if (!shown) return;
+    void Progress.load();
+    void Actions.load();
+  }, [shown]);
 
   const text = view.phase === "idle" ? null : cardText(view.phase, view.failureText);
   const busy = view.phase === "checking" || view.phase === "downloading" || view.phase === "installing";
