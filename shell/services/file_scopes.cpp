@@ -52,4 +52,40 @@ bool FileScopes::admits(const config::CommandGrant& grant, std::string_view path
   return own_scope_admits(grant, path) || app_scope_admits(path);
 }
 
+std::vector<std::string> FileScopes::expanded_patterns(const config::CommandGrant& grant) const {
+  std::vector<std::string> patterns;
+  for (const std::string& pattern : grant.scope) {
+    if (pattern.starts_with("$HOME") && !home_usable_) continue;
+    patterns.push_back(expand_home(pattern, home_));
+  }
+  std::shared_lock lock(mutex_);
+  patterns.insert(patterns.end(), app_patterns_.begin(), app_patterns_.end());
+  return patterns;
+}
+
+std::optional<std::string> FileScopes::admitting_root(const config::CommandGrant& grant,
+                                                      std::string_view path) const {
+  if (!is_canonical_absolute_path(path)) return std::nullopt;
+  std::optional<std::string> deepest;
+  for (const std::string& pattern : expanded_patterns(grant)) {
+    if (!path_pattern_matches(pattern, path)) continue;
+    std::string folder = pattern_root(pattern).folder;
+    if (!deepest || folder.size() > deepest->size()) deepest = std::move(folder);
+  }
+  return deepest;
+}
+
+bool FileScopes::is_protected(const config::CommandGrant& grant, std::string_view path) const {
+  if (!is_canonical_absolute_path(path)) return true;
+  auto at_or_below = [&](std::string_view root) {
+    return root == path || path == "/" || (root.starts_with(path) && root.size() > path.size() && root[path.size()] == '/');
+  };
+  if (home_usable_ && at_or_below(home_)) return true;
+  for (const std::string& pattern : expanded_patterns(grant)) {
+    PatternRoot root = pattern_root(pattern);
+    if (root.has_wildcard && at_or_below(root.folder)) return true;
+  }
+  return false;
+}
+
 }  // namespace shell

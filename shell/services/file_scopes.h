@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -44,9 +45,16 @@ class FileScopes {
   bool own_scope_admits(const config::CommandGrant& grant, std::string_view path) const;
   /// The file service's check: the command's own scope or the application-wide scope.
   bool admits(const config::CommandGrant& grant, std::string_view path) const;
+  /// The root of the scope that admits the path for the file service (of several, the deepest),
+  /// or none when admits() says no.
+  std::optional<std::string> admitting_root(const config::CommandGrant& grant, std::string_view path) const;
+  /// Whether the path is the root of a folder scope (the home folder, a folder allowed with
+  /// everything below it, a folder scope of the command) or one of their ancestors.
+  bool is_protected(const config::CommandGrant& grant, std::string_view path) const;
 
  private:
   void add_patterns(std::initializer_list<std::string> patterns);
+  std::vector<std::string> expanded_patterns(const config::CommandGrant& grant) const;
 
   const std::string home_;
   const bool home_usable_;

@@ -11,12 +11,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <utility>
 
 #include "shell/core/file_descriptor.h"
 #include "shell/core/os_error.h"
-#include "shell/os/canonical_path.h"
+#include "shell/os/beneath.h"
 
 namespace shell::fs_ops {
 namespace {
@@ -33,32 +34,20 @@ using DirStream = std::unique_ptr<DIR, DirCloser>;
 // Unlinks a file this code created unless the change it belongs to went through.
 class CreatedFile {
  public:
-  explicit CreatedFile(std::string path) : path_(std::move(path)) {}
+  CreatedFile(int folder, std::string name) : folder_(folder), name_(std::move(name)) {}
   ~CreatedFile() {
-    if (!kept_) ::unlink(path_.c_str());
+    if (!kept_) ::unlinkat(folder_, name_.c_str(), 0);
   }
   CreatedFile(const CreatedFile&) = delete;
   CreatedFile& operator=(const CreatedFile&) = delete;
 
-  const std::string& path() const { return path_; }
   void keep() { kept_ = true; }
 
  private:
-  std::string path_;
+  int folder_;
+  std::string name_;
   bool kept_ = false;
 };
-
-// "/a/b" -> {"/a", "b"}, "/b" -> {"/", "b"}.
-std::pair<std::string, std::string> split_parent(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-  return {folder, path.substr(slash + 1)};
-}
-
-std::string join(const std::string& folder, std::string_view name) {
-  return (folder == "/" ? std::string() : folder) + "/" + std::string(name);
-}
 
 std::string random_hex(std::size_t bytes) {
   std::string raw(bytes, '\0');
@@ -76,58 +65,135 @@ std::string random_hex(std::size_t bytes) {
 }
 
 // A rename or a new name is only durable once the folder holding it is synced.
-Status sync_folder(const std::string& folder) {
-  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return os_error(errno);
+Status sync_folder(int folder) {
   // Some file systems cannot sync a folder and say EINVAL; the data itself is synced by then.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) return os_error(errno);
+  if (::fsync(folder) != 0 && errno != EINVAL) return os_error(errno);
   return {};
 }
 
-// Opens a new temporary file beside `name` in `folder`; answers its descriptor and path.
-Result<std::pair<int, std::string>> open_temporary(const std::string& folder, std::string_view name, mode_t mode) {
+// The entries of the folder open at `folder` (which this takes over), without "." and "..".
+Result<std::vector<std::string>> names_in(int folder) {
+  DirStream stream(::fdopendir(folder));
+  if (!stream) {
+    int err = errno;
+    ::close(folder);
+    return os_error(err);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* entry = ::readdir(stream.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+    errno = 0;
+  }
+  if (errno != 0) return os_error(errno);
+  return names;
+}
+
+// Removes the temporary files an interrupted write of this program left in the folder, once
+// they are old enough that no write can still be using them. Only regular files of this user
+// under our own name pattern go; anything the sweep cannot read is simply left.
+void remove_old_leftovers(int folder) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  auto names = names_in(listing);
+  if (!names) return;
+  std::time_t now = std::time(nullptr);
+  for (const std::string& name : *names) {
+    if (!is_temporary_name(name)) continue;
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (now - info.st_mtim.tv_sec < kLeftoverAgeSeconds) continue;
+    ::unlinkat(folder, name.c_str(), 0);
+  }
+}
+
+// The move without RENAME_NOREPLACE, between held folders: a folder is renamed after a check
+// that the name is free; anything else is linked under the new name and unlinked from the old.
+Status move_without_noreplace_at(int from_folder, const char* from_name, int to_folder, const char* to_name) {
+  struct stat info {};
+  if (::fstatat(from_folder, from_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
+  if (S_ISDIR(info.st_mode)) {
+    struct stat existing {};
+    if (::fstatat(to_folder, to_name, &existing, AT_SYMLINK_NOFOLLOW) == 0) return os_error(EEXIST);
+    if (errno != ENOENT) return os_error(errno);
+    if (::renameat(from_folder, from_name, to_folder, to_name) != 0) return os_error(errno);
+    return {};
+  }
+  // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, not its target.
+  if (::linkat(from_folder, from_name, to_folder, to_name, 0) != 0) return os_error(errno);
+  if (::unlinkat(from_folder, from_name, 0) != 0) {
+    int err = errno;
+    ::unlinkat(to_folder, to_name, 0);  // the entry must end up under one name, and that is the old one
+    return os_error(err);
+  }
+  return {};
+}
+
+// renameat2 with RENAME_NOREPLACE between held folders, falling back where the flag is unknown.
+Status rename_no_replace_at(int from_folder, const std::string& from_name, int to_folder,
+                            const std::string& to_name) {
+  if (::renameat2(from_folder, from_name.c_str(), to_folder, to_name.c_str(), RENAME_NOREPLACE) == 0) return {};
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS) return os_error(err);
+  return move_without_noreplace_at(from_folder, from_name.c_str(), to_folder, to_name.c_str());
+}
+
+// Opens a new temporary file beside `name` in the folder open at `folder`; answers its
+// descriptor and its name there.
+Result<std::pair<UniqueFd, std::string>> open_temporary(int folder, std::string_view name, mode_t mode) {
   for (int attempt = 0;; ++attempt) {
-    std::string temporary = join(folder, temporary_name(name, random_hex(4)));
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0) return std::pair{fd, std::move(temporary)};
+    std::string temporary = temporary_name(name, random_hex(4));
+    int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) return std::pair{UniqueFd(fd), std::move(temporary)};
     if (errno != EEXIST || attempt == 8) return os_error(errno);
   }
 }
 
-Status write_new_file(const std::string& path, std::string_view bytes) {
+Status write_new_file(const std::string& root, const std::string& path, std::string_view bytes) {
   // The bytes go to a temporary first and the name is given only once they are all on disk, so
   // a crash midway leaves at most a hidden temporary, never a note cut short under the name.
-  auto [folder, name] = split_parent(path);
-  auto opened = open_temporary(folder, name, 0666);
+  auto place = hold_entry(root, path);
+  if (!place) return std::unexpected(place.error());
+  int folder = place->folder.get();
+  remove_old_leftovers(folder);
+  auto opened = open_temporary(folder, place->name, 0666);
   if (!opened) return std::unexpected(opened.error());
-  UniqueFd file(opened->first);
-  CreatedFile created(opened->second);
+  UniqueFd file = std::move(opened->first);
+  const std::string temporary = std::move(opened->second);
+  CreatedFile created(folder, temporary);
   if (auto done = write_all(file.get(), bytes); !done) return done;
   if (::fsync(file.get()) != 0) return os_error(errno);
   if (auto closed = file.close(); !closed) return closed;
-  // Refused with EEXIST when anything took the name meanwhile, a link included.
-  if (auto named = rename_no_replace(created.path(), path); !named) return named;
+  // Within the held folder, never by path; refused with EEXIST when anything took the name
+  // meanwhile, a link included.
+  if (auto named = rename_no_replace_at(folder, temporary, folder, place->name); !named) return named;
   created.keep();
   return sync_folder(folder);
 }
 
-Status write_replacing(const std::string& path, std::string_view bytes) {
-  // The link, if the path is one, stays; the file it leads to is the one replaced.
-  auto target = canonicalize(path, FinalComponent::Follow);
-  if (!target) return std::unexpected(target.error());
-  auto [folder, name] = split_parent(*target);
+Status write_replacing(const std::string& root, const std::string& path, std::string_view bytes) {
+  auto place = hold_entry(root, path);
+  if (!place) return std::unexpected(place.error());
+  int folder = place->folder.get();
+  const std::string& name = place->name;
+  remove_old_leftovers(folder);
 
   struct stat existing {};
-  bool replacing = ::stat(target->c_str(), &existing) == 0;
+  bool replacing = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (!replacing && errno != ENOENT) return os_error(errno);
+  // The path is a link's target already; a link here now was put in after the check.
+  if (replacing && S_ISLNK(existing.st_mode)) return os_error(ELOOP);
+  if (replacing && S_ISDIR(existing.st_mode)) return os_error(EISDIR);
 
   // A new file gets 0666 less the umask, like any file the user makes; the mode of a file being
   // replaced is copied below, before any byte is written.
   auto opened = open_temporary(folder, name, replacing ? 0600 : 0666);
   if (!opened) return std::unexpected(opened.error());
-  UniqueFd file(opened->first);
-  CreatedFile created(opened->second);
-  const std::string& temporary = created.path();
+  UniqueFd file = std::move(opened->first);
+  const std::string temporary = std::move(opened->second);
+  CreatedFile created(folder, temporary);
 
   if (replacing) {
     // Owner first: changing it clears set-id bits that fchmod then puts back. Only a privileged
@@ -140,56 +206,60 @@ Status write_replacing(const std::string& path, std::string_view bytes) {
   if (auto done = write_all(file.get(), bytes); !done) return done;
   if (::fsync(file.get()) != 0) return os_error(errno);
   if (auto closed = file.close(); !closed) return closed;
-  if (::rename(temporary.c_str(), target->c_str()) != 0) return os_error(errno);
+  if (::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) return os_error(errno);
   created.keep();
   return sync_folder(folder);
 }
 
 // Empties the folder open at `folder_fd` (taken over), never leaving it through a link.
 Status remove_contents(int folder_fd) {
-  DirStream stream(::fdopendir(folder_fd));
-  if (!stream) {
+  int fd = ::dup(folder_fd);
+  if (fd < 0) {
     int err = errno;
     ::close(folder_fd);
     return os_error(err);
   }
-  int fd = ::dirfd(stream.get());
+  UniqueFd folder(folder_fd);
   // Names first: removing entries while reading the folder may make readdir skip some.
-  std::vector<std::string> names;
-  errno = 0;
-  while (dirent* entry = ::readdir(stream.get())) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  if (errno != 0) return os_error(errno);
+  auto names = names_in(fd);
+  if (!names) return std::unexpected(names.error());
 
-  for (const std::string& name : names) {
+  for (const std::string& name : *names) {
     struct stat info {};
-    if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
       return os_error(errno);
     }
     if (S_ISDIR(info.st_mode)) {
-      int child = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      int child = ::openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
       if (child >= 0) {
         if (auto emptied = remove_contents(child); !emptied) return emptied;
-        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) return os_error(errno);
+        if (::unlinkat(folder.get(), name.c_str(), AT_REMOVEDIR) != 0) return os_error(errno);
         continue;
       }
       // Swapped for a link (ELOOP) or a file (ENOTDIR) since fstatat: unlink that instead.
       if (errno != ELOOP && errno != ENOTDIR) return os_error(errno);
     }
-    if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) return os_error(errno);
+    if (::unlinkat(folder.get(), name.c_str(), 0) != 0 && errno != ENOENT) return os_error(errno);
   }
   return {};
 }
 
+// The folder at `path`, or what it leads to, opened beneath `root` for reading.
+Result<UniqueFd> open_below_root(const std::string& root, const std::string& path, int flags) {
+  auto relative = relative_below(root, path);
+  if (!relative) return fail("not below its scope's root: " + path, EXDEV);
+  auto base = open_folder_exactly(root);
+  if (!base) return std::unexpected(base.error());
+  return open_beneath(base->get(), *relative, flags);
+}
+
 }  // namespace
 
-Result<std::vector<DirEntry>> read_dir(const std::string& path, DirWindow window) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return os_error(errno);
+Result<std::vector<DirEntry>> read_dir(const std::string& root, const std::string& path, DirWindow window) {
+  auto opened = open_below_root(root, path, O_RDONLY | O_DIRECTORY);
+  if (!opened) return std::unexpected(opened.error());
+  int fd = opened->release();
   DirStream stream(::fdopendir(fd));
   if (!stream) {
     int err = errno;
@@ -227,17 +297,17 @@ Result<std::vector<DirEntry>> read_dir(const std::string& path, DirWindow window
   return entries;
 }
 
-Result<std::string> read_bytes(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_error(errno);
+Result<std::string> read_bytes(const std::string& root, const std::string& path) {
+  auto fd = open_below_root(root, path, O_RDONLY);
+  if (!fd) return std::unexpected(fd.error());
   std::string bytes;
   struct stat info {};
-  if (::fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::fstat(fd->get(), &info) == 0 && S_ISREG(info.st_mode)) {
     bytes.reserve(static_cast<std::size_t>(info.st_size));
   }
   char chunk[kReadChunk];
   for (;;) {
-    ssize_t count = ::read(fd.get(), chunk, sizeof chunk);
+    ssize_t count = ::read(fd->get(), chunk, sizeof chunk);
     if (count < 0) {
       if (errno == EINTR) continue;
       return os_error(errno);
@@ -247,94 +317,117 @@ Result<std::string> read_bytes(const std::string& path) {
   }
 }
 
-Status write_bytes(const std::string& path, std::string_view bytes, WriteMode mode) {
-  return mode.create_new ? write_new_file(path, bytes) : write_replacing(path, bytes);
+Status write_bytes(const std::string& root, const std::string& path, std::string_view bytes, WriteMode mode) {
+  return mode.create_new ? write_new_file(root, path, bytes) : write_replacing(root, path, bytes);
 }
 
-Status make_dir(const std::string& path, bool recursive) {
-  if (::mkdir(path.c_str(), 0777) == 0) return {};
-  int err = errno;
-  if (!recursive) return os_error(err);
-  auto is_folder = [&path] {
+Status make_dir(const std::string& root, const std::string& path, bool recursive) {
+  auto relative = relative_below(root, path);
+  if (!relative) return fail("not below its scope's root: " + path, EXDEV);
+  if (!recursive || relative->empty()) {
+    auto place = hold_entry(root, path);
+    if (!place) return std::unexpected(place.error());
+    if (::mkdirat(place->folder.get(), place->name.c_str(), 0777) == 0) return {};
+    int err = errno;
+    if (!recursive) return os_error(err);
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-  };
-  if (err == EEXIST) return is_folder() ? Status{} : os_error(EEXIST);
-  if (err != ENOENT) return os_error(err);
-
-  auto [parent, name] = split_parent(path);
-  if (parent == path || name.empty()) return os_error(err);
-  if (auto made = make_dir(parent, true); !made) return made;
-  if (::mkdir(path.c_str(), 0777) == 0) return {};
-  err = errno;
-  // Someone else made it meanwhile: that is what was asked for.
-  if (err == EEXIST && is_folder()) return {};
-  return os_error(err);
+    if (err == EEXIST && ::fstatat(place->folder.get(), place->name.c_str(), &info, 0) == 0 &&
+        S_ISDIR(info.st_mode)) {
+      return {};
+    }
+    return os_error(err);
+  }
+  // One level at a time from the root, each made (or found) and then entered without following
+  // a link, so the chain cannot be led outside while it is built.
+  auto base = open_folder_exactly(root);
+  if (!base) return std::unexpected(base.error());
+  UniqueFd current = std::move(*base);
+  std::string_view rest = *relative;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string name(rest.substr(0, slash));
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST) return os_error(errno);
+    int next = ::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      // A file (or anything but a folder) holds the name.
+      if (errno == ENOTDIR) return os_error(rest.empty() ? EEXIST : ENOTDIR);
+      return os_error(errno);
+    }
+    current.reset(next);
+  }
+  return {};
 }
 
-Status remove(const std::string& path, bool recursive) {
+Status remove(const std::string& root, const std::string& path, bool recursive) {
+  auto place = hold_entry(root, path);
+  if (!place) return std::unexpected(place.error());
+  int folder = place->folder.get();
+  const char* name = place->name.c_str();
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return os_error(errno);
+  if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
   if (!S_ISDIR(info.st_mode)) {
-    if (::unlink(path.c_str()) != 0) return os_error(errno);
+    if (::unlinkat(folder, name, 0) != 0) return os_error(errno);
     return {};
   }
   if (recursive) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return os_error(errno);
     if (auto emptied = remove_contents(fd); !emptied) return emptied;
   }
-  if (::rmdir(path.c_str()) != 0) return os_error(errno);
+  if (::unlinkat(folder, name, AT_REMOVEDIR) != 0) return os_error(errno);
   return {};
 }
 
 namespace detail {
 
-Status rename_without_noreplace_flag(const std::string& from, const std::string& to) {
-  struct stat info {};
-  if (::lstat(from.c_str(), &info) != 0) return os_error(errno);
-  if (S_ISDIR(info.st_mode)) {
-    struct stat existing {};
-    if (::lstat(to.c_str(), &existing) == 0) return os_error(EEXIST);
-    if (errno != ENOENT) return os_error(errno);
-    if (::rename(from.c_str(), to.c_str()) != 0) return os_error(errno);
-    return {};
-  }
-  // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself, not its target.
-  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return os_error(errno);
-  if (::unlink(from.c_str()) != 0) {
-    int err = errno;
-    ::unlink(to.c_str());  // the entry must end up under one name, and that is the old one
-    return os_error(err);
-  }
-  return {};
+Status rename_without_noreplace_flag(const std::string& from_root, const std::string& from,
+                                     const std::string& to_root, const std::string& to) {
+  auto source = hold_entry(from_root, from);
+  if (!source) return std::unexpected(source.error());
+  auto target = hold_entry(to_root, to);
+  if (!target) return std::unexpected(target.error());
+  return move_without_noreplace_at(source->folder.get(), source->name.c_str(), target->folder.get(),
+                                   target->name.c_str());
 }
 
 }  // namespace detail
 
-Status rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  int err = errno;
-  if (err != EINVAL && err != ENOSYS) return os_error(err);
+Status rename_no_replace(const std::string& from_root, const std::string& from, const std::string& to_root,
+                         const std::string& to) {
+  auto source = hold_entry(from_root, from);
+  if (!source) return std::unexpected(source.error());
+  auto target = hold_entry(to_root, to);
+  if (!target) return std::unexpected(target.error());
   // EINVAL is also the answer for moving a folder into itself; the fallback then gets it again.
-  return detail::rename_without_noreplace_flag(from, to);
+  return rename_no_replace_at(source->folder.get(), source->name, target->folder.get(), target->name);
 }
 
-Result<bool> exists(const std::string& path) {
+Result<bool> exists(const std::string& root, const std::string& path) {
+  auto place = hold_entry(root, path);
+  if (!place) {
+    int err = place.error().os_errno;
+    if (err == ENOENT || err == ENOTDIR) return false;
+    return std::unexpected(place.error());
+  }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) return true;
+  if (::fstatat(place->folder.get(), place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
   return os_error(errno);
 }
 
-Result<EntryStat> lstat(const std::string& path) {
+Result<EntryStat> lstat(const std::string& root, const std::string& path) {
   auto milliseconds = [](std::int64_t seconds, std::uint32_t nanoseconds) {
     return seconds * 1000 + static_cast<std::int64_t>(nanoseconds / 1'000'000);
   };
+  auto place = hold_entry(root, path);
+  if (!place) return std::unexpected(place.error());
+  int folder = place->folder.get();
+  const char* name = place->name.c_str();
   EntryStat result;
   struct statx info {};
-  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
-              STATX_BASIC_STATS | STATX_BTIME, &info) == 0) {
+  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) ==
+      0) {
     result.is_file = S_ISREG(info.stx_mode);
     result.is_directory = S_ISDIR(info.stx_mode);
     result.is_symlink = S_ISLNK(info.stx_mode);
@@ -349,7 +442,7 @@ Result<EntryStat> lstat(const std::string& path) {
   } else {
     if (errno != ENOSYS) return os_error(errno);
     struct stat old {};  // kernels before 4.11 know no statx and no birth time
-    if (::lstat(path.c_str(), &old) != 0) return os_error(errno);
+    if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
     result.is_file = S_ISREG(old.st_mode);
     result.is_directory = S_ISDIR(old.st_mode);
     result.is_symlink = S_ISLNK(old.st_mode);
@@ -389,9 +482,10 @@ bool is_temporary_name(std::string_view name) {
   return true;
 }
 
-Result<std::unique_ptr<LineReader>> LineReader::open(const std::string& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return os_error(errno);
+Result<std::unique_ptr<LineReader>> LineReader::open(const std::string& root, const std::string& path) {
+  auto opened = open_below_root(root, path, O_RDONLY);
+  if (!opened) return std::unexpected(opened.error());
+  UniqueFd fd = std::move(*opened);
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return os_error(errno);
   if (S_ISDIR(info.st_mode)) return os_error(EISDIR);

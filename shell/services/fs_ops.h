@@ -1,6 +1,11 @@
 // The file operations behind the page's file-system service, on paths that have already been
 // canonicalised and admitted. Every failure of the system carries its errno, so that
 // Error::describe() ends in "(os error N)"; the message is the system's English error text.
+//
+// Each operation takes the root of the scope that admitted the path (a canonical folder: the
+// path itself or an ancestor of it) and does its work through a descriptor of that root, never by
+// the whole name again: a folder swapped for a link between the check and the work makes the
+// call fail instead of reaching outside the root (shell/os/beneath.h).
 #pragma once
 
 #include <cstddef>
@@ -36,10 +41,10 @@ struct DirWindow {
 
 /// The entries of a folder in the order the system gives them, without "." and "..". An entry
 /// removed while the folder is read is left out; its position still counts for `window`.
-Result<std::vector<DirEntry>> read_dir(const std::string& path, DirWindow window = {});
+Result<std::vector<DirEntry>> read_dir(const std::string& root, const std::string& path, DirWindow window = {});
 
 /// The whole content of a file (bytes in a string).
-Result<std::string> read_bytes(const std::string& path);
+Result<std::string> read_bytes(const std::string& root, const std::string& path);
 
 struct WriteMode {
   /// Fail with EEXIST when anything, a dangling link included, already has the name.
@@ -53,33 +58,38 @@ struct WriteMode {
 /// synced, get the target's permission bits (and owner when the process may set it), and are
 /// renamed over it; readers see the old content or the new, never a mix, and a failure at any
 /// step removes the temporary and leaves the target as it was. When the path is a link, the
-/// file it points to is written and the link stays.
-Status write_bytes(const std::string& path, std::string_view bytes, WriteMode mode);
+/// file it points to is written and the link stays (the page's service hands the link's target
+/// here, canonicalised and admitted; a link found at the last name here is refused with ELOOP).
+/// Either way, the program's own temporary files in that folder that are older than an hour
+/// (leftovers of an interrupted write) are removed first.
+Status write_bytes(const std::string& root, const std::string& path, std::string_view bytes, WriteMode mode);
 
 /// Makes a folder (permissions 0777 less the umask). With `recursive`, missing parents are made
 /// too and an existing folder is no failure.
-Status make_dir(const std::string& path, bool recursive);
+Status make_dir(const std::string& root, const std::string& path, bool recursive);
 
 /// Removes a file, a link (never what it points to) or an empty folder; with `recursive` a folder
 /// with everything in it. The removal never descends through a link: a link inside the tree is
 /// unlinked and what it points to is left alone.
-Status remove(const std::string& path, bool recursive);
+Status remove(const std::string& root, const std::string& path, bool recursive);
 
 /// Renames an entry, never replacing one that exists at `to` (which fails with EEXIST).
 /// Uses renameat2(RENAME_NOREPLACE). Where the file system does not know that flag, a file or
 /// link is moved by link() and unlink() (link() refuses an existing name atomically), and a folder
 /// by rename() after checking that `to` does not exist: rename() can only ever replace an empty
 /// folder, so the worst a race can cost is an empty folder.
-Status rename_no_replace(const std::string& from, const std::string& to);
+Status rename_no_replace(const std::string& from_root, const std::string& from, const std::string& to_root,
+                         const std::string& to);
 
 namespace detail {
 /// The move rename_no_replace falls back to where RENAME_NOREPLACE is unknown (apart for tests).
-Status rename_without_noreplace_flag(const std::string& from, const std::string& to);
+Status rename_without_noreplace_flag(const std::string& from_root, const std::string& from,
+                                     const std::string& to_root, const std::string& to);
 }  // namespace detail
 
 /// Whether an entry has this name, without following a final link (a dangling link exists).
 /// A missing component or a file in the middle of the path answers false; other failures fail.
-Result<bool> exists(const std::string& path);
+Result<bool> exists(const std::string& root, const std::string& path);
 
 /// The facts about an entry itself, not following a final link.
 struct EntryStat {
@@ -98,7 +108,7 @@ struct EntryStat {
   bool readonly = false;
 };
 
-Result<EntryStat> lstat(const std::string& path);
+Result<EntryStat> lstat(const std::string& root, const std::string& path);
 
 /// The temporary name an atomic write of `target_name` uses, with `random` (a few characters
 /// of [0-9a-f]) making it unique: ".<name>.tessaro-tmp-<random>", the name shortened (at a
@@ -108,6 +118,10 @@ std::string temporary_name(std::string_view target_name, std::string_view random
 /// Whether a file name is one of temporary_name's (a leftover of an interrupted write).
 bool is_temporary_name(std::string_view name);
 
+/// How old a temporary file of ours must be before a write into its folder removes it: far longer
+/// than any write takes, so a write still running elsewhere keeps its file.
+inline constexpr std::int64_t kLeftoverAgeSeconds = 60 * 60;
+
 /// Hands out the lines of a file one at a time, without their "\n" or "\r\n"; a last line
 /// without "\n" counts, an empty end does not. Lines are raw bytes.
 class LineReader {
@@ -115,7 +129,7 @@ class LineReader {
   /// Longer lines fail instead of being read into memory whole.
   static constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
-  static Result<std::unique_ptr<LineReader>> open(const std::string& path);
+  static Result<std::unique_ptr<LineReader>> open(const std::string& root, const std::string& path);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/core/base64.h"
+#include "shell/core/text_cut.h"
 #include "shell/os/canonical_path.h"
 
 namespace shell {
@@ -16,6 +17,14 @@ std::string_view without_byte_order_mark(std::string_view bytes) {
   if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   return bytes;
 }
+
+// A path as the file operations take it: the admitting scope's root, the canonical path, and
+// the text the page sent, for messages.
+struct ScopedPath {
+  std::string root;
+  std::string path;
+  std::string sent;
+};
 
 // The arguments record of one call, read key by key with errors that name the key.
 class Args {
@@ -52,18 +61,30 @@ class Args {
     return whole_number(key, **value);
   }
 
-  /// The canonical form of the path argument `key`, once the scope admits it.
-  Result<std::string> path(const char* key, FinalComponent mode, const ScopeCheck& admits) const {
+  /// The canonical form of the path argument `key` and the root of the scope that admits it.
+  Result<ScopedPath> path(const char* key, FinalComponent mode, const ScopeCheck& admits) const {
     auto sent = text(key);
-    if (!sent) return sent;
+    if (!sent) return std::unexpected(sent.error());
     auto canonical = canonicalize(*sent, mode);
     if (!canonical) {
       Error error = canonical.error();
-      if (error.os_errno == 0) error.message += ": " + *sent;
+      if (error.os_errno == 0) error.message += ": " + echoed(*sent);
       return std::unexpected(std::move(error));
     }
-    if (!admits(*canonical)) return fail("forbidden path: " + *sent);
-    return canonical;
+    auto root = admits.root_of(*canonical);
+    if (!root) return fail("forbidden path: " + echoed(*sent));
+    return ScopedPath{std::move(*root), std::move(*canonical), std::move(*sent)};
+  }
+
+  /// The same for a path the command removes or renames: a scope's root or a folder that holds
+  /// one is refused, so that no single call can take away the home folder or a notes folder.
+  Result<ScopedPath> movable_path(const char* key, const ScopeCheck& admits) const {
+    auto scoped = path(key, FinalComponent::Keep, admits);
+    if (!scoped) return scoped;
+    if (admits.is_protected(scoped->path)) {
+      return fail("forbidden path: " + echoed(scoped->sent) + " (a folder the program was given, or one holding it)");
+    }
+    return scoped;
   }
 
  private:
@@ -109,7 +130,8 @@ Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
   if (!limit) return std::unexpected(limit.error());
   auto path = args.path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
-  auto entries = fs_ops::read_dir(*path, {static_cast<std::size_t>(*offset), static_cast<std::size_t>(*limit)});
+  auto entries =
+      fs_ops::read_dir(path->root, path->path, {static_cast<std::size_t>(*offset), static_cast<std::size_t>(*limit)});
   if (!entries) return std::unexpected(entries.error());
   Json list = Json::array();
   for (const fs_ops::DirEntry& entry : *entries) {
@@ -125,7 +147,7 @@ Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
 Result<Json> read_text_file(const Args& args, const ScopeCheck& admits) {
   auto path = args.path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
-  auto bytes = fs_ops::read_bytes(*path);
+  auto bytes = fs_ops::read_bytes(path->root, path->path);
   if (!bytes) return std::unexpected(bytes.error());
   return decode_utf8_lossy(without_byte_order_mark(*bytes));
 }
@@ -133,7 +155,7 @@ Result<Json> read_text_file(const Args& args, const ScopeCheck& admits) {
 Result<Json> read_file(const Args& args, const ScopeCheck& admits) {
   auto path = args.path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
-  auto bytes = fs_ops::read_bytes(*path);
+  auto bytes = fs_ops::read_bytes(path->root, path->path);
   if (!bytes) return std::unexpected(bytes.error());
   return encode_base64(*bytes);
 }
@@ -153,7 +175,7 @@ Result<Json> write(const Args& args, const ScopeCheck& admits, bool base64) {
   } else {
     bytes = std::move(*data);  // a JSON text is UTF-8 already
   }
-  auto written = fs_ops::write_bytes(*path, bytes, fs_ops::WriteMode{.create_new = *create_new});
+  auto written = fs_ops::write_bytes(path->root, path->path, bytes, fs_ops::WriteMode{.create_new = *create_new});
   if (!written) return std::unexpected(written.error());
   return nullptr;
 }
@@ -171,7 +193,7 @@ Result<Json> mkdir(const Args& args, const ScopeCheck& admits) {
   if (!recursive) return std::unexpected(recursive.error());
   auto path = args.path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
-  auto made = fs_ops::make_dir(*path, *recursive);
+  auto made = fs_ops::make_dir(path->root, path->path, *recursive);
   if (!made) return std::unexpected(made.error());
   return nullptr;
 }
@@ -179,19 +201,19 @@ Result<Json> mkdir(const Args& args, const ScopeCheck& admits) {
 Result<Json> remove(const Args& args, const ScopeCheck& admits) {
   auto recursive = args.flag("recursive");
   if (!recursive) return std::unexpected(recursive.error());
-  auto path = args.path("path", FinalComponent::Keep, admits);
+  auto path = args.movable_path("path", admits);
   if (!path) return std::unexpected(path.error());
-  auto removed = fs_ops::remove(*path, *recursive);
+  auto removed = fs_ops::remove(path->root, path->path, *recursive);
   if (!removed) return std::unexpected(removed.error());
   return nullptr;
 }
 
 Result<Json> rename(const Args& args, const ScopeCheck& admits) {
-  auto from = args.path("oldPath", FinalComponent::Keep, admits);
+  auto from = args.movable_path("oldPath", admits);
   if (!from) return std::unexpected(from.error());
   auto to = args.path("newPath", FinalComponent::Keep, admits);
   if (!to) return std::unexpected(to.error());
-  auto moved = fs_ops::rename_no_replace(*from, *to);
+  auto moved = fs_ops::rename_no_replace(from->root, from->path, to->root, to->path);
   if (!moved) return std::unexpected(moved.error());
   return nullptr;
 }
@@ -199,7 +221,7 @@ Result<Json> rename(const Args& args, const ScopeCheck& admits) {
 Result<Json> exists(const Args& args, const ScopeCheck& admits) {
   auto path = args.path("path", FinalComponent::Keep, admits);
   if (!path) return std::unexpected(path.error());
-  auto found = fs_ops::exists(*path);
+  auto found = fs_ops::exists(path->root, path->path);
   if (!found) return std::unexpected(found.error());
   return *found;
 }
@@ -207,7 +229,7 @@ Result<Json> exists(const Args& args, const ScopeCheck& admits) {
 Result<Json> lstat(const Args& args, const ScopeCheck& admits) {
   auto path = args.path("path", FinalComponent::Keep, admits);
   if (!path) return std::unexpected(path.error());
-  auto info = fs_ops::lstat(*path);
+  auto info = fs_ops::lstat(path->root, path->path);
   if (!info) return std::unexpected(info.error());
   auto milliseconds = [](const std::optional<std::int64_t>& value) {
     return value ? Json(*value) : Json(nullptr);
@@ -311,7 +333,7 @@ bool FsService::close_resource(std::uint64_t rid) {
 Result<Json> FsService::open_lines(const Json& args, const ScopeCheck& admits) {
   auto path = Args("read_text_file_lines", args).path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
-  auto reader = fs_ops::LineReader::open(*path);
+  auto reader = fs_ops::LineReader::open(path->root, path->path);
   if (!reader) return std::unexpected(reader.error());
   std::lock_guard lock(mutex_);
   std::uint64_t rid = next_rid_++;

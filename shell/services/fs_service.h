@@ -18,8 +18,15 @@
 
 namespace shell {
 
-/// The calling window's scopes: whether they admit a canonical path.
-using ScopeCheck = std::function<bool(std::string_view canonical_path)>;
+/// The calling window's scopes as the file service asks them.
+struct ScopeCheck {
+  /// The root of a scope that admits the canonical path (a canonical folder: the path itself or
+  /// an ancestor of it), or none when no scope does. The work is done through that root.
+  std::function<std::optional<std::string>(std::string_view canonical_path)> root_of;
+  /// Whether the canonical path is the root of a scope or holds one: such a path is never removed
+  /// or renamed, whatever the patterns admit.
+  std::function<bool(std::string_view canonical_path)> is_protected;
+};
 
 /// Bytes as UTF-8 text: each ill-formed sequence becomes U+FFFD, one per maximal subpart
 /// (Unicode 15, 3.9 "U+FFFD Substitution of Maximal Subparts", as the WHATWG decoder does).
@@ -34,7 +41,8 @@ class FsService {
   /// Runs one command: `command` is the part after "plugin:fs|", `args` the page's record.
   /// Commands: read_dir, read_text_file, read_file, write_text_file, write_file, mkdir, remove,
   /// rename, exists, lstat, read_text_file_lines, read_text_file_lines_next.
-  /// Errors: "forbidden path: <path as sent>" when `admits` refuses; an argument error naming
+  /// Errors: "forbidden path: <path as sent>" when `admits` refuses, or when remove or rename
+  /// names a protected path (then with the reason after the path); an argument error naming
   /// the key; "<system text> (os error N)" (via Error::describe()) for a system failure;
   /// "unknown file command: <command>". Safe to call from several threads at once.
   Result<Json> call(std::string_view command, const Json& args, const ScopeCheck& admits);

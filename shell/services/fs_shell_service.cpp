@@ -19,8 +19,11 @@ class FileSystemService final : public ShellService {
     // Disk work never runs on the main thread: a slow disk must not freeze the windows.
     app->runtime().spawn([files = files_, app, grant, command = std::string(command), request = std::move(request)] {
       FileScopes& scopes = app->file_scopes();
-      auto result = files->call(command, request.args,
-                                [&](std::string_view canonical) { return scopes.admits(grant, canonical); });
+      ScopeCheck check{
+          .root_of = [&](std::string_view canonical) { return scopes.admitting_root(grant, canonical); },
+          .is_protected = [&](std::string_view canonical) { return scopes.is_protected(grant, canonical); },
+      };
+      auto result = files->call(command, request.args, check);
       answer(request.reply, result);
     });
   }

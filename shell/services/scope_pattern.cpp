@@ -148,6 +148,28 @@ std::string expand_home(std::string_view pattern, std::string_view home) {
   return expanded;
 }
 
+PatternRoot pattern_root(std::string_view pattern) {
+  PatternRoot root;
+  std::vector<std::string_view> globs = components(pattern);
+  std::string folder;
+  for (std::size_t i = 1; i < globs.size() && !root.has_wildcard; ++i) {
+    std::string_view glob = globs[i];
+    std::size_t start = folder.size();
+    folder.push_back('/');
+    for (std::size_t j = 0; j < glob.size(); ++j) {
+      if (glob[j] == '*' || glob[j] == '?') {
+        root.has_wildcard = true;
+        folder.resize(start);
+        break;
+      }
+      if (glob[j] == '\\' && j + 1 < glob.size()) ++j;
+      folder.push_back(glob[j]);
+    }
+  }
+  root.folder = folder.empty() ? std::string(1, '/') : std::move(folder);
+  return root;
+}
+
 bool url_pattern_matches(std::string_view pattern, std::string_view url) {
   std::size_t pattern_separator = pattern.find("://");
   if (pattern_separator == std::string_view::npos || pattern_separator == 0) return false;

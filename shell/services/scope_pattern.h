@@ -23,6 +23,15 @@ std::string escape_pattern(std::string_view literal);
 /// escaped home folder; any other pattern unchanged.
 std::string expand_home(std::string_view pattern, std::string_view home);
 
+/// The folder a path pattern's matches all lie in or are: its components up to the first that
+/// holds a wildcard ("*" or "?", not escaped), unescaped; "/" when the first one does. For a
+/// pattern without wildcards, the path it names. `has_wildcard` tells which of the two it was.
+struct PatternRoot {
+  std::string folder;
+  bool has_wildcard = false;
+};
+PatternRoot pattern_root(std::string_view pattern);
+
 /// Whether an address matches an address pattern "scheme://rest". The schemes must be equal
 /// (ignoring case, as schemes do) and the address must go on with "//"; the rest is a glob in
 /// which "*" stands for any text, "/" included, so "https://*" admits every https address.

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "shell/core/os_error.h"
+#include "shell/os/canonical_path.h"
 #include "shell/os/known_folders.h"
 
 namespace shell::updater {
@@ -43,7 +44,10 @@ Result<std::unique_ptr<DownloadFolder>> DownloadFolder::create(const std::string
     int err = errno;
     return os_error("could not make a download folder in " + parent, err);
   }
-  return std::unique_ptr<DownloadFolder>(new DownloadFolder(std::move(pattern)));
+  // Kept in canonical form: the file inside is then reached by opening exactly this text,
+  // which fails should any folder on the way be swapped for a link later.
+  std::string canonical = existing_canonical(pattern).value_or(pattern);
+  return std::unique_ptr<DownloadFolder>(new DownloadFolder(std::move(canonical)));
 }
 
 DownloadFolder::~DownloadFolder() {

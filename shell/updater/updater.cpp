@@ -6,6 +6,7 @@
 
 #include "shell/core/file_descriptor.h"
 #include "shell/core/os_error.h"
+#include "shell/os/beneath.h"
 #include "shell/services/fs_ops.h"
 #include "shell/updater/executable_swap.h"
 
@@ -109,7 +110,10 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
   auto folder = DownloadFolder::create(*settings_.download_parent);
   if (!folder) return std::unexpected(folder.error());
   std::string path = (*folder)->file();
-  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  // Through the folder's own descriptor: a link put in its place cannot take the download.
+  auto held = open_folder_exactly((*folder)->path());
+  if (!held) return os_error("could not open the download folder " + (*folder)->path(), held.error().os_errno);
+  UniqueFd file(::openat(held->get(), "update", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file) {
     int err = errno;
     return os_error("could not make the download file " + path, err);
@@ -130,7 +134,7 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
   }
   if (auto closed = file.close(); !closed) return os_error("could not write the download", closed.error().os_errno);
 
-  auto bytes = fs_ops::read_bytes(path);
+  auto bytes = fs_ops::read_bytes((*folder)->path(), path);
   if (!bytes) return std::unexpected(bytes.error());
   if (auto verified = verify_signature(*bytes, signature, settings_.key); !verified) return verified;
   progress({DownloadEvent::Kind::Finished, std::nullopt, 0});
@@ -142,6 +146,7 @@ Status Updater::download(std::uint64_t rid, const ProgressSink& progress) {
 }
 
 Status Updater::install(std::uint64_t rid) {
+  std::string folder;
   std::string path;
   MinisignSignature signature;
   {
@@ -150,6 +155,7 @@ Status Updater::install(std::uint64_t rid) {
     if (!pending_ || pending_->rid != rid) return fail(kUnknownOffer);
     if (!pending_->download) return fail("the update has not been downloaded");
     busy_ = true;
+    folder = pending_->download->path();
     path = pending_->download->file();
     signature = pending_->signature;
   }
@@ -158,7 +164,7 @@ Status Updater::install(std::uint64_t rid) {
   if (!settings_.target) return fail("cannot install the update: " + settings_.target.error().message);
   // The bytes installed are the bytes verified here, from memory: nothing that might change the
   // file between a check and a copy comes in between.
-  auto bytes = fs_ops::read_bytes(path);
+  auto bytes = fs_ops::read_bytes(folder, path);
   if (!bytes) return std::unexpected(bytes.error());
   if (auto verified = verify_signature(*bytes, signature, settings_.key); !verified) return verified;
   if (auto replaced = replace_executable(*settings_.target, *bytes); !replaced) return replaced;

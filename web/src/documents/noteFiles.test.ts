@@ -198,6 +198,21 @@ describe("the note files layer", () => {
       expect(await listNotesFlat(notes, 0, 1000)).toHaveLength(1000);
     });
 
+    it("never lists or counts the temporary files of interrupted writes", async () => {
+      const leftovers = [".Clase.md.tessaro-tmp-0a1b2c3d", ".notas.txt.tessaro-tmp-ff", ".x.tessaro-tmp-12"];
+      const files: Record<string, string> = { [`${notes}/Clase.md`]: "", [`${notes}/sub/b.md`]: "" };
+      for (const name of leftovers) {
+        files[`${notes}/${name}`] = "";
+        files[`${notes}/sub/${name}`] = "";
+        files[`${notes}/solo/${name}`] = "";
+      }
+      page = setUpDocuments(files);
+      expect((await listFolder(notes)).map((e) => e.name)).toEqual(["solo", "sub", "Clase.md"]);
+      expect(await listNotesFlat(notes)).toEqual(expect.arrayContaining([`${notes}/Clase.md`, `${notes}/sub/b.md`]));
+      expect(await listNotesFlat(notes)).toHaveLength(2);
+      expect((await listNoteTree(notes)).map((n) => n.name)).toEqual(["sub", "Clase.md"]);
+    });
+
     it("builds the tree seven levels deep, leaving out folders without notes", async () => {
       const six = `${notes}/n1/n2/n3/n4/n5/n6`;
       page = setUpDocuments({ [`${six}/seis.md`]: "", [`${six}/n7/siete.md`]: "", [`${notes}/vacía/foto.png`]: "", [`${notes}/b.md`]: "" });

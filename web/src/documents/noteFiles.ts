@@ -7,7 +7,7 @@ import * as opener from "../shell/opener";
 import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
 import { fileSystem } from "./fileSystemPort";
-import { isNoteFileName, isNotePath, joinPath, stripNoteExtension } from "./notePaths";
+import { isNoteFileName, isNotePath, isWriteLeftover, joinPath, stripNoteExtension } from "./notePaths";
 import { sortInSlices, workSlices } from "./slicedWork";
 import { isFolderWindow } from "./windowRegistry";
 
@@ -121,7 +121,7 @@ export async function listFolder(dir: string): Promise<FolderEntry[]> {
     const part = await fileSystem().readDir(dir, { offset, limit: listingPartSize });
     for (const [index, entry] of part.entries()) {
       if (index % 1024 === 1023 && slices.due()) await slices.pause();
-      if (entry.name === "" || entry.name.startsWith(".") || names.has(entry.name)) continue;
+      if (entry.name === "" || entry.name.startsWith(".") || isWriteLeftover(entry.name) || names.has(entry.name)) continue;
       if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
       names.add(entry.name);
       entries.push({ name: entry.name, path: joinPath(dir, entry.name), isDir: entry.isDirectory });
@@ -145,7 +145,7 @@ export async function listNoteTree(dir: string, depth = 0): Promise<NoteTreeNode
   }
   const nodes: NoteTreeNode[] = [];
   for (const entry of entries) {
-    if (entry.name.startsWith(".")) continue;
+    if (entry.name.startsWith(".") || isWriteLeftover(entry.name)) continue;
     const path = joinPath(dir, entry.name);
     if (entry.isDirectory) {
       if (entry.name.endsWith("_files")) continue;
@@ -174,6 +174,7 @@ export async function listNotesFlat(dir: string, depth = 0, limit = Infinity, fo
   }
   for (const entry of entries) {
     if (found.length >= limit) break;
+    if (isWriteLeftover(entry.name)) continue;
     const path = joinPath(dir, entry.name);
     if (entry.isDirectory && !entry.isSymlink) {
       if (!entry.name.startsWith(".")) await listNotesFlat(path, depth + 1, limit, found);

@@ -12,6 +12,15 @@ export function isNoteFileName(name: string): boolean {
   return noteExtensionPattern.test(name);
 }
 
+// ".<name>.tessaro-tmp-<hex>": the shell's temporary file of a write in progress, or the leftover
+// of one that was interrupted. It is never a note, whatever the name it was written for.
+const writeLeftoverPattern = /^\..*\.tessaro-tmp-[0-9a-f]+$/s;
+
+/** Whether a file name is the shell's temporary file of a write (or the leftover of one). */
+export function isWriteLeftover(name: string): boolean {
+  return writeLeftoverPattern.test(name);
+}
+
 /** Whether a path names a note file. */
 export function isNotePath(path: string): boolean {
   return noteExtensionPattern.test(path);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -89,3 +90,53 @@ TEST(FileScopes, OwnScopeUsesTheHomeFolder) {
 }
 
 }  // namespace
+
+TEST(FileScopes, TheAdmittingRootIsTheDeepestFolderOfAMatchingPattern) {
+  FileScopes scopes("/home/u");
+  const config::CommandGrant home_scope{{"$HOME", "$HOME/**"}};
+  const config::CommandGrant no_own_scope;
+  scopes.allow_tree("/home/u/notas [1]");
+  scopes.allow_file("/otra/parte/elegido.md");
+  struct Case {
+    const config::CommandGrant* grant;
+    const char* path;
+    std::optional<std::string> root;
+  } cases[] = {
+      {&home_scope, "/home/u", "/home/u"},
+      {&home_scope, "/home/u/a/b.md", "/home/u"},
+      {&home_scope, "/home/u/notas [1]/a.md", "/home/u/notas [1]"},
+      {&no_own_scope, "/home/u/notas [1]", "/home/u/notas [1]"},
+      {&no_own_scope, "/home/u/a/b.md", std::nullopt},
+      {&no_own_scope, "/otra/parte/elegido.md", "/otra/parte/elegido.md"},
+      {&no_own_scope, "/otra/parte/otro.md", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scopes.admitting_root(*c.grant, c.path), c.root) << c.path;
+}
+
+TEST(FileScopes, RootsOfFolderScopesAndTheirAncestorsAreProtected) {
+  FileScopes scopes("/home/u");
+  const config::CommandGrant home_scope{{"$HOME", "$HOME/**"}};
+  const config::CommandGrant no_own_scope;
+  scopes.allow_tree("/home/u/clases/notas");
+  scopes.allow_file("/home/u/elegido.md");
+  struct Case {
+    const config::CommandGrant* grant;
+    const char* path;
+    bool is_protected;
+  } cases[] = {
+      {&home_scope, "/", true},
+      {&home_scope, "/home", true},
+      {&home_scope, "/home/u", true},
+      {&home_scope, "/home/u/clases", true},
+      {&home_scope, "/home/u/clases/notas", true},
+      {&home_scope, "/home/u/clases/notas/a.md", false},
+      {&home_scope, "/home/u/clases/notas/sub", false},
+      {&home_scope, "/home/u/clases/otra", false},
+      {&home_scope, "/home/u/clases/notas2", false},
+      {&home_scope, "/home/u/elegido.md", false},  // a single file is no folder scope
+      {&no_own_scope, "/home/u", true},  // the home folder is always a root
+      {&no_own_scope, "/home/u/clases/notas", true},
+      {&no_own_scope, "/home/u/clases/notas/a.md", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scopes.is_protected(*c.grant, c.path), c.is_protected) << c.path;
+}

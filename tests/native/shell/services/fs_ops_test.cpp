@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -48,13 +50,13 @@ class ScopedUmask {
 TEST(FsOpsErrors, CarryTheSystemTextAndErrno) {
   TempFolder dir;
   put_file(dir / "file", "x");
-  auto missing = read_bytes(dir / "missing");
+  auto missing = read_bytes(dir.path(), dir / "missing");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().describe(), "No such file or directory (os error 2)");
-  auto not_folder = read_dir(dir / "file");
+  auto not_folder = read_dir(dir.path(), dir / "file");
   ASSERT_FALSE(not_folder);
   EXPECT_EQ(not_folder.error().describe(), "Not a directory (os error 20)");
-  auto folder_as_file = read_bytes(dir.path());
+  auto folder_as_file = read_bytes(dir.path(), dir.path());
   ASSERT_FALSE(folder_as_file);
   EXPECT_EQ(folder_as_file.error().os_errno, EISDIR);
 }
@@ -67,7 +69,7 @@ TEST(ReadDir, ReportsEachEntryByItsOwnKind) {
   make_symlink(dir / "nota.md", dir / "link_to_file");
   make_symlink(dir / "nowhere", dir / "dangling");
 
-  auto entries = read_dir(dir.path());
+  auto entries = read_dir(dir.path(), dir.path());
   ASSERT_TRUE(entries) << entries.error().describe();
   std::sort(entries->begin(), entries->end(), [](auto& a, auto& b) { return a.name < b.name; });
   struct Kind {
@@ -94,12 +96,12 @@ TEST(WriteCreateNew, RefusesAnyExistingNameAndChangesNothing) {
   put_file(dir / "nota.md", "original");
   make_symlink(dir / "target.md", dir / "dangling.md");
 
-  auto over_file = write_bytes(dir / "nota.md", "nuevo", {.create_new = true});
+  auto over_file = write_bytes(dir.path(), dir / "nota.md", "nuevo", {.create_new = true});
   ASSERT_FALSE(over_file);
   EXPECT_EQ(over_file.error().os_errno, EEXIST);
   EXPECT_EQ(file_content(dir / "nota.md"), "original");
 
-  auto through_link = write_bytes(dir / "dangling.md", "nuevo", {.create_new = true});
+  auto through_link = write_bytes(dir.path(), dir / "dangling.md", "nuevo", {.create_new = true});
   ASSERT_FALSE(through_link);
   EXPECT_EQ(through_link.error().os_errno, EEXIST);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"dangling.md", "nota.md"}));
@@ -108,7 +110,7 @@ TEST(WriteCreateNew, RefusesAnyExistingNameAndChangesNothing) {
 TEST(WriteCreateNew, MakesTheFileWithTheUmaskMode) {
   TempFolder dir;
   ScopedUmask mask(022);
-  ASSERT_TRUE(write_bytes(dir / "nueva.md", "hola", {.create_new = true}));
+  ASSERT_TRUE(write_bytes(dir.path(), dir / "nueva.md", "hola", {.create_new = true}));
   EXPECT_EQ(file_content(dir / "nueva.md"), "hola");
   EXPECT_EQ(mode_of(dir / "nueva.md"), 0644u);
 }
@@ -119,26 +121,29 @@ TEST(AtomicWrite, ReplacesContentKeepsModeAndLeavesNoTemporary) {
   put_file(dir / "privada.md", "vieja versión, más larga que la nueva");
   ASSERT_EQ(::chmod((dir / "privada.md").c_str(), 0750), 0);
 
-  ASSERT_TRUE(write_bytes(dir / "privada.md", "nueva", {}));
+  ASSERT_TRUE(write_bytes(dir.path(), dir / "privada.md", "nueva", {}));
   EXPECT_EQ(file_content(dir / "privada.md"), "nueva");
   EXPECT_EQ(mode_of(dir / "privada.md"), 0750u);
 
-  ASSERT_TRUE(write_bytes(dir / "otra.md", "", {}));
+  ASSERT_TRUE(write_bytes(dir.path(), dir / "otra.md", "", {}));
   EXPECT_EQ(mode_of(dir / "otra.md"), 0644u);
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"otra.md", "privada.md"}));
 }
 
-TEST(AtomicWrite, ThroughALinkWritesTheLinkedFileAndKeepsTheLink) {
+// The service hands over a link's canonical target; a link found at the name itself can only
+// have been put there after that check, and is neither followed nor replaced.
+TEST(AtomicWrite, ALinkAtTheNameIsRefusedAndKeptAsItWas) {
   TempFolder dir;
   make_folder(dir / "real");
   put_file(dir / "real/nota.md", "vieja");
   make_symlink("real/nota.md", dir / "enlace.md");
 
-  ASSERT_TRUE(write_bytes(dir / "enlace.md", "nueva", {}));
+  auto refused = write_bytes(dir.path(), dir / "enlace.md", "nueva", {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().os_errno, ELOOP);
   EXPECT_TRUE(is_symlink(dir / "enlace.md"));
-  EXPECT_EQ(file_content(dir / "real/nota.md"), "nueva");
+  EXPECT_EQ(file_content(dir / "real/nota.md"), "vieja");
   EXPECT_FALSE(any_temporary_in(dir.path()));
-  EXPECT_FALSE(any_temporary_in(dir / "real"));
 }
 
 TEST(AtomicWrite, FailureLeavesTargetAndFolderAsTheyWere) {
@@ -147,12 +152,12 @@ TEST(AtomicWrite, FailureLeavesTargetAndFolderAsTheyWere) {
   make_folder(dir / "carpeta");
   put_file(dir / "carpeta/dentro.md", "dentro");
 
-  auto parent_is_file = write_bytes(dir / "archivo/nota.md", "hola", {});
+  auto parent_is_file = write_bytes(dir.path(), dir / "archivo/nota.md", "hola", {});
   ASSERT_FALSE(parent_is_file);
   EXPECT_EQ(parent_is_file.error().os_errno, ENOTDIR);
 
   // The temporary is written in full before the rename refuses to put a file over a folder.
-  auto target_is_folder = write_bytes(dir / "carpeta", "hola", {});
+  auto target_is_folder = write_bytes(dir.path(), dir / "carpeta", "hola", {});
   ASSERT_FALSE(target_is_folder);
   EXPECT_EQ(target_is_folder.error().os_errno, EISDIR);
   EXPECT_EQ(file_content(dir / "carpeta/dentro.md"), "dentro");
@@ -172,8 +177,8 @@ TEST(AtomicWrite, FailedWriteHalfwayKeepsTheOldContent) {
   rlimit small = old_limit;
   small.rlim_cur = 8;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  auto replacing = write_bytes(dir / "nota.md", std::string(100, 'n'), {});
-  auto creating_new = write_bytes(dir / "nueva.md", std::string(100, 'n'), {.create_new = true});
+  auto replacing = write_bytes(dir.path(), dir / "nota.md", std::string(100, 'n'), {});
+  auto creating_new = write_bytes(dir.path(), dir / "nueva.md", std::string(100, 'n'), {.create_new = true});
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 
@@ -199,7 +204,7 @@ TEST(WriteKilled, LeavesTheOldOrTheWholeNewContentUnderTheName) {
     if (!create_new) put_file(path, "contenido viejo");
     pid_t writer = ::fork();
     ASSERT_GE(writer, 0);
-    if (writer == 0) ::_exit(write_bytes(path, fresh, {.create_new = create_new}) ? 0 : 1);
+    if (writer == 0) ::_exit(write_bytes(dir.path(), path, fresh, {.create_new = create_new}) ? 0 : 1);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 12000));
     ::kill(writer, SIGKILL);
     int status = 0;
@@ -242,12 +247,55 @@ TEST(TemporaryName, IsRecognisableAndFitsInOneComponent) {
   }
 }
 
+// Sets an entry's modification time to `seconds_ago` before now, without following a link.
+void age(const std::string& path, std::int64_t seconds_ago) {
+  timespec times[2] = {};
+  times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - seconds_ago;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(AtomicWrite, AWriteRemovesOnlyOurOwnLeftoversOlderThanAnHourInItsFolder) {
+  for (bool create_new : {false, true}) {
+    TempFolder dir;
+    TempFolder outside;
+    const std::string old_leftover = temporary_name("n.md", "0a1b2c3d");
+    const std::string young_leftover = temporary_name("n.md", "ffff0000");
+    put_file(dir / old_leftover, "viejo");
+    age(dir / old_leftover, kLeftoverAgeSeconds + 60);
+    put_file(dir / young_leftover, "en curso");
+    age(dir / young_leftover, kLeftoverAgeSeconds - 60);
+    put_file(dir / ".n.md.tessaro-tmp-XYZ", "no es nuestro");  // not our name pattern
+    age(dir / ".n.md.tessaro-tmp-XYZ", 2 * kLeftoverAgeSeconds);
+    put_file(dir / "vieja.md", "nota");
+    age(dir / "vieja.md", 2 * kLeftoverAgeSeconds);
+    make_folder(dir / temporary_name("carpeta", "12345678"));  // a folder is never ours
+    age(dir / temporary_name("carpeta", "12345678"), 2 * kLeftoverAgeSeconds);
+    put_file(outside / "x", "x");
+    make_symlink(outside / "x", dir / temporary_name("enlace", "87654321"));
+    age(dir / temporary_name("enlace", "87654321"), 2 * kLeftoverAgeSeconds);
+    make_folder(dir / "sub");
+    put_file(dir / ("sub/" + old_leftover), "en otra carpeta");
+    age(dir / ("sub/" + old_leftover), 2 * kLeftoverAgeSeconds);
+
+    ASSERT_TRUE(write_bytes(dir.path(), dir / "n.md", "nueva", {.create_new = create_new}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"n.md", young_leftover, ".n.md.tessaro-tmp-XYZ", "vieja.md", "sub",
+                                     temporary_name("carpeta", "12345678"), temporary_name("enlace", "87654321")}))
+        << "create_new " << create_new;
+    EXPECT_EQ(names_in(dir / "sub"), (std::set<std::string>{old_leftover}));
+    EXPECT_EQ(file_content(outside / "x"), "x");
+  }
+}
+
 // Both the flag and the fallback for file systems without it must keep this promise.
-class RenameNeverReplaces : public ::testing::TestWithParam<Status (*)(const std::string&, const std::string&)> {};
+using RenameFunction = Status (*)(const std::string&, const std::string&, const std::string&, const std::string&);
+class RenameNeverReplaces : public ::testing::TestWithParam<RenameFunction> {};
 
 TEST_P(RenameNeverReplaces, ExistingTargetsKeepTheirContent) {
-  auto rename = GetParam();
   TempFolder dir;
+  auto rename = [&](const std::string& from, const std::string& to) {
+    return GetParam()(dir.path(), from, dir.path(), to);
+  };
   put_file(dir / "a.md", "A");
   put_file(dir / "b.md", "B");
   make_folder(dir / "uno");
@@ -295,7 +343,7 @@ TEST(Remove, RecursiveRemovalNeverFollowsLinks) {
   make_symlink(outside.path(), tree / "notas/a/fuera");
   make_symlink(outside / "keep.md", tree / "notas/enlace.md");
 
-  ASSERT_TRUE(remove(tree / "notas", true));
+  ASSERT_TRUE(remove(tree.path(), tree / "notas", true));
   EXPECT_TRUE(names_in(tree.path()).empty());
   EXPECT_EQ(file_content(outside / "keep.md"), "guardado");
   EXPECT_EQ(file_content(outside / "sub/keep2.md"), "guardado");
@@ -311,18 +359,18 @@ TEST(Remove, ALinkIsRemovedItselfAndAFolderOnlyWhenAskedOrEmpty) {
   put_file(dir / "llena/n.md", "n");
   make_folder(dir / "vacia");
 
-  ASSERT_TRUE(remove(dir / "a_fuera", false));
-  ASSERT_TRUE(remove(dir / "a_fuera2", true));
+  ASSERT_TRUE(remove(dir.path(), dir / "a_fuera", false));
+  ASSERT_TRUE(remove(dir.path(), dir / "a_fuera2", true));
   EXPECT_EQ(file_content(outside / "keep.md"), "guardado");
 
-  auto not_empty = remove(dir / "llena", false);
+  auto not_empty = remove(dir.path(), dir / "llena", false);
   ASSERT_FALSE(not_empty);
   EXPECT_EQ(not_empty.error().os_errno, ENOTEMPTY);
   EXPECT_EQ(file_content(dir / "llena/n.md"), "n");
-  ASSERT_TRUE(remove(dir / "vacia", false));
+  ASSERT_TRUE(remove(dir.path(), dir / "vacia", false));
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"llena"}));
 
-  auto missing = remove(dir / "nada", true);
+  auto missing = remove(dir.path(), dir / "nada", true);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().os_errno, ENOENT);
 }
@@ -331,22 +379,22 @@ TEST(MakeDir, RecursiveMakesParentsAndAcceptsAnExistingFolder) {
   TempFolder dir;
   put_file(dir / "archivo", "x");
 
-  auto no_parent = make_dir(dir / "a/b", false);
+  auto no_parent = make_dir(dir.path(), dir / "a/b", false);
   ASSERT_FALSE(no_parent);
   EXPECT_EQ(no_parent.error().os_errno, ENOENT);
 
-  ASSERT_TRUE(make_dir(dir / "a/b/c", true));
-  ASSERT_TRUE(make_dir(dir / "a/b/c", true));
+  ASSERT_TRUE(make_dir(dir.path(), dir / "a/b/c", true));
+  ASSERT_TRUE(make_dir(dir.path(), dir / "a/b/c", true));
   EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
 
-  auto exists_plain = make_dir(dir / "a", false);
+  auto exists_plain = make_dir(dir.path(), dir / "a", false);
   ASSERT_FALSE(exists_plain);
   EXPECT_EQ(exists_plain.error().os_errno, EEXIST);
 
-  auto over_file = make_dir(dir / "archivo", true);
+  auto over_file = make_dir(dir.path(), dir / "archivo", true);
   ASSERT_FALSE(over_file);
   EXPECT_EQ(over_file.error().os_errno, EEXIST);
-  auto below_file = make_dir(dir / "archivo/x/y", true);
+  auto below_file = make_dir(dir.path(), dir / "archivo/x/y", true);
   ASSERT_FALSE(below_file);
   EXPECT_EQ(below_file.error().os_errno, ENOTDIR);
 }
@@ -355,12 +403,12 @@ TEST(Exists, AnswersForTheEntryItself) {
   TempFolder dir;
   put_file(dir / "nota.md", "x");
   make_symlink(dir / "nowhere", dir / "dangling");
-  EXPECT_EQ(exists(dir / "nota.md"), true);
-  EXPECT_EQ(exists(dir.path()), true);
-  EXPECT_EQ(exists(dir / "dangling"), true);  // the name is taken
-  EXPECT_EQ(exists(dir / "nada"), false);
-  EXPECT_EQ(exists(dir / "nada/mas"), false);
-  EXPECT_EQ(exists(dir / "nota.md/mas"), false);
+  EXPECT_EQ(exists(dir.path(), dir / "nota.md"), true);
+  EXPECT_EQ(exists(dir.path(), dir.path()), true);
+  EXPECT_EQ(exists(dir.path(), dir / "dangling"), true);  // the name is taken
+  EXPECT_EQ(exists(dir.path(), dir / "nada"), false);
+  EXPECT_EQ(exists(dir.path(), dir / "nada/mas"), false);
+  EXPECT_EQ(exists(dir.path(), dir / "nota.md/mas"), false);
 }
 
 TEST(Lstat, DescribesTheEntryWithoutFollowingALink) {
@@ -369,7 +417,7 @@ TEST(Lstat, DescribesTheEntryWithoutFollowingALink) {
   ASSERT_EQ(::chmod((dir / "nota.md").c_str(), 0444), 0);
   make_symlink(dir / "nota.md", dir / "enlace");
 
-  auto file = lstat(dir / "nota.md");
+  auto file = lstat(dir.path(), dir / "nota.md");
   ASSERT_TRUE(file) << file.error().describe();
   EXPECT_TRUE(file->is_file);
   EXPECT_FALSE(file->is_directory || file->is_symlink);
@@ -390,25 +438,25 @@ TEST(Lstat, DescribesTheEntryWithoutFollowingALink) {
   EXPECT_EQ(file->dev, real.st_dev);
   EXPECT_EQ(file->ino, real.st_ino);
 
-  auto link = lstat(dir / "enlace");
+  auto link = lstat(dir.path(), dir / "enlace");
   ASSERT_TRUE(link) << link.error().describe();
   EXPECT_TRUE(link->is_symlink);
   EXPECT_FALSE(link->is_file || link->is_directory);
   EXPECT_EQ(link->size, (dir / "nota.md").size());  // a link's size is its target text
   EXPECT_NE(link->ino, file->ino);
 
-  auto folder = lstat(dir.path());
+  auto folder = lstat(dir.path(), dir.path());
   ASSERT_TRUE(folder);
   EXPECT_TRUE(folder->is_directory);
   EXPECT_FALSE(folder->readonly);
 
-  auto missing = lstat(dir / "nada");
+  auto missing = lstat(dir.path(), dir / "nada");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().os_errno, ENOENT);
 }
 
 std::vector<std::string> all_lines(const std::string& path) {
-  auto reader = LineReader::open(path);
+  auto reader = LineReader::open(path.substr(0, path.rfind('/')), path);
   EXPECT_TRUE(reader) << reader.error().describe();
   std::vector<std::string> lines;
   if (!reader) return lines;
@@ -453,7 +501,7 @@ TEST(LineReader, RefusesALineLongerThanTheCap) {
 
   for (const std::string& content : {"corta\n" + at_cap + "x\nfin", at_cap + "x"}) {
     put_file(dir / "long.txt", content);
-    auto reader = LineReader::open(dir / "long.txt");
+    auto reader = LineReader::open(dir.path(), dir / "long.txt");
     ASSERT_TRUE(reader);
     if (content.starts_with("corta")) {
       EXPECT_EQ((*reader)->next().value(), "corta");
@@ -466,10 +514,10 @@ TEST(LineReader, RefusesALineLongerThanTheCap) {
 
 TEST(LineReader, OpenFailsForMissingFilesAndFolders) {
   TempFolder dir;
-  auto missing = LineReader::open(dir / "nada");
+  auto missing = LineReader::open(dir.path(), dir / "nada");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().os_errno, ENOENT);
-  auto folder = LineReader::open(dir.path());
+  auto folder = LineReader::open(dir.path(), dir.path());
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().os_errno, EISDIR);
 }

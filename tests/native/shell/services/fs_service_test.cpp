@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
 #include "shell/core/base64.h"
+#include "shell/services/file_scopes.h"
 #include "support/fs_test_support.h"
 
 namespace shell {
@@ -32,8 +39,14 @@ class FsServiceTest : public ::testing::Test {
   TempFolder home;
   TempFolder outside;
   FsService service;
-  ScopeCheck admits = [this](std::string_view path) {
-    return path == home.path() || path.starts_with(home.path() + "/");
+  ScopeCheck admits{
+      .root_of = [this](std::string_view path) -> std::optional<std::string> {
+        if (path == home.path() || path.starts_with(home.path() + "/")) return home.path();
+        return std::nullopt;
+      },
+      .is_protected = [this](std::string_view path) {
+        return path == "/" || path == home.path() || home.path().starts_with(std::string(path) + "/");
+      },
   };
 };
 
@@ -76,6 +89,17 @@ TEST_F(FsServiceTest, RefusesPathsOutsideTheScopeAndTouchesNothing) {
   EXPECT_EQ(names_in(home / "notas"), (std::set<std::string>{"colgante.md", "fuera"}));
 }
 
+TEST_F(FsServiceTest, AWriteThroughALinkWritesTheLinkedFileAndKeepsTheLink) {
+  make_folder(home / "real");
+  put_file(home / "real/nota.md", "vieja");
+  make_symlink("real/nota.md", home / "enlace.md");
+
+  ASSERT_TRUE(call("write_text_file", {{"path", home / "enlace.md"}, {"data", "nueva"}}));
+  EXPECT_TRUE(testing::is_symlink(home / "enlace.md"));
+  EXPECT_EQ(file_content(home / "real/nota.md"), "nueva");
+  EXPECT_EQ(names_in(home / "real"), (std::set<std::string>{"nota.md"}));
+}
+
 TEST_F(FsServiceTest, ActsOnALinkItselfWhereTheCommandDoes) {
   put_file(outside / "secreto.txt", "secreto");
   make_symlink(outside / "secreto.txt", home / "enlace");
@@ -95,6 +119,27 @@ TEST_F(FsServiceTest, PathFormErrorsNameThePath) {
             "path traversal is not allowed: " + (home / "a/../.."));
   EXPECT_EQ(error_of("read_dir", {{"path", "notas"}}), "path is not absolute: notas");
   EXPECT_EQ(error_of("exists", {{"path", ""}}), "path is not absolute: ");
+}
+
+TEST_F(FsServiceTest, AHugePathComesBackInErrorsCutShort) {
+  const std::string filler(10 * 1024 * 1024, 'a');
+  struct Row {
+    const char* command;
+    std::string sent;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"read_dir", outside / filler, "forbidden path: "},
+      {"read_dir", "notas/" + filler, "path is not absolute: "},
+      // the trailing slashes leave the home folder itself, which no call may remove
+      {"remove", home.path() + std::string(10 * 1024 * 1024, '/'), "forbidden path: "},
+  };
+  for (const Row& row : rows) {
+    const std::string error = error_of(row.command, {{"path", row.sent}});
+    EXPECT_TRUE(error.starts_with(row.message + row.sent.substr(0, 200) + "…")) << error.substr(0, 300);
+    EXPECT_LT(error.size(), 400u) << row.command;
+  }
+  EXPECT_TRUE(std::filesystem::exists(home.path()));
 }
 
 TEST_F(FsServiceTest, SystemFailuresEndInOsErrorN) {
@@ -300,6 +345,100 @@ TEST_F(FsServiceTest, AFailedLineReleasesTheReader) {
   auto rid = call("read_text_file_lines", {{"path", home / "largo.txt"}}).value();
   EXPECT_EQ(error_of("read_text_file_lines_next", {{"rid", rid}}), "line is longer than 1048576 bytes");
   EXPECT_TRUE(error_of("read_text_file_lines_next", {{"rid", rid}}).starts_with("unknown resource id"));
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+// The window's real scopes: the home folder by the main window's table, one notes folder deeper.
+TEST(FsServiceScopes, NoCallRemovesOrRenamesAScopeRootOrAFolderHoldingOne) {
+  TempFolder home;
+  make_folder(home / "clases");
+  make_folder(home / "clases/notas");
+  make_folder(home / "clases/notas/sub");
+  put_file(home / "clases/notas/a.md", "a");
+  FileScopes scopes(home.path());
+  scopes.allow_tree(home / "clases/notas");
+  const config::CommandGrant grant{{"$HOME", "$HOME/**"}};
+  ScopeCheck check{
+      .root_of = [&](std::string_view path) { return scopes.admitting_root(grant, path); },
+      .is_protected = [&](std::string_view path) { return scopes.is_protected(grant, path); },
+  };
+  FsService service;
+  const std::string reason = " (a folder the program was given, or one holding it)";
+
+  struct Row {
+    const char* command;
+    Json args;
+    std::string sent;
+  };
+  const Row refused[] = {
+      {"remove", {{"path", home.path()}, {"recursive", true}}, home.path()},
+      {"remove", {{"path", home.path() + "/"}, {"recursive", true}}, home.path() + "/"},
+      {"remove", {{"path", home / "clases"}, {"recursive", true}}, home / "clases"},
+      {"remove", {{"path", home / "clases/notas"}, {"recursive", true}}, home / "clases/notas"},
+      {"rename", {{"oldPath", home / "clases/notas"}, {"newPath", home / "otras"}}, home / "clases/notas"},
+      {"rename", {{"oldPath", home / "clases"}, {"newPath", home / "clases2"}}, home / "clases"},
+  };
+  for (const Row& row : refused) {
+    auto result = service.call(row.command, row.args, check);
+    ASSERT_FALSE(result) << row.args.dump();
+    EXPECT_EQ(result.error().describe(), "forbidden path: " + row.sent + reason);
+  }
+  EXPECT_EQ(file_content(home / "clases/notas/a.md"), "a");
+
+  // Inside the roots the tables hold as before.
+  ASSERT_TRUE(service.call("rename", {{"oldPath", home / "clases/notas/sub"}, {"newPath", home / "clases/notas/s2"}},
+                           check));
+  ASSERT_TRUE(service.call("remove", {{"path", home / "clases/notas/a.md"}}, check));
+  ASSERT_TRUE(service.call("remove", {{"path", home / "clases/notas/s2"}, {"recursive", true}}, check));
+  EXPECT_TRUE(names_in(home / "clases/notas").empty());
+}
+
+// A folder of the home is swapped with a link to a folder outside, over and over, while reads
+// and writes go to a note inside it: a call may fail, but none may read or write outside.
+TEST(FsServiceRace, AFolderSwappedForALinkNeverLeadsACallOutside) {
+  TempFolder home;
+  TempFolder outside;
+  make_folder(home / "notas");
+  put_file(home / "notas/n.md", "dentro");
+  put_file(outside / "n.md", "fuera");
+  make_symlink(outside.path(), home / "cambio");
+  FsService service;
+  ScopeCheck check{
+      .root_of = [&](std::string_view path) -> std::optional<std::string> {
+        if (path == home.path() || path.starts_with(home.path() + "/")) return home.path();
+        return std::nullopt;
+      },
+      .is_protected = [&](std::string_view path) { return path == home.path(); },
+  };
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string a = home / "notas";
+    const std::string b = home / "cambio";
+    while (!stop) {
+      if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  int reads_outside = 0;
+  for (int i = 0; i < 1000; ++i) {
+    auto text = service.call("read_text_file", {{"path", home / "notas/n.md"}}, check);
+    if (text && *text == "fuera") ++reads_outside;
+    (void)service.call("write_text_file", {{"path", home / "notas/w.md"}, {"data", "escrito"}}, check);
+    (void)service.call("write_text_file", {{"path", home / "notas/c" + std::to_string(i) + ".md"},
+                                           {"data", "nuevo"}, {"createNew", true}}, check);
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_EQ(reads_outside, 0);
+  EXPECT_EQ(names_in(outside.path()), (std::set<std::string>{"n.md"}));
+  EXPECT_EQ(file_content(outside / "n.md"), "fuera");
 }
 
 }  // namespace
