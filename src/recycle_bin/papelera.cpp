@@ -87,10 +87,10 @@ std::optional<std::string> resolve_trash_target_in_folder(std::string_view path,
   return resolve_trash_target(path, root, std::nullopt);
 }
 
-shell::Status send_to_recycle_bin(const std::string& target) {
+shell::Status send_to_recycle_bin(const std::string& root, const std::string& target) {
   auto trash = shell::home_trash_folder();
   if (!trash) return std::unexpected(trash.error());
-  return shell::move_to_trash(target, *trash);
+  return shell::move_to_trash(root, target, *trash);
 }
 
 std::expected<void, std::string> recycle_entry(std::string_view path, std::string_view root,
@@ -110,7 +110,10 @@ std::expected<void, std::string> recycle_entry(std::string_view path, std::strin
     target = resolve_trash_target(path, root, *home);
   }
   if (!target) return refused;
-  if (!send_to_recycle_bin(*target)) return refused;
+  // The checks above read the root's canonical form; the move goes through that very folder.
+  auto canonical_root = shell::existing_canonical(root);
+  if (!canonical_root || !shell::strictly_inside(*target, *canonical_root)) return refused;
+  if (!send_to_recycle_bin(*canonical_root, *target)) return refused;
   return {};
 }
 

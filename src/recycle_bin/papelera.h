@@ -33,8 +33,9 @@ std::optional<std::string> resolve_trash_target(std::string_view path, std::stri
 std::optional<std::string> resolve_trash_target_in_folder(std::string_view path, std::string_view root,
                                                           std::string_view bound_folder, std::string_view home);
 
-/// Hands the one path to the home trash.
-shell::Status send_to_recycle_bin(const std::string& target);
+/// Hands the one path, reached through the canonical folder `root` that holds it, to the trash of
+/// its file system (the home trash, or that volume's).
+shell::Status send_to_recycle_bin(const std::string& root, const std::string& target);
 
 /// The blocking work of editor_trash_entry. Without a bound folder, `root` must also be,
 /// canonically, a notes folder granted in this run.

@@ -2,14 +2,22 @@
 #include "src/recycle_bin/papelera.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "shell/os/trash.h"
 #include "src/app/command_table.h"
@@ -168,21 +176,99 @@ TEST_F(NotesFolder, AFailedMoveLeavesTheEntryAndNoInfoFile) {
   EXPECT_EQ(everything(), before);
 }
 
-TEST_F(NotesFolder, AnotherFileSystemIsRefusedNotCopied) {
-  struct stat shm {}, tmp {};
-  if (::stat("/dev/shm", &shm) != 0 || ::stat(data.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev) {
-    GTEST_SKIP() << "needs /dev/shm on a file system other than the temporary folder's";
-  }
-  std::string pattern = "/dev/shm/tessaro-trash-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  ScopedVariable elsewhere{"XDG_DATA_HOME", pattern};
+// A note on another file system mounted inside the home folder goes to that volume's trash.
+// The mounts are made in a mount namespace of one thread's own, so nothing outside sees them.
+TEST_F(NotesFolder, ANoteOnAnotherFileSystemGoesToThatVolumesTrash) {
+  const std::string volume = home / "usb";
+  const std::string uid = std::to_string(::geteuid());
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // the volume's top folder before the note is trashed
+    std::string trash;               // the trash folder that must take it, relative to the volume
+  };
+  const Case cases[] = {
+      {"no shared trash", [] {}, ".Trash-" + uid},
+      {"a sticky shared trash", [&] {
+         make_folder(volume + "/.Trash");
+         ::chmod((volume + "/.Trash").c_str(), 01777);
+       }, ".Trash/" + uid},
+      {"a shared trash without the sticky bit", [&] {
+         make_folder(volume + "/.Trash");
+         ::chmod((volume + "/.Trash").c_str(), 0777);
+       }, ".Trash-" + uid},
+      {"a shared trash that is a link to a sticky folder", [&] {
+         make_folder(volume + "/elsewhere");
+         ::chmod((volume + "/elsewhere").c_str(), 01777);
+         make_symlink("elsewhere", volume + "/.Trash");
+       }, ".Trash-" + uid},
+  };
+
+  make_folder(volume);
+  std::string skipped;
+  std::thread own_namespace([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      skipped = std::string("no mount namespace of our own: ") + std::strerror(errno);
+      return;
+    }
+    for (const Case& c : cases) {
+      if (::mount("tessaro-test", volume.c_str(), "tmpfs", 0, "mode=0755") != 0) {
+        skipped = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+        return;
+      }
+      const std::string folder = volume + "/notas";
+      make_folder(folder);
+      put_file(folder + "/b.md", "en otro volumen");
+      c.prepare();
+      ASSERT_TRUE(grant(folder)) << c.name;
+      EXPECT_TRUE(recycle(folder + "/b.md", folder)) << c.name;
+
+      const std::string trash = volume + "/" + c.trash;
+      EXPECT_FALSE(std::filesystem::exists(folder + "/b.md")) << c.name;
+      EXPECT_EQ(file_content(trash + "/files/b.md"), "en otro volumen") << c.name;
+      // Path is relative to the volume's top folder there.
+      EXPECT_TRUE(file_content(trash + "/info/b.md.trashinfo").starts_with("[Trash Info]\nPath=notas/b.md\nDeletionDate="))
+          << c.name << ": " << file_content(trash + "/info/b.md.trashinfo");
+      struct stat own {};
+      ASSERT_EQ(::lstat(trash.c_str(), &own), 0) << c.name;
+      EXPECT_TRUE(S_ISDIR(own.st_mode)) << c.name;
+      EXPECT_EQ(own.st_mode & 0777, 0700u) << c.name;
+      EXPECT_TRUE(tree_of(data.path()).empty()) << c.name;  // the home trash was not used
+      ::umount2(volume.c_str(), MNT_DETACH);
+    }
+  });
+  own_namespace.join();
+  if (!skipped.empty()) GTEST_SKIP() << "needs a second file system: " << skipped;
+}
+
+// A folder of the notes folder swapped with a link to a folder outside, over and over, while
+// its notes go to the trash: a move may fail, but nothing outside is ever trashed.
+TEST_F(NotesFolder, AFolderSwappedForALinkNeverLetsTheTrashTakeWhatIsOutside) {
+  constexpr int kNotes = 300;
   ASSERT_TRUE(grant(notes));
-  auto answer = recycle(notes + "/a.md", notes);
-  EXPECT_FALSE(answer);
-  EXPECT_EQ(file_content(notes + "/a.md"), "nota a");
-  EXPECT_TRUE(tree_of(pattern + "/Trash/files").empty());
-  EXPECT_TRUE(tree_of(pattern + "/Trash/info").empty());
-  std::filesystem::remove_all(pattern);
+  make_folder(notes + "/sub");
+  const std::string elsewhere = outside.path() + "/afuera";
+  for (int i = 0; i < kNotes; ++i) {
+    put_file(notes + "/sub/n" + std::to_string(i) + ".md", "dentro");
+    put_file(elsewhere + "/n" + std::to_string(i) + ".md", "fuera");
+  }
+  make_symlink(elsewhere, notes + "/cambio");
+  auto before = tree_of(outside.path());
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> swaps{0};
+  std::thread swapper([&] {
+    const std::string a = notes + "/sub";
+    const std::string b = notes + "/cambio";
+    while (!stop) {
+      if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  for (int i = 0; i < kNotes; ++i) (void)recycle(notes + "/sub/n" + std::to_string(i) + ".md", notes);
+  stop = true;
+  swapper.join();
+  EXPECT_GT(swaps.load(), 0);
+  EXPECT_EQ(tree_of(outside.path()), before);
+  for (const auto& [name, kind] : tree_of(data.path() + "/Trash/files")) EXPECT_EQ(kind, "file:dentro") << name;
 }
 
 TEST_F(NotesFolder, ABoundFolderStandsForTheGrant) {
