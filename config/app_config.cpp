@@ -1,5 +1,7 @@
 #include "config/app_config.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <utility>
 
@@ -130,8 +132,15 @@ shell::Result<AppConfig> build(const ConfigSources& sources) {
   }
 
   shell::ObjectReader bundle_reader(bundle, "app.json: bundle");
-  bundle_reader.texts("icons");
+  config.icons = bundle_reader.texts("icons");
   if (auto read = bundle_reader.finish(); !read) return std::unexpected(read.error());
+  for (const std::string& icon : config.icons) {
+    if (!icon.ends_with(".png")) continue;  // .icns and .ico serve other systems
+    auto image = std::find_if(sources.images.begin(), sources.images.end(),
+                              [&](const auto& entry) { return entry.first == icon; });
+    if (image == sources.images.end()) return shell::fail("app.json: bundle.icons: \"" + icon + "\" is not embedded");
+    config.window_icons.push_back(image->second);
+  }
 
   auto window_list = read_windows(windows);
   if (!window_list) return std::unexpected(window_list.error());
@@ -159,6 +168,7 @@ shell::Result<AppConfig> build(const ConfigSources& sources) {
 ConfigSources embedded_sources() {
   ConfigSources sources{embedded::app_json(), embedded::permissions_json(), embedded::deployment_json(), {}};
   for (const embedded::EmbeddedFile& file : embedded::capability_files()) sources.capabilities.push_back(file.text);
+  for (const embedded::EmbeddedFile& file : embedded::image_files()) sources.images.emplace_back(file.name, file.text);
   return sources;
 }
 

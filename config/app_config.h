@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/deployment.h"
@@ -25,6 +26,10 @@ struct AppConfig {
   shell::Json updater;
   Deployment deployment;
   PermissionTable permissions;
+  /// The bundle icons as app.json lists them (paths relative to config/).
+  std::vector<std::string> icons;
+  /// The bytes of each PNG among them, in that order: the windows' icons.
+  std::vector<std::string_view> window_icons;
 };
 
 /// The texts a configuration is built from: the embedded files, or a test's own.
@@ -33,6 +38,8 @@ struct ConfigSources {
   std::string_view permissions;
   std::string_view deployment;
   std::vector<std::string_view> capabilities;
+  /// The embedded images by their path relative to config/ ("icons/32x32.png"), as bytes.
+  std::vector<std::pair<std::string_view, std::string_view>> images;
 };
 
 /// The files embedded in this build.

@@ -1,7 +1,9 @@
 # Writes the configuration files into one C++ source as raw string literals.
 #
 #   cmake -DSOURCE_DIR=<config dir> -DDEPLOYMENT=<file> -DCAPABILITIES=<a|b|...>
-#         -DTEMPLATE=<embedded_data.cpp.in> -DOUTPUT=<file> -P embed_data.cmake
+#         -DIMAGES=<a|b|...> -DTEMPLATE=<embedded_data.cpp.in> -DOUTPUT=<file> -P embed_data.cmake
+#
+# Images (binary) become string literals of \x escapes, one per byte.
 #
 # configure_file leaves the output untouched when nothing changed, so editing a file back and
 # forth does not rebuild the library.
@@ -28,6 +30,18 @@ foreach(name IN LISTS capability_list)
   raw_literal(literal "${SOURCE_DIR}/${name}")
   string(APPEND CAPABILITY_ENTRIES "    {\"${name}\", ${literal}},\n")
   math(EXPR CAPABILITY_COUNT "${CAPABILITY_COUNT} + 1")
+endforeach()
+
+string(REPLACE "|" ";" image_list "${IMAGES}")
+set(IMAGE_ENTRIES "")
+set(IMAGE_COUNT 0)
+foreach(name IN LISTS image_list)
+  file(READ "${SOURCE_DIR}/${name}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR bytes "${digits} / 2")
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escaped "${hex}")
+  string(APPEND IMAGE_ENTRIES "    {\"${name}\", std::string_view(\"${escaped}\", ${bytes})},\n")
+  math(EXPR IMAGE_COUNT "${IMAGE_COUNT} + 1")
 endforeach()
 
 configure_file("${TEMPLATE}" "${OUTPUT}" @ONLY)

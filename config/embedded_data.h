@@ -8,7 +8,7 @@ namespace config::embedded {
 
 struct EmbeddedFile {
   std::string_view name;  // relative to config/, e.g. "capabilities/main.json"
-  std::string_view text;
+  std::string_view text;  // the bytes, for an image
 };
 
 std::string_view app_json();
@@ -17,5 +17,7 @@ std::string_view permissions_json();
 std::string_view deployment_json();
 /// Every capability file, in the order the build lists them.
 std::span<const EmbeddedFile> capability_files();
+/// The icon images of config/icons/ (the PNG files at its top), as bytes.
+std::span<const EmbeddedFile> image_files();
 
 }  // namespace config::embedded

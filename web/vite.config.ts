@@ -10,6 +10,8 @@ export default defineConfig({
   build: {
     outDir: "../dist",
     emptyOutDir: true,
+    // Images stay files: the program embeds each one as an entry of its own.
+    assetsInlineLimit: 0,
   },
   server: {
     host: "127.0.0.1",

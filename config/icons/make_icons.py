@@ -9,7 +9,11 @@ import struct
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Paths relative to this folder: the bundle icons, the desktop's hicolor sizes that the install
+# rules place, and the two images the page shows (its logo and the editor's icon).
 OUTPUTS = {"32x32.png": 32, "128x128.png": 128, "128x128@2x.png": 256, "icon.png": 512}
+OUTPUTS.update({f"hicolor/{n}x{n}.png": n for n in (16, 24, 32, 48, 64, 128, 256, 512)})
+OUTPUTS.update({"../../web/src/assets/corvela-logo.png": 200, "../../web/src/assets/corvela-editor-icon.png": 512})
 SUPERSAMPLE = 4  # samples per axis and pixel, for smooth edges
 
 TEAL = (31, 111, 115)
@@ -82,5 +86,6 @@ def png(size):
 
 if __name__ == "__main__":
     for name, size in OUTPUTS.items():
+        os.makedirs(os.path.dirname(os.path.join(HERE, name)), exist_ok=True)
         with open(os.path.join(HERE, name), "wb") as out:
             out.write(png(size))

@@ -12,6 +12,7 @@
 #include "shell/core/text_cut.h"
 #include "shell/host/host_window.h"
 #include "shell/host/page_server.h"
+#include "shell/host/window_icons.h"
 
 namespace shell {
 namespace {
@@ -87,6 +88,10 @@ WindowHost::~WindowHost() {
 
 Status WindowHost::build() {
   if (!gtk_init_check(nullptr, nullptr)) return fail("no se pudo abrir la pantalla");
+  // Built-in images, checked by the tests; should one not decode, the windows go without an icon.
+  if (auto icons = set_window_icons(config_.window_icons); !icons) {
+    std::fprintf(stderr, "%s\n", icons.error().describe().c_str());
+  }
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory", options_.web_cache_dir.c_str(),
       nullptr);

@@ -133,6 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"not JSON", [](auto& s, auto&, auto&) { s.permissions = "{\"core:default\": "; }, "permissions.json"},
         Fault{"trailing text", [](auto& s, auto&, auto&) { s.deployment = "{} {}"; }, "deployment file"},
         // Identity and build settings.
+        Fault{"icon not embedded", [](auto&, auto& a, auto&) { a["bundle"]["icons"].push_back("icons/64x64.png"); },
+              "bundle.icons: \"icons/64x64.png\" is not embedded"},
         Fault{"version not semantic", [](auto&, auto& a, auto&) { a["version"] = "1.6"; }, "\"version\""},
         Fault{"version with leading zero", [](auto&, auto& a, auto&) { a["version"] = "1.06.16"; }, "\"version\""},
         Fault{"version of wrong type", [](auto&, auto& a, auto&) { a["version"] = 1.6; }, "\"version\" must be a string"},

@@ -136,6 +136,14 @@ describe("the identity and the file buttons", () => {
     expect(byLabel("Abrir carpeta…")).not.toBeNull();
   });
 
+  it("shows the editor's icon beside the name and the logo on the sign-in button", () => {
+    mount();
+    expect(find(".topbar-identity img.topbar-app-icon")?.getAttribute("src")).toMatch(/corvela-editor-icon.*\.png$/);
+    const login = find(".topbar-login");
+    expect(login?.textContent).toBe("Iniciar sesión");
+    expect(login?.querySelector("img.topbar-login-mark")?.getAttribute("src")).toMatch(/corvela-logo.*\.png$/);
+  });
+
   it("names its folder and hides the open-folder button in a folder window", () => {
     window.__CORVELA_VENTANA__ = { carpeta: "/home/ana/Clases/Historia" };
     mount();

@@ -7,6 +7,7 @@ import { inDesktopShell } from "../shell/desktopShell";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { stripNoteExtension } from "../documents/notePaths";
 import { chooseNotesFolder } from "../documents/notesFolderChoice";
+import { editorIconUrl, logoUrl } from "../documents/productImages";
 import { saveStatus } from "./saveStatus";
 import { boundFolder } from "../documents/windowRegistry";
 import { emitPageEvent, pageEvent } from "../events/pageEvents";
@@ -14,7 +15,7 @@ import { accountInitial, accountLabel, accountMenuLine } from "./accountLabels";
 import { saveStatusTexts } from "./saveStatusTexts";
 import { sidebarShortcutLabel } from "./sidebarShortcutLabel";
 import { openFileFromTopBar } from "./topbarActions";
-import { CheckboxIcon, FileIcon, FolderIcon, PillIcon, ProductMark, SearchIcon, SidebarIcon } from "./topbarIcons";
+import { CheckboxIcon, FileIcon, FolderIcon, PillIcon, SearchIcon, SidebarIcon } from "./topbarIcons";
 import { dragWindowFrom } from "./windowDrag";
 import { windowIdentity } from "./windowIdentity";
 import "./TopBar.css";
@@ -67,7 +68,7 @@ function AccountControl(props: {
   if (session === null) {
     return (
       <button type="button" className="topbar-login" onClick={props.onLogin}>
-        <ProductMark className="topbar-login-mark" />
+        <img className="topbar-login-mark" src={logoUrl} alt="" width={15} height={15} />
         <span>Iniciar sesión</span>
       </button>
     );
@@ -134,7 +135,7 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceContr
     <header className="topbar" ref={bar} onMouseLeave={() => setMenuOpen(false)}>
       <div className="topbar-title-row" onMouseDown={(event) => dragWindowFrom(event)}>
         <div className={`topbar-identity${identity.folder ? " folder" : ""}`} title={identity.tooltip}>
-          {identity.folder ? <FolderIcon /> : <ProductMark className="topbar-app-icon" />}
+          {identity.folder ? <FolderIcon /> : <img className="topbar-app-icon" src={editorIconUrl} alt="" />}
           <span className="topbar-identity-text">{identity.text}</span>
         </div>
         <div className="topbar-spacer" />

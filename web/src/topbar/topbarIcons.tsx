@@ -62,14 +62,3 @@ export function SidebarIcon() {
     </LineIcon>
   );
 }
-
-/** The program's mark: a sheet with a fold, as the title row and the sign-in button show it. */
-export function ProductMark({ className }: { className: string }) {
-  return (
-    <svg className={className} viewBox="0 0 16 16" width="15" height="15" aria-hidden="true" focusable="false">
-      <path d="M3 2.5h6.5L13 6v7.5H3z" fill="currentColor" opacity="0.35" />
-      <path d="M9.5 2.5V6H13" fill="none" stroke="currentColor" strokeWidth="1.2" strokeLinejoin="round" />
-      <path d="M5.5 9h5M5.5 11.3h3.5" stroke="currentColor" strokeWidth="1.2" strokeLinecap="round" />
-    </svg>
-  );
-}
