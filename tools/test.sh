@@ -16,6 +16,7 @@ npm ci --prefix tests/cloud --no-audit --no-fund
 # test deployment that the test build points at; the trap stops it however the script ends.
 standin_folder=$(mktemp -d)
 standin_pid=
+prefix=
 stop_standin() {
   if [ -n "$standin_pid" ]; then
     kill -TERM "$standin_pid" 2>/dev/null || true
@@ -23,6 +24,7 @@ stop_standin() {
     standin_pid=
   fi
   rm -rf "$standin_folder"
+  if [ -n "$prefix" ]; then rm -rf "$prefix"; fi
 }
 trap stop_standin EXIT
 
@@ -39,6 +41,18 @@ HOME="$keyring_home" XDG_DATA_HOME="$keyring_home/.local/share" XDG_RUNTIME_DIR=
   'printf prueba | gnome-keyring-daemon --unlock --components=secrets >/dev/null &&
    ctest --test-dir build --output-on-failure --timeout 120 -R "^SecretKeyring\."'
 rm -rf "$keyring_home"
+
+echo "== desktop integration (installed into a scratch prefix, then validated)"
+prefix=$(mktemp -d)  # removed by the exit trap, with the stand-in
+cmake --install build --prefix "$prefix"
+entry=$(echo "$prefix"/share/applications/*.desktop)
+desktop-file-validate "$entry"
+appstreamcli validate --no-net "$prefix"/share/metainfo/*.metainfo.xml
+test -x "$prefix/bin/$(sed -n 's/^Exec=//p' "$entry")"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+for size in 16 24 32 48 64 128 256 512; do
+  test -s "$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png"
+done
 
 # The same tests twice more, with the project's own code instrumented: AddressSanitizer with
 # UndefinedBehaviorSanitizer, then ThreadSanitizer (the two cannot share a build). Only the
