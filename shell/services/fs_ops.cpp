@@ -249,6 +249,13 @@ Status remove_contents(int folder_fd) {
 Result<UniqueFd> open_below_root(const std::string& root, const std::string& path, int flags) {
   auto relative = relative_below(root, path);
   if (!relative) return fail("not below its scope's root: " + path, EXDEV);
+  if (relative->empty() && path != "/") {
+    // The root itself, which may be one file granted alone: reached by its name from its parent,
+    // the parent held by its own text as any root is.
+    auto place = hold_entry(root, path);
+    if (!place) return std::unexpected(place.error());
+    return open_beneath(place->folder.get(), place->name, flags);
+  }
   auto base = open_folder_exactly(root);
   if (!base) return std::unexpected(base.error());
   return open_beneath(base->get(), *relative, flags);
