@@ -1,8 +1,9 @@
 import { describe, expect, it, vi } from "vitest";
 import { mirrorNotices, otherNoteNotice } from "./mirrorNotices";
+import { parseMirrorState } from "./mirrorState";
 import { mirrorStateKey } from "./mirrorStorage";
 import { remoteError } from "./testing/memoryRemote";
-import { anaContext, notesRoot, setUpMirror } from "./testing/mirrorHarness";
+import { anaContext, notesRoot, setUpMirror, type MirrorHarness } from "./testing/mirrorHarness";
 
 const abs = (path: string) => `${notesRoot}/${path}`;
 
@@ -194,6 +195,40 @@ describe("binding", () => {
     mirror.engine.requestSync();
     await mirror.settle();
     expect(storage.size).toBe(1);
+  });
+
+  it("stores the state a few times during a pass over many notes, not once per note, and all of it at the end", async () => {
+    const notes = Object.fromEntries(Array.from({ length: 300 }, (_, n) => [`nota ${n}.md`, `texto ${n}`]));
+    const storage = new Map<string, string>();
+    let saves = 0;
+    const mirror = await setUpMirror({
+      local: notes,
+      cloud: notes,
+      persistence: { load: (key) => storage.get(key), save: (key, text) => void (saves++, storage.set(key, text)) },
+    });
+    const started = performance.now();
+    await mirror.settle();
+    const elapsed = performance.now() - started;
+    expect(mirror.remote.writes()).toEqual([]);
+    // Stores are gathered by time: at most one per half second of the pass, besides its first and last.
+    expect(saves).toBeLessThanOrEqual(4 + elapsed / 500);
+    expect(parseMirrorState(storage.get(mirrorStateKey(anaContext))).records.size).toBe(300);
+  });
+
+  it.each([
+    ["the engine is disposed", (mirror: MirrorHarness) => mirror.engine.dispose()],
+    ["the binding goes offline", (mirror: MirrorHarness) => mirror.engine.setContext(anaContext, false)],
+  ])("stores what a pass did so far when it is cut short because %s", async (_, cut) => {
+    const mirror = await setUpMirror({ local: { "a.md": "igual", "b.md": "nueva" }, cloud: { "a.md": "igual" } });
+    const release = mirror.remote.hold("upload");
+    const pass = mirror.engine.sync();
+    await vi.waitFor(() => expect(mirror.remote.calls.at(-1)?.op).toBe("upload"), { timeout: 5_000 });
+    cut(mirror);
+    release();
+    await pass;
+    const stored = mirror.stored();
+    expect([...stored.records.keys()]).toEqual(["a.md"]);
+    expect(stored.queue.map((entry) => entry.path)).toEqual(["b.md"]);
   });
 
   it("after dispose takes no operation and ends a waiting pass without saving", async () => {

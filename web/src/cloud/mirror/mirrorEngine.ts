@@ -35,11 +35,24 @@ interface Scope {
   online: boolean;
   controller: AbortController;
   durable: boolean;
+  /** The state in memory changed since it was last stored. */
+  dirty: boolean;
+  /** When the state was last stored (performance.now()). */
+  savedAt: number;
+  /** A store of the state is due when this timer fires. */
+  saveTimer: ReturnType<typeof setTimeout> | undefined;
   /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
   told: Set<string>;
 }
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
+
+/**
+ * How long the steps of a pass may change the state in memory before it is stored. Storing
+ * writes the whole state, so storing after every path would cost the square of the notes; what a
+ * crash loses in between is only records the next pass finds again by comparing contents.
+ */
+const passSaveIntervalMs = 500;
 
 /** The mirror engine of one notes folder and account at a time. */
 export class MirrorEngine {
@@ -69,6 +82,7 @@ export class MirrorEngine {
       return;
     }
     scope?.controller.abort();
+    if (scope) this.flush(scope);
     this.scope = undefined;
     this.lastNotice = "";
     if (!context || !key) return;
@@ -80,7 +94,18 @@ export class MirrorEngine {
       state = emptyMirrorState();
       failed = true;
     }
-    this.scope = { context: { ...context }, key, state, online, controller: new AbortController(), durable: true, told: new Set() };
+    this.scope = {
+      context: { ...context },
+      key,
+      state,
+      online,
+      controller: new AbortController(),
+      durable: true,
+      dirty: false,
+      savedAt: -Infinity,
+      saveTimer: undefined,
+      told: new Set(),
+    };
     if (failed) this.emit(mirrorNotices.loadFailed);
     if (online) this.requestSync();
   }
@@ -146,8 +171,11 @@ export class MirrorEngine {
 
   /** Ends the binding and the engine for good. */
   dispose(): void {
+    const scope = this.scope;
+    scope?.controller.abort();
+    // What the pass did so far is kept: the next engine of this binding starts from it.
+    if (scope) this.flush(scope);
     this.disposed = true;
-    this.scope?.controller.abort();
     this.scope = undefined;
   }
 
@@ -176,14 +204,43 @@ export class MirrorEngine {
     this.options.onNotice(text);
   }
 
+  /** Stores the state now. */
   private save(scope: Scope): void {
     if (this.scope !== scope || this.disposed) return;
+    if (scope.saveTimer !== undefined) clearTimeout(scope.saveTimer);
+    scope.saveTimer = undefined;
+    scope.dirty = false;
+    scope.savedAt = performance.now();
     try {
       this.options.persistence.save(scope.key, serializeMirrorState(scope.state));
       scope.durable = true;
     } catch {
       scope.durable = false;
       this.emit(mirrorNotices.saveFailed);
+    }
+  }
+
+  /** Stores the state within the pass's interval: at once when the last store is that old. */
+  private saveSoon(scope: Scope): void {
+    if (this.scope !== scope || this.disposed) return;
+    scope.dirty = true;
+    const waited = performance.now() - scope.savedAt;
+    if (waited >= passSaveIntervalMs) {
+      this.save(scope);
+      return;
+    }
+    scope.saveTimer ??= setTimeout(() => {
+      scope.saveTimer = undefined;
+      if (scope.dirty) this.save(scope);
+    }, passSaveIntervalMs - waited);
+  }
+
+  /** Stores the state if a pass changed it since the last store. */
+  private flush(scope: Scope): void {
+    if (scope.dirty) this.save(scope);
+    else if (scope.saveTimer !== undefined) {
+      clearTimeout(scope.saveTimer);
+      scope.saveTimer = undefined;
     }
   }
 
@@ -233,7 +290,8 @@ export class MirrorEngine {
           throw error;
         }
       },
-      save: () => this.save(scope),
+      save: () => this.saveSoon(scope),
+      saveNow: () => this.save(scope),
       notice,
       failure: (error, path) => {
         const text = failureNotice(error);
@@ -260,7 +318,9 @@ export class MirrorEngine {
       const text = failureNotice(error);
       if (text !== null) this.emit(text);
     } finally {
-      if (this.alive(scope, controller)) this.save(scope);
+      // Also when the pass was cut short (offline, binding changed): the state in memory holds
+      // what was done, and is what the next pass of this scope starts from.
+      this.flush(scope);
     }
   }
 }

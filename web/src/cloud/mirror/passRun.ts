@@ -28,7 +28,10 @@ export interface PassServices {
   checkLive(): void;
   /** Awaits a call of either side, then checks liveness (also when the call failed). */
   step<T>(call: () => Promise<T>): Promise<T>;
+  /** Stores the state soon: stores within a pass are gathered, as each writes the whole state. */
   save(): void;
+  /** Stores the state at once. */
+  saveNow(): void;
   /** A notice; with a key, given once while its condition lasts. */
   notice(text: string, key?: string): void;
   /** The failure rule for an error; with a path, given once while that path keeps failing so. */

@@ -29,7 +29,7 @@ export function closePass(run: PassServices, sets: PassSets): void {
   }
   const gone = state.queue.filter((entry) => entry.type === "change" && !sets.local.has(entry.path) && !sets.cloud.has(entry.path));
   acknowledgeEntries(state, gone.map((entry) => entry.id));
-  run.save();
+  run.saveNow();
   if (run.durable() && state.queue.every((entry) => entry.type === "change" && sets.emptyChanges.has(entry.id))) run.clearLastNotice();
 }
 
