@@ -25,7 +25,7 @@ Result<std::string> desktop_folder();
 Result<std::string> app_data_folder(std::string_view identifier);
 
 /// An XDG variable that names a folder (XDG_DATA_HOME, XDG_CONFIG_HOME): its value when that is
-/// absolute (the specification says to ignore a relative one), else home + "/" + fallback.
+/// absolute (the XDG base-directory rules ignore a relative one), else home + "/" + fallback.
 std::string xdg_folder_from(std::optional<std::string_view> value, std::string_view home,
                             std::string_view fallback);
 
