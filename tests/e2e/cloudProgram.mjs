@@ -67,9 +67,12 @@ export async function startComputer({ home, notes, account }) {
     notes: folder,
     /** The absolute path of a note below the notes folder. */
     at: (path) => join(folder, path),
-    /** Signs in through the top bar's button and the sign-in dialog. */
+    /** Signs in through the top bar's button and the sign-in dialog, unless a kept login already did. */
     async signIn() {
-      await eventually(() => driver.executeScript('return document.querySelector(".topbar-login") !== null'), 'the sign-in button');
+      const shown = await eventually(() => driver.executeScript(
+        'return document.querySelector(".topbar-user") ? "account" : document.querySelector(".topbar-login") ? "button" : null'),
+        'the sign-in button or the restored account', 15000);
+      if (shown === 'account') return;
       await (await driver.findElement({ css: '.topbar-login' })).click();
       const email = await eventually(() => driver.executeScript(
         'return document.querySelector(".login-modal input[type=email]")'), 'the sign-in dialog');
