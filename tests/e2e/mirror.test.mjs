@@ -84,6 +84,9 @@ describe('two computers of one account', () => {
     await mkdir(home.at('Archivo'), { recursive: true });
     await writeFile(home.at('Clases/Unidad 1/tarea.md'), 'Ejercicios 1 a 10');
     await writeFile(home.at('Archivo/viejo.md'), 'de otro año');
+    // Files written beside the program reach the cloud at the first computer's next pass, which
+    // its window's return to the front asks for.
+    await home.syncNow();
     await school.until(async () => (await textOf(school.at('Clases/Unidad 1/tarea.md'))) === 'Ejercicios 1 a 10', 'the folder on the second computer');
 
     await treeShows(home, home.at('Clases'));
