@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { otherComputer, useCloud } from './cloud.mjs';
 import { notesOnDisk, startComputer } from './cloudProgram.mjs';
+import { seededRandom as generator } from './seededRandom.mjs';
 
 const run = promisify(execFile);
 const folders = ['Clases', 'Clases/Unidad 1', 'Reuniones'];
@@ -27,18 +28,6 @@ const requestDelayMs = 80;
 const earlyKillMs = 400;
 const mostRequestsBeforeKill = 12;
 const lateKillMs = 160;
-
-/** A small seeded generator of numbers in [0, 1), so that a failing series can be run again. */
-function generator(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 // A copy that the mirror keeps of the losing version of a note: "X (versión de …).md", "… 2.md".
 const copyPattern = /^(.*) \(versión de [^)]*\)(?: \d+)?(\.md)$/;

@@ -2,6 +2,8 @@
 // tasks and links) of any number of lines, and one long line of plain words. The same seed gives
 // the same text, byte for byte, on every machine.
 
+import { seededRandom as random } from '../seededRandom.mjs';
+
 const words = [
   'clase', 'alumnos', 'repaso', 'ejercicio', 'lectura', 'unidad', 'evaluación', 'proyecto', 'grupo',
   'consigna', 'tarea', 'fracciones', 'geometría', 'historia', 'mapa', 'cuaderno', 'práctica', 'texto',
@@ -10,18 +12,6 @@ const words = [
   'experimento', 'observación', 'registro', 'muestra', 'informe', 'biblioteca', 'poema', 'cuento',
 ];
 const notes = ['Planificación anual', 'Grupo de los martes', 'Recursos de lengua', 'Salida al museo', 'Actas'];
-
-// A small seeded generator (mulberry32): the same sequence on every run and platform.
-function random(seed) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 function phrase(next, count) {
   const chosen = [];
