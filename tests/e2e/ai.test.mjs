@@ -1,11 +1,11 @@
 // The AI providers in the real program: stand-in `codex` and `claude` tools on the program's
 // PATH, asked through the page's bridge and shown by the connector in the top bar.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, mkdtemp, readFile, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { closeLikeUser, eventually, invoke, skipFolderQuestion, startProgram } from './harness.mjs';
+import { codexScript, writeStandInTools } from './standInTools.mjs';
 
 const readOrEmpty = (path) => readFile(path, 'utf8').catch(() => '');
 
@@ -17,36 +17,18 @@ async function processEnded(pid) {
 }
 
 /** Writes the stand-ins into a fresh folder; answers the folder of the tools and of what they keep. */
-async function standInTools() {
-  const root = await mkdtemp(join(tmpdir(), 'tessaro-ai-'));
-  const bin = join(root, 'bin');
-  const kept = join(root, 'kept');
-  await mkdir(bin);
-  await mkdir(kept);
-  const codex = `#!/bin/sh
-case "$1" in
-  --version) echo 'codex-cli 0.99.0';;
-  login) echo 'Logged in using ChatGPT';;
-  exec)
-    /bin/cat > '${kept}/prompt.txt'
-    last=; previous=
-    for argument in "$@"; do [ "$previous" = --output-last-message ] && last=$argument; previous=$argument; done
-    if [ -e '${kept}/hang' ]; then /bin/sleep 1000 & echo $! > '${kept}/child'; wait; fi
-    printf 'Respuesta de prueba' > "$last";;
-esac
-`;
-  const claude = `#!/bin/sh
+const standInTools = () => writeStandInTools('tessaro-ai-', {
+  codex: (kept) => codexScript(kept, {
+    whileHanging: `      /bin/sleep 1000 & echo $! > '${kept}/child'; wait`,
+    answer: 'Respuesta de prueba',
+  }),
+  claude: () => `#!/bin/sh
 case "$1" in
   --version) echo '2.1.0 (Claude Code)';;
   auth) echo '{"loggedIn": false}';;
 esac
-`;
-  await writeFile(join(bin, 'codex'), codex);
-  await writeFile(join(bin, 'claude'), claude);
-  await chmod(join(bin, 'codex'), 0o755);
-  await chmod(join(bin, 'claude'), 0o755);
-  return { bin, kept };
-}
+`,
+});
 
 describe('the AI providers through the bridge', () => {
   let program;

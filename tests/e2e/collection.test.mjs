@@ -5,13 +5,13 @@
 // chat answers, cancels a question left running, says when a tool is missing and opens the
 // connector for it.
 import assert from 'node:assert/strict';
-import { chmod, mkdir, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { connectStandin } from '../cloud/client.mjs';
 import { consoleProblems, eventually, skipFolderQuestion, startProgram } from './harness.mjs';
+import { codexScript, writeStandInTools } from './standInTools.mjs';
 
 const email = 'ana@escuela.edu';
 const password = 'clave de prueba';
@@ -21,32 +21,14 @@ const readOrEmpty = (path) => readFile(path, 'utf8').catch(() => '');
  * A stand-in `codex` signed in with a ChatGPT account. Its chat run keeps the prompt, and while
  * the file "hang" exists it writes its process group and waits on a child of that group.
  */
-async function standInCodex() {
-  const root = await mkdtemp(join(tmpdir(), 'tessaro-collection-'));
-  const bin = join(root, 'bin');
-  const kept = join(root, 'kept');
-  await mkdir(bin);
-  await mkdir(kept);
-  const codex = `#!/bin/sh
-case "$1" in
-  --version) echo 'codex-cli 0.99.0';;
-  login) echo 'Logged in using ChatGPT';;
-  exec)
-    /bin/cat > '${kept}/prompt.txt'
-    last=; previous=
-    for argument in "$@"; do [ "$previous" = --output-last-message ] && last=$argument; previous=$argument; done
-    if [ -e '${kept}/hang' ]; then
-      /bin/sleep 1000 &
+const standInCodex = () => writeStandInTools('tessaro-collection-', {
+  codex: (kept) => codexScript(kept, {
+    whileHanging: `      /bin/sleep 1000 &
       /usr/bin/awk '{ print $5 }' /proc/$$/stat > '${kept}/group'
-      wait
-    fi
-    printf 'Tenés 3 notas: tizas, reunión y directora.' > "$last";;
-esac
-`;
-  await writeFile(join(bin, 'codex'), codex);
-  await chmod(join(bin, 'codex'), 0o755);
-  return { root, bin, kept };
-}
+      wait`,
+    answer: 'Tenés 3 notas: tizas, reunión y directora.',
+  }),
+});
 
 /** The live processes of process group `group` (zombies count as ended). */
 async function liveMembers(group) {
