@@ -17,7 +17,8 @@ const top = resolve(here, '..', '..');
 export const programBinary = process.env.TESSARO_BINARY ?? join(top, 'build-test', 'corvela-tessaro');
 const run = promisify(execFile);
 
-async function freePort() {
+/** A port of the loopback interface that nothing listens on now. */
+export async function freePort() {
   return new Promise((done, failed) => {
     const server = createServer();
     server.unref();
@@ -27,6 +28,16 @@ async function freePort() {
       server.close(() => done(port));
     });
   });
+}
+
+/** The variables that put a user's home and its XDG base folders at `home`. */
+export function homeFolders(home) {
+  return {
+    HOME: home,
+    XDG_DATA_HOME: join(home, '.local', 'share'),
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+  };
 }
 
 /**
@@ -59,10 +70,7 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
   const port = await freePort();
   const env = {
     ...process.env,
-    HOME: userHome,
-    XDG_DATA_HOME: join(userHome, '.local', 'share'),
-    XDG_CONFIG_HOME: join(userHome, '.config'),
-    XDG_CACHE_HOME: join(userHome, '.cache'),
+    ...homeFolders(userHome),
     TESSARO_BINARY: programBinary,
     TESSARO_E2E_STATE: state,
     TESSARO_SCRIPTED_DIALOGS: join(state, 'dialogs.json'),

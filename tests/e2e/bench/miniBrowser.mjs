@@ -4,12 +4,11 @@
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdir, mkdtemp } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { eventually } from '../harness.mjs';
+import { eventually, freePort, homeFolders } from '../harness.mjs';
 import { removeScratch } from './scratchFolder.mjs';
 
 function locate() {
@@ -35,28 +34,7 @@ async function freshEnvironment() {
   const state = await mkdtemp(join(tmpdir(), 'tessaro-bench-mb-'));
   const home = join(state, 'home');
   await mkdir(home, { recursive: true });
-  return {
-    state,
-    env: {
-      ...process.env,
-      HOME: home,
-      XDG_DATA_HOME: join(home, '.local', 'share'),
-      XDG_CONFIG_HOME: join(home, '.config'),
-      XDG_CACHE_HOME: join(home, '.cache'),
-    },
-  };
-}
-
-async function freePort() {
-  return new Promise((done, failed) => {
-    const server = createServer();
-    server.unref();
-    server.on('error', failed);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => done(port));
-    });
-  });
+  return { state, env: { ...process.env, ...homeFolders(home) } };
 }
 
 /** MiniBrowser in automation mode under its own WebKitWebDriver: answers {driver, stop()}. */
