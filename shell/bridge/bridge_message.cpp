@@ -1,8 +1,8 @@
 #include "shell/bridge/bridge_message.h"
 
 #include <utility>
-#include <vector>
 
+#include "shell/core/json_tree.h"
 #include "shell/core/text_cut.h"
 
 namespace shell {
@@ -10,10 +10,10 @@ namespace {
 
 constexpr std::string_view kMalformed = "malformed bridge message";
 
-// Builds the message from the parser's events. Nothing recursive touches the text: the library's
-// parser keeps its own stack, and this builder stops at the depth limit, so a hostile page cannot
-// exhaust the main thread's stack with a deeply nested argument (serialising a value back into a
-// script is recursive). It also knows which argument it is reading, so errors can name it.
+// Builds the message from the parser's events. Nothing recursive touches the text (see JsonTree),
+// and this builder stops at the depth limit, so a hostile page cannot exhaust the main thread's
+// stack with a deeply nested argument either (serialising a value back into a script is
+// recursive). It also knows which argument it is reading, so errors can name it.
 class MessageBuilder {
  public:
   bool null() { return put(nullptr); }
@@ -22,7 +22,7 @@ class MessageBuilder {
   bool number_unsigned(Json::number_unsigned_t value) { return put(value); }
   bool number_float(Json::number_float_t value, const Json::string_t&) { return put(value); }
   bool string(Json::string_t& value) {
-    if (open_.size() == 1 && field_ == "cmd") command_ = value;
+    if (tree_.depth() == 1 && field_ == "cmd") command_ = value;
     return put(std::move(value));
   }
   bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
@@ -33,12 +33,12 @@ class MessageBuilder {
   bool end_array() { return close(); }
 
   bool key(Json::string_t& name) {
-    if (open_.size() == 1) field_ = name;
-    if (in_arguments() && open_.size() == 2) argument_ = name;
-    if (open_.back()->contains(name)) {
+    if (tree_.depth() == 1) field_ = name;
+    if (in_arguments() && tree_.depth() == 2) argument_ = name;
+    if (tree_.holds_key(name)) {
       return refuse(in_arguments() ? "duplicate field `" + echoed(name) + "`" : "duplicate key");
     }
-    key_ = std::move(name);
+    tree_.set_key(std::move(name));
     return true;
   }
 
@@ -51,11 +51,11 @@ class MessageBuilder {
     return false;
   }
 
-  Json take_document() { return std::move(document_); }
+  Json take_document() { return tree_.take_document(); }
   const std::string& error() const { return error_; }
 
  private:
-  bool in_arguments() const { return open_.size() >= 2 && field_ == "args"; }
+  bool in_arguments() const { return tree_.depth() >= 2 && field_ == "args"; }
 
   // An error about the argument being read names it and the command; any other is the
   // message's own.
@@ -68,53 +68,33 @@ class MessageBuilder {
     return false;
   }
 
-  // Where a new value goes: the document itself, the end of the open array, or the pending
-  // key of the open object. Pointers into open containers stay valid because a container is
-  // never changed while one of its children is still open.
-  Json* place(Json value) {
-    if (open_.empty()) {
-      document_ = std::move(value);
-      return &document_;
-    }
-    Json& parent = *open_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
-    }
-    Json& slot = parent[key_];
-    slot = std::move(value);
-    return &slot;
-  }
-
   // A value that ends at the level of the envelope or of the argument object ends the field or
   // the argument being read.
   void value_done() {
-    if (open_.size() == 1) field_.clear();
-    if (open_.size() == 2 && field_ == "args") argument_.clear();
+    if (tree_.depth() == 1) field_.clear();
+    if (tree_.depth() == 2 && field_ == "args") argument_.clear();
   }
 
   bool put(Json value) {
-    place(std::move(value));
+    tree_.add(std::move(value));
     value_done();
     return true;
   }
   bool open(Json container) {
     // The envelope and the argument object are the first two levels.
-    if (open_.size() >= kMaxArgumentDepth + 2) {
+    if (tree_.depth() >= kMaxArgumentDepth + 2) {
       return refuse("nested deeper than " + std::to_string(kMaxArgumentDepth) + " levels");
     }
-    open_.push_back(place(std::move(container)));
+    tree_.open(std::move(container));
     return true;
   }
   bool close() {
-    open_.pop_back();
+    tree_.close();
     value_done();
     return true;
   }
 
-  Json document_;
-  std::vector<Json*> open_;
-  std::string key_;
+  JsonTree tree_;
   std::string field_;     // the envelope's key being read
   std::string argument_;  // the argument being read, inside "args"
   std::string command_;

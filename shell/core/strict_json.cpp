@@ -2,7 +2,8 @@
 
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "shell/core/json_tree.h"
 
 namespace shell {
 namespace {
@@ -27,11 +28,11 @@ class StrictDocumentBuilder {
   bool end_array() { return close(); }
 
   bool key(Json::string_t& name) {
-    if (open_.back()->contains(name)) {
+    if (tree_.holds_key(name)) {
       error_ = "duplicate key \"" + name + "\"";
       return false;
     }
-    key_ = std::move(name);
+    tree_.set_key(std::move(name));
     return true;
   }
 
@@ -40,44 +41,24 @@ class StrictDocumentBuilder {
     return false;
   }
 
-  Json take_document() { return std::move(document_); }
+  Json take_document() { return tree_.take_document(); }
   const std::string& error() const { return error_; }
 
  private:
-  // Where a new value goes: the document itself, the end of the open array, or the pending
-  // key of the open object. Pointers into open containers stay valid because a container is
-  // never changed while one of its children is still open.
-  Json* place(Json value) {
-    if (open_.empty()) {
-      document_ = std::move(value);
-      return &document_;
-    }
-    Json& parent = *open_.back();
-    if (parent.is_array()) {
-      parent.push_back(std::move(value));
-      return &parent.back();
-    }
-    Json& slot = parent[key_];
-    slot = std::move(value);
-    return &slot;
-  }
-
   bool put(Json value) {
-    place(std::move(value));
+    tree_.add(std::move(value));
     return true;
   }
   bool open(Json container) {
-    open_.push_back(place(std::move(container)));
+    tree_.open(std::move(container));
     return true;
   }
   bool close() {
-    open_.pop_back();
+    tree_.close();
     return true;
   }
 
-  Json document_;
-  std::vector<Json*> open_;
-  std::string key_;
+  JsonTree tree_;
   std::string error_;
 };
 
