@@ -1,21 +1,12 @@
 import { undo } from "@codemirror/commands";
 import { EditorState } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { copyWithLevels, indentClipboardFormat, readIndentData, wholeLineSelection } from "./clipboardHandlers";
 import { clipboardEventOf, FakeClipboardData } from "./testing/clipboardData";
-import { levelPairs, noteView, parseDoc, stateStr, type LinePairs } from "./testing/editorFixture";
+import { levelPairs, parseDoc, stateStr, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-const mount = (doc: string, levels: LinePairs = []) => {
-  const { view } = noteView(doc, levels);
-  views.push(view);
-  return view;
-};
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { mount } = viewsOfEachTest();
 
 function dispatchClipboard(view: EditorView, type: "copy" | "cut" | "paste", data: FakeClipboardData): ClipboardEvent {
   const event = clipboardEventOf(type, data);

@@ -1,20 +1,10 @@
 import { foldEffect } from "@codemirror/language";
-import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { deleteForwardKey } from "./deleteForwardKey";
 import { scanPills } from "./pills";
-import { noteView, runKey, type LinePairs } from "./testing/editorFixture";
+import { runKey, viewsOfEachTest } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-const mount = (doc: string, levels: LinePairs = []) => {
-  const { view } = noteView(doc, levels);
-  views.push(view);
-  return view;
-};
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { mount } = viewsOfEachTest();
 
 // A case: [name, document before, document after (null: the key is not handled)].
 type KeyCase = [string, string, string | null];

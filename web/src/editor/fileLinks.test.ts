@@ -1,14 +1,10 @@
 import { foldEffect } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { LinkOpener } from "./linkClick";
-import { noteView, plainServices } from "./testing/editorFixture";
+import { noteView, plainServices, viewsOfEachTest } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { keep } = viewsOfEachTest();
 
 function mount(doc: string, opener: Partial<LinkOpener> = {}, notePath: string | null = "/home/ana/Notas/Plan.md"): EditorView {
   const services = plainServices();
@@ -19,7 +15,7 @@ function mount(doc: string, opener: Partial<LinkOpener> = {}, notePath: string |
     images: { ...services.images, activeNote: () => ({ id: "t", path: notePath }) },
   });
   view.dispatch({ changes: { from: 0, insert: doc } });
-  views.push(view);
+  keep(view);
   return view;
 }
 

@@ -1,18 +1,13 @@
 import { foldable } from "@codemirror/language";
-import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
-import { noteView, type LinePairs } from "./testing/editorFixture";
+import { describe, expect, it } from "vitest";
+import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
+const { keep } = viewsOfEachTest();
 const mount = (doc: string, levels: LinePairs = []) => {
   const { view, sink } = noteView(doc, levels);
-  views.push(view);
+  keep(view);
   return { view, sink };
 };
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
 
 describe("heading sections", () => {
   const foldOf = (doc: string, levels: LinePairs, line = 1) => {

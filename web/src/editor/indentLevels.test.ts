@@ -1,22 +1,18 @@
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { redo, undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { headingLevelAt, modelHeadings } from "./indentLevels";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { shiftIndent } from "./shiftIndent";
-import { levelPairs, noteView, type LinePairs } from "./testing/editorFixture";
+import { levelPairs, noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
+const { keep } = viewsOfEachTest();
 const mount = (doc: string, levels: LinePairs = []) => {
   const { view, sink } = noteView(doc, levels);
-  views.push(view);
+  keep(view);
   return { view, sink };
 };
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
 
 describe("model headings", () => {
   const cases: [string, number][] = [

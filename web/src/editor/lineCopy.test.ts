@@ -1,20 +1,15 @@
 import { ensureSyntaxTree } from "@codemirror/language";
-import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { lineCopy } from "./lineCopy";
 import { noteHighlightStyle } from "./noteMarkdownLanguage";
 import { buildOutlineDecorations } from "./outlineDecorations";
-import { noteView, type LinePairs } from "./testing/editorFixture";
+import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { keep } = viewsOfEachTest();
 
 function copiesOf(doc: string, lineNumbers: number[], levels: LinePairs = []): HTMLElement[] {
   const { view } = noteView(doc, levels);
-  views.push(view);
+  keep(view);
   // The whole tree, however far the library's own parsing has got on a busy machine.
   const tree = ensureSyntaxTree(view.state, view.state.doc.length, 60_000);
   if (!tree) throw new Error("the note was not parsed");

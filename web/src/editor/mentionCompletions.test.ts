@@ -1,15 +1,10 @@
 import { acceptCompletion, CompletionContext, completionStatus, startCompletion, type CompletionResult } from "@codemirror/autocomplete";
 import { EditorState } from "@codemirror/state";
-import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { loadMentionUsers, mentionCompletions, mentionSource, mentionUserOf, type MentionRowReader } from "./mentionCompletions";
-import { noteView, stateStr } from "./testing/editorFixture";
+import { noteView, stateStr, viewsOfEachTest } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { keep } = viewsOfEachTest();
 
 const colleagues = [
   { id: "1", name: "Ana Pérez", email: "ana@escuela.edu", photo: null, avatar_color: "#f00", role: "teacher" },
@@ -79,7 +74,7 @@ describe("mention completions", () => {
   it("write @, the name and one blank when one is chosen", async () => {
     const id = nextInstitution();
     const { view } = noteView("Hola @luc|", [], [], { mentions: { institutionId: () => id, readUsers: async () => colleagues } });
-    views.push(view);
+    keep(view);
     startCompletion(view);
     await vi.waitFor(() => expect(completionStatus(view.state)).toBe("active"));
     await vi.waitFor(() => expect(acceptCompletion(view)).toBe(true));

@@ -1,20 +1,15 @@
 import { foldEffect } from "@codemirror/language";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { isPillCollapsed, pillStats, scanPills } from "./pills";
-import { languageState, noteView } from "./testing/editorFixture";
+import { languageState, noteView, viewsOfEachTest } from "./testing/editorFixture";
 import { undo } from "@codemirror/commands";
-import type { EditorView } from "@codemirror/view";
 
-const views: EditorView[] = [];
+const { keep } = viewsOfEachTest();
 const mount = (...args: Parameters<typeof noteView>) => {
   const made = noteView(...args);
-  views.push(made.view);
+  keep(made.view);
   return made.view;
 };
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
 
 describe("scanPills", () => {
   // [text, pills as "headerLine-lastLine title checked"]

@@ -1,17 +1,12 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { noteView, parseDoc, stateStr } from "./testing/editorFixture";
-import type { EditorView } from "@codemirror/view";
+import { describe, expect, it } from "vitest";
+import { noteView, parseDoc, stateStr, viewsOfEachTest } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
+const { keep } = viewsOfEachTest();
 const mount = (...args: Parameters<typeof noteView>) => {
   const made = noteView(...args);
-  views.push(made.view);
+  keep(made.view);
   return made.view;
 };
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
 
 describe("selection marks", () => {
   it("paint only the task texts of a selection across two task lines", () => {

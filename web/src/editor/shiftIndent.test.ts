@@ -1,18 +1,8 @@
-import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { shiftIndent } from "./shiftIndent";
-import { levelPairs, noteView, stateStr, type LinePairs } from "./testing/editorFixture";
+import { levelPairs, stateStr, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-const mount = (doc: string, levels: LinePairs = []) => {
-  const { view } = noteView(doc, levels);
-  views.push(view);
-  return view;
-};
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { mount } = viewsOfEachTest();
 
 describe("Tab and Shift-Tab", () => {
   // [name, before, levels before, direction, after (null: not handled), levels after]

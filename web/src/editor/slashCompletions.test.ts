@@ -1,21 +1,17 @@
 import { CompletionContext, completionStatus, startCompletion, type CompletionResult } from "@codemirror/autocomplete";
 import { ensureSyntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { enterKey } from "./enterKey";
 import { slashCompletions, typedSlashCommand, type SlashCommandId } from "./slashCompletions";
-import { noteView, stateStr } from "./testing/editorFixture";
+import { noteView, stateStr, viewsOfEachTest } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { keep } = viewsOfEachTest();
 
 function mount(doc: string, started: [SlashCommandId, number][] = []): EditorView {
   const { view } = noteView(doc, [], [], { onSlashCommand: (command, position) => void started.push([command, position]) });
   ensureSyntaxTree(view.state, view.state.doc.length, 5000);
-  views.push(view);
+  keep(view);
   return view;
 }
 

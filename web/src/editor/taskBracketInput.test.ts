@@ -1,17 +1,7 @@
-import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
-import { noteView, stateStr, typeText, type LinePairs } from "./testing/editorFixture";
+import { describe, expect, it } from "vitest";
+import { stateStr, typeText, viewsOfEachTest } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-const mount = (doc: string, levels: LinePairs = []) => {
-  const { view } = noteView(doc, levels);
-  views.push(view);
-  return view;
-};
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { mount } = viewsOfEachTest();
 
 describe("typing a task's brackets", () => {
   const cases: [string, string, string[], string][] = [

@@ -1,19 +1,15 @@
 import { foldable, foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { setFoldStarts, toggleWrapFold } from "./foldStarts";
-import { noteView, type LinePairs } from "./testing/editorFixture";
+import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-const views: EditorView[] = [];
-afterEach(() => {
-  for (const view of views.splice(0)) view.destroy();
-  document.body.replaceChildren();
-});
+const { keep } = viewsOfEachTest();
 
 function mount(doc: string, starts: [number, number][], levels: LinePairs = []): EditorView {
   const { view } = noteView(doc, levels);
   view.dispatch({ effects: setFoldStarts.of(new Map(starts)) });
-  views.push(view);
+  keep(view);
   return view;
 }
 

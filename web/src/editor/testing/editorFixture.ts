@@ -2,6 +2,7 @@
 // selection (anchor at "<", head at ">"), as the library's own tests write them.
 import { EditorSelection, EditorState, Transaction, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
+import { afterEach } from "vitest";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { indentLevelsField } from "../indentLevels";
 import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
@@ -124,6 +125,24 @@ export function noteView(
   const parent = document.createElement("div");
   document.body.append(parent);
   return { view: new EditorView({ state, parent }), sink };
+}
+
+/**
+ * Views that a test file's tests make, destroyed after each test with the document emptied.
+ * Called once at the top of the file: `mount` makes a view as `noteView` does, `keep` takes a
+ * view made otherwise.
+ */
+export function viewsOfEachTest(): { mount: (doc: string, levels?: LinePairs) => EditorView; keep: (view: EditorView) => EditorView } {
+  const views: EditorView[] = [];
+  afterEach(() => {
+    for (const view of views.splice(0)) view.destroy();
+    document.body.replaceChildren();
+  });
+  const keep = (view: EditorView) => {
+    views.push(view);
+    return view;
+  };
+  return { mount: (doc, levels = []) => keep(noteView(doc, levels).view), keep };
 }
 
 /**
