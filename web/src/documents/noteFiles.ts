@@ -8,7 +8,8 @@ import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
 import { fileSystem } from "./fileSystemPort";
 import { isNoteFileName, isNotePath, isWriteLeftover, joinPath, stripNoteExtension } from "./notePaths";
-import { sortInSlices, workSlices } from "./slicedWork";
+import { sortByName } from "./nameOrder";
+import { workSlices } from "./slicedWork";
 import { isFolderWindow } from "./windowRegistry";
 
 export { inDesktopShell };
@@ -129,7 +130,7 @@ export async function listFolder(dir: string): Promise<FolderEntry[]> {
     if (part.length < listingPartSize) break;
   }
   // A folder of tens of thousands of notes is sorted in slices, the page drawing in between.
-  return sortInSlices(entries, foldersFirst((a, b) => numericOrder.compare(a, b)));
+  return sortByName(entries, numericOrder);
 }
 
 const treeDepthLimit = 6;
