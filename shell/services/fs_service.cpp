@@ -1,6 +1,9 @@
 #include "shell/services/fs_service.h"
 
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "shell/core/base64.h"
@@ -61,19 +64,38 @@ class Args {
     return whole_number(key, **value);
   }
 
+  /// An optional list of texts: absent and null both mean none.
+  Result<std::optional<std::vector<std::string>>> texts(const char* key) const {
+    auto value = find(key, false);
+    if (!value) return std::unexpected(value.error());
+    if (*value == nullptr || (*value)->is_null()) return std::nullopt;
+    if (!(*value)->is_array()) return invalid(key, expected("an array of strings", **value));
+    std::vector<std::string> list;
+    for (const Json& item : **value) {
+      if (!item.is_string()) return invalid(key, expected("an array of strings", item));
+      list.push_back(item.get<std::string>());
+    }
+    return list;
+  }
+
   /// The canonical form of the path argument `key` and the root of the scope that admits it.
   Result<ScopedPath> path(const char* key, FinalComponent mode, const ScopeCheck& admits) const {
     auto sent = text(key);
     if (!sent) return std::unexpected(sent.error());
-    auto canonical = canonicalize(*sent, mode);
+    return scoped(std::move(*sent), mode, admits);
+  }
+
+  /// The same for a path sent as text.
+  static Result<ScopedPath> scoped(std::string sent, FinalComponent mode, const ScopeCheck& admits) {
+    auto canonical = canonicalize(sent, mode);
     if (!canonical) {
       Error error = canonical.error();
-      if (error.os_errno == 0) error.message += ": " + echoed(*sent);
+      if (error.os_errno == 0) error.message += ": " + echoed(sent);
       return std::unexpected(std::move(error));
     }
     auto root = admits.root_of(*canonical);
-    if (!root) return fail("forbidden path: " + echoed(*sent));
-    return ScopedPath{std::move(*root), std::move(*canonical), std::move(*sent)};
+    if (!root) return fail("forbidden path: " + echoed(sent));
+    return ScopedPath{std::move(*root), std::move(*canonical), std::move(sent)};
   }
 
   /// The same for a path the command removes or renames: a scope's root or a folder that holds
@@ -122,16 +144,8 @@ class Args {
   const Json& record_;
 };
 
-Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
-  // "offset" and "limit" ask for one part of a long listing; without them it comes whole.
-  auto offset = args.count("offset", 0);
-  if (!offset) return std::unexpected(offset.error());
-  auto limit = args.count("limit", SIZE_MAX);
-  if (!limit) return std::unexpected(limit.error());
-  auto path = args.path("path", FinalComponent::Follow, admits);
-  if (!path) return std::unexpected(path.error());
-  auto entries =
-      fs_ops::read_dir(path->root, path->path, {static_cast<std::size_t>(*offset), static_cast<std::size_t>(*limit)});
+Result<Json> listing(const ScopedPath& path, fs_ops::DirWindow window) {
+  auto entries = fs_ops::read_dir(path.root, path.path, window);
   if (!entries) return std::unexpected(entries.error());
   Json list = Json::array();
   for (const fs_ops::DirEntry& entry : *entries) {
@@ -142,6 +156,31 @@ Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
                     {"isSymlink", entry.is_symlink}});
   }
   return list;
+}
+
+Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
+  // "offset" and "limit" ask for one part of a long listing; without them it comes whole.
+  auto offset = args.count("offset", 0);
+  if (!offset) return std::unexpected(offset.error());
+  auto limit = args.count("limit", SIZE_MAX);
+  if (!limit) return std::unexpected(limit.error());
+  const fs_ops::DirWindow window{static_cast<std::size_t>(*offset), static_cast<std::size_t>(*limit)};
+  // "paths" lists several folders in one call, the same part of each: one answer per folder,
+  // {"entries": [...]} or {"error": text}, so that one folder that fails leaves the others.
+  auto paths = args.texts("paths");
+  if (!paths) return std::unexpected(paths.error());
+  if (*paths) {
+    Json answers = Json::array();
+    for (std::string& sent : **paths) {
+      auto path = Args::scoped(std::move(sent), FinalComponent::Follow, admits);
+      auto list = path ? listing(*path, window) : Result<Json>(std::unexpected(path.error()));
+      answers.push_back(list ? Json{{"entries", std::move(*list)}} : Json{{"error", list.error().describe()}});
+    }
+    return answers;
+  }
+  auto path = args.path("path", FinalComponent::Follow, admits);
+  if (!path) return std::unexpected(path.error());
+  return listing(*path, window);
 }
 
 Result<Json> read_text_file(const Args& args, const ScopeCheck& admits) {

@@ -40,7 +40,8 @@ class FsService {
 
   /// Runs one command: `command` is the part after "plugin:fs|", `args` the page's record.
   /// Commands: read_dir, read_text_file, read_file, write_text_file, write_file, mkdir, remove,
-  /// rename, exists, lstat, read_text_file_lines, read_text_file_lines_next.
+  /// rename, exists, lstat, read_text_file_lines, read_text_file_lines_next. read_dir takes one
+  /// "path", or "paths" for several folders at once (answered one {"entries"} or {"error"} each).
   /// Errors: "forbidden path: <path as sent>" when `admits` refuses, or when remove or rename
   /// names a protected path (then with the reason after the path); an argument error naming
   /// the key; "<system text> (os error N)" (via Error::describe()) for a system failure;

@@ -308,6 +308,32 @@ TEST_F(FsServiceTest, AListingReadInPartsIsTheWholeListingInItsOrder) {
             "invalid argument \"limit\" for read_dir: expected a non-negative whole number, found string");
 }
 
+TEST_F(FsServiceTest, SeveralFoldersAreListedInOneCallEachInItsPlace) {
+  make_folder(home / "uno");
+  make_folder(home / "dos");
+  for (int n = 0; n < 3; ++n) put_file(home / ("uno/nota " + std::to_string(n) + ".md"), "x");
+  put_file(home / "nota.md", "x");
+  put_file(outside / "secreto.md", "x");
+  const std::string folders[] = {home / "uno", home / "dos", home / "nota.md", outside.path(), home / "falta"};
+  auto answers = call("read_dir", {{"paths", folders}, {"limit", 2}});
+  ASSERT_TRUE(answers) << answers.error().describe();
+  ASSERT_EQ(answers->size(), 5u);
+  // The same part of each listing as a call of its own gives, and each failure with its own text.
+  EXPECT_EQ((*answers)[0], Json({{"entries", call("read_dir", {{"path", home / "uno"}, {"limit", 2}}).value()}}));
+  EXPECT_EQ((*answers)[0]["entries"].size(), 2u);
+  EXPECT_EQ((*answers)[1], Json({{"entries", Json::array()}}));
+  EXPECT_EQ((*answers)[2], Json({{"error", "Not a directory (os error 20)"}}));
+  EXPECT_EQ((*answers)[3], Json({{"error", "forbidden path: " + outside.path()}}));
+  EXPECT_EQ((*answers)[3], Json({{"error", error_of("read_dir", {{"path", outside.path()}})}}));
+  EXPECT_EQ((*answers)[4], Json({{"error", error_of("read_dir", {{"path", home / "falta"}})}}));
+
+  EXPECT_EQ(call("read_dir", {{"paths", Json::array()}}).value(), Json::array());
+  EXPECT_EQ(error_of("read_dir", {{"paths", home.path()}}),
+            "invalid argument \"paths\" for read_dir: expected an array of strings, found string");
+  EXPECT_EQ(error_of("read_dir", {{"paths", Json::array({home.path(), 3})}}),
+            "invalid argument \"paths\" for read_dir: expected an array of strings, found number");
+}
+
 TEST_F(FsServiceTest, LinesAreHandedOutByResourceIdUntilTheEnd) {
   put_file(home / "t.txt", "\xEF\xBB\xBFuno\r\ndos \xFF\n\xEF\xBB\xBFtres");
   auto rid = call("read_text_file_lines", {{"path", home / "t.txt"}});
