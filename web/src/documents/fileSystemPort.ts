@@ -2,14 +2,16 @@
 // in-memory one in tests. Failures are plain texts, as the shell gives them ("forbidden path: …",
 // "… (os error N)").
 import * as shellFileSystem from "../shell/fileSystem";
-import type { DirEntry, DirPart, EntryInfo, WriteOptions } from "../shell/fileSystem";
+import type { DirEntry, DirListing, DirPart, EntryInfo, WriteOptions } from "../shell/fileSystem";
 
-export type { DirEntry, DirPart, EntryInfo, WriteOptions };
+export type { DirEntry, DirListing, DirPart, EntryInfo, WriteOptions };
 
 /** What the documents layer uses of the shell's file-system service. */
 export interface ShellFileSystem {
   /** The whole listing, or the part asked for (see the shell's `readDir`). */
   readDir(path: string, part?: DirPart): Promise<DirEntry[]>;
+  /** The same part of several folders in one call, each answered in its place (see the shell's `readDirs`). */
+  readDirs(paths: readonly string[], part?: DirPart): Promise<DirListing[]>;
   readTextFile(path: string): Promise<string>;
   readFile(path: string): Promise<Uint8Array>;
   /** Replaces the whole file in one step (the shell writes a temporary file and renames it). */

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { isProvisionalPath } from "./changeBus";
-import { createFolder, createNote, createNoteWithText, linkTargetExists, listFolder, listingPartSize, listNoteTree, listNotesFlat, NotTextFileError, readNoteText, renameEntry, writeBackupFile, writeNoteText } from "./noteFiles";
+import { createFolder, createNote, createNoteWithText, linkTargetExists, listFolder, listFolders, listingPartSize, listNoteTree, listNotesFlat, NotTextFileError, readNoteText, renameEntry, writeBackupFile, writeNoteText } from "./noteFiles";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";
 
 const appData = "/home/ana/.local/share/com.corvela.tessaro";
@@ -165,6 +165,33 @@ describe("the note files layer", () => {
         expect(shell.calls.map((call) => call.args)).toEqual([
           { path: notes, offset: 0, limit: listingPartSize },
           { path: notes, offset: listingPartSize, limit: listingPartSize },
+        ]);
+      } finally {
+        shell.uninstall();
+      }
+    });
+
+    it("lists several folders in one call, a long one's later parts apart, each failure in its place", async () => {
+      const entry = (name: string) => ({ name, isDirectory: false, isFile: true, isSymlink: false });
+      const long = Array.from({ length: listingPartSize + 2 }, (_, n) => `n${n}.md`);
+      const shell = installFakeShell((cmd, args) => {
+        if (cmd !== "plugin:fs|read_dir") return null;
+        const { path, paths, offset, limit } = args as { path?: string; paths?: string[]; offset: number; limit: number };
+        const listing = (dir: string) => (dir === `${notes}/larga` ? long : ["b 10.md", "b 9.md", ".oculta.md"]).slice(offset, offset + limit).map(entry);
+        if (path !== undefined) return listing(path);
+        return paths!.map((dir) => (dir === `${notes}/falta` ? { error: "No such file or directory (os error 2)" } : { entries: listing(dir) }));
+      });
+      try {
+        const [short, missing, larga] = await listFolders([`${notes}/corta`, `${notes}/falta`, `${notes}/larga`]);
+        expect(short).toEqual([
+          { name: "b 9.md", path: `${notes}/corta/b 9.md`, isDir: false },
+          { name: "b 10.md", path: `${notes}/corta/b 10.md`, isDir: false },
+        ]);
+        expect(missing).toBe("No such file or directory (os error 2)");
+        expect((larga as { name: string }[]).map((e) => e.name)).toEqual([...long].sort((a, b) => a.localeCompare(b, undefined, { numeric: true })));
+        expect(shell.calls.map((call) => call.args)).toEqual([
+          { paths: [`${notes}/corta`, `${notes}/falta`, `${notes}/larga`], offset: 0, limit: listingPartSize },
+          { path: `${notes}/larga`, offset: listingPartSize, limit: listingPartSize },
         ]);
       } finally {
         shell.uninstall();

@@ -6,7 +6,7 @@ import * as dialogs from "../shell/dialogs";
 import * as opener from "../shell/opener";
 import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
-import { fileSystem } from "./fileSystemPort";
+import { fileSystem, type DirEntry } from "./fileSystemPort";
 import { isNoteFileName, isNotePath, isWriteLeftover, joinPath, stripNoteExtension } from "./notePaths";
 import { sortByName } from "./nameOrder";
 import { workSlices } from "./slicedWork";
@@ -115,19 +115,46 @@ export const listingPartSize = 2000;
  */
 export async function listFolder(dir: string): Promise<FolderEntry[]> {
   if (!inDesktopShell()) return [];
+  return visibleChildren(dir, await fileSystem().readDir(dir, { offset: 0, limit: listingPartSize }));
+}
+
+/**
+ * The children of several folders as `listFolder` gives them, or the text of each failure, with
+ * their first parts asked for in one call to the file service. Failures of the call are thrown.
+ */
+export async function listFolders(dirs: readonly string[]): Promise<(FolderEntry[] | string)[]> {
+  if (!inDesktopShell()) return dirs.map(() => []);
+  const answers = await fileSystem().readDirs(dirs, { offset: 0, limit: listingPartSize });
+  return Promise.all(
+    dirs.map(async (dir, at) => {
+      const answer = answers[at];
+      if (answer === undefined) return `no answer for ${dir}`;
+      if ("error" in answer) return answer.error;
+      return visibleChildren(dir, answer.entries).catch((error: unknown) => String(error));
+    }),
+  );
+}
+
+// The visible children of `dir` from the first part of its listing, and the parts after it.
+async function visibleChildren(dir: string, firstPart: readonly DirEntry[]): Promise<FolderEntry[]> {
   const slices = workSlices();
   const entries: FolderEntry[] = [];
   const names = new Set<string>();
-  for (let offset = 0; ; offset += listingPartSize) {
-    const part = await fileSystem().readDir(dir, { offset, limit: listingPartSize });
-    for (const [index, entry] of part.entries()) {
+  // Every path is the folder's path and a name: the separator is worked out once.
+  const prefix = joinPath(dir, "");
+  let part = firstPart;
+  for (let offset = 0; ; ) {
+    for (let index = 0; index < part.length; index++) {
       if (index % 1024 === 1023 && slices.due()) await slices.pause();
+      const entry = part[index]!;
       if (entry.name === "" || entry.name.startsWith(".") || isWriteLeftover(entry.name) || names.has(entry.name)) continue;
       if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
       names.add(entry.name);
-      entries.push({ name: entry.name, path: joinPath(dir, entry.name), isDir: entry.isDirectory });
+      entries.push({ name: entry.name, path: prefix + entry.name, isDir: entry.isDirectory });
     }
     if (part.length < listingPartSize) break;
+    offset += listingPartSize;
+    part = await fileSystem().readDir(dir, { offset, limit: listingPartSize });
   }
   // A folder of tens of thousands of notes is sorted in slices, the page drawing in between.
   return sortByName(entries, numericOrder);

@@ -46,6 +46,17 @@ export function readDir(path: string, part?: DirPart): Promise<DirEntry[]> {
   return callCommand<DirEntry[]>("plugin:fs|read_dir", part === undefined ? { path } : { path, ...part });
 }
 
+/** One folder's answer in a listing of several: its entries, or the text of its failure. */
+export type DirListing = { entries: DirEntry[] } | { error: string };
+
+/**
+ * Lists several folders in one call, the same part of each: one answer per folder, in order, so
+ * that a folder that cannot be listed leaves the others.
+ */
+export function readDirs(paths: readonly string[], part?: DirPart): Promise<DirListing[]> {
+  return callCommand<DirListing[]>("plugin:fs|read_dir", { paths, ...part });
+}
+
 /** Reads a file as UTF-8 text (invalid sequences become U+FFFD, a leading BOM is dropped). */
 export function readTextFile(path: string): Promise<string> {
   return callCommand<string>("plugin:fs|read_text_file", { path });

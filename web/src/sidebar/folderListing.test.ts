@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { __test as treeOrderTest } from "../documents/treeOrder";
-import { listingsAtOnce, loadFolderListing, reloadTree } from "./folderListing";
+import { callsAtOnce, foldersPerCall, loadFolderListing, reloadTree } from "./folderListing";
 import { storeOpenFolders } from "./openFolders";
 import { createSidebar, type SidebarRuntime } from "./sidebarModel";
 import { changeNotesFolder } from "./treeLifecycle";
@@ -23,6 +23,7 @@ function sidebarOver(files: Record<string, string>, open: string[]): SidebarRunt
 const names = (sb: SidebarRuntime, dir: string) => sb.model.getState().listings.get(dir)?.map((entry) => entry.name);
 const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
 const listed = () => h.fs.calls.filter((call) => call.op === "readDir").map((call) => call.path);
+const calls = () => h.fs.calls.filter((call) => call.op === "readDirs").map((call) => call.path.split("\n"));
 
 afterEach(() => {
   h.tearDown();
@@ -74,7 +75,9 @@ describe("reloadTree", () => {
   });
 
   describe("with many open folders", () => {
-    const folders = Array.from({ length: 20 }, (_, i) => `${notes}/c${String(i).padStart(2, "0")}`);
+    // All calls at once take this many; the rest wait for a place.
+    const first = foldersPerCall * callsAtOnce;
+    const folders = Array.from({ length: first + 5 }, (_, i) => `${notes}/c${String(i).padStart(3, "0")}`);
     let releases: Map<string, () => void>;
     function heldSidebar(): SidebarRuntime {
       const sb = sidebarOver(Object.fromEntries(folders.map((folder) => [`${folder}/nota.md`, "x"])), folders);
@@ -82,24 +85,36 @@ describe("reloadTree", () => {
       return sb;
     }
 
-    it(`lists ${listingsAtOnce} at a time, and puts them all into the cache in one update`, async () => {
+    it(`lists ${foldersPerCall} to a call, ${callsAtOnce} calls at a time, and puts them all into the cache in one update`, async () => {
       const sb = heldSidebar();
       const updates: number[] = [];
       sb.model.subscribe((state) => updates.push(state.listings.size));
       const reload = reloadTree(sb);
       await turn();
-      expect(listed()).toEqual([notes, ...folders.slice(0, listingsAtOnce)]);
+      expect(calls()).toEqual(Array.from({ length: callsAtOnce }, (_, i) => folders.slice(i * foldersPerCall, (i + 1) * foldersPerCall)));
+      expect(listed()).toEqual([notes, ...folders.slice(0, first)]);
       expect(updates).toEqual([1]);
-      // One answer frees one place.
-      releases.get(folders[3]!)!();
+      // A call answered frees its place, for the folders left.
+      for (const folder of folders.slice(foldersPerCall, 2 * foldersPerCall)) releases.get(folder)!();
       await turn();
-      expect(listed()).toEqual([notes, ...folders.slice(0, listingsAtOnce + 1)]);
+      expect(calls().at(-1)).toEqual(folders.slice(first));
       expect(updates).toEqual([1]);
       for (const release of releases.values()) release();
       await reload;
       expect(listed()).toEqual([notes, ...folders]);
-      expect(updates).toEqual([1, 21]);
+      expect(updates).toEqual([1, folders.length + 1]);
       for (const folder of folders) expect(names(sb, folder)).toEqual(["nota.md"]);
+    });
+
+    it("a folder that cannot be listed leaves the others of its call", async () => {
+      const sb = sidebarOver(Object.fromEntries(folders.slice(0, 3).map((folder) => [`${folder}/nota.md`, "x"])), folders.slice(0, 3));
+      sb.model.setState({ listings: new Map([[folders[1]!, []]]) });
+      h.fs.fail("readDir", folders[1]!, "Permission denied (os error 13)");
+      await reloadTree(sb);
+      expect(calls()).toEqual([folders.slice(0, 3)]);
+      expect(names(sb, folders[0]!)).toEqual(["nota.md"]);
+      expect(sb.model.getState().listings.has(folders[1]!)).toBe(false);
+      expect(names(sb, folders[2]!)).toEqual(["nota.md"]);
     });
 
     it("drops the answers and lists no more once the notes folder changed", async () => {
@@ -111,7 +126,7 @@ describe("reloadTree", () => {
       await changeNotesFolder(sb, "/home/ana/Otra");
       for (const release of releases.values()) release();
       await reload;
-      expect(listed()).toEqual([notes, ...folders.slice(0, listingsAtOnce), "/home/ana/Otra"]);
+      expect(listed()).toEqual([notes, ...folders.slice(0, first), "/home/ana/Otra"]);
       expect([...sb.model.getState().listings.keys()]).toEqual(["/home/ana/Otra"]);
     });
   });

@@ -1,6 +1,6 @@
 // Listing folders into the sidebar's cache. A listing waits for renames and deletes under way
 // and is taken again when the tree changed while it ran, so it never shows a half-moved folder.
-import { listFolder, type FolderEntry } from "../documents/noteFiles";
+import { listFolder, listFolders, type FolderEntry } from "../documents/noteFiles";
 import { baseName, isSameOrInside } from "../documents/notePaths";
 import { sortedChildren, treeRevision, waitTreeMoves } from "../documents/treeOrder";
 import { loadOpenFolders } from "./openFolders";
@@ -64,22 +64,58 @@ export async function loadFolderListing(sb: SidebarRuntime, dir: string): Promis
   if (outcome !== "stale") storeListings(sb, [outcome]);
 }
 
-/** How many folders are listed at once. */
-export const listingsAtOnce = 32;
+/** How many folders one call to the file service lists, and how many such calls run at once. */
+export const foldersPerCall = 50;
+export const callsAtOnce = 4;
 
-// Lists the folders, `listingsAtOnce` at a time; stops taking new ones once another notes folder came.
+// The folders' listings from one call to the file service, taken again when the tree changed
+// meanwhile; a folder that could not be listed, or the whole call failing, gives null.
+async function listAllSettled(dirs: readonly string[]): Promise<(FolderEntry[] | null)[]> {
+  for (;;) {
+    const revision = await waitTreeMoves();
+    let listings: (FolderEntry[] | string)[];
+    try {
+      listings = await listFolders(dirs);
+    } catch {
+      listings = dirs.map(() => "");
+    }
+    if (treeRevision() === revision) return listings.map((listing) => (typeof listing === "string" ? null : listing));
+  }
+}
+
+// The listings of `dirs`, asked for in one call, each checked as `takeListing` checks its own.
+async function takeListingsAtOnce(sb: SidebarRuntime, dirs: readonly string[]): Promise<ListingOutcome[]> {
+  const generation = sb.generation;
+  const requests = dirs.map((dir) => {
+    const request = (sb.listingRequests.get(dir) ?? 0) + 1;
+    sb.listingRequests.set(dir, request);
+    return request;
+  });
+  const listings = await listAllSettled(dirs);
+  return dirs.map((dir, at) => {
+    const request = requests[at]!;
+    const entries = listings[at] ?? null;
+    if (!stillCurrent(sb, generation) || !isLatest(sb, dir, request)) return "stale";
+    return { dir, request, entries: entries === null ? null : sortedChildren(dir, entries) };
+  });
+}
+
+// Lists the folders `foldersPerCall` to a call, `callsAtOnce` calls at a time; stops taking new
+// ones once another notes folder came.
 async function takeListings(sb: SidebarRuntime, dirs: readonly string[]): Promise<ListingOutcome[]> {
   const generation = sb.generation;
-  const outcomes: ListingOutcome[] = [];
+  const groups: string[][] = [];
+  for (let at = 0; at < dirs.length; at += foldersPerCall) groups.push(dirs.slice(at, at + foldersPerCall));
+  const outcomes: ListingOutcome[][] = [];
   let next = 0;
   const lister = async (): Promise<void> => {
-    while (next < dirs.length && stillCurrent(sb, generation)) {
+    while (next < groups.length && stillCurrent(sb, generation)) {
       const at = next++;
-      outcomes[at] = await takeListing(sb, dirs[at]!);
+      outcomes[at] = await takeListingsAtOnce(sb, groups[at]!);
     }
   };
-  await Promise.all(Array.from({ length: Math.min(listingsAtOnce, dirs.length) }, lister));
-  return outcomes.filter((outcome) => outcome !== undefined);
+  await Promise.all(Array.from({ length: Math.min(callsAtOnce, groups.length) }, lister));
+  return outcomes.flatMap((group) => group ?? []);
 }
 
 /** Lists several folders at once into the cache, all in one update once the last is in. */

@@ -2,7 +2,7 @@
 // text failures ending in "(os error N)", "forbidden path: …" outside its scopes, whole-file
 // writes that either happen or leave the old file as it was). Failures and slow calls can be
 // scripted per operation and path.
-import type { DirEntry, DirPart, EntryInfo, ShellFileSystem, WriteOptions } from "../fileSystemPort";
+import type { DirEntry, DirListing, DirPart, EntryInfo, ShellFileSystem, WriteOptions } from "../fileSystemPort";
 
 /** What `lstat` tells of an entry besides its kind: each write makes a new file (as the shell's
  * write through a temporary name does), with its own inode and time. */
@@ -205,6 +205,19 @@ export class MemoryFileSystem implements ShellFileSystem {
         isSymlink: child.kind === "symlink",
       }));
     return part === undefined ? children : children.slice(part.offset, part.offset + part.limit);
+  }
+
+  // Each folder as its own readDir: its holds and scripted failures apply, and the call waits for all.
+  async readDirs(paths: readonly string[], part?: DirPart): Promise<DirListing[]> {
+    this.calls.push({ op: "readDirs", path: paths.join("\n") });
+    return Promise.all(
+      paths.map((path) =>
+        this.readDir(path, part).then(
+          (entries) => ({ entries }),
+          (error: unknown) => ({ error: String(error) }),
+        ),
+      ),
+    );
   }
 
   async readTextFile(path: string): Promise<string> {
