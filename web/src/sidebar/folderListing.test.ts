@@ -3,7 +3,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { __test as treeOrderTest } from "../documents/treeOrder";
-import { callsAtOnce, foldersPerCall, loadFolderListing, reloadTree } from "./folderListing";
+import { callsAtOnce, foldersPerCall, loadFolderListing, loadFolderListings, reloadTree } from "./folderListing";
 import { storeOpenFolders } from "./openFolders";
 import { createSidebar, type SidebarRuntime } from "./sidebarModel";
 import { changeNotesFolder } from "./treeLifecycle";
@@ -89,20 +89,19 @@ describe("reloadTree", () => {
       const sb = heldSidebar();
       const updates: number[] = [];
       sb.model.subscribe((state) => updates.push(state.listings.size));
-      const reload = reloadTree(sb);
+      const listing = loadFolderListings(sb, folders);
       await turn();
       expect(calls()).toEqual(Array.from({ length: callsAtOnce }, (_, i) => folders.slice(i * foldersPerCall, (i + 1) * foldersPerCall)));
-      expect(listed()).toEqual([notes, ...folders.slice(0, first)]);
-      expect(updates).toEqual([1]);
+      expect(listed()).toEqual(folders.slice(0, first));
       // A call answered frees its place, for the folders left.
       for (const folder of folders.slice(foldersPerCall, 2 * foldersPerCall)) releases.get(folder)!();
       await turn();
       expect(calls().at(-1)).toEqual(folders.slice(first));
-      expect(updates).toEqual([1]);
+      expect(updates).toEqual([]);
       for (const release of releases.values()) release();
-      await reload;
-      expect(listed()).toEqual([notes, ...folders]);
-      expect(updates).toEqual([1, folders.length + 1]);
+      await listing;
+      expect(listed()).toEqual(folders);
+      expect(updates).toEqual([folders.length]);
       for (const folder of folders) expect(names(sb, folder)).toEqual(["nota.md"]);
     });
 
@@ -121,12 +120,12 @@ describe("reloadTree", () => {
       const sb = heldSidebar();
       h.commands.editor_notes_folder_allow = () => null;
       h.fs.makeFolder("/home/ana/Otra");
-      const reload = reloadTree(sb);
+      const listing = loadFolderListings(sb, folders);
       await turn();
       await changeNotesFolder(sb, "/home/ana/Otra");
       for (const release of releases.values()) release();
-      await reload;
-      expect(listed()).toEqual([notes, ...folders.slice(0, first), "/home/ana/Otra"]);
+      await listing;
+      expect(listed()).toEqual([...folders.slice(0, first), "/home/ana/Otra"]);
       expect([...sb.model.getState().listings.keys()]).toEqual(["/home/ana/Otra"]);
     });
   });

@@ -65,8 +65,8 @@ export async function loadFolderListing(sb: SidebarRuntime, dir: string): Promis
 }
 
 /** How many folders one call to the file service lists, and how many such calls run at once. */
-export const foldersPerCall = 50;
-export const callsAtOnce = 4;
+export const foldersPerCall = 25;
+export const callsAtOnce = 20;
 
 // The folders' listings from one call to the file service, taken again when the tree changed
 // meanwhile; a folder that could not be listed, or the whole call failing, gives null.
