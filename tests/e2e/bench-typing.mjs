@@ -5,7 +5,7 @@
 // of rounds. A 50 MB single-line note gets one round of each at the end.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-typing.mjs [rounds] [keys]
 //   rounds: rounds of each (default 3); keys: keys typed at each of the three places (default 15);
-//   --no-long-line leaves out the 50 MB note.
+//   --no-long-line leaves out the 50 MB note; --only-long-line types in the 50 MB note alone.
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
@@ -24,7 +24,8 @@ const args = process.argv.slice(2);
 const numbers = args.filter((arg) => !arg.startsWith('--')).map(Number);
 const rounds = numbers[0] ?? 3;
 const keysPerPlace = numbers[1] ?? 15;
-const withLongLine = !args.includes('--no-long-line');
+const onlyLongLine = args.includes('--only-long-line');
+const withLongLine = onlyLongLine || !args.includes('--no-long-line');
 // Where the keys go: the end of the line at these fractions of the note.
 const places = [0.05, 0.5, 0.95];
 const longKeys = 3;
@@ -76,6 +77,13 @@ async function openAndType(driver, target, text, keys, watch) {
 // The program's window and editor box, taken from its first round: the anchor gets the same.
 let layout = null;
 
+const readLayout = async (driver) => ({
+  window: await driver.manage().window().getRect(),
+  box: await driver.executeScript(`
+    const box = document.querySelector('.cm-editor').getBoundingClientRect();
+    return { width: Math.round(box.width), height: Math.round(box.height) };`),
+});
+
 // How long one script (a key's sample, an open) may take: minutes only for the long line.
 const scriptLimit = (watch) => ({ script: watch ? 600000 : 120000 });
 
@@ -92,14 +100,10 @@ async function ourRound(roundNotes, keys, { watch = false } = {}) {
     for (const note of roundNotes) {
       figures[note.name] = await openAndType(driver, () => rowOf(driver, join(folder, note.name)), note.text, keys, watch);
     }
-    layout ??= {
-      window: await driver.manage().window().getRect(),
-      box: await driver.executeScript(`
-        const box = document.querySelector('.cm-editor').getBoundingClientRect();
-        return { width: Math.round(box.width), height: Math.round(box.height) };`),
-    };
     return figures;
   } finally {
+    // Taken even when typing failed, so that the anchor still gets the program's window.
+    layout ??= await readLayout(driver).catch(() => null);
     await endRun(program);
   }
 }
@@ -157,15 +161,17 @@ try {
   const keys = { places, count: keysPerPlace };
   const ours = [];
   const anchor = [];
-  for (let round = 0; round < rounds; round++) {
+  for (let round = 0; !onlyLongLine && round < rounds; round++) {
     ours.push(await ourRound(notes, keys));
     anchor.push(await anchorRound(notes, keys));
   }
-  console.log(`typing: ${rounds} rounds each, ours and anchor alternating; ${keysPerPlace} keys at each of ` +
+  if (!onlyLongLine) console.log(`typing: ${rounds} rounds each, ours and anchor alternating; ${keysPerPlace} keys at each of ` +
     `${places.length} places (end of the line at ${places.map((f) => `${f * 100}%`).join(', ')}) per note and round`);
-  console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary}; anchor: bare CodeMirror page in MiniBrowser, ` +
-    `window ${layout.window.width}x${layout.window.height}, editor box ${layout.box.width}x${layout.box.height} as in ours`);
-  for (const note of [...notes].reverse()) {
+  const describeRuns = () => console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary}; ` +
+    `anchor: bare CodeMirror page in MiniBrowser, window ${layout.window.width}x${layout.window.height}, ` +
+    `editor box ${layout.box.width}x${layout.box.height} as in ours`);
+  if (!onlyLongLine) describeRuns();
+  for (const note of onlyLongLine ? [] : [...notes].reverse()) {
     const o = summary(ours, note.name);
     const a = summary(anchor, note.name);
     const goal = note.text.split('\n').length >= 10000 ? '1.25x' : '1.1x';
@@ -192,7 +198,10 @@ try {
     };
     console.log(`note of one line of ${size(long.text)}: one round each, ${longKeys} keys at its end ` +
       '(goal: ours keystroke to next frame ≤ 500 ms)');
-    report('ours', await ourRound([long], longKeysAt, { watch: true }).catch((error) => error));
+    const ourFigures = await ourRound([long], longKeysAt, { watch: true }).catch((error) => error);
+    if (!layout) throw new Error('the program showed no editor, so the anchor has no window to match');
+    if (onlyLongLine) describeRuns();
+    report('ours', ourFigures);
     report('anchor', await anchorRound([long], longKeysAt, { watch: true }).catch((error) => error));
   }
 } finally {

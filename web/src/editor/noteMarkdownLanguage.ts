@@ -4,12 +4,34 @@
 import { commonmarkLanguage } from "@codemirror/lang-markdown";
 import { foldNodeProp, HighlightStyle, Language } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
-import type { MarkdownConfig, MarkdownParser } from "@lezer/markdown";
+import type { LeafBlockParser, MarkdownConfig, MarkdownParser } from "@lezer/markdown";
 import { noteMarkdownExtensions } from "../documents/markdownParser";
 
 const foldableTables: MarkdownConfig = {
   props: [foldNodeProp.add({ Table: (tree, state) => ({ from: state.doc.lineAt(tree.from).to, to: tree.to }) })],
 };
+
+/**
+ * Paragraphs longer than this stand in the tree without inline content. The library parses a
+ * paragraph's inline content in one piece when the paragraph ends, so a key typed in it waits
+ * for all of it: about 50 ms for 100,000 characters of plain words and 200 ms when they are
+ * dense with links and emphasis, growing faster than the length. Past this, the paragraph is
+ * shown as plain text.
+ */
+export const longParagraphLength = 100_000;
+
+// Consulted after the library's own leaf parsers (link references, tables, tasks), so those keep
+// their reading; only what would have become a plain paragraph is left unparsed.
+const plainLongParagraph: LeafBlockParser = {
+  nextLine: () => false,
+  finish(cx, leaf) {
+    if (leaf.content.length <= longParagraphLength) return false;
+    cx.addLeafElement(leaf, cx.elt("Paragraph", leaf.start, leaf.start + leaf.content.length));
+    return true;
+  },
+};
+
+const longParagraphs: MarkdownConfig = { parseBlock: [{ name: "LongParagraph", leaf: () => plainLongParagraph }] };
 
 // The language is built here rather than through the library's support bundle: the bundle's
 // heading-section fold service would answer for headings that the outline model says do not
@@ -21,7 +43,7 @@ const commonmarkParser = commonmarkLanguage.parser as MarkdownParser;
 /** The Markdown language of notes: the library's language data on the note parser. */
 export const noteMarkdownLanguage = new Language(
   commonmarkLanguage.data,
-  commonmarkParser.configure([...noteMarkdownExtensions, foldableTables]),
+  commonmarkParser.configure([...noteMarkdownExtensions, foldableTables, longParagraphs]),
   [],
   "markdown",
 );
