@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { readLinksInTree, readLinksPlainly, scanLinks } from "../documents/linkScanner";
 import { sectionStarts } from "./linkSections";
 import { noteLinkIndex, treeReadLength } from "./noteLinkIndex";
-import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
+import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 describe("the link index of an edited note", () => {
@@ -47,10 +47,12 @@ describe("a long stretch", () => {
     expect(compared).toBeGreaterThan(30);
   });
 
-  // One paragraph past the length read from the tree, a link every 20 characters.
-  const paragraph = "texto [a](a.md) y b ".repeat(Math.ceil(treeReadLength / 20) + 10);
+  // A stretch past the length read from the tree, a link every 20 characters: two paragraphs
+  // (the second indented, so that it does not start a stretch), each short enough to be parsed.
+  const half = "texto [a](a.md) y b ".repeat(Math.ceil(treeReadLength / 40) + 10);
+  const paragraph = `${half}\n\n ${half}`;
   it.each([
-    ["typed between links", paragraph.length / 2 + 1, paragraph.length / 2 + 1, "zz", 0],
+    ["typed between links", half.length + 20, half.length + 20, "zz", 0],
     ["inside a link's destination", 12, 13, "", 1],
   ])("edited %s keeps its reading moved, less what the edit touched, until the tree covers it", (_case, from, to, insert, touched) => {
     let state = EditorState.create({ doc: paragraph, extensions: [noteLinkIndex] });
@@ -67,6 +69,18 @@ describe("a long stretch", () => {
     // A tree parsed only part of the way leaves the moved reading in place.
     expect(index.between(0, text.length, parse(text.slice(0, 1000)))).toEqual(moved);
     expect(index.between(0, text.length, parse(text))).toEqual(exact);
+    expect(index.waitsForTree()).toBe(false);
+  });
+
+  it("finds nothing in a paragraph shown as plain text for its length, and waits for the tree instead of parsing it", () => {
+    const long = "texto [a](a.md) y b ".repeat(Math.ceil(longParagraphLength / 20) + 1);
+    const text = `${long}\n\n [c](c.md)`;
+    const state = EditorState.create({ doc: text, extensions: [noteLinkIndex] });
+    const index = state.field(noteLinkIndex);
+    expect(index.between(0, text.length)).toEqual([]);
+    expect(index.waitsForTree()).toBe(true);
+    const lastLink = { from: long.length + 7, to: long.length + 11, autolink: false, link: { from: long.length + 3, to: long.length + 12 } };
+    expect(index.between(0, text.length, parse(text))).toEqual([lastLink]);
     expect(index.waitsForTree()).toBe(false);
   });
 });

@@ -3,7 +3,8 @@
 // reads only what is shown. The result equals `scanLinks` of the whole text, but for a long
 // stretch just edited: that one is read from the editor's syntax tree once the library has parsed
 // past it, and until then keeps its earlier reading, moved with the text, without the
-// occurrences the edit touched.
+// occurrences the edit touched. A paragraph the editor shows as plain text for its length
+// (`longParagraphLength`) has no links here either.
 import { StateField, type ChangeDesc, type EditorState, type Text } from "@codemirror/state";
 import { syntaxTree as syntaxTreeOf } from "@codemirror/language";
 import {
@@ -15,6 +16,7 @@ import {
   type TextRange,
 } from "../documents/linkScanner";
 import { sectionAt, sectionStarts, updateSections, type SectionStarts } from "./linkSections";
+import { longParagraphLength } from "./noteMarkdownLanguage";
 
 type Tree = ReturnType<typeof syntaxTreeOf>;
 
@@ -43,6 +45,19 @@ function shifted(occurrence: LinkOccurrence, by: number): LinkOccurrence {
 /** The range a link occurrence takes in the text: the whole link or image, else itself. */
 export function occurrenceRange(occurrence: LinkOccurrence): TextRange {
   return occurrence.link ?? occurrence.image ?? occurrence;
+}
+
+const blankLine = /^[ \t\r]*$/;
+
+// Whether lines without a blank line between them run longer than a paragraph may in `from`…`to`.
+function mayHoldLongParagraph(doc: Text, from: number, to: number): boolean {
+  let run = 0;
+  for (let n = doc.lineAt(from).number, last = doc.lineAt(to).number; n <= last; n++) {
+    const line = doc.line(n);
+    run = blankLine.test(line.text) ? 0 : run + line.length + 1;
+    if (run > longParagraphLength) return true;
+  }
+  return false;
 }
 
 /** The stretches of one text and what has been read of them. */
@@ -97,6 +112,13 @@ export class LinkIndex {
     // The tree has read the stretch whole once it was parsed past its end.
     const treeRead = tree !== undefined && this.isLong(index) && (tree.length > to || tree.length === this.doc.length);
     if (earlier && !treeRead) return earlier;
+    // The scanner would parse a paragraph this long whole, links and all, which the editor's
+    // tree leaves as plain text: such a stretch waits for the tree, with nothing found till then.
+    if (!treeRead && to - from > longParagraphLength && mayHoldLongParagraph(this.doc, from, to)) {
+      const waiting: SectionReading = { plain: { found: [], sawReference: false, labels: new Set() }, moved: true };
+      this.readings[index] = waiting;
+      return waiting;
+    }
     const text = this.doc.sliceString(from, to);
     const plain = (treeRead ? readLinksInTree(tree, text, from) : null) ?? readLinksPlainly(text);
     const reading: SectionReading = { plain };
