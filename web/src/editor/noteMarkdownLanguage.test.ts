@@ -1,7 +1,9 @@
+import { commonmarkLanguage } from "@codemirror/lang-markdown";
 import { syntaxTree } from "@codemirror/language";
 import type { Tree } from "@lezer/common";
 import type { MarkdownParser } from "@lezer/markdown";
 import { describe, expect, it } from "vitest";
+import { noteMarkdownExtensions } from "../documents/markdownParser";
 import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { languageState } from "./testing/editorFixture";
 import { randomNote, seeded } from "./testing/randomNotes";
@@ -42,7 +44,8 @@ function nodeList(tree: Tree): string[] {
 }
 
 const noteParser = noteMarkdownLanguage.parser as MarkdownParser;
-const withoutLimit = noteParser.configure({ remove: ["LongParagraph"] });
+// The library's parser with the note extensions alone, without what this language adds.
+const withoutLimit = (commonmarkLanguage.parser as MarkdownParser).configure(noteMarkdownExtensions);
 
 describe("a very long paragraph", () => {
   const words = (length: number) => "palabra [a](a.md) *x* ".repeat(Math.ceil(length / 22)).slice(0, length);
@@ -63,6 +66,7 @@ describe("a very long paragraph", () => {
     ["several lines", (long: string) => `${long.slice(0, 1000)}\n${long}`, "Document Paragraph"],
     ["in a quote", (long: string) => `> ${long}`, "Document Blockquote QuoteMark Paragraph"],
     ["in a list item", (long: string) => `- ${long}`, "Document BulletList ListItem ListMark Paragraph"],
+    ["a first line of pipes", (long: string) => `${long.replaceAll(" ", "|")}\n|-|-|`, "Document Paragraph"],
   ])("stands as a paragraph without inline content, on %s", (_where, text, names) => {
     const long = words(longParagraphLength + 1);
     const tree = noteParser.parse(text(long));
@@ -70,6 +74,13 @@ describe("a very long paragraph", () => {
     tree.iterate({ enter: (node) => void found.push(node.name) });
     expect(found.join(" ")).toBe(names);
     expect(tree.topNode.lastChild?.lastChild?.to ?? tree.topNode.lastChild?.to).toBe(text(long).length);
+  });
+
+  it("leaves a long task and a long table parsed as such", () => {
+    const long = "palabra ".repeat(Math.ceil(longParagraphLength / 8) + 1);
+    for (const [text, node] of [[`- [ ] ${long}`, "TaskMarker"], [`| a | b |\n|---|---|\n| ${long} | c |`, "TableCell"]] as const) {
+      expect(nodeList(noteParser.parse(text)).some((entry) => entry.startsWith(`${node} `))).toBe(true);
+    }
   });
 
   it("keeps the blocks around it parsed", () => {

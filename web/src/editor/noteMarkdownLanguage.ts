@@ -4,7 +4,7 @@
 import { commonmarkLanguage } from "@codemirror/lang-markdown";
 import { foldNodeProp, HighlightStyle, Language } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
-import type { LeafBlockParser, MarkdownConfig, MarkdownParser } from "@lezer/markdown";
+import { Table, type BlockParser, type LeafBlockParser, type MarkdownConfig, type MarkdownParser } from "@lezer/markdown";
 import { noteMarkdownExtensions } from "../documents/markdownParser";
 
 const foldableTables: MarkdownConfig = {
@@ -31,7 +31,16 @@ const plainLongParagraph: LeafBlockParser = {
   },
 };
 
-const longParagraphs: MarkdownConfig = { parseBlock: [{ name: "LongParagraph", leaf: () => plainLongParagraph }] };
+const gfmTable = (Table.parseBlock as readonly BlockParser[])[0]!;
+
+const longParagraphs: MarkdownConfig = {
+  parseBlock: [
+    // The table parser looks for a "|" through the whole first line of every paragraph; a first
+    // line this long is no table row anyone reads, and the search would be repeated on every key.
+    { name: "Table", leaf: (cx, leaf) => (leaf.content.length > longParagraphLength ? null : gfmTable.leaf!(cx, leaf)) },
+    { name: "LongParagraph", leaf: () => plainLongParagraph, after: "TaskList" },
+  ],
+};
 
 // The language is built here rather than through the library's support bundle: the bundle's
 // heading-section fold service would answer for headings that the outline model says do not
