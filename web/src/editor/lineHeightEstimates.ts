@@ -51,6 +51,11 @@ export const estimateSliceMs = 8;
  * shows, from outside, that the content height no longer moves for the estimates.
  */
 export const estimatedAttribute = "data-line-heights-estimated";
+/**
+ * Longer lines keep the library's own estimate: a copy of such a line is laid out in one piece
+ * that cannot yield to the page, and its markup would be the cache's key.
+ */
+export const longestMeasuredLine = 100_000;
 const debounceMs = 300;
 const firstRunMs = 30;
 
@@ -205,7 +210,7 @@ export class LineHeightEstimator {
       const lines: Line[] = [];
       for (let n = first; n <= last; n++) {
         const line = doc.line(n);
-        if (line.length === 0 || heads.has(n) || config.skipLine?.(state, line) || coveredByFold(folded, line)) continue;
+        if (line.length === 0 || line.length > longestMeasuredLine || heads.has(n) || config.skipLine?.(state, line) || coveredByFold(folded, line)) continue;
         lines.push(line);
       }
       if (lines.length > 0) {
