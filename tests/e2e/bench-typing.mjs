@@ -199,7 +199,10 @@ try {
     console.log(`note of one line of ${size(long.text)}: one round each, ${longKeys} keys at its end ` +
       '(goal: ours keystroke to next frame ≤ 500 ms)');
     const ourFigures = await ourRound([long], longKeysAt, { watch: true }).catch((error) => error);
-    if (!layout) throw new Error('the program showed no editor, so the anchor has no window to match');
+    if (!layout) {
+      const why = ourFigures instanceof Error ? `: ${ourFigures.message.split('\n')[0]}` : '';
+      throw new Error(`the program showed no editor, so the anchor has no window to match${why}`);
+    }
     if (onlyLongLine) describeRuns();
     report('ours', ourFigures);
     report('anchor', await anchorRound([long], longKeysAt, { watch: true }).catch((error) => error));
