@@ -126,7 +126,11 @@ class WrapFoldMeasure {
   update(update: ViewUpdate): void {
     const config = update.state.facet(wrapFoldConfig);
     const folded = update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
-    if (update.geometryChanged || update.heightChanged || folded || config.remeasure?.(update)) this.fullDue = true;
+    // An edit changes the wrapping of the lines it touched only, and those lose their starts in
+    // the state, so they are measured anyway; a measured change of the width or of the line
+    // heights may have moved any line's first visual end.
+    const measured = !update.docChanged && (update.geometryChanged || update.heightChanged);
+    if (measured || folded || config.remeasure?.(update)) this.fullDue = true;
     if (update.docChanged || update.viewportChanged || this.fullDue) this.schedule();
   }
 
