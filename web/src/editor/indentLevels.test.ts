@@ -2,10 +2,12 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { redo, undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
-import { headingLevelAt, modelHeadings } from "./indentLevels";
+import { headingLevelAt, indentLevelsField, modelHeadings, setLineLevel } from "./indentLevels";
+import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { shiftIndent } from "./shiftIndent";
 import { levelPairs, noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
+import { randomNote, seeded } from "./testing/randomNotes";
 
 const { keep } = viewsOfEachTest();
 const mount = (doc: string, levels: LinePairs = []) => {
@@ -49,6 +51,29 @@ describe("levels through edits", () => {
     const { view } = mount("### H");
     insertAt(view, 5, "\n");
     expect(levelPairs(view.state)).toEqual([[2, 3]]);
+  });
+
+  // A change inside one line moves no line: every line keeps its level unless it is a model
+  // heading now (typing can open or close a fence above a heading).
+  it("an edit inside one line leaves every line its level, wherever the edit falls", () => {
+    const next = seeded(11);
+    const pieces = ["x", "", " ", "#", "## ", "```", "`", ":::pill [ ] ", "- "];
+    for (let round = 0; round < 30; round++) {
+      let state = EditorState.create({ doc: randomNote(next, 30), extensions: [noteLines, indentLevelsField, EditorState.lineSeparator.of("\n")] });
+      state = state.update({
+        effects: Array.from({ length: state.doc.lines }, (_, i) => setLineLevel.of({ from: state.doc.line(i + 1).from, level: 1 + (i % 5) })),
+      }).state;
+      for (let edit = 0; edit < 20; edit++) {
+        const before = new Map(levelPairs(state));
+        const line = state.doc.line(1 + Math.floor(next() * state.doc.lines));
+        const from = line.from + Math.floor(next() * (line.length + 1));
+        const to = Math.min(line.to, from + (next() < 0.5 ? 0 : Math.floor(next() * 6)));
+        state = state.update({ changes: { from, to, insert: pieces[Math.floor(next() * pieces.length)]! } }).state;
+        const headings = modelHeadings(state);
+        const expected = [...before].filter(([number]) => !headings.has(number));
+        expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc}`).toEqual(expected);
+      }
+    }
   });
 
   it("typing at the very start of a line keeps its level", () => {

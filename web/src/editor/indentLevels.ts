@@ -70,9 +70,33 @@ function firstChange(tr: Transaction): number {
   return first;
 }
 
+// A keystroke's change: one change inside a single line, no line break inserted or removed.
+// Every line start after it moves by the same amount, and none lies inside it.
+function inLineShift(tr: Transaction): { at: number; delta: number } | null {
+  let shift: { at: number; delta: number } | null = null;
+  let count = 0;
+  tr.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
+    count++;
+    if (count > 1 || inserted.lines > 1 || (toA > fromA && tr.startState.doc.lineAt(fromA).to < toA)) return;
+    shift = { at: fromA, delta: inserted.length - (toA - fromA) };
+  });
+  return count === 1 ? shift : null;
+}
+
 // Entries before the first change stay as they are; the others follow the text. Only an entry
-// that lies inside a deletion can have lost its line.
+// that lies inside a deletion can have lost its line. The answer is a new array.
 function mapEntries(list: readonly IndentLevel[], tr: Transaction): IndentLevel[] {
+  const shift = inLineShift(tr);
+  if (shift) {
+    // An entry at the change stays at its line's start; the later ones all move alike.
+    const start = lowerBound(list, shift.at + 1);
+    const out = list.slice(0, start);
+    for (let i = start; i < list.length; i++) {
+      const entry = list[i]!;
+      out.push({ from: entry.from + shift.delta, level: entry.level });
+    }
+    return out;
+  }
   const doc = tr.startState.doc;
   const deletions: [number, number][] = [];
   tr.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
@@ -147,9 +171,10 @@ function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLe
 
 /**
  * The entries of `list` from `from` to `to` (with `changes` applied) held to the field's rules;
- * entries outside that stretch are known to keep them.
+ * entries outside that stretch are known to keep them. Takes over `list`, a new array, and
+ * answers it with the stretch replaced.
  */
-function cleanStretch(list: readonly IndentLevel[], changes: ReadonlyMap<number, IndentLevel | null>, doc: Text, from: number, to: number): IndentLevel[] {
+function cleanStretch(list: IndentLevel[], changes: ReadonlyMap<number, IndentLevel | null>, doc: Text, from: number, to: number): IndentLevel[] {
   const start = lowerBound(list, from);
   let end = lowerBound(list, to + 1);
   const stretch = new Map<number, IndentLevel>();
@@ -160,7 +185,8 @@ function cleanStretch(list: readonly IndentLevel[], changes: ReadonlyMap<number,
   }
   const kept = cleanLevels(stretch.values(), doc);
   end = Math.max(end, start);
-  return [...list.slice(0, start), ...kept, ...list.slice(end)];
+  list.splice(start, end - start, ...kept);
+  return list;
 }
 
 function sameLevels(a: readonly IndentLevel[], b: readonly IndentLevel[]): boolean {
