@@ -335,6 +335,47 @@ describe('the note editor in Chromium', () => {
     assert.deepEqual(problems, []);
   });
 
+  // Typing keeps a wrapped line's fold start in the state while the line is measured again: the
+  // fold that the marker asks for right after the keys must already start inside the typed
+  // line's first visual line, so that fitting the fold only moves it forward, never back.
+  test('a fold asked for right after typing into a wrapped line starts where the line now wraps', async () => {
+    const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
+    await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
+    const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
+    await eventually(async () => (await toggle.count()) === 1, 'the fold marker of the wrapped line');
+    await page.locator('.cm-content .cm-line').first().click({ position: { x: 2, y: 4 } });
+    await page.keyboard.press('Home');
+    const added = 'Palabras nuevas al principio ';
+    await page.keyboard.type(added);
+    await eventually(async () => (await lines())[0].text.startsWith(added), 'the typed words');
+    // The folds the editor is asked for, in order.
+    await page.evaluate(() => {
+      const content = document.querySelector('.cm-content');
+      const view = content.cmTile?.root?.view ?? content.cmView?.rootView?.view;
+      const dispatch = view.dispatch.bind(view);
+      window.__foldsAsked = [];
+      view.dispatch = (...specs) => {
+        for (const spec of specs) {
+          for (const effect of [spec.effects ?? []].flat()) {
+            if (effect.value && typeof effect.value.from === 'number' && typeof effect.value.to === 'number') window.__foldsAsked.push(effect.value.from);
+          }
+        }
+        return dispatch(...specs);
+      };
+    });
+    await toggle.click();
+    const folded = await eventually(async () => page.evaluate(() => {
+      const line = document.querySelector('.cm-content .cm-line');
+      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
+    }), 'the folded line');
+    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    assert.ok(folded.height < 1.5 * lineHeight, 'the folded line shows one visual line');
+    assert.ok(folded.text.startsWith(added));
+    const [first] = await page.evaluate(() => window.__foldsAsked);
+    assert.ok(first > added.length && first <= folded.text.length, `the first fold asked for starts at ${first}, inside the first visual line (${folded.text.length})`);
+    assert.deepEqual(problems, []);
+  });
+
   test('scrolling a long note of wrapped lines keeps the line under the pointer in place', async () => {
     const rows = [];
     for (let i = 0; i < 150; i++) {

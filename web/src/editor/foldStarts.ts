@@ -1,6 +1,6 @@
 // Where a wrapped line would start its fold: measured by the wrap-fold plugin and kept in the
 // state, so that a state cached for a note that is not shown keeps it too.
-import { StateEffect, StateField, type EditorState, type Line } from "@codemirror/state";
+import { StateEffect, StateField, Transaction, type EditorState, type Line } from "@codemirror/state";
 import { foldEffect, foldedRanges, unfoldEffect } from "@codemirror/language";
 import type { EditorView, ViewUpdate } from "@codemirror/view";
 
@@ -9,7 +9,12 @@ export const setFoldStarts = StateEffect.define<ReadonlyMap<number, number>>();
 
 const empty: ReadonlyMap<number, number> = new Map();
 
-/** Map from a line's start to the position inside that line where a fold of it would begin. */
+/**
+ * Map from a line's start to the position inside that line where a fold of it would begin.
+ * A line that a change touched loses its start, except after the user's own edits in the editor
+ * view: the wrap-fold plugin there measures the touched lines again anyway, and keeping the start
+ * till then spares a second transaction on every key typed into a wrapped line.
+ */
 export const foldStarts = StateField.define<ReadonlyMap<number, number>>({
   create: () => empty,
   update(value, tr) {
@@ -17,11 +22,17 @@ export const foldStarts = StateField.define<ReadonlyMap<number, number>>({
     if (tr.docChanged && value.size > 0) {
       const touched: [number, number][] = [];
       tr.changes.iterChangedRanges((fromA, toA) => touched.push([fromA, toA]));
+      const keepTouched = tr.annotation(Transaction.userEvent) !== undefined;
       const mapped = new Map<number, number>();
       for (const [lineStart, start] of value) {
         const line = tr.startState.doc.lineAt(lineStart);
-        if (touched.some(([from, to]) => from <= line.to && to >= line.from)) continue;
-        mapped.set(tr.changes.mapPos(lineStart), tr.changes.mapPos(start));
+        const from = tr.changes.mapPos(lineStart);
+        const to = tr.changes.mapPos(start);
+        if (touched.some(([changeFrom, changeTo]) => changeFrom <= line.to && changeTo >= line.from)) {
+          const now = tr.state.doc.lineAt(from);
+          if (!keepTouched || now.from !== from || to <= from || to >= now.to) continue;
+        }
+        mapped.set(from, to);
       }
       next = mapped;
     }

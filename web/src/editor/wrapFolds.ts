@@ -3,7 +3,7 @@
 // item's children). Fold starts are measured on the drawn lines and kept in the state; when the
 // editor's width changes, every visible fold is fitted again so its line still fills one visual
 // line.
-import { EditorSelection, Facet, Prec, Transaction, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
+import { EditorSelection, Facet, Prec, Transaction, type ChangeDesc, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
 import { codeFolding, foldable, foldEffect, foldedRanges, foldService, unfoldEffect } from "@codemirror/language";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
@@ -115,9 +115,17 @@ interface Measured {
   moves: Move[];
 }
 
+/** Ranges of the current text, moved along with each change. */
+function mapRanges(ranges: readonly { from: number; to: number }[], changes: ChangeDesc): { from: number; to: number }[] {
+  return ranges.map(({ from, to }) => ({ from: changes.mapPos(from, -1), to: changes.mapPos(to, 1) }));
+}
+
 class WrapFoldMeasure {
   private fullDue = true;
   private destroyed = false;
+  // What edits touched since the lines there were last measured: such a line may keep its start
+  // in the state (see `foldStarts`), but it has to be measured again.
+  private touched: { from: number; to: number }[] = [];
 
   constructor(private readonly view: EditorView) {
     this.schedule();
@@ -126,11 +134,15 @@ class WrapFoldMeasure {
   update(update: ViewUpdate): void {
     const config = update.state.facet(wrapFoldConfig);
     const folded = update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
-    // An edit changes the wrapping of the lines it touched only, and those lose their starts in
-    // the state, so they are measured anyway; a measured change of the width or of the line
-    // heights may have moved any line's first visual end.
+    // An edit changes the wrapping of the lines it touched only, which are measured again; a
+    // measured change of the width or of the line heights may have moved any line's first
+    // visual end.
     const measured = !update.docChanged && (update.geometryChanged || update.heightChanged);
     if (measured || folded || config.remeasure?.(update)) this.fullDue = true;
+    if (update.docChanged) {
+      this.touched = mapRanges(this.touched, update.changes);
+      update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
+    }
     if (update.docChanged || update.viewportChanged || this.fullDue) this.schedule();
   }
 
@@ -175,6 +187,10 @@ class WrapFoldMeasure {
     const starts = new Map<number, number>();
     const moves: Move[] = [];
     const seen = new Set<number>();
+    const touched = this.touched;
+    const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
+    // The touched lines read here are measured now; the others wait until they are drawn.
+    this.touched = touched.filter((range) => !view.visibleRanges.some(({ from, to }) => from <= range.from && range.to <= to));
     for (const { from, to } of view.visibleRanges) {
       for (let pos = from; pos <= to; ) {
         const line = state.doc.lineAt(pos);
@@ -190,7 +206,7 @@ class WrapFoldMeasure {
         }
         if (view.lineBlockAt(line.from).height < wrapsAbove * view.defaultLineHeight) continue;
         const kept = current.get(line.from);
-        if (!full && kept !== undefined) {
+        if (!full && kept !== undefined && !wasTouched(line)) {
           starts.set(line.from, kept);
           continue;
         }
