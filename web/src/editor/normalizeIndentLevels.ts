@@ -19,14 +19,20 @@ function validEntries(doc: Text, entries: readonly unknown[]): Map<number, numbe
   return byLine;
 }
 
+/** A note's text as the editor holds it: lines split at "\n" only. */
+export function noteDoc(text: string): Text {
+  return Text.of(text.split("\n"));
+}
+
 /**
  * The levels of model version 3 for a text, from stored entries of model `version` (3, 2 or
- * missing). Invalid entries are dropped; of several for one line the last wins.
+ * missing). Invalid entries are dropped; of several for one line the last wins. Given the
+ * `Text` the editor state is then made with, the line pass taken here is the state's too.
  */
-export function normalizeIndentLevels(text: string, entries: readonly unknown[] | undefined, version: number | undefined): IndentLevel[] {
+export function normalizeIndentLevels(text: string | Text, entries: readonly unknown[] | undefined, version: number | undefined): IndentLevel[] {
   const stored = Array.isArray(entries) ? entries : [];
   if (version === 3 && stored.length === 0) return [];
-  const doc = Text.of(text.split("\n"));
+  const doc = typeof text === "string" ? noteDoc(text) : text;
   const valid = validEntries(doc, stored);
   const result: IndentLevel[] = [];
   if (version === 3) {
@@ -36,7 +42,13 @@ export function normalizeIndentLevels(text: string, entries: readonly unknown[] 
   const headings = headingsOfText(doc);
   const inherited = version === 2 ? inheritedLevelsOfText(doc) : null;
   let running = 0;
-  for (let n = 1; n <= doc.lines; n++) {
+  // Line starts are counted along instead of looked up: the text is walked once.
+  let n = 0;
+  let from = 0;
+  for (const lineText of doc.iterLines()) {
+    n++;
+    const lineFrom = from;
+    from += lineText.length + 1;
     const heading = headings.get(n);
     if (heading !== undefined) {
       running = heading;
@@ -46,7 +58,7 @@ export function normalizeIndentLevels(text: string, entries: readonly unknown[] 
     let level: number;
     if (inherited) level = explicit ?? inherited[n]!;
     else level = running = explicit ?? running;
-    if (level !== 0) result.push({ from: doc.line(n).from, level });
+    if (level !== 0) result.push({ from: lineFrom, level });
   }
   return result;
 }

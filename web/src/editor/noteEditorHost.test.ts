@@ -1,4 +1,4 @@
-import { EditorSelection } from "@codemirror/state";
+import { EditorSelection, Text } from "@codemirror/state";
 import { isolateHistory, redo, undo, undoDepth } from "@codemirror/commands";
 import { foldEffect, foldedRanges } from "@codemirror/language";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -8,6 +8,7 @@ import { ringSize } from "./cursorRing";
 import { imageNotePathField } from "./imageNotePath";
 import { levelPairs, stateStr } from "./testing/editorFixture";
 import { NoteEditorHost, type MenuCallbacks } from "./noteEditorHost";
+import { noteLinesOf } from "./noteLines";
 
 let h: StoreHarness;
 let element: HTMLElement;
@@ -71,6 +72,14 @@ describe("showing a note", () => {
     expect(view().state.doc.toString()).toBe("## A\nuno\ndos");
     expect(levelPairs(view().state)).toEqual([[2, 2], [3, 2]]);
     expect(storeTab("a")).toMatchObject({ indentModelVersion: 3, indentLevels: [{ from: 5, level: 2 }, { from: 9, level: 2 }] });
+  });
+
+  it("reads an older model's note line by line once: the levels and the editor share one pass", () => {
+    setTabs([tab("a", "# A\nuno\n:::pill [ ] B\n  dos\n## C\ntres", { indentModelVersion: 2 })]);
+    const before = noteLinesOf(Text.of([""])).serial;
+    host.show("a");
+    expect(noteLinesOf(view().state.doc).serial).toBe(before + 1);
+    expect(levelPairs(view().state)).toEqual([[2, 1], [3, 1], [4, 1], [6, 2]]);
   });
 
   it("keeps a note's CR LF line ends through an edit", () => {

@@ -1,6 +1,6 @@
 // The note editor without React: one editor view over the active note, the states of the notes
 // left behind, the store subscription, and the page's requests to the editor.
-import { EditorState, Transaction, type EditorSelection } from "@codemirror/state";
+import { EditorState, Transaction, type EditorSelection, type Text } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import type { AttachableFile } from "../documents/attachments";
@@ -21,7 +21,7 @@ import { layoutOnly } from "./layoutOnly";
 import type { LinkOpener } from "./linkClick";
 import type { MentionRowReader, MentionSource } from "./mentionCompletions";
 import { noteExtensions } from "./noteExtensions";
-import { normalizeIndentLevels } from "./normalizeIndentLevels";
+import { normalizeIndentLevels, noteDoc } from "./normalizeIndentLevels";
 import type { SlashCommandId } from "./slashCompletions";
 import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
 import { storeChangeFor } from "./storeSync";
@@ -85,10 +85,12 @@ export class NoteEditorHost {
     if (tabId === null) return;
     const { store } = this.services;
     const tab = store.getState().tabs.find((candidate) => candidate.id === tabId);
-    const text = tab?.content ?? "";
+    const content = tab?.content ?? "";
+    // One text for the levels and the state, so that its line pass is taken once.
+    const text = noteDoc(content);
     const levels = normalizeIndentLevels(text, tab?.indentLevels, tab?.indentModelVersion);
     const cached = this.cache.get(tabId);
-    const same = cached !== undefined && cached.doc.length === text.length && cached.doc.toString() === text;
+    const same = cached !== undefined && cached.doc.length === content.length && cached.doc.toString() === content;
     const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
     if (tab && tab.indentModelVersion !== currentIndentModel) store.getState().updateIndentLevels(tabId, levels);
     this.tabId = tabId;
@@ -120,7 +122,7 @@ export class NoteEditorHost {
   }
 
   /** A new editor state for a note. */
-  createState(tabId: string, text: string, levels: readonly IndentLevel[], path: string | null): EditorState {
+  createState(tabId: string, text: string | Text, levels: readonly IndentLevel[], path: string | null): EditorState {
     const { store, opener } = this.services;
     return EditorState.create({
       doc: text,
