@@ -81,8 +81,14 @@ export class LineHeightEstimator {
   private readonly fonts: FontFaceSet | null = typeof document !== "undefined" && "fonts" in document ? document.fonts : null;
 
   constructor(private readonly view: EditorView) {
-    this.schedule(firstRunMs);
+    // The first run waits for the view's first frame: a note just opened is drawn before any of
+    // its lines is copied, however long that frame takes to come.
+    view.requestMeasure({ read: () => undefined, write: () => this.firstFrame() });
     this.fonts?.addEventListener("loadingdone", this.onFonts);
+  }
+
+  private firstFrame(): void {
+    if (this.timer === null && this.running === 0 && this.runNumber === 0) this.schedule(firstRunMs);
   }
 
   private readonly onFonts = (): void => {
