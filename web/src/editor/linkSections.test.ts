@@ -18,6 +18,8 @@ describe("where the stretches of a note start", () => {
     ["a comment closed on its line changes nothing", ["<!-- a --> b", "", "c"], [1, 3]],
     ["a blank line of carriage return and blanks counts as blank", ["a", " \r", "b"], [1, 3]],
     ["a pill ends at a line without its prefix", [":::pill [ ] t", "  b", "", "c"], [1, 4]],
+    ["a long line blank at its start but not past it is no blank line", ["a", " ".repeat(300) + "x", "b"], [1]],
+    ["a long line of blanks is a blank line", ["a", " ".repeat(300), "b"], [1, 3]],
   ];
   it.each(cases)("%s", (_name, lines, expected) => {
     expect(startLines(lines)).toEqual(expected);

@@ -81,23 +81,13 @@ function addOnce(list: string[], value: string): void {
   if (!list.includes(value)) list.push(value);
 }
 
-class LineReader {
-  constructor(private readonly doc: Text) {}
-
-  head(from: number, to: number): string {
-    return this.doc.sliceString(from, Math.min(to, from + headLength));
-  }
-
-  whole(from: number, to: number): string {
-    return this.doc.sliceString(from, to);
-  }
-}
-
-/** Reads one line (from `from` to `to`) and moves the state past it. */
-function step(state: ScanState, reader: LineReader, from: number, to: number): void {
-  const head = reader.head(from, to);
-  let full: string | null = to - from <= headLength ? head : null;
-  const whole = (): string => (full ??= reader.whole(from, to));
+/**
+ * Reads one line and moves the state past it. The text comes as the document holds it (its lines
+ * are stored whole), so reading a line copies nothing but the head that the tests look at.
+ */
+function step(state: ScanState, lineText: string): void {
+  const head = lineText.length <= headLength ? lineText : lineText.slice(0, headLength);
+  const whole = (): string => lineText;
   // The line as the link reader sees it, with pill prefixes taken away.
   let removed = 0;
   if (state.prefix !== null && (state.prefix.length <= head.length ? head : whole()).startsWith(state.prefix)) {
@@ -120,7 +110,7 @@ function step(state: ScanState, reader: LineReader, from: number, to: number): v
   const text = removed === 0 ? head : head.slice(removed);
   const line = (): string => (removed === 0 ? whole() : whole().slice(removed));
   // The parser counts carriage returns as blanks.
-  const blank = blankLine.test(text) && (to - from <= headLength || blankLine.test(whole()));
+  const blank = blankLine.test(text) && (lineText.length <= headLength || blankLine.test(whole()));
 
   // Fences of the Markdown parser: an opening with leading blanks may belong to a list item and
   // close with it, so the parser may then be outside a fence again.
@@ -161,10 +151,10 @@ function step(state: ScanState, reader: LineReader, from: number, to: number): v
   state.blank = blank;
 }
 
-/** Whether a stretch may start at the line from `from` to `to`, read before stepping over it. */
-function startsSection(state: ScanState, reader: LineReader, from: number, to: number): boolean {
-  if (!state.blank || !isClean(state) || from === to) return false;
-  const first = reader.head(from, from + 1);
+/** Whether a stretch may start at the line `lineText`, read before stepping over it. */
+function startsSection(state: ScanState, lineText: string): boolean {
+  if (!state.blank || !isClean(state) || lineText.length === 0) return false;
+  const first = lineText[0];
   return first !== " " && first !== "\t" && first !== "\r";
 }
 
@@ -173,16 +163,15 @@ export function sectionStarts(doc: Text): SectionStarts {
   const starts: number[] = [0];
   const defines: boolean[] = [];
   const state = freshState();
-  const reader = new LineReader(doc);
   for (let iter = doc.iterLines(), pos = 0, first = true; !iter.next().done; first = false) {
-    const length = iter.value.length;
-    if (!first && startsSection(state, reader, pos, pos + length)) {
+    const lineText = iter.value;
+    if (!first && startsSection(state, lineText)) {
       starts.push(pos);
       defines.push(state.defines);
       state.defines = false;
     }
-    step(state, reader, pos, pos + length);
-    pos += length + 1;
+    step(state, lineText);
+    pos += lineText.length + 1;
   }
   defines.push(state.defines);
   return { starts, defines };
@@ -232,10 +221,9 @@ export function updateSections(old: SectionStarts, oldDoc: Text, changes: Change
   // The next old stretch that starts after the changed lines, as it stands in the new text.
   let next = restart + 1;
   const state = freshState();
-  const reader = new LineReader(doc);
   let line = doc.lineAt(old.starts[restart]!);
   for (let first = true; ; first = false) {
-    if (!first && startsSection(state, reader, line.from, line.to)) {
+    if (!first && startsSection(state, line.text)) {
       if (line.number > lastChanged + 1) {
         while (next < count && (old.starts[next]! <= toA || changes.mapPos(old.starts[next]!, 1) < line.from)) next++;
         if (next < count && changes.mapPos(old.starts[next]!, 1) === line.from) {
@@ -252,7 +240,7 @@ export function updateSections(old: SectionStarts, oldDoc: Text, changes: Change
       defines.push(state.defines);
       state.defines = false;
     }
-    step(state, reader, line.from, line.to);
+    step(state, line.text);
     if (line.number === doc.lines) break;
     line = doc.line(line.number + 1);
   }
