@@ -66,3 +66,16 @@ describe("what the line pass reads again", () => {
     expect([again?.fromLine, again?.toLine]).toEqual([fromLine, toLine]);
   });
 });
+
+describe("lines longer than the part read first", () => {
+  it("reads a long pill header, fence and heading whole", () => {
+    const title = "t".repeat(300);
+    const doc = Text.of([`:::pill [x] ${title}`, "  cuerpo", "```" + "i".repeat(300), "# no", "```", `## ${title}`]);
+    const lines = noteLinesOf(doc);
+    expect(lines.pills.map((pill) => ({ title: pill.title, checked: pill.checked, lastLine: pill.lastLine, headerTo: pill.headerTo }))).toEqual([
+      { title, checked: true, lastLine: 2, headerTo: doc.line(1).to },
+    ]);
+    expect([...lines.fenced]).toEqual([0, 0, 0, 1, 1, 1, 0]);
+    expect([...lines.headings]).toEqual([[6, 2]]);
+  });
+});

@@ -115,11 +115,14 @@ interface PassState {
   pill: PillBlock | null;
 }
 
-/** Reads line `n` (from `from` to `to`) into the arrays and moves the state past it. */
-function readLine(doc: Text, n: number, from: number, to: number, state: PassState, out: { pills: PillBlock[]; pillOfLine: Int32Array; fenced: Uint8Array; headingLevels: Uint8Array }): void {
-  const head = doc.sliceString(from, Math.min(to, from + headLength));
-  let full: string | null = to - from <= headLength ? head : null;
-  const whole = (): string => (full ??= doc.sliceString(from, to));
+/**
+ * Reads line `n`, starting at `from`, into the arrays and moves the state past it. The text comes
+ * as the document holds it (its lines are stored whole): only the head the tests look at is copied.
+ */
+function readLine(lineText: string, n: number, from: number, state: PassState, out: { pills: PillBlock[]; pillOfLine: Int32Array; fenced: Uint8Array; headingLevels: Uint8Array }): void {
+  const to = from + lineText.length;
+  const head = lineText.length <= headLength ? lineText : lineText.slice(0, headLength);
+  const whole = (): string => lineText;
   const { pill } = state;
   if (pill && (pill.bodyPrefix.length <= head.length ? head : whole()).startsWith(pill.bodyPrefix)) {
     pill.lastLine = n;
@@ -188,9 +191,8 @@ function scan(doc: Text): NoteLineScan {
   let n = 1;
   let pos = 0;
   for (const iter = doc.iterLines(); !iter.next().done; n++) {
-    const length = iter.value.length;
-    readLine(doc, n, pos, pos + length, state, out);
-    pos += length + 1;
+    readLine(iter.value, n, pos, state, out);
+    pos += iter.value.length + 1;
   }
   return finish(out);
 }
@@ -241,7 +243,7 @@ function carriedOver(old: NoteLineScan, oldDoc: Text, changes: ChangeSet, doc: T
   const state: PassState = { fence: null, pill: null };
   let line = doc.line(start);
   for (;;) {
-    readLine(doc, line.number, line.from, line.to, state, out);
+    readLine(line.text, line.number, line.from, state, out);
     const n = line.number;
     const oldN = n - lineShift;
     if (n >= lastChanged && oldN >= lastChangedOld && oldN < oldDoc.lines && state.fence === null && state.pill === null && closedAfter(old, oldN)) {
