@@ -6,6 +6,7 @@
 // only makes stretches longer, never wrong.
 import type { ChangeSet, Text } from "@codemirror/state";
 import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
+import { changedSpan } from "./changedSpan";
 
 /** Where the stretches of a text start, in text offsets; the first is always 0. */
 export interface SectionStarts {
@@ -202,16 +203,10 @@ export interface SectionUpdate {
 
 /** The stretches of `doc` after `changes` turned `oldDoc` (whose stretches are `old`) into it. */
 export function updateSections(old: SectionStarts, oldDoc: Text, changes: ChangeSet, doc: Text): SectionUpdate {
-  let fromA = -1;
-  let toA = 0;
-  let toB = 0;
-  changes.iterChangedRanges((changeFromA, changeToA, _fromB, changeToB) => {
-    if (fromA < 0) fromA = changeFromA;
-    toA = changeToA;
-    toB = changeToB;
-  });
   const count = old.starts.length;
-  if (fromA < 0) return { sections: old, keptBefore: count, keptOldFrom: count, keptNewFrom: count };
+  const span = changedSpan(changes);
+  if (span === null) return { sections: old, keptBefore: count, keptOldFrom: count, keptNewFrom: count };
+  const { fromA, toA, toB } = span;
   // From the stretch before the changed line: a change at a line start may end a stretch there.
   const changedLine = oldDoc.lineAt(fromA).from;
   const restart = changedLine === 0 ? 0 : sectionAt(old, changedLine - 1);

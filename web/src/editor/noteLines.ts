@@ -5,6 +5,7 @@
 // line after it where nothing is open in both texts; the rest is carried over.
 import { Prec, StateField, type ChangeSet, type Text } from "@codemirror/state";
 import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
+import { changedSpan } from "./changedSpan";
 
 /** One pill block of the text. */
 export interface PillBlock {
@@ -218,15 +219,9 @@ function shiftedPill(pill: PillBlock, lines: number, by: number): PillBlock {
 
 /** The pass of `doc`, carried over from the pass of `oldDoc` when `changes` turned one into the other. */
 function carriedOver(old: NoteLineScan, oldDoc: Text, changes: ChangeSet, doc: Text): NoteLineScan {
-  let fromA = -1;
-  let toA = 0;
-  let toB = 0;
-  changes.iterChangedRanges((changeFromA, changeToA, _fromB, changeToB) => {
-    if (fromA < 0) fromA = changeFromA;
-    toA = changeToA;
-    toB = changeToB;
-  });
-  if (fromA < 0) return scan(doc);
+  const span = changedSpan(changes);
+  if (span === null) return scan(doc);
+  const { fromA, toA, toB } = span;
   // Read again from the line after the last closed line before the edit.
   let start = oldDoc.lineAt(fromA).number;
   while (start > 1 && !closedAfter(old, start - 1)) start--;
