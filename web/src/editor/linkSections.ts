@@ -159,23 +159,65 @@ function startsSection(state: ScanState, lineText: string): boolean {
   return first !== " " && first !== "\t" && first !== "\r";
 }
 
-/** The stretches of a whole text. */
-export function sectionStarts(doc: Text): SectionStarts {
-  const starts: number[] = [0];
-  const defines: boolean[] = [];
-  const state = freshState();
-  for (let iter = doc.iterLines(), pos = 0, first = true; !iter.next().done; first = false) {
-    const lineText = iter.value;
-    if (!first && startsSection(state, lineText)) {
-      starts.push(pos);
-      defines.push(state.defines);
+/**
+ * The stretches of a text read from its start, only as far as asked: opening a long note reads
+ * the stretches of what is shown first, and the rest later or when something needs them all.
+ */
+export class SectionScan {
+  private readonly starts: number[] = [0];
+  private readonly defines: boolean[] = [];
+  private readonly state = freshState();
+  private readonly lines: ReturnType<Text["iterLines"]>;
+  private pos = 0;
+  private first = true;
+  private finished = false;
+  /** The stretches read so far; while the scan is not done, the last one's `defines` is missing. */
+  readonly known: SectionStarts = { starts: this.starts, defines: this.defines };
+
+  constructor(doc: Text) {
+    this.lines = doc.iterLines();
+  }
+
+  /** Whether the text has been read to its end. */
+  get done(): boolean {
+    return this.finished;
+  }
+
+  /** Reads on until a stretch is known to start after `pos`, or to the end: the stretch holding `pos` is then whole. */
+  readPast(pos: number): void {
+    while (!this.finished && this.starts[this.starts.length - 1]! <= pos) this.readLine();
+  }
+
+  /** Reads up to `count` more lines; whether the text has been read to its end. */
+  readLines(count: number): boolean {
+    for (let i = 0; i < count && !this.finished; i++) this.readLine();
+    return this.finished;
+  }
+
+  private readLine(): void {
+    const { state } = this;
+    if (this.lines.next().done) {
+      this.defines.push(state.defines);
+      this.finished = true;
+      return;
+    }
+    const lineText = this.lines.value;
+    if (!this.first && startsSection(state, lineText)) {
+      this.starts.push(this.pos);
+      this.defines.push(state.defines);
       state.defines = false;
     }
     step(state, lineText);
-    pos += lineText.length + 1;
+    this.pos += lineText.length + 1;
+    this.first = false;
   }
-  defines.push(state.defines);
-  return { starts, defines };
+}
+
+/** The stretches of a whole text. */
+export function sectionStarts(doc: Text): SectionStarts {
+  const scan = new SectionScan(doc);
+  scan.readLines(Infinity);
+  return scan.known;
 }
 
 /** The index of the stretch that holds `pos`. */

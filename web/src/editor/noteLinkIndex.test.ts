@@ -1,8 +1,9 @@
 import { EditorState, Text } from "@codemirror/state";
-import { describe, expect, it } from "vitest";
+import { EditorView } from "@codemirror/view";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { readLinksInTree, readLinksPlainly, scanLinks } from "../documents/linkScanner";
 import { sectionStarts } from "./linkSections";
-import { noteLinkIndex, treeReadLength } from "./noteLinkIndex";
+import { LinkIndex, noteLinkIndex, occurrenceRange, treeReadLength } from "./noteLinkIndex";
 import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
@@ -82,5 +83,80 @@ describe("a long stretch", () => {
     const lastLink = { from: long.length + 7, to: long.length + 11, autolink: false, link: { from: long.length + 3, to: long.length + 12 } };
     expect(index.between(0, text.length, parse(text))).toEqual([lastLink]);
     expect(index.waitsForTree()).toBe(false);
+  });
+});
+
+describe("the link index of a note just opened", () => {
+  const touching = (text: string, from: number, to: number) =>
+    scanLinks(text).filter((occurrence) => {
+      const range = occurrenceRange(occurrence);
+      return range.to >= from && range.from <= to;
+    });
+
+  it("answers for any part as a reading of the whole text does, finding stretches only as far as that part", () => {
+    const next = seeded(20261216);
+    for (let round = 0; round < 60; round++) {
+      const doc = Text.of(randomNote(next, 60).split("\n"));
+      const text = doc.toString();
+      const index = LinkIndex.of(doc);
+      // Parts asked for in any order, the first near the start.
+      for (let ask = 0; ask < 4; ask++) {
+        const from = Math.floor(next() * (ask === 0 ? 20 : doc.length + 1));
+        const to = Math.min(doc.length, from + Math.floor(next() * 40));
+        expect(index.between(from, to), `${from}…${to} of round ${round}:\n${text}`).toEqual(touching(text, from, to));
+      }
+      expect(index.sections).toEqual(sectionStarts(doc));
+    }
+  });
+
+  it("reads no further than the part asked for, unless labels defined further down are needed", () => {
+    const filler = Array.from({ length: 2000 }, (_, i) => `Párrafo ${i} con [x](x.md).`).join("\n\n");
+    const plain = Text.of(`[a](a.md) arriba\n\n${filler}`.split("\n"));
+    const index = LinkIndex.of(plain);
+    expect(index.between(0, 5)).toEqual(touching(plain.toString(), 0, 5));
+    expect(index.complete).toBe(false);
+
+    // With the label "a" defined at the end, "[x][a]" is a reference and "(y.md)" plain text;
+    // without it, "[a](y.md)" is a link.
+    const top = "[x][a](y.md) arriba";
+    const undefinedLabel = LinkIndex.of(Text.of(`${top}\n\n${filler}`.split("\n")));
+    expect(undefinedLabel.between(0, 12).map((occurrence) => occurrence.from)).toEqual([7]);
+    const text = `${top}\n\n${filler}\n\n[a]: al-final.md`;
+    const definedLabel = LinkIndex.of(Text.of(text.split("\n")));
+    expect(definedLabel.between(0, 12)).toEqual([]);
+    expect(touching(text, 0, 12)).toEqual([]);
+  });
+
+  it("takes in an edit made before its stretches are all found", () => {
+    const filler = Array.from({ length: 300 }, (_, i) => `Línea ${i} [x](x.md)`).join("\n\n");
+    let state = EditorState.create({ doc: filler, extensions: [noteLinkIndex] });
+    state.field(noteLinkIndex).between(0, 10);
+    state = state.update({ changes: { from: filler.length - 5, insert: "\n\n```\n" } }).state;
+    const index = state.field(noteLinkIndex);
+    expect(index.sections).toEqual(sectionStarts(state.doc));
+    expect(index.between(0, state.doc.length)).toEqual(scanLinks(state.doc.toString()));
+  });
+});
+
+describe("an editor showing a long note", () => {
+  let view: EditorView | null = null;
+  afterEach(() => {
+    view?.destroy();
+    view = null;
+    vi.restoreAllMocks();
+  });
+
+  it("finds the rest of the stretches after its first frame, not before", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const doc = Array.from({ length: 20_000 }, (_, i) => `Línea ${i} [x](x.md)`).join("\n\n");
+    view = new EditorView({ state: EditorState.create({ doc, extensions: [noteLinkIndex] }), parent: document.body });
+    const shown = view;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(shown.state.field(noteLinkIndex).complete).toBe(false);
+    vi.mocked(window.requestAnimationFrame).mockRestore();
+    for (const callback of frames.splice(0)) callback(performance.now());
+    await vi.waitUntil(() => shown.state.field(noteLinkIndex).complete, { timeout: 15_000 });
+    expect(shown.state.field(noteLinkIndex).sections).toEqual(sectionStarts(shown.state.doc));
   });
 });

@@ -7,6 +7,7 @@
 // (`longParagraphLength`) has no links here either.
 import { StateField, type ChangeDesc, type EditorState, type Text } from "@codemirror/state";
 import { syntaxTree as syntaxTreeOf } from "@codemirror/language";
+import { ViewPlugin, type EditorView } from "@codemirror/view";
 import {
   readLinksInTree,
   readLinksKnowing,
@@ -15,7 +16,7 @@ import {
   type PlainLinkReading,
   type TextRange,
 } from "../documents/linkScanner";
-import { sectionAt, sectionStarts, updateSections, type SectionStarts } from "./linkSections";
+import { SectionScan, sectionAt, updateSections, type SectionStarts } from "./linkSections";
 import { longParagraphLength } from "./noteMarkdownLanguage";
 
 type Tree = ReturnType<typeof syntaxTreeOf>;
@@ -60,19 +61,51 @@ function mayHoldLongParagraph(doc: Text, from: number, to: number): boolean {
   return false;
 }
 
-/** The stretches of one text and what has been read of them. */
+/**
+ * The stretches of one text and what has been read of them. The stretches of a new text are
+ * found from its start as far as a question needs (`between`), or whole when asked for, when the
+ * labels of the whole note are needed, and before an edit is taken in.
+ */
 export class LinkIndex {
   private labelSet: { key: string; labels: ReadonlySet<string> } | null = null;
+  private scan: SectionScan | null;
+  private known: SectionStarts;
 
   constructor(
     readonly doc: Text,
-    readonly sections: SectionStarts,
+    sections: SectionStarts | SectionScan,
     private readonly readings: (SectionReading | undefined)[],
-  ) {}
+  ) {
+    this.scan = sections instanceof SectionScan ? sections : null;
+    this.known = sections instanceof SectionScan ? sections.known : sections;
+  }
 
   static of(doc: Text): LinkIndex {
-    const sections = sectionStarts(doc);
-    return new LinkIndex(doc, sections, new Array<SectionReading | undefined>(sections.starts.length));
+    return new LinkIndex(doc, new SectionScan(doc), []);
+  }
+
+  /** The stretches of the whole text. */
+  get sections(): SectionStarts {
+    this.readOn(Infinity);
+    return this.known;
+  }
+
+  /** Whether every stretch of the text is known. */
+  get complete(): boolean {
+    return this.scan === null;
+  }
+
+  /** Finds the stretches of up to `lines` more lines; whether they are all known then. */
+  readOn(lines: number): boolean {
+    if (this.scan?.readLines(lines)) this.scan = null;
+    return this.scan === null;
+  }
+
+  // The stretches as far as one that starts after `pos`: those touching `pos` are then whole.
+  private readPast(pos: number): void {
+    if (!this.scan) return;
+    this.scan.readPast(pos);
+    if (this.scan.done) this.scan = null;
   }
 
   /** The index of the text after a change, keeping the readings of the stretches it left alone. */
@@ -101,7 +134,7 @@ export class LinkIndex {
   }
 
   private bounds(index: number): { from: number; to: number } {
-    const { starts } = this.sections;
+    const { starts } = this.known;
     return { from: starts[index]!, to: index + 1 < starts.length ? starts[index + 1]! - 1 : this.doc.length };
   }
 
@@ -130,6 +163,7 @@ export class LinkIndex {
   private labels(): { key: string; labels: ReadonlySet<string> } {
     if (!this.labelSet) {
       const labels = new Set<string>();
+      // A label defined at the note's end serves a link at its start: all stretches are needed.
       this.sections.defines.forEach((defines, index) => {
         if (defines) for (const label of this.reading(index).plain.labels) labels.add(label);
       });
@@ -155,9 +189,10 @@ export class LinkIndex {
    */
   between(from: number, to: number, tree?: Tree): LinkOccurrence[] {
     const out: LinkOccurrence[] = [];
-    const last = sectionAt(this.sections, to);
-    for (let index = sectionAt(this.sections, from); index <= last; index++) {
-      const start = this.sections.starts[index]!;
+    this.readPast(to);
+    const last = sectionAt(this.known, to);
+    for (let index = sectionAt(this.known, from); index <= last; index++) {
+      const start = this.known.starts[index]!;
       for (const occurrence of this.found(index, tree)) {
         const range = occurrenceRange(occurrence);
         if (range.to + start >= from && range.from + start <= to) out.push(shifted(occurrence, start));
@@ -192,8 +227,44 @@ export function linksMayHaveChanged(update: { docChanged: boolean; startState: E
   return syntaxTreeOf(update.startState) !== syntaxTreeOf(update.state) && update.state.field(noteLinkIndex).waitsForTree();
 }
 
+// Lines read per step, and how long one task may go on reading.
+const linesPerStep = 500;
+const sliceMs = 4;
+
+// Finds the rest of a new text's stretches once the view has drawn its first frame, a few
+// milliseconds per task, so that neither that frame nor the first edit waits for them.
+class StretchReader {
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private alive = true;
+
+  constructor(private readonly view: EditorView) {
+    view.requestMeasure({ read: () => undefined, write: () => this.schedule() });
+  }
+
+  private schedule(): void {
+    if (this.alive && this.timer === null && !this.view.state.field(noteLinkIndex).complete) {
+      this.timer = setTimeout(this.readSlice, 0);
+    }
+  }
+
+  private readonly readSlice = (): void => {
+    this.timer = null;
+    const index = this.view.state.field(noteLinkIndex);
+    const end = performance.now() + sliceMs;
+    while (!index.readOn(linesPerStep)) {
+      if (performance.now() >= end) return this.schedule();
+    }
+  };
+
+  destroy(): void {
+    this.alive = false;
+    if (this.timer !== null) clearTimeout(this.timer);
+  }
+}
+
 /** The link index of the current text. */
-export const noteLinkIndex = StateField.define<LinkIndex>({
+export const noteLinkIndex: StateField<LinkIndex> = StateField.define<LinkIndex>({
   create: (state) => LinkIndex.of(state.doc),
   update: (value, tr) => (tr.docChanged ? value.update(tr.changes, tr.state.doc) : value),
+  provide: () => ViewPlugin.fromClass(StretchReader),
 });
