@@ -12,7 +12,7 @@ describe("normalizeIndentLevels", () => {
     ["version 2 without stored levels takes the headings' levels", outline, undefined, 2, [[2, 2], [3, 2], [5, 1]]],
     ["version 3 without entries has none", outline, [], 3, []],
     ["version 3 keeps the valid entries", outline, levelsAt(outline, [[2, 4], [5, 1]]), 3, [[2, 4], [5, 1]]],
-    ["version 2 lets an entry win over the heading's level", "# A\nx\ny", levelsAt("# A\nx\ny", [[3, 3]]), 2, [[2, 1], [3, 3]]],
+    ["version 2 lets an entry win over the heading's level, for its line only", "# A\nx\ny\nz", levelsAt("# A\nx\ny\nz", [[3, 3]]), 2, [[2, 1], [3, 3], [4, 1]]],
     ["a missing version carries a running level", "x\n## H\ny\nz\n# I\nw", levelsAt("x\n## H\ny\nz\n# I\nw", [[3, 4]]), undefined, [[3, 4], [4, 4], [6, 1]]],
     ["a missing version without entries follows the headings", outline, undefined, undefined, [[2, 2], [3, 2], [5, 1]]],
   ];

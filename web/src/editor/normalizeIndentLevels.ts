@@ -2,7 +2,8 @@
 // been edited by hand; they are brought to the current model before the editor uses them.
 import { Text } from "@codemirror/state";
 import type { IndentLevel } from "../documents/noteTabs";
-import { clampLevel, headingsOfText, inheritedLevelsOfText } from "./indentLevels";
+import { clampLevel, headingsOfText } from "./indentLevels";
+import { noteLinesOf } from "./noteLines";
 
 function validEntries(doc: Text, entries: readonly unknown[]): Map<number, number> {
   const headings = headingsOfText(doc);
@@ -39,8 +40,9 @@ export function normalizeIndentLevels(text: string | Text, entries: readonly unk
     for (const [line, level] of [...valid].sort((a, b) => a[0] - b[0])) result.push({ from: doc.line(line).from, level });
     return result;
   }
-  const headings = headingsOfText(doc);
-  const inherited = version === 2 ? inheritedLevelsOfText(doc) : null;
+  const { headingLevels } = noteLinesOf(doc);
+  // The level of the last heading; in version 2 entries do not carry on, without a version they do.
+  const carries = version !== 2;
   let running = 0;
   // Line starts are counted along instead of looked up: the text is walked once.
   let n = 0;
@@ -49,15 +51,16 @@ export function normalizeIndentLevels(text: string | Text, entries: readonly unk
     n++;
     const lineFrom = from;
     from += lineText.length + 1;
-    const heading = headings.get(n);
-    if (heading !== undefined) {
+    const heading = headingLevels[n]!;
+    if (heading !== 0) {
       running = heading;
       continue;
     }
-    const explicit = valid.get(n);
-    let level: number;
-    if (inherited) level = explicit ?? inherited[n]!;
-    else level = running = explicit ?? running;
+    let level = running;
+    if (valid.size !== 0) {
+      level = valid.get(n) ?? running;
+      if (carries) running = level;
+    }
     if (level !== 0) result.push({ from: lineFrom, level });
   }
   return result;
