@@ -4,6 +4,7 @@
 
 #include "shell/core/json_tree.h"
 #include "shell/core/text_cut.h"
+#include "shell/core/utf8.h"
 
 namespace shell {
 namespace {
@@ -122,9 +123,19 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
   return message;
 }
 
-std::string encode_reply(const CommandReply& reply) {
+std::string encode_reply(CommandReply reply) {
+  if (reply.ok && reply.value.is_string()) {
+    auto& text = reply.value.get_ref<std::string&>();
+    if (is_valid_utf8(text)) {
+      std::string marked;
+      marked.reserve(text.size() + 1);
+      marked.push_back(kTextReplyMark);
+      marked.append(text);
+      return marked;
+    }
+  }
   Json envelope = Json::object();
-  envelope[reply.ok ? "ok" : "err"] = reply.value;
+  envelope[reply.ok ? "ok" : "err"] = std::move(reply.value);
   // Replacement of invalid UTF-8 keeps a reply deliverable whatever a handler produced.
   return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -1,4 +1,5 @@
-// The wire format between the page bridge script and the shell: one JSON text each way.
+// The wire format between the page bridge script and the shell: one JSON text each way, but for
+// replies that are a text, which travel as they are.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +29,13 @@ struct BridgeMessage {
 /// errors do.
 Result<BridgeMessage> parse_bridge_message(std::string_view text);
 
-/// The reply text the bridge script reads: {"ok": value} or {"err": text}.
-std::string encode_reply(const CommandReply& reply);
+/// Starts a reply that is a successful answer's text itself; an envelope starts with "{".
+inline constexpr char kTextReplyMark = '=';
+
+/// The reply text the bridge script reads: {"ok": value} or {"err": text}; a successful answer
+/// that is a text of well-formed UTF-8 is that text after kTextReplyMark instead, so that a note
+/// read whole is neither escaped here nor parsed again in the page. A text reply may hold NUL.
+std::string encode_reply(CommandReply reply);
 
 /// Whether a page address belongs to `origin` ("scheme://host[:port]", no trailing slash).
 bool address_has_origin(std::string_view address, std::string_view origin);

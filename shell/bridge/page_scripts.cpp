@@ -1,5 +1,6 @@
 #include "shell/bridge/page_scripts.h"
 
+#include "shell/bridge/bridge_message.h"
 #include "shell/bridge/invoke_key.h"
 
 namespace shell {
@@ -24,6 +25,8 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
   var post = port.postMessage.bind(port);
   var stringify = JSON.stringify;
   var parse = JSON.parse;
+  var charAt = callOf(String.prototype.charAt);
+  var slice = callOf(String.prototype.slice);
   var toText = String;
   var rejected = Promise.reject.bind(Promise);
   var then = callOf(Promise.prototype.then);
@@ -59,6 +62,8 @@ constexpr std::string_view kBridgeTemplate = R"JS((function () {
       return rejected('invalid args for command ' + name + ': ' + asText(e));
     }
     return then(post(text), function (reply) {
+      // A successful answer that is a text comes as it is, after a mark.
+      if (charAt(reply, 0) === @TEXT_MARK@) return slice(reply, 1);
       var r = parse(reply);
       if (r && hasOwn(r, 'ok')) return r.ok;
       throw (r && typeof r.err === 'string') ? r.err : stringify(r && r.err);
@@ -149,6 +154,7 @@ std::string bridge_script(const InvokeKey& key, std::string_view window_label) {
   std::string script(kBridgeTemplate);
   script = replace_all(std::move(script), "@HANDLER@", js_literal(std::string(kBridgeHandlerName)));
   script = replace_all(std::move(script), "@LABEL@", js_literal(std::string(window_label)));
+  script = replace_all(std::move(script), "@TEXT_MARK@", js_literal(std::string(1, kTextReplyMark)));
   return replace_all(std::move(script), "@KEY@", js_literal(key.reveal_for_page_script()));
 }
 

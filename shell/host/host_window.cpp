@@ -165,9 +165,12 @@ void HostWindow::on_script_message(WebKitUserContentManager*, void* message, voi
   webkit_script_message_reply_ref(script_reply);
   WindowHost* host = &self->host_;
   Replier replier([host, js, script_reply](CommandReply answer) {
-    std::string encoded = encode_reply(answer);
+    std::string encoded = encode_reply(std::move(answer));
     host->dispatch_main([js, script_reply, encoded = std::move(encoded)] {
-      JSCValue* result = jsc_value_new_string(js, encoded.c_str());
+      // From bytes, not a C string: a text reply may hold NUL.
+      GBytes* bytes = g_bytes_new_static(encoded.data(), encoded.size());
+      JSCValue* result = jsc_value_new_string_from_bytes(js, bytes);
+      g_bytes_unref(bytes);
       webkit_script_message_reply_return_value(script_reply, result);
       g_object_unref(result);
       webkit_script_message_reply_unref(script_reply);

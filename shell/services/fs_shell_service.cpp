@@ -24,7 +24,7 @@ class FileSystemService final : public ShellService {
           .is_protected = [&](std::string_view canonical) { return scopes.is_protected(grant, canonical); },
       };
       auto result = files->call(command, request.args, check);
-      answer(request.reply, result);
+      answer(request.reply, std::move(result));
     });
   }
 

@@ -1,5 +1,7 @@
 #include "shell/services/service_calls.h"
 
+#include <utility>
+
 namespace shell {
 
 Result<std::string> service_text_arg(const Json& args, std::string_view key) {
@@ -30,8 +32,8 @@ Json array_or_empty(const Json& args, std::string_view key) {
   return it != args.end() && it->is_array() ? *it : Json::array();
 }
 
-void answer(const Replier& reply, const Result<Json>& result) {
-  if (result) reply.send(CommandReply::success(*result));
+void answer(const Replier& reply, Result<Json> result) {
+  if (result) reply.send(CommandReply::success(std::move(*result)));
   else reply.send(CommandReply::error(result.error().describe()));
 }
 

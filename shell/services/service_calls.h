@@ -20,7 +20,7 @@ std::string text_or(const Json& args, std::string_view key, std::string fallback
 bool bool_or(const Json& args, std::string_view key, bool fallback);
 Json array_or_empty(const Json& args, std::string_view key);
 
-/// Answers a call with a result: the value, or the error's text.
-void answer(const Replier& reply, const Result<Json>& result);
+/// Answers a call with a result: the value (moved, as a note's text can be long), or the error's text.
+void answer(const Replier& reply, Result<Json> result);
 
 }  // namespace shell

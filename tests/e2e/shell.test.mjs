@@ -55,6 +55,14 @@ describe('the program under a driver', () => {
       { ok: true, value: 'hola' });
   });
 
+  test('a text read through the bridge arrives whole, whatever it holds', async () => {
+    // A leading mark or brace, NUL, quotes, a line separator and a byte that is not UTF-8.
+    const bytes = Buffer.concat([Buffer.from('={"ok":1}\0 "ñ" \\ \u2028 😀\n'), Buffer.from([0xff]), Buffer.from('fin')]);
+    await writeFile(join(program.home, 'rara.md'), bytes);
+    assert.deepEqual(await invoke(program.driver, 'plugin:fs|read_text_file', { path: `${program.home}/rara.md` }),
+      { ok: true, value: '={"ok":1}\0 "ñ" \\ \u2028 😀\n\uFFFDfin' });
+  });
+
   test('a call with a wrong invoke key is refused', async () => {
     const reply = await program.driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];

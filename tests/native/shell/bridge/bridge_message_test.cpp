@@ -97,11 +97,20 @@ TEST(BridgeMessage, ErrorsRepeatAtMostTheStartOfHugeNames) {
   EXPECT_TRUE(error.starts_with("invalid args `" + std::string(200, 'p') + "…` for command `")) << error.substr(0, 300);
 }
 
-TEST(BridgeMessage, RepliesAreEnvelopes) {
-  EXPECT_EQ(shell::encode_reply(shell::CommandReply::success(nullptr)), R"({"ok":null})");
-  EXPECT_EQ(shell::encode_reply(shell::CommandReply::error("No se pudo.")), R"({"err":"No se pudo."})");
-  // A handler's invalid UTF-8 must not make the reply undeliverable.
-  EXPECT_NO_THROW(shell::encode_reply(shell::CommandReply::success(std::string("a\xff"))));
+TEST(BridgeMessage, RepliesAreEnvelopesButTextsTravelAsTheyAre) {
+  using shell::CommandReply;
+  using shell::encode_reply;
+  EXPECT_EQ(encode_reply(CommandReply::success(nullptr)), R"({"ok":null})");
+  EXPECT_EQ(encode_reply(CommandReply::success(Json{{"a", "b"}})), R"({"ok":{"a":"b"}})");
+  EXPECT_EQ(encode_reply(CommandReply::error("No se pudo.")), R"({"err":"No se pudo."})");
+  // A text answer is the text after the mark, whatever it looks like, NUL and all.
+  const std::string texts[] = {"", "# Nota\n\"comillas\" \\ ñ", R"({"ok":1})", "=igual", std::string("a\0b", 3)};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(encode_reply(CommandReply::success(text)), shell::kTextReplyMark + text);
+  }
+  // A handler's invalid UTF-8 must not make the reply undeliverable: it goes in an envelope,
+  // with the bytes replaced.
+  EXPECT_EQ(encode_reply(CommandReply::success(std::string("a\xff"))), "{\"ok\":\"a\xEF\xBF\xBD\"}");
 }
 
 TEST(BridgeMessage, OriginMustMatchExactly) {

@@ -10,13 +10,14 @@ namespace {
 using shell::Json;
 
 // WebKit's own script engine, without a web view: a global object standing in for the page's
-// window, with a message port that records what it is posted and answers {"ok":42}.
+// window, with a message port that records what it is posted and answers `reply` ({"ok":42}
+// unless a test sets another).
 class ScriptEngine {
  public:
   ScriptEngine() {
     run(R"JS(var window = globalThis; var posted = [];
       window.webkit = { messageHandlers: { tessaro: { postMessage: function (text) {
-        posted.push(text); return Promise.resolve('{"ok":42}'); } } } };)JS");
+        posted.push(text); return Promise.resolve(reply); } } } }; var reply = '{"ok":42}';)JS");
   }
   ~ScriptEngine() { g_object_unref(context_); }
   ScriptEngine(const ScriptEngine&) = delete;
@@ -101,6 +102,22 @@ TEST(PageScripts, ThePagesReplacementsNeverSeeTheInvokeKey) {
   const std::string seen = engine.run("seenText()");
   EXPECT_NE(seen.find("sonda"), std::string::npos) << seen;
   EXPECT_EQ(seen.find(key.reveal_for_page_script()), std::string::npos) << seen;
+}
+
+TEST(PageScripts, TheBridgeTakesTextRepliesAsTheyComeEvenWithReplacedStringMethods) {
+  ScriptEngine engine;
+  engine.run(shell::bridge_script(shell::InvokeKey::generate(), "main"));
+  engine.run(R"JS(String.prototype.slice = function () { return 'replaced'; };
+    String.prototype.charAt = function () { return 'replaced'; };
+    var answers = [];
+    function ask(reply) {
+      globalThis.reply = reply;
+      window.__TESSARO_INTERNALS__.invoke('plugin:fs|read_text_file', {})
+        .then(function (v) { answers.push('ok ' + JSON.stringify(v)); }, function (e) { answers.push('err ' + e); });
+    }
+    ask('={"ok":1}'); ask('='); ask('=a\u0000b'); ask('{"ok":"sobre"}'); ask('{"err":"no"}');)JS");
+  EXPECT_EQ(engine.run("answers.join('|')"),
+            R"(ok "{\"ok\":1}"|ok ""|ok "a\u0000b"|ok "sobre"|err no)");
 }
 
 }  // namespace
