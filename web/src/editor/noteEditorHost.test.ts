@@ -89,6 +89,30 @@ describe("showing a note", () => {
     expect(storeTab("a").content).toBe("¡uno\r\ndos");
   });
 
+  it("gives the editor the focus in the view's first frame, unless a rename or another note came first", () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const runFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    setTabs([tab("a", "uno"), tab("b", "dos")]);
+    host.show("a");
+    expect(view().hasFocus).toBe(false);
+    runFrame();
+    expect(view().hasFocus).toBe(true);
+
+    // A note left before its frame does not take the focus from the next one's.
+    (document.activeElement as HTMLElement).blur();
+    host.show("b");
+    const first = view();
+    host.show("a");
+    (document.activeElement as HTMLElement | null)?.blur();
+    document.documentElement.classList.add("tree-renaming");
+    runFrame();
+    expect(first.hasFocus).toBe(false);
+    expect(view().hasFocus).toBe(false);
+    document.documentElement.classList.remove("tree-renaming");
+    vi.restoreAllMocks();
+  });
+
   it("shows nothing without an active note", () => {
     host.show(null);
     expect(host.view).toBeNull();

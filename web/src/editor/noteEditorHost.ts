@@ -94,8 +94,14 @@ export class NoteEditorHost {
     const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
     if (tab && tab.indentModelVersion !== currentIndentModel) store.getState().updateIndentLevels(tabId, levels);
     this.tabId = tabId;
-    this.view = new EditorView({ state, parent: this.host });
-    if (!document.documentElement.classList.contains("tree-renaming")) this.view.focus();
+    const view = new EditorView({ state, parent: this.host });
+    this.view = view;
+    // Focusing makes the page lay the new view out at once, and the first frame lays it out
+    // again after the library's measuring: the focus is given in that frame instead, after the
+    // library's own frame callback, when the layout is already done.
+    requestAnimationFrame(() => {
+      if (this.view === view && !document.documentElement.classList.contains("tree-renaming")) view.focus();
+    });
     this.unsubscribe = store.subscribe(this.onStoreChange);
   }
 
