@@ -19,6 +19,13 @@ describe("contentFingerprint", () => {
     expect(contentFingerprint(text)).toBe(fingerprint);
   });
 
+  it("gives a text right after another of the same length its own fingerprint", () => {
+    const first = contentFingerprint("x".repeat(1000));
+    const other = contentFingerprint(`${"x".repeat(999)}y`);
+    expect(other).not.toBe(first);
+    expect(contentFingerprint("x".repeat(1000))).toBe(first);
+  });
+
   it("hashes both code units of a character outside the Basic Multilingual Plane", () => {
     const emoji = contentFingerprint("😀");
     expect(emoji.startsWith("2:")).toBe(true);

@@ -38,17 +38,25 @@ export interface NoteTab {
 /** The title of a new document. */
 export const untitledTitle = "Sin título";
 
+let lastFingerprinted = { text: "", fingerprint: "0:811c9dc5" };
+
 /**
  * The text's length in UTF-16 code units, ":", and the 32-bit FNV-1a hash of those code units
  * (each whole unit XORed in) in lower-case hexadecimal.
  */
 export function contentFingerprint(text: string): string {
+  // Opening a note takes the fingerprint of its text twice in a row (the disk's, then the
+  // levels' layout): the last one is kept. Comparing with it is a pointer check for the same
+  // string, and a native comparison at worst, far cheaper than the hash over a long text.
+  if (text === lastFingerprinted.text) return lastFingerprinted.fingerprint;
   let hash = 0x811c9dc5;
   for (let i = 0; i < text.length; i++) {
     hash ^= text.charCodeAt(i);
     hash = Math.imul(hash, 0x01000193) >>> 0;
   }
-  return `${text.length}:${(hash >>> 0).toString(16)}`;
+  const fingerprint = `${text.length}:${(hash >>> 0).toString(16)}`;
+  lastFingerprinted = { text, fingerprint };
+  return fingerprint;
 }
 
 /** The layout of `levels` over `text`, of the current model when the document is. */
