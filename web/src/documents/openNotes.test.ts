@@ -18,6 +18,22 @@ async function withOpenNote(text = "hola", files: Record<string, string> = {}): 
 }
 
 describe("openPath", () => {
+  it("writes edits waiting for the snapshot before opening, and the snapshot with the note opened shortly after", async () => {
+    const id = await withOpenNote("hola", { [`${notes}/b.md`]: "b" });
+    const stored = () => JSON.parse(window.localStorage.getItem("corvela_editor_tabs") ?? "null");
+    page.state().updateContent(id, "cambio");
+    const release = page.fs.hold("readTextFile", `${notes}/b.md`);
+    const opening = page.state().openPath(`${notes}/b.md`);
+    await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "readTextFile" && c.path === `${notes}/b.md`)).toBe(true));
+    expect(stored().tabs.map((t: { content: string }) => t.content)).toContain("cambio");
+    release();
+    await opening;
+    const opened = page.active();
+    expect(opened.path).toBe(`${notes}/b.md`);
+    expect(stored().activeTabId).not.toBe(opened.id);
+    await vi.waitFor(() => expect(stored().activeTabId).toBe(opened.id));
+  });
+
   it("shows only the second of two quick opens", async () => {
     page = setUpStore({ [`${notes}/a.md`]: "a", [`${notes}/b.md`]: "b" }, notes);
     const release = page.fs.hold("readTextFile", `${notes}/a.md`);

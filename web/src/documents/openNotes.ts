@@ -9,7 +9,7 @@ import { NotTextFileError, readNoteText } from "./noteText";
 import { notify } from "./pageNotices";
 import { rememberTabId, rememberedTabId } from "./rememberedTabIds";
 import { scheduleAutosave } from "./saveTimers";
-import { isBeingDeleted, persist, tabById } from "./storeActions";
+import { isBeingDeleted, persistPending, schedulePersist, tabById } from "./storeActions";
 import { errorText, joinSentences } from "./writeErrors";
 
 /** After another document became active: the one left behind is saved, or the user told why not. */
@@ -27,16 +27,21 @@ export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null)
   }
 }
 
+// The snapshot with a note just shown is written shortly after, not before the note is drawn:
+// writing it turns every open note's whole text into JSON, and the note is on disk as it
+// stands. Edits still waiting for their snapshot are written first, as they were made before.
 function show(rt: DocumentsRuntime, tabId: string, previousId: string | null): void {
+  persistPending(rt);
   rt.store.setState((state) => ({ tabs: keptTabs(state.tabs, tabId), activeTabId: tabId, tessaroOpen: false }));
   afterLeavingTab(rt, previousId);
-  persist(rt);
+  schedulePersist(rt);
 }
 
 function showNew(rt: DocumentsRuntime, tab: NoteTab, previousId: string | null): void {
+  persistPending(rt);
   rt.store.setState((state) => ({ tabs: [...keptTabs(state.tabs, tab.id), tab], activeTabId: tab.id, tessaroOpen: false }));
   afterLeavingTab(rt, previousId);
-  persist(rt);
+  schedulePersist(rt);
 }
 
 /** Starts a new document after saving the active one; null when a later open overtook it. */

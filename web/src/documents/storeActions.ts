@@ -48,6 +48,14 @@ export function persist(rt: DocumentsRuntime): boolean {
   }
 }
 
+/** Writes the snapshot now if a write is waiting: what it waits with reaches storage at once. */
+export function persistPending(rt: DocumentsRuntime): void {
+  if (rt.persistTimer === null) return;
+  clearTimeout(rt.persistTimer);
+  rt.persistTimer = null;
+  persist(rt);
+}
+
 /** Writes the snapshot 400 ms after the last of a run of calls. */
 export function schedulePersist(rt: DocumentsRuntime): void {
   if (rt.persistTimer !== null) clearTimeout(rt.persistTimer);
