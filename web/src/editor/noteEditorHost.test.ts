@@ -89,26 +89,32 @@ describe("showing a note", () => {
     expect(storeTab("a").content).toBe("¡uno\r\ndos");
   });
 
-  it("gives the editor the focus in the view's first frame, unless a rename or another note came first", () => {
+  it("gives the editor the focus in the view's first frame, also when asked before it, unless a rename came first", () => {
     const frames: FrameRequestCallback[] = [];
     vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
     const runFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    const blur = () => (document.activeElement as HTMLElement | null)?.blur();
     setTabs([tab("a", "uno"), tab("b", "dos")]);
     host.show("a");
+    host.focus();
     expect(view().hasFocus).toBe(false);
     runFrame();
     expect(view().hasFocus).toBe(true);
+    // Once drawn, a request is answered at once.
+    blur();
+    host.focus();
+    expect(view().hasFocus).toBe(true);
 
-    // A note left before its frame does not take the focus from the next one's.
-    (document.activeElement as HTMLElement).blur();
-    host.show("b");
-    const first = view();
-    host.show("a");
-    (document.activeElement as HTMLElement | null)?.blur();
+    // A rename going on when the note is shown keeps the focus, unless the editor is asked for.
+    blur();
     document.documentElement.classList.add("tree-renaming");
+    host.show("b");
     runFrame();
-    expect(first.hasFocus).toBe(false);
     expect(view().hasFocus).toBe(false);
+    host.show("a");
+    host.focus();
+    runFrame();
+    expect(view().hasFocus).toBe(true);
     document.documentElement.classList.remove("tree-renaming");
     vi.restoreAllMocks();
   });

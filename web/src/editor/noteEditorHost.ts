@@ -66,6 +66,9 @@ export class NoteEditorHost {
   private unsubscribe: (() => void) | null = null;
   private appearance = "";
   private pending: PendingRightClick | null = null;
+  /** The view shown whose first frame has not come yet, and whether it takes the focus then. */
+  private undrawn: EditorView | null = null;
+  private focusWhenDrawn = false;
   /** The open slash dialog, or null. */
   slash: SlashDialogState | null = null;
   private slashListener: (state: SlashDialogState | null) => void = () => {};
@@ -96,11 +99,15 @@ export class NoteEditorHost {
     this.tabId = tabId;
     const view = new EditorView({ state, parent: this.host });
     this.view = view;
-    // Focusing makes the page lay the new view out at once, and the first frame lays it out
-    // again after the library's measuring: the focus is given in that frame instead, after the
-    // library's own frame callback, when the layout is already done.
+    // Focusing makes the page lay the new view out at once, and its first frame lays it out
+    // again after the library's measuring: the focus, asked for now or before that frame, is
+    // given in that frame instead, after the library's own frame callback.
+    this.undrawn = view;
+    this.focusWhenDrawn = !document.documentElement.classList.contains("tree-renaming");
     requestAnimationFrame(() => {
-      if (this.view === view && !document.documentElement.classList.contains("tree-renaming")) view.focus();
+      if (this.undrawn !== view) return;
+      this.undrawn = null;
+      if (this.focusWhenDrawn && this.view === view) view.focus();
     });
     this.unsubscribe = store.subscribe(this.onStoreChange);
   }
@@ -254,7 +261,8 @@ export class NoteEditorHost {
 
   /** Answers `pageEvent.editorFocus`. */
   focus(): void {
-    this.view?.focus();
+    if (this.view !== null && this.view === this.undrawn) this.focusWhenDrawn = true;
+    else this.view?.focus();
   }
 
   /** Answers `pageEvent.focusReturn`: the cursor ring, when the setting and the page allow it. */
