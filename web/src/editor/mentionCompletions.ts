@@ -68,9 +68,12 @@ export async function loadMentionUsers(institutionId: string, read: MentionRowRe
   return users;
 }
 
+/** What a mention starts with: "@" and the letters typed so far, right before the cursor. */
+export const mentionTrigger = /@[\p{L}\p{N}_]*$/u;
+
 /** The completion source for "@". */
 export async function mentionCompletions(context: CompletionContext): Promise<CompletionResult | null> {
-  const typed = context.matchBefore(/@[\p{L}\p{N}_]*$/u);
+  const typed = context.matchBefore(mentionTrigger);
   if (!typed) return null;
   const source = context.state.facet(mentionSource);
   const institutionId = source?.institutionId() ?? null;

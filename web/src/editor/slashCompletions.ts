@@ -48,10 +48,13 @@ function startsWord(state: EditorState, pos: number, lineStart: number): boolean
   return pos === lineStart || /\s/.test(state.sliceDoc(pos - 1, pos));
 }
 
+/** What a slash command starts with: "/" and the letters typed so far, right before the cursor. */
+export const slashTrigger = /\/[A-Za-z]*$/;
+
 /** The completion source for "/": `onCommand` receives the command and where the "/" stood. */
 export function slashCompletions(onCommand: SlashCommandHandler): CompletionSource {
   return (context: CompletionContext): CompletionResult | null => {
-    const typed = context.matchBefore(/\/[A-Za-z]*$/);
+    const typed = context.matchBefore(slashTrigger);
     if (!typed || !startsWord(context.state, typed.from, 0) || inCodeAt(context.state, typed.from)) return null;
     const query = typed.text.slice(1).toLowerCase();
     const options: Completion[] = slashCommands
