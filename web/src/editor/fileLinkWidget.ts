@@ -26,11 +26,14 @@ export function openFileLink(view: EditorView, destination: string): void {
   void openLinkTarget(target, opener);
 }
 
-/** One drawn file link. */
+/**
+ * One drawn file link. It knows the length of its Markdown, not where it stands: a link moved by
+ * an edit before it stays the same widget, so its DOM (and its line) is not drawn again on every
+ * key. Where it stands is read from its DOM when the edit button is pressed.
+ */
 export class FileLinkWidget extends WidgetType {
   constructor(
-    readonly from: number,
-    readonly to: number,
+    readonly length: number,
     readonly label: string,
     readonly destination: string,
   ) {
@@ -38,7 +41,7 @@ export class FileLinkWidget extends WidgetType {
   }
 
   eq(other: FileLinkWidget): boolean {
-    return other.from === this.from && other.to === this.to && other.label === this.label && other.destination === this.destination;
+    return other.length === this.length && other.label === this.label && other.destination === this.destination;
   }
 
   toDOM(view: EditorView): HTMLElement {
@@ -61,7 +64,8 @@ export class FileLinkWidget extends WidgetType {
     edit.setAttribute("aria-label", `Editar enlace ${this.label}`);
     edit.addEventListener("click", (event) => {
       event.preventDefault();
-      openLinkEditor(view, this.from, this.to, this.label, this.destination);
+      const from = view.posAtDOM(link);
+      openLinkEditor(view, from, from + this.length, this.label, this.destination);
     });
     link.append(name, edit);
     return link;

@@ -46,7 +46,7 @@ export function fileLinkDecorationsIn(state: EditorState, within: readonly { fro
     const destination = decodeLinkDestination(state.sliceDoc(occurrence.from, occurrence.to));
     if (!isFileDestination(destination) || touchesFold(state, link.from, link.to)) continue;
     const label = match[1]!.replace(/\\([\\[\]])/g, "$1");
-    ranges.push(Decoration.replace({ widget: new FileLinkWidget(link.from, link.to, label, destination) }).range(link.from, link.to));
+    ranges.push(Decoration.replace({ widget: new FileLinkWidget(link.to - link.from, label, destination) }).range(link.from, link.to));
   }
   return Decoration.set(ranges, true);
 }

@@ -72,6 +72,18 @@ describe("the link dialog", () => {
     expect(view().state.doc.toString()).toBe("ver [Plan](otra.md) fin");
   });
 
+  it("edits a link where it stands after text typed before it, with the link drawn once", async () => {
+    show("ver [Plan](Plan_files/plan.pdf) fin");
+    const drawn = view().dom.querySelector(".cm-file-link");
+    view().dispatch({ changes: { from: 0, insert: "Hoy " } });
+    expect(view().dom.querySelector(".cm-file-link")).toBe(drawn);
+    const dialog = openDialog();
+    dialog.name.value = "Plan nuevo";
+    dialog.submit();
+    await vi.waitFor(() => expect(isOpen()).toBe(false));
+    expect(view().state.doc.toString()).toBe("Hoy ver [Plan nuevo](Plan_files/plan.pdf) fin");
+  });
+
   // [destination typed, sentence shown]
   const refused: [string, string][] = [
     ["https://example.org/plan.pdf", "Elegí un archivo o indicá una ruta relativa o URL de archivo válida."],
