@@ -1,5 +1,6 @@
 import { EditorState, Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
+import { ensureSyntaxTree } from "@codemirror/language";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { readLinksInTree, readLinksPlainly, scanLinks } from "../documents/linkScanner";
 import { sectionStarts } from "./linkSections";
@@ -11,16 +12,20 @@ describe("the link index of an edited note", () => {
   it("equals a reading of the whole text after every random edit", () => {
     const next = seeded(20240611);
     for (let round = 0; round < 40; round++) {
-      let state = EditorState.create({ doc: randomNote(next, 30), extensions: [noteLinkIndex, EditorState.lineSeparator.of("\n")] });
+      // Half the rounds read from the editor's tree as it is parsed again after each edit.
+      const withTree = round % 2 === 1;
+      const extensions = [noteLinkIndex, EditorState.lineSeparator.of("\n"), withTree ? noteMarkdownLanguage : []];
+      let state = EditorState.create({ doc: randomNote(next, 30), extensions });
+      const treeOf = (current: EditorState) => (withTree ? (ensureSyntaxTree(current, current.doc.length, 5000) ?? undefined) : undefined);
       for (let edit = 0; edit < 25; edit++) {
         // Reading only a part first leaves other stretches unread, as in a real view.
         const part = Math.floor(next() * (state.doc.length + 1));
-        state.field(noteLinkIndex).between(part, part);
+        state.field(noteLinkIndex).between(part, part, treeOf(state));
         state = state.update({ changes: randomEdit(next, state.doc) }).state;
         const index = state.field(noteLinkIndex);
         const text = state.doc.toString();
         expect(index.sections.starts, `stretches after edit ${edit} of round ${round}`).toEqual(sectionStarts(state.doc).starts);
-        expect(index.between(0, state.doc.length), `links after edit ${edit} of round ${round}:\n${text}`).toEqual(scanLinks(text));
+        expect(index.between(0, state.doc.length, treeOf(state)), `links after edit ${edit} of round ${round}:\n${text}`).toEqual(scanLinks(text));
       }
     }
   });

@@ -30,8 +30,10 @@ interface SectionReading {
 }
 
 /**
- * Stretches this long are read from the editor's tree: reading them again with the scanner's own
- * parser on every key would parse a long paragraph twice per key, once here and once by the library.
+ * Stretches this long wait for the editor's tree after an edit: reading them again with the
+ * scanner's own parser on every key would parse a long paragraph twice per key, once here and
+ * once by the library. Shorter ones are read from the tree when the caller gives one that covers
+ * them, else by the scanner.
  */
 export const treeReadLength = 100_000;
 
@@ -142,8 +144,9 @@ export class LinkIndex {
     const earlier = this.readings[index];
     if (earlier && !earlier.moved) return earlier;
     const { from, to } = this.bounds(index);
-    // The tree has read the stretch whole once it was parsed past its end.
-    const treeRead = tree !== undefined && this.isLong(index) && (tree.length > to || tree.length === this.doc.length);
+    // The tree has read the stretch whole once it was parsed past its end. Walking the tree
+    // there costs far less than parsing the stretch again with the scanner's own parser.
+    const treeRead = tree !== undefined && (tree.length > to || tree.length === this.doc.length);
     if (earlier && !treeRead) return earlier;
     // The scanner would parse a paragraph this long whole, links and all, which the editor's
     // tree leaves as plain text: such a stretch waits for the tree, with nothing found till then.
