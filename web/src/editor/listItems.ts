@@ -64,6 +64,30 @@ function hasAncestor(state: EditorState, line: Line, names: readonly string[]): 
   return false;
 }
 
+const codeBlockNodes = new Set(["FencedCode", "CodeBlock"]);
+// Blocks that hold no other block: their inline content is not walked.
+const leafBlocks = new Set(["Paragraph", "ATXHeading1", "ATXHeading2", "ATXHeading3", "ATXHeading4", "ATXHeading5", "ATXHeading6", "SetextHeading1", "SetextHeading2", "HTMLBlock", "LinkReference", "HorizontalRule", "Table"]);
+
+/**
+ * The fenced and indented code blocks of a tree that touch `from`…`to`, in text order, as
+ * [from, to] pairs: what `inFencedCode` and `inCodeBlock` answer there depends on these alone.
+ */
+export function codeBlocksIn(tree: ReturnType<typeof syntaxTree>, from: number, to: number): number[] {
+  const out: number[] = [];
+  tree.iterate({
+    from,
+    to,
+    enter: (node) => {
+      if (codeBlockNodes.has(node.name)) {
+        out.push(node.from, node.to);
+        return false;
+      }
+      return leafBlocks.has(node.name) ? false : undefined;
+    },
+  });
+  return out;
+}
+
 /** Whether the line lies in fenced code by the syntax tree. */
 export function inFencedCode(state: EditorState, line: Line): boolean {
   return hasAncestor(state, line, ["FencedCode"]);

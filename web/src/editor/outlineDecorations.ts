@@ -2,11 +2,11 @@
 // task checkboxes in place of their markers, and hanging indents for lists and indented lines.
 // Markers that a control replaces are atomic, so the cursor steps over them.
 import { type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
-import { foldEffect, syntaxTree, unfoldEffect } from "@codemirror/language";
+import { foldEffect, foldedRanges, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
-import { effectiveLevelAt, indentLevelsField } from "./indentLevels";
-import { inCodeBlock, listItemAt, taskAt, withParsedTree } from "./listItems";
-import { noteLinesOf, type PillBlock } from "./noteLines";
+import { effectiveLevelAt, indentLevelsField, levelsChangedIn } from "./indentLevels";
+import { codeBlocksIn, inCodeBlock, listItemAt, taskAt, withParsedTree } from "./listItems";
+import { linesReadAgain, noteLinesOf, type PillBlock } from "./noteLines";
 import { drawnRanges } from "./drawnRanges";
 import { isPillCollapsed, pillEnd, pillStats } from "./pills";
 import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
@@ -138,29 +138,114 @@ function foldsChanged(update: ViewUpdate): boolean {
   return update.transactions.some((tr) => tr.effects.some((e) => e.is(foldEffect) || e.is(unfoldEffect)));
 }
 
+type Span = { from: number; to: number };
+
+const within = (pos: number, span: Span) => pos >= span.from && pos <= span.to;
+
+function hasFoldIn(state: EditorState, span: Span): boolean {
+  let found = false;
+  foldedRanges(state).between(span.from, span.to, () => {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
+// The code blocks over a viewport, or null while the tree does not reach its end yet.
+function codeBlocksOver(state: EditorState, viewport: Span): number[] | null {
+  const tree = syntaxTree(state);
+  return tree.length >= viewport.to ? codeBlocksIn(tree, viewport.from, viewport.to) : null;
+}
+
+/**
+ * The lines (as spans of the new text) whose decorations an update may have changed, when all
+ * the others can keep theirs, moved with the text; null when every drawn line is built again.
+ * Besides its own text, a line's decorations read its pill and heading (the line pass reads
+ * again every line whose reading may change), its level, the code blocks around it, the folds,
+ * and for a pill header the cursor and the header's position.
+ */
+export function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | null {
+  const { state, startState, view, changes } = update;
+  const viewport = view.viewport;
+  // The library counts a viewport moved with the text as changed: only one that moved otherwise is.
+  const moved = { from: state.doc.lineAt(changes.mapPos(oldViewport.from, -1)).from, to: state.doc.lineAt(changes.mapPos(oldViewport.to, 1)).to };
+  if (moved.from !== viewport.from || moved.to !== viewport.to || foldsChanged(update) || levelsChangedIn(update)) return null;
+  if (hasFoldIn(startState, oldViewport) || hasFoldIn(state, viewport)) return null;
+  const old = startState.selection.main;
+  const now = state.selection.main;
+  if (![old.anchor, old.head].every((pos) => within(pos, oldViewport)) || ![now.anchor, now.head].every((pos) => within(pos, viewport))) return null;
+  const before = codeBlocksOver(startState, oldViewport);
+  const after = codeBlocksOver(state, viewport);
+  if (!before || !after || before.length !== after.length) return null;
+  if (before.some((pos, i) => changes.mapPos(pos, i % 2 === 0 ? -1 : 1) !== after[i])) return null;
+  const spans: Span[] = [];
+  const lineOf = (pos: number) => state.doc.lineAt(pos);
+  for (const pos of [changes.mapPos(old.head), now.head]) spans.push(lineOf(pos));
+  if (update.docChanged) {
+    const again = linesReadAgain(startState.doc, state.doc);
+    if (!again) return null;
+    spans.push({ from: state.doc.line(again.fromLine).from, to: state.doc.line(again.toLine).to });
+    // A pill header's fold button holds the pill's positions, which an edit before it moved.
+    let first = -1;
+    changes.iterChangedRanges((_fromA, _toA, fromB) => {
+      if (first < 0) first = fromB;
+    });
+    for (const pill of noteLinesOf(state.doc).pills) {
+      if (pill.headerFrom <= viewport.to && pill.headerTo >= viewport.from && pillEnd(state, pill) >= first) spans.push(lineOf(pill.headerFrom));
+    }
+  }
+  // Only the drawn lines have decorations; a long stretch read again is cut to them.
+  return spans
+    .filter((span) => span.to >= viewport.from && span.from <= viewport.to)
+    .map((span) => ({ from: lineOf(Math.max(span.from, viewport.from)).from, to: lineOf(Math.min(span.to, viewport.to)).to }));
+}
+
 class OutlinePlugin {
   decorations: DecorationSet;
   atomic: DecorationSet;
+  private viewport: Span;
 
   constructor(view: EditorView) {
     ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(view.state, drawnRanges(view)));
+    this.viewport = { from: view.viewport.from, to: view.viewport.to };
   }
 
   update(update: ViewUpdate): void {
+    const oldViewport = this.viewport;
+    this.viewport = { from: update.view.viewport.from, to: update.view.viewport.to };
     if (
-      update.docChanged ||
-      update.viewportChanged ||
-      update.selectionSet ||
-      foldsChanged(update) ||
-      syntaxTree(update.startState) !== syntaxTree(update.state) ||
-      update.startState.field(indentLevelsField, false) !== update.state.field(indentLevelsField, false)
+      !update.docChanged &&
+      !update.viewportChanged &&
+      !update.selectionSet &&
+      !foldsChanged(update) &&
+      syntaxTree(update.startState) === syntaxTree(update.state) &&
+      update.startState.field(indentLevelsField, false) === update.state.field(indentLevelsField, false)
     ) {
-      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, drawnRanges(update.view)));
+      return;
     }
+    const spans = linesToRedraw(update, oldViewport);
+    if (!spans) {
+      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, drawnRanges(update.view)));
+      return;
+    }
+    if (spans.length === 0) return;
+    // The lines are drawn again as a whole: their old decorations all start inside them.
+    const built = buildOutlineDecorations(update.state, spans);
+    const filterFrom = Math.min(...spans.map((span) => span.from));
+    const filterTo = Math.max(...spans.map((span) => span.to));
+    const keep = (from: number) => !spans.some((span) => within(from, span));
+    const redraw = (set: DecorationSet, fresh: DecorationSet) => {
+      const add: Range<Decoration>[] = [];
+      fresh.between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
+      return set.map(update.changes).update({ filter: keep, filterFrom, filterTo, add, sort: true });
+    };
+    this.decorations = redraw(this.decorations, built.decorations);
+    this.atomic = redraw(this.atomic, built.atomic);
   }
 }
 
-const outlinePlugin = ViewPlugin.fromClass(OutlinePlugin, {
+/** The plugin that draws the outline; its `decorations` and `atomic` are the drawn sets. */
+export const outlinePlugin = ViewPlugin.fromClass(OutlinePlugin, {
   decorations: (plugin) => plugin.decorations,
   provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.atomic ?? Decoration.none),
 });
