@@ -2,7 +2,7 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { redo, undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
-import { headingLevelAt, indentLevelsField, modelHeadings, setLineLevel } from "./indentLevels";
+import { headingLevelAt, indentLevelsField, levelsChangedIn, modelHeadings, setLineLevel } from "./indentLevels";
 import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { shiftIndent } from "./shiftIndent";
@@ -68,10 +68,13 @@ describe("levels through edits", () => {
         const line = state.doc.line(1 + Math.floor(next() * state.doc.lines));
         const from = line.from + Math.floor(next() * (line.length + 1));
         const to = Math.min(line.to, from + (next() < 0.5 ? 0 : Math.floor(next() * 6)));
-        state = state.update({ changes: { from, to, insert: pieces[Math.floor(next() * pieces.length)]! } }).state;
+        const tr = state.update({ changes: { from, to, insert: pieces[Math.floor(next() * pieces.length)]! } });
+        state = tr.state;
         const headings = modelHeadings(state);
         const expected = [...before].filter(([number]) => !headings.has(number));
         expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc}`).toEqual(expected);
+        // Only a line that became a heading lost its level; every other entry only moved.
+        expect(levelsChangedIn(tr), `levels changed by edit ${edit} of round ${round}`).toBe(expected.length !== before.size);
       }
     }
   });

@@ -85,8 +85,7 @@ function inLineShift(tr: Transaction): { at: number; delta: number } | null {
 
 // Entries before the first change stay as they are; the others follow the text. Only an entry
 // that lies inside a deletion can have lost its line. The answer is a new array.
-function mapEntries(list: readonly IndentLevel[], tr: Transaction): IndentLevel[] {
-  const shift = inLineShift(tr);
+function mapEntries(list: readonly IndentLevel[], tr: Transaction, shift = inLineShift(tr)): IndentLevel[] {
   if (shift) {
     // An entry at the change stays at its line's start; the later ones all move alike.
     const start = lowerBound(list, shift.at + 1);
@@ -172,9 +171,15 @@ function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLe
 /**
  * The entries of `list` from `from` to `to` (with `changes` applied) held to the field's rules;
  * entries outside that stretch are known to keep them. Takes over `list`, a new array, and
- * answers it with the stretch replaced.
+ * answers it with the stretch replaced, and whether that changed any entry of the stretch.
  */
-function cleanStretch(list: IndentLevel[], changes: ReadonlyMap<number, IndentLevel | null>, doc: Text, from: number, to: number): IndentLevel[] {
+function cleanStretch(
+  list: IndentLevel[],
+  changes: ReadonlyMap<number, IndentLevel | null>,
+  doc: Text,
+  from: number,
+  to: number,
+): { list: IndentLevel[]; changed: boolean } {
   const start = lowerBound(list, from);
   let end = lowerBound(list, to + 1);
   const stretch = new Map<number, IndentLevel>();
@@ -185,9 +190,13 @@ function cleanStretch(list: IndentLevel[], changes: ReadonlyMap<number, IndentLe
   }
   const kept = cleanLevels(stretch.values(), doc);
   end = Math.max(end, start);
-  list.splice(start, end - start, ...kept);
-  return list;
+  const changed = kept.length !== end - start || kept.some((entry, i) => entry.from !== list[start + i]!.from || entry.level !== list[start + i]!.level);
+  if (changed) list.splice(start, end - start, ...kept);
+  return { list, changed };
 }
+
+// Lists that only moved with the text from the list of the state before: no level changed.
+const movedWithText = new WeakMap<readonly IndentLevel[], readonly IndentLevel[]>();
 
 function sameLevels(a: readonly IndentLevel[], b: readonly IndentLevel[]): boolean {
   return a.length === b.length && a.every((entry, i) => entry.from === b[i]!.from && entry.level === b[i]!.level);
@@ -230,11 +239,19 @@ export const indentLevelsField = StateField.define<readonly IndentLevel[]>({
     let list: readonly IndentLevel[] = value;
     let checked = false;
     if (tr.docChanged) {
-      const mapped = value.length > 0 ? mapEntries(value, tr) : [];
+      const shift = inLineShift(tr);
+      const mapped = value.length > 0 ? mapEntries(value, tr, shift) : [];
       const changes = levelNewLines(mapped, value, tr);
       const stretch = effects.length === 0 ? editedStretch(tr) : null;
       if (stretch) {
-        list = cleanStretch(mapped, changes, tr.state.doc, stretch.from, stretch.to);
+        const cleaned = cleanStretch(mapped, changes, tr.state.doc, stretch.from, stretch.to);
+        list = cleaned.list;
+        if (shift && changes.size === 0 && !cleaned.changed) {
+          // A keystroke inside a line moved the entries after it and changed no level.
+          if (shift.delta === 0 || lowerBound(value, shift.at + 1) === value.length) return value;
+          movedWithText.set(list, value);
+          return list;
+        }
         checked = true;
       } else {
         const entries = new Map(mapped.map((entry) => [entry.from, entry]));
@@ -263,7 +280,7 @@ export const indentLevelsField = StateField.define<readonly IndentLevel[]>({
 export function levelsChangedIn(update: { startState: EditorState; state: EditorState; changes: ChangeDesc }): boolean {
   const before = update.startState.field(indentLevelsField, false);
   const after = update.state.field(indentLevelsField, false);
-  if (before === after) return false;
+  if (before === after || (before && after && movedWithText.get(after) === before)) return false;
   if (!before || !after || before.length !== after.length) return true;
   return before.some((entry, i) => update.changes.mapPos(entry.from, -1) !== after[i]!.from || entry.level !== after[i]!.level);
 }
