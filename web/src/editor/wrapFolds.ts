@@ -92,6 +92,15 @@ function foldInside(state: EditorState, line: Line, alone: boolean): { from: num
   return found;
 }
 
+function hasFoldIn(state: EditorState, from: number, to: number): boolean {
+  let found = false;
+  foldedRanges(state).between(from, to, () => {
+    found = true;
+    return false;
+  });
+  return found;
+}
+
 function lineElement(view: EditorView, line: Line): HTMLElement | null {
   const { node } = view.domAtPos(line.from);
   const element = node instanceof HTMLElement ? node : node.parentElement;
@@ -191,7 +200,7 @@ class WrapFoldMeasure {
     const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
     // The touched lines read here are measured now; the others wait until they are drawn.
     this.touched = touched.filter((range) => !view.visibleRanges.some(({ from, to }) => from <= range.from && range.to <= to));
-    for (const { from, to } of view.visibleRanges) {
+    const readLines = (from: number, to: number) => {
       for (let pos = from; pos <= to; ) {
         const line = state.doc.lineAt(pos);
         pos = line.to + 1;
@@ -212,6 +221,18 @@ class WrapFoldMeasure {
         }
         const start = foldStartBefore(line.text, line.from, config.textStart(state, line), firstVisualEnd(view, line), keptRanges(view, line));
         if (start !== null) starts.set(line.from, start);
+      }
+    };
+    if (hasFoldIn(state, view.viewport.from, view.viewport.to)) {
+      for (const { from, to } of view.visibleRanges) readLines(from, to);
+    } else {
+      // Without folds in view, a line lower than a wrapped one is skipped above, and so is every
+      // line of a block that low: only the lines of taller blocks need reading.
+      for (const block of view.viewportLineBlocks) {
+        if (block.height < wrapsAbove * view.defaultLineHeight) continue;
+        for (const { from, to } of view.visibleRanges) {
+          if (from <= block.to && to >= block.from) readLines(Math.max(from, block.from), Math.min(to, block.to));
+        }
       }
     }
     return { state, starts, moves };
