@@ -135,6 +135,9 @@ class WrapFoldMeasure {
   // What edits touched since the lines there were last measured: such a line may keep its start
   // in the state (see `foldStarts`), but it has to be measured again.
   private touched: { from: number; to: number }[] = [];
+  // Starts of drawn lines tall enough to wrap that had no fold start when last measured (a
+  // heading's large type, say): like a kept start, they wait for an edit or a full measure.
+  private startless = new Set<number>();
 
   constructor(private readonly view: EditorView) {
     this.schedule();
@@ -149,6 +152,7 @@ class WrapFoldMeasure {
     const measured = !update.docChanged && (update.geometryChanged || update.heightChanged);
     if (measured || folded || config.remeasure?.(update)) this.fullDue = true;
     if (update.docChanged) {
+      this.startless = new Set([...this.startless].map((pos) => update.changes.mapPos(pos, -1)));
       this.touched = mapRanges(this.touched, update.changes);
       update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
     }
@@ -200,6 +204,9 @@ class WrapFoldMeasure {
     const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
     // The touched lines read here are measured now; the others wait until they are drawn.
     this.touched = touched.filter((range) => !view.visibleRanges.some(({ from, to }) => from <= range.from && range.to <= to));
+    const wasStartless = this.startless;
+    const startless = new Set<number>();
+    this.startless = startless;
     const readLines = (from: number, to: number) => {
       for (let pos = from; pos <= to; ) {
         const line = state.doc.lineAt(pos);
@@ -215,12 +222,14 @@ class WrapFoldMeasure {
         }
         if (view.lineBlockAt(line.from).height < wrapsAbove * view.defaultLineHeight) continue;
         const kept = current.get(line.from);
-        if (!full && kept !== undefined && !wasTouched(line)) {
-          starts.set(line.from, kept);
+        if (!full && (kept !== undefined || wasStartless.has(line.from)) && !wasTouched(line)) {
+          if (kept !== undefined) starts.set(line.from, kept);
+          else startless.add(line.from);
           continue;
         }
         const start = foldStartBefore(line.text, line.from, config.textStart(state, line), firstVisualEnd(view, line), keptRanges(view, line));
         if (start !== null) starts.set(line.from, start);
+        else startless.add(line.from);
       }
     };
     if (hasFoldIn(state, view.viewport.from, view.viewport.to)) {
