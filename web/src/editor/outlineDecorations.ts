@@ -151,10 +151,18 @@ function hasFoldIn(state: EditorState, span: Span): boolean {
   return found;
 }
 
+// The last reading per tree: an update reads the new tree, which the next one reads as the old.
+const codeBlocksRead = new WeakMap<object, { from: number; to: number; blocks: number[] }>();
+
 // The code blocks over a viewport, or null while the tree does not reach its end yet.
 function codeBlocksOver(state: EditorState, viewport: Span): number[] | null {
   const tree = syntaxTree(state);
-  return tree.length >= viewport.to ? codeBlocksIn(tree, viewport.from, viewport.to) : null;
+  if (tree.length < viewport.to) return null;
+  const read = codeBlocksRead.get(tree);
+  if (read && read.from === viewport.from && read.to === viewport.to) return read.blocks;
+  const blocks = codeBlocksIn(tree, viewport.from, viewport.to);
+  codeBlocksRead.set(tree, { from: viewport.from, to: viewport.to, blocks });
+  return blocks;
 }
 
 /**
