@@ -182,8 +182,21 @@ export function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | n
   const old = startState.selection.main;
   const now = state.selection.main;
   if (![old.anchor, old.head].every((pos) => within(pos, oldViewport)) || ![now.anchor, now.head].every((pos) => within(pos, viewport))) return null;
-  const before = codeBlocksOver(startState, oldViewport);
-  const after = codeBlocksOver(state, viewport);
+  // Code blocks that end before the first changed line are read from the lines above it alone:
+  // only those from that line on can differ (a block grown into the line reaches it).
+  let firstA = oldViewport.from;
+  let firstB = viewport.from;
+  if (update.docChanged) {
+    let found = false;
+    changes.iterChangedRanges((fromA, _toA, fromB) => {
+      if (found) return;
+      found = true;
+      firstA = Math.max(firstA, startState.doc.lineAt(fromA).from);
+      firstB = Math.max(firstB, state.doc.lineAt(fromB).from);
+    });
+  }
+  const before = codeBlocksOver(startState, { from: firstA, to: oldViewport.to });
+  const after = codeBlocksOver(state, { from: firstB, to: viewport.to });
   if (!before || !after || before.length !== after.length) return null;
   if (before.some((pos, i) => changes.mapPos(pos, i % 2 === 0 ? -1 : 1) !== after[i])) return null;
   const spans: Span[] = [];
