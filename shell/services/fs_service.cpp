@@ -8,6 +8,7 @@
 
 #include "shell/core/base64.h"
 #include "shell/core/text_cut.h"
+#include "shell/core/utf8.h"
 #include "shell/os/canonical_path.h"
 
 namespace shell {
@@ -307,50 +308,12 @@ std::string decode_utf8_lossy(std::string_view bytes) {
   text.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      text.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    // Continuation bytes needed, and the range the first one must lie in: the narrow ranges
-    // after E0, ED, F0 and F4 exclude overlong forms, surrogates and code points past U+10FFFF.
-    std::size_t needed = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead == 0xE0) {
-      needed = 2, low = 0xA0;
-    } else if (lead == 0xED) {
-      needed = 2, high = 0x9F;
-    } else if (lead >= 0xE1 && lead <= 0xEF) {
-      needed = 2;
-    } else if (lead == 0xF0) {
-      needed = 3, low = 0x90;
-    } else if (lead == 0xF4) {
-      needed = 3, high = 0x8F;
-    } else if (lead >= 0xF1 && lead <= 0xF3) {
-      needed = 3;
-    } else {
-      text += kReplacementCharacter;  // C0, C1, F5..FF, or a stray continuation byte
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    while (taken <= needed && i + taken < bytes.size()) {
-      auto next = static_cast<unsigned char>(bytes[i + taken]);
-      if (next < (taken == 1 ? low : 0x80) || next > (taken == 1 ? high : 0xBF)) break;
-      ++taken;
-    }
+    const Utf8Step step = utf8_step(bytes.substr(i));
     // A broken sequence is replaced as a whole up to the byte that broke it; that byte then
     // starts afresh.
-    if (taken == needed + 1) {
-      text.append(bytes.substr(i, taken));
-    } else {
-      text += kReplacementCharacter;
-    }
-    i += taken;
+    if (step.valid) text.append(bytes.substr(i, step.length));
+    else text += kReplacementCharacter;
+    i += step.length;
   }
   return text;
 }
