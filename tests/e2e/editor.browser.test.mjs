@@ -137,12 +137,13 @@ describe('the note editor in Chromium', () => {
    * A new page that starts from a snapshot holding one note, as if the page had been left with
    * it; with `files`, inside the page's stand-in of the desktop shell.
    */
-  async function openNote({ content, path = null, files = null, viewport = { width: 1200, height: 800 } }) {
+  async function openNote({ content, path = null, files = null, viewport = { width: 1200, height: 800 }, init = null }) {
     await page.close();
     page = await context.newPage();
     await page.setViewportSize(viewport);
     page.on('pageerror', (error) => problems.push(error.message));
     if (files) await page.addInitScript(installPageShell, files);
+    if (init) await page.addInitScript(init);
     await page.addInitScript(([key, content, path]) => {
       localStorage.setItem('corvela_editor_carpeta_elegida', 'elegida');
       localStorage.setItem(key, JSON.stringify({
@@ -373,6 +374,40 @@ describe('the note editor in Chromium', () => {
     assert.ok(folded.text.startsWith(added));
     const [first] = await page.evaluate(() => window.__foldsAsked);
     assert.ok(first > added.length && first <= folded.text.length, `the first fold asked for starts at ${first}, inside the first visual line (${folded.text.length})`);
+    assert.deepEqual(problems, []);
+  });
+
+  // The first measure of a new view already sees the layout that the library has just measured:
+  // finding where each wrapped line's first visual line ends is slow, and is done once per line.
+  test('a new view finds where each wrapped line first wraps once', async () => {
+    const long = (n) => `Línea ${n}, muy larga, con texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta`;
+    const content = [long(1), '', 'corta', '', long(2), '', long(3), '', 'fin'].join('\n');
+    await openNote({
+      content,
+      viewport: { width: 900, height: 700 },
+      // Counts, from the moment the view is in the page, where the first visual end of a line is asked.
+      init: () => {
+        window.__visualEndsAsked = [];
+        const watch = new MutationObserver(() => {
+          const content = document.querySelector('.cm-content');
+          const view = content?.cmTile?.root?.view ?? content?.cmView?.rootView?.view;
+          if (!view) return;
+          watch.disconnect();
+          const move = view.moveToLineBoundary.bind(view);
+          view.moveToLineBoundary = (start, forward, includeWrap) => {
+            if (forward && includeWrap) window.__visualEndsAsked.push(start.head);
+            return move(start, forward, includeWrap);
+          };
+        });
+        watch.observe(document, { childList: true, subtree: true });
+      },
+    });
+    const toggles = page.locator('.cm-foldGutter .cm-fold-toggle--open');
+    await eventually(async () => (await toggles.count()) === 3, 'the fold markers of the three wrapped lines');
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    const starts = [long(1), long(2), long(3)].map((line) => content.indexOf(line));
+    const asked = await page.evaluate(() => window.__visualEndsAsked);
+    assert.deepEqual([...asked].sort((a, b) => a - b), starts);
     assert.deepEqual(problems, []);
   });
 

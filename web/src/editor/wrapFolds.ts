@@ -138,6 +138,10 @@ class WrapFoldMeasure {
   // Starts of drawn lines tall enough to wrap that had no fold start when last measured (a
   // heading's large type, say): like a kept start, they wait for an edit or a full measure.
   private startless = new Set<number>();
+  // Set by a full read until its write: the library measures the layout before the reads of a
+  // measure cycle and tells the plugins of what changed between the two, so a change it reports
+  // then is already in that read.
+  private fullReadPending = false;
 
   constructor(private readonly view: EditorView) {
     this.schedule();
@@ -149,7 +153,8 @@ class WrapFoldMeasure {
     // An edit changes the wrapping of the lines it touched only, which are measured again; a
     // measured change of the width or of the line heights may have moved any line's first
     // visual end.
-    const measured = !update.docChanged && (update.geometryChanged || update.heightChanged);
+    const measured =
+      !update.docChanged && (update.geometryChanged || update.heightChanged) && !(this.fullReadPending && update.transactions.length === 0);
     if (measured || folded || config.remeasure?.(update)) this.fullDue = true;
     if (update.docChanged) {
       this.startless = new Set([...this.startless].map((pos) => update.changes.mapPos(pos, -1)));
@@ -199,6 +204,7 @@ class WrapFoldMeasure {
     const current = state.field(foldStarts, false) ?? new Map<number, number>();
     const starts = new Map<number, number>();
     const moves: Move[] = [];
+    this.fullReadPending = false;
     const seen = new Set<number>();
     const touched = this.touched;
     const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
@@ -244,10 +250,12 @@ class WrapFoldMeasure {
         }
       }
     }
+    this.fullReadPending = full;
     return { state, starts, moves };
   }
 
   private write({ state, starts, moves }: Measured): void {
+    this.fullReadPending = false;
     const current = state.field(foldStarts, false);
     const same = current !== undefined && current.size === starts.size && [...starts].every(([line, start]) => current.get(line) === start);
     if (moves.length === 0 && same) return;
