@@ -142,9 +142,31 @@ class WrapFoldMeasure {
   // measure cycle and tells the plugins of what changed between the two, so a change it reports
   // then is already in that read.
   private fullReadPending = false;
+  // Cancels the wait for a new view's first frame, while it lasts.
+  private cancelWait: (() => void) | null = null;
 
   constructor(private readonly view: EditorView) {
-    this.schedule();
+    // A new view without folds is measured once its first frame is drawn: nothing in that frame
+    // needs the measure but the fold markers, and the library's own measuring has settled by then.
+    // With folds the measure comes first, so that no fold shows unfitted.
+    if (foldedRanges(view.state).size > 0) this.schedule();
+    else this.waitForFirstFrame();
+  }
+
+  private waitForFirstFrame(): void {
+    const win = this.view.dom.ownerDocument.defaultView ?? window;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = win.requestAnimationFrame(() => {
+      // A task queued in the frame runs after that frame is drawn.
+      timer = win.setTimeout(() => {
+        this.cancelWait = null;
+        this.schedule();
+      }, 0);
+    });
+    this.cancelWait = () => {
+      win.cancelAnimationFrame(frame);
+      win.clearTimeout(timer);
+    };
   }
 
   update(update: ViewUpdate): void {
@@ -161,7 +183,7 @@ class WrapFoldMeasure {
       this.touched = mapRanges(this.touched, update.changes);
       update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
     }
-    if (update.docChanged || update.viewportChanged || this.fullDue) this.schedule();
+    if (!this.cancelWait && (update.docChanged || update.viewportChanged || this.fullDue)) this.schedule();
   }
 
   private schedule(): void {
@@ -282,6 +304,7 @@ class WrapFoldMeasure {
 
   destroy(): void {
     this.destroyed = true;
+    this.cancelWait?.();
   }
 }
 
