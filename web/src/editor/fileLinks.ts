@@ -8,19 +8,11 @@ import { decodeLinkDestination, hasScheme } from "../documents/noteLinks";
 import { drawnRanges } from "./drawnRanges";
 import { FileLinkWidget } from "./fileLinkWidget";
 import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
+import { touchesFold } from "./touchesFold";
 
 // A bracketed label (escapes allowed, no bare "]") and a destination without title: in angle
 // brackets, or a run without white space.
 const plainLink = /^\[((?:\\[\s\S]|[^\\\]])*)\]\((<[^>\n]*>|\S+)\)$/;
-
-function touchesFold(state: EditorState, from: number, to: number): boolean {
-  let touches = false;
-  foldedRanges(state).between(from, to, () => {
-    touches = true;
-    return false;
-  });
-  return touches;
-}
 
 /**
  * Whether a decoded destination may name a local file: no scheme but file://, no network

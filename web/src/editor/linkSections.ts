@@ -88,20 +88,19 @@ function addOnce(list: string[], value: string): void {
  */
 function step(state: ScanState, lineText: string): void {
   const head = lineText.length <= headLength ? lineText : lineText.slice(0, headLength);
-  const whole = (): string => lineText;
   // The line as the link reader sees it, with pill prefixes taken away.
   let removed = 0;
-  if (state.prefix !== null && (state.prefix.length <= head.length ? head : whole()).startsWith(state.prefix)) {
+  if (state.prefix !== null && lineText.startsWith(state.prefix)) {
     removed = state.prefix.length;
   } else {
     state.prefix = null;
     if (state.pillFence !== null) {
-      if (fenceLike.test(head) && closes(whole(), state.pillFence)) state.pillFence = null;
+      if (fenceLike.test(head) && closes(lineText, state.pillFence)) state.pillFence = null;
     } else if (fenceLike.test(head)) {
-      const fence = opening(whole());
+      const fence = opening(lineText);
       if (fence !== null) state.pillFence = fence;
     } else if (pillLike.test(head)) {
-      const header = parsePillHeader(whole());
+      const header = parsePillHeader(lineText);
       if (header) {
         removed = header.indent.length;
         state.prefix = pillBodyPrefix(header.indent);
@@ -109,9 +108,9 @@ function step(state: ScanState, lineText: string): void {
     }
   }
   const text = removed === 0 ? head : head.slice(removed);
-  const line = (): string => (removed === 0 ? whole() : whole().slice(removed));
+  const line = (): string => (removed === 0 ? lineText : lineText.slice(removed));
   // The parser counts carriage returns as blanks.
-  const blank = blankLine.test(text) && (lineText.length <= headLength || blankLine.test(whole()));
+  const blank = blankLine.test(text) && (lineText.length <= headLength || blankLine.test(lineText));
 
   // Fences of the Markdown parser: an opening with leading blanks may belong to a list item and
   // close with it, so the parser may then be outside a fence again.

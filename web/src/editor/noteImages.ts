@@ -13,15 +13,7 @@ import { imageSelection } from "./imageSelection";
 import { imageServices } from "./imageServices";
 import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
 import { NoteImageWidget } from "./noteImageWidget";
-
-function touchesFold(state: EditorState, from: number, to: number): boolean {
-  let touches = false;
-  foldedRanges(state).between(from, to, () => {
-    touches = true;
-    return false;
-  });
-  return touches;
-}
+import { touchesFold } from "./touchesFold";
 
 /** The drawn images that touch the given ranges. */
 export function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {

@@ -2,15 +2,17 @@
 // task checkboxes in place of their markers, and hanging indents for lists and indented lines.
 // Markers that a control replaces are atomic, so the cursor steps over them.
 import { type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
-import { foldEffect, foldedRanges, syntaxTree, unfoldEffect } from "@codemirror/language";
+import { foldEffect, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { effectiveLevelAt, indentLevelsField, levelsChangedIn } from "./indentLevels";
 import { codeBlocksIn, inCodeBlock, listItemAt, taskAt, withParsedTree } from "./listItems";
 import { linesReadAgain, noteLinesOf, type PillBlock } from "./noteLines";
+import { changedSpan } from "./changedSpan";
 import { drawnRanges } from "./drawnRanges";
 import { isPillCollapsed, pillEnd, pillStats } from "./pills";
 import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
 import { TaskCheckboxWidget } from "./taskCheckbox";
+import { touchesFold } from "./touchesFold";
 import { visualColumns } from "./visualColumns";
 
 /** The decorations of a range of lines, and the part of them that the cursor steps over. */
@@ -142,15 +144,6 @@ type Span = { from: number; to: number };
 
 const within = (pos: number, span: Span) => pos >= span.from && pos <= span.to;
 
-function hasFoldIn(state: EditorState, span: Span): boolean {
-  let found = false;
-  foldedRanges(state).between(span.from, span.to, () => {
-    found = true;
-    return false;
-  });
-  return found;
-}
-
 // The last reading per tree: an update reads the new tree, which the next one reads as the old.
 const codeBlocksRead = new WeakMap<object, { from: number; to: number; blocks: number[] }>();
 
@@ -178,23 +171,15 @@ export function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | n
   // The library counts a viewport moved with the text as changed: only one that moved otherwise is.
   const moved = { from: state.doc.lineAt(changes.mapPos(oldViewport.from, -1)).from, to: state.doc.lineAt(changes.mapPos(oldViewport.to, 1)).to };
   if (moved.from !== viewport.from || moved.to !== viewport.to || foldsChanged(update) || levelsChangedIn(update)) return null;
-  if (hasFoldIn(startState, oldViewport) || hasFoldIn(state, viewport)) return null;
+  if (touchesFold(startState, oldViewport.from, oldViewport.to) || touchesFold(state, viewport.from, viewport.to)) return null;
   const old = startState.selection.main;
   const now = state.selection.main;
   if (![old.anchor, old.head].every((pos) => within(pos, oldViewport)) || ![now.anchor, now.head].every((pos) => within(pos, viewport))) return null;
   // Code blocks that end before the first changed line are read from the lines above it alone:
   // only those from that line on can differ (a block grown into the line reaches it).
-  let firstA = oldViewport.from;
-  let firstB = viewport.from;
-  if (update.docChanged) {
-    let found = false;
-    changes.iterChangedRanges((fromA, _toA, fromB) => {
-      if (found) return;
-      found = true;
-      firstA = Math.max(firstA, startState.doc.lineAt(fromA).from);
-      firstB = Math.max(firstB, state.doc.lineAt(fromB).from);
-    });
-  }
+  const span = changedSpan(changes);
+  const firstA = span ? Math.max(oldViewport.from, startState.doc.lineAt(span.fromA).from) : oldViewport.from;
+  const firstB = span ? Math.max(viewport.from, state.doc.lineAt(span.fromB).from) : viewport.from;
   const before = codeBlocksOver(startState, { from: firstA, to: oldViewport.to });
   const after = codeBlocksOver(state, { from: firstB, to: viewport.to });
   if (!before || !after || before.length !== after.length) return null;
@@ -202,17 +187,13 @@ export function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | n
   const spans: Span[] = [];
   const lineOf = (pos: number) => state.doc.lineAt(pos);
   for (const pos of [changes.mapPos(old.head), now.head]) spans.push(lineOf(pos));
-  if (update.docChanged) {
+  if (span) {
     const again = linesReadAgain(startState.doc, state.doc);
     if (!again) return null;
     spans.push({ from: state.doc.line(again.fromLine).from, to: state.doc.line(again.toLine).to });
     // A pill header's fold button holds the pill's positions, which an edit before it moved.
-    let first = -1;
-    changes.iterChangedRanges((_fromA, _toA, fromB) => {
-      if (first < 0) first = fromB;
-    });
     for (const pill of noteLinesOf(state.doc).pills) {
-      if (pill.headerFrom <= viewport.to && pill.headerTo >= viewport.from && pillEnd(state, pill) >= first) spans.push(lineOf(pill.headerFrom));
+      if (pill.headerFrom <= viewport.to && pill.headerTo >= viewport.from && pillEnd(state, pill) >= span.fromB) spans.push(lineOf(pill.headerFrom));
     }
   }
   // Only the drawn lines have decorations; a long stretch read again is cut to them.

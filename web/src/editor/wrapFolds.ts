@@ -9,6 +9,7 @@ import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly } from "./layoutOnly";
 import { noteLinkIndex, occurrenceRange } from "./noteLinkIndex";
+import { touchesFold } from "./touchesFold";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
 /** How the note editor tells wrap folds about its lines. */
@@ -88,15 +89,6 @@ function foldInside(state: EditorState, line: Line, alone: boolean): { from: num
       return false;
     }
     return undefined;
-  });
-  return found;
-}
-
-function hasFoldIn(state: EditorState, from: number, to: number): boolean {
-  let found = false;
-  foldedRanges(state).between(from, to, () => {
-    found = true;
-    return false;
   });
   return found;
 }
@@ -260,7 +252,7 @@ class WrapFoldMeasure {
         else startless.add(line.from);
       }
     };
-    if (hasFoldIn(state, view.viewport.from, view.viewport.to)) {
+    if (touchesFold(state, view.viewport.from, view.viewport.to)) {
       for (const { from, to } of view.visibleRanges) readLines(from, to);
     } else {
       // Without folds in view, a line lower than a wrapped one is skipped above, and so is every
