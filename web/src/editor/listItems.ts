@@ -116,7 +116,21 @@ export function taskAt(state: EditorState, line: Line): TaskMarker | null {
   };
 }
 
-const thematicBreak = /^[ \t]*([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
+// A thematic break: three or more of one of "-", "*", "_", with only spaces and tabs around and
+// between them. Read by hand: WebKit runs a pattern with a repeated group uncompiled, trying it
+// from every start of the line, which is half a second a call on a line of millions of characters.
+function isThematicBreak(text: string): boolean {
+  let mark = "";
+  let marks = 0;
+  for (let i = 0; i < text.length; i++) {
+    const char = text[i]!;
+    if (char === " " || char === "\t") continue;
+    if (mark === "" && (char === "-" || char === "*" || char === "_")) mark = char;
+    if (char !== mark) return false;
+    marks++;
+  }
+  return marks >= 3;
+}
 const bulletPattern = /^([ \t]*)([-*+])([ \t]*)(.*)$/;
 const orderedPattern = /^(\s*)(\d+)([.)])([ \t]+)/;
 
@@ -129,7 +143,7 @@ export function listItemAt(state: EditorState, line: Line): ListItem | null {
     if (!marker) return null;
     return { kind: "task", indent: marker.indent, from: marker.from, to: marker.to, next: `${marker.indent}${marker.bullet} [ ] ` };
   }
-  if (thematicBreak.test(text)) return null;
+  if (isThematicBreak(text)) return null;
   const bullet = bulletPattern.exec(text);
   if (bullet) {
     const [, indent = "", mark = "-", blanks = "", rest = ""] = bullet;
