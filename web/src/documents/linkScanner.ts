@@ -8,7 +8,7 @@ import {
   noteMarkdownParser,
   type NoteParsers,
 } from "./markdownParser";
-import { parsePillHeader, pillBodyPrefix } from "./pillHeader";
+import { parsePillHeader, pillBodyPrefix, pillMarker } from "./pillHeader";
 
 /** A range of the note text, in UTF-16 code units. */
 export interface TextRange {
@@ -249,7 +249,9 @@ export function readLinksPlainly(text: string): PlainLinkReading {
  * pill's prefixes are taken out of the stretch before reading: there the tree read other text.
  */
 export function readLinksInTree(tree: Tree, stretch: string, from: number): PlainLinkReading | null {
-  if (reduce(stretch).lines.some((line) => line.removed > 0)) return null;
+  // Only a pill header starts taking prefixes out; looking for its marker first spares splitting
+  // a long stretch into lines on every key.
+  if (stretch.includes(pillMarker) && reduce(stretch).lines.some((line) => line.removed > 0)) return null;
   const to = from + stretch.length;
   const text: TreeText = { slice: (a, b) => stretch.slice(a - from, b - from) };
   const visitState: Visit = { parsers: plainParsers, found: [], sawReference: false };
