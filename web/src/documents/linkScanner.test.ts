@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { linksOf, scanLinks, type LinkOccurrence } from "./linkScanner";
+import { linksOf, readLinksInTree, readLinksPlainly, scanLinks, type LinkOccurrence } from "./linkScanner";
+import { noteMarkdownParser } from "./markdownParser";
 import { parsePillHeader, pillBodyPrefix } from "./pillHeader";
 
 /** Each occurrence with the text of its ranges, which reads better than offsets. */
@@ -149,6 +150,22 @@ describe("scanLinks: pills", () => {
   it("keeps a backtick line with another backtick from opening a fence", () => {
     const text = "``` a`b\n:::pill [ ] x\n  [a](a.md)";
     expect(scanned(text).map((o) => o.destination)).toEqual(["a.md"]);
+  });
+});
+
+describe("readLinksInTree", () => {
+  // A stretch is read from the tree only where the tree read the same text: not where a pill's
+  // body prefixes are taken out first. [stretch, read from the tree]
+  const stretches: [string, boolean][] = [
+    ["texto [a](a.md)\n- [b](b.md)", true],
+    ["dice :::pill [ ] sin ser cabecera [a](a.md)", true],
+    [":::pill [ ] Título\n  cuerpo [a](a.md)", false],
+    ["  :::pill [x] Título [a](a.md)", false],
+  ];
+  it.each(stretches)("%j", (stretch, fromTree) => {
+    const reading = readLinksInTree(noteMarkdownParser.parse(stretch), stretch, 0);
+    if (fromTree) expect(reading).toEqual(readLinksPlainly(stretch));
+    else expect(reading).toBeNull();
   });
 });
 
