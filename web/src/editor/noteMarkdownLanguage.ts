@@ -6,6 +6,7 @@ import { foldNodeProp, HighlightStyle, Language } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 import { Table, type BlockParser, type LeafBlockParser, type MarkdownConfig, type MarkdownParser } from "@lezer/markdown";
 import { noteMarkdownExtensions } from "../documents/markdownParser";
+import { LongBlockParser } from "./longBlockFragments";
 
 const foldableTables: MarkdownConfig = {
   props: [foldNodeProp.add({ Table: (tree, state) => ({ from: state.doc.lineAt(tree.from).to, to: tree.to }) })],
@@ -52,7 +53,7 @@ const commonmarkParser = commonmarkLanguage.parser as MarkdownParser;
 /** The Markdown language of notes: the library's language data on the note parser. */
 export const noteMarkdownLanguage = new Language(
   commonmarkLanguage.data,
-  commonmarkParser.configure([...noteMarkdownExtensions, foldableTables, longParagraphs]),
+  new LongBlockParser(commonmarkParser.configure([...noteMarkdownExtensions, foldableTables, longParagraphs]), longParagraphLength),
   [],
   "markdown",
 );
