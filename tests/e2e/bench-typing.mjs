@@ -5,7 +5,8 @@
 // of rounds. A 50 MB single-line note gets one round of each at the end.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-typing.mjs [rounds] [keys]
 //   rounds: rounds of each (default 3); keys: keys typed at each of the three places (default 15);
-//   --no-long-line leaves out the 50 MB note; --only-long-line types in the 50 MB note alone.
+//   --no-long-line leaves out the 50 MB note; --only-long-line types in the 50 MB note alone;
+//   --only-100-lines types in the 100-line note alone (no 10,000 lines, no 50 MB line).
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
@@ -25,14 +26,15 @@ const numbers = args.filter((arg) => !arg.startsWith('--')).map(Number);
 const rounds = numbers[0] ?? 3;
 const keysPerPlace = numbers[1] ?? 15;
 const onlyLongLine = args.includes('--only-long-line');
-const withLongLine = onlyLongLine || !args.includes('--no-long-line');
+const onlyShort = args.includes('--only-100-lines');
+const withLongLine = onlyLongLine || (!onlyShort && !args.includes('--no-long-line'));
 // Where the keys go: the end of the line at these fractions of the note.
 const places = [0.05, 0.5, 0.95];
 const longKeys = 3;
 
 const notes = [
   { name: 'Cien líneas.md', label: '100 lines', text: outlineNote(100) },
-  { name: 'Diez mil líneas.md', label: '10,000 lines', text: outlineNote(10000) },
+  ...(onlyShort ? [] : [{ name: 'Diez mil líneas.md', label: '10,000 lines', text: outlineNote(10000) }]),
 ];
 const long = withLongLine ? { name: 'Una línea larga.md', text: longLine(50_000_000) } : null;
 const size = (text) => {
