@@ -19,6 +19,10 @@ describe("contentFingerprint", () => {
     expect(contentFingerprint(text)).toBe(fingerprint);
   });
 
+  it("keeps the fingerprint of a long text, as stored with its levels", () => {
+    expect(contentFingerprint("## Clase\n- [ ] tarea ñ 😀\n".repeat(400))).toBe("10400:eb801c5");
+  });
+
   it("gives a text right after another of the same length its own fingerprint", () => {
     const first = contentFingerprint("x".repeat(1000));
     const other = contentFingerprint(`${"x".repeat(999)}y`);

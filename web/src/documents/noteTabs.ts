@@ -49,11 +49,10 @@ export function contentFingerprint(text: string): string {
   // levels' layout): the last one is kept. Comparing with it is a pointer check for the same
   // string, and a native comparison at worst, far cheaper than the hash over a long text.
   if (text === lastFingerprinted.text) return lastFingerprinted.fingerprint;
-  let hash = 0x811c9dc5;
-  for (let i = 0; i < text.length; i++) {
-    hash ^= text.charCodeAt(i);
-    hash = Math.imul(hash, 0x01000193) >>> 0;
-  }
+  // The hash stays a 32-bit integer through the loop (no unsigned step, which makes a double of
+  // every value above 2^31); the unsigned form is taken once, at the end.
+  let hash = 0x811c9dc5 | 0;
+  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);
   const fingerprint = `${text.length}:${(hash >>> 0).toString(16)}`;
   lastFingerprinted = { text, fingerprint };
   return fingerprint;
