@@ -66,12 +66,57 @@ afterEach(() => {
 });
 
 describe("showing a note", () => {
-  it("shows the active note and reports an older model's levels as version 3 at once", () => {
-    setTabs([tab("a", "## A\nuno\ndos", { indentModelVersion: 2 })]);
-    host.show("a");
-    expect(view().state.doc.toString()).toBe("## A\nuno\ndos");
-    expect(levelPairs(view().state)).toEqual([[2, 2], [3, 2]]);
-    expect(storeTab("a")).toMatchObject({ indentModelVersion: 3, indentLevels: [{ from: 5, level: 2 }, { from: 9, level: 2 }] });
+  describe("an older model's levels", () => {
+    let runFrame: () => void;
+    const afterFrame = () => new Promise((done) => setTimeout(done, 0));
+    beforeEach(() => {
+      const frames: FrameRequestCallback[] = [];
+      vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+      runFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    });
+    afterEach(() => vi.restoreAllMocks());
+
+    it("are shown at once and reach the store as version 3 in one change after the first frame", async () => {
+      setTabs([tab("a", "## A\nuno\ndos", { indentModelVersion: 2 })]);
+      let changes = 0;
+      h.docs.store.subscribe(() => changes++);
+      host.show("a");
+      expect(view().state.doc.toString()).toBe("## A\nuno\ndos");
+      expect(levelPairs(view().state)).toEqual([[2, 2], [3, 2]]);
+      // Nothing in the store changes, so nothing else on the page draws again, before the note is drawn.
+      runFrame();
+      expect(changes).toBe(0);
+      await afterFrame();
+      expect(changes).toBe(1);
+      expect(storeTab("a")).toMatchObject({ indentModelVersion: 3, indentLevels: [{ from: 5, level: 2 }, { from: 9, level: 2 }] });
+    });
+
+    it("reach the store when the note is left before its first frame", () => {
+      setTabs([tab("a", "## A\nuno", { indentModelVersion: 2 }), tab("b", "dos")]);
+      host.show("a");
+      host.show("b");
+      expect(storeTab("a")).toMatchObject({ indentModelVersion: 3, indentLevels: [{ from: 5, level: 2 }] });
+    });
+
+    it("reach the store moved with an edit made before them", async () => {
+      setTabs([tab("a", "## A\nuno", { indentModelVersion: 2 })]);
+      host.show("a");
+      view().dispatch({ changes: { from: 5, insert: "cero\n" } });
+      runFrame();
+      await afterFrame();
+      expect(storeTab("a")).toMatchObject({ content: "## A\ncero\nuno", indentModelVersion: 3 });
+      expect(storeTab("a").indentLevels).toEqual(levelPairs(view().state).map(([line, level]) => ({ from: view().state.doc.line(line).from, level })));
+      expect(storeTab("a").indentLevels).toContainEqual({ from: 10, level: 2 });
+    });
+
+    it("are those of the newer text the store gave meanwhile, not those of the text shown first", async () => {
+      setTabs([tab("a", "## A\nuno", { indentModelVersion: 2 })]);
+      host.show("a");
+      replaceTab("a", { content: "otro\n## A\nuno", indentLevels: [], indentModelVersion: 2 });
+      runFrame();
+      await afterFrame();
+      expect(storeTab("a")).toMatchObject({ content: "otro\n## A\nuno", indentModelVersion: 3, indentLevels: [{ from: 10, level: 2 }] });
+    });
   });
 
   it("reads an older model's note line by line once: the levels and the editor share one pass", () => {

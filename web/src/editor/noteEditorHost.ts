@@ -12,6 +12,7 @@ import type { ClipboardCommand } from "../events/pageEvents";
 import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
 import { runClipboardCommand, type ClipboardAccess } from "./clipboardMenu";
 import { showCursorRing } from "./cursorRing";
+import { docText } from "./docText";
 import { EditorStateCache } from "./editorStateCache";
 import type { ImageServices } from "./imageServices";
 import { insertCheckbox } from "./insertCheckbox";
@@ -25,6 +26,7 @@ import { normalizeIndentLevels, noteDoc } from "./normalizeIndentLevels";
 import type { SlashCommandId } from "./slashCompletions";
 import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
 import { storeChangeFor } from "./storeSync";
+import { reportedLevels } from "./writeBack";
 
 /** What the host needs of the page. */
 export interface NoteEditorServices {
@@ -52,6 +54,14 @@ export interface MenuCallbacks {
   onQuickMenu(x: number, y: number): void;
 }
 
+/** Levels of an older model brought up to date when a note was shown, not yet in the store. */
+interface DueLevels {
+  view: EditorView;
+  tabId: string;
+  content: string;
+  levels: IndentLevel[];
+}
+
 interface PendingRightClick {
   selection: EditorSelection;
   x: number;
@@ -69,6 +79,7 @@ export class NoteEditorHost {
   /** The view shown whose first frame has not come yet, and whether it takes the focus then. */
   private undrawn: EditorView | null = null;
   private focusWhenDrawn = false;
+  private dueLevels: DueLevels | null = null;
   /** The open slash dialog, or null. */
   slash: SlashDialogState | null = null;
   private slashListener: (state: SlashDialogState | null) => void = () => {};
@@ -95,16 +106,19 @@ export class NoteEditorHost {
     const cached = this.cache.get(tabId);
     const same = cached !== undefined && cached.doc.length === content.length && cached.doc.toString() === content;
     const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
-    if (tab && tab.indentModelVersion !== currentIndentModel) store.getState().updateIndentLevels(tabId, levels);
     this.tabId = tabId;
     const view = new EditorView({ state, parent: this.host });
     this.view = view;
+    // The store hears of the levels after the first frame: told now, the frame (top bar, sidebar)
+    // would draw again before the note is shown, for levels that change nothing on screen.
+    this.dueLevels = tab && tab.indentModelVersion !== currentIndentModel ? { view, tabId, content, levels } : null;
     // Focusing makes the page lay the new view out at once, and its first frame lays it out
     // again after the library's measuring: the focus, asked for now or before that frame, is
     // given in that frame instead, after the library's own frame callback.
     this.undrawn = view;
     this.focusWhenDrawn = !document.documentElement.classList.contains("tree-renaming");
     requestAnimationFrame(() => {
+      if (this.dueLevels?.view === view) setTimeout(() => this.storeDueLevels(view), 0);
       if (this.undrawn !== view) return;
       this.undrawn = null;
       if (this.focusWhenDrawn && this.view === view) view.focus();
@@ -116,6 +130,7 @@ export class NoteEditorHost {
   leave(): void {
     const view = this.view;
     if (!view || this.tabId === null) return;
+    this.storeDueLevels(view);
     this.unsubscribe?.();
     this.unsubscribe = null;
     this.services.store.getState().leftEditor(this.tabId);
@@ -125,6 +140,22 @@ export class NoteEditorHost {
     view.destroy();
     this.view = null;
     this.tabId = null;
+  }
+
+  /**
+   * Gives the store the levels brought up to date when `view` was shown. When the text changed
+   * since (an edit, or a text the store gave), the view's present levels are given instead, as
+   * long as the view shows the store's text.
+   */
+  private storeDueLevels(view: EditorView): void {
+    const due = this.dueLevels;
+    if (due?.view !== view) return;
+    this.dueLevels = null;
+    const store = this.services.store;
+    const tab = store.getState().tabs.find((candidate) => candidate.id === due.tabId);
+    if (!tab || tab.indentModelVersion === currentIndentModel) return;
+    if (tab.content === due.content) store.getState().updateIndentLevels(due.tabId, due.levels);
+    else if (this.view === view && tab.content === docText(view.state.doc)) store.getState().updateIndentLevels(due.tabId, reportedLevels(view.state));
   }
 
   /** Ends the host: the note is left and the listeners removed. */
