@@ -85,7 +85,9 @@ describe("showing a note", () => {
       expect(levelPairs(view().state)).toEqual([[2, 2], [3, 2]]);
       // Nothing in the store changes, so nothing else on the page draws again, before the note is drawn.
       runFrame();
+      await afterFrame();
       expect(changes).toBe(0);
+      runFrame();
       await afterFrame();
       expect(changes).toBe(1);
       expect(storeTab("a")).toMatchObject({ indentModelVersion: 3, indentLevels: [{ from: 5, level: 2 }, { from: 9, level: 2 }] });
@@ -103,6 +105,7 @@ describe("showing a note", () => {
       host.show("a");
       view().dispatch({ changes: { from: 5, insert: "cero\n" } });
       runFrame();
+      runFrame();
       await afterFrame();
       expect(storeTab("a")).toMatchObject({ content: "## A\ncero\nuno", indentModelVersion: 3 });
       expect(storeTab("a").indentLevels).toEqual(levelPairs(view().state).map(([line, level]) => ({ from: view().state.doc.line(line).from, level })));
@@ -113,6 +116,7 @@ describe("showing a note", () => {
       setTabs([tab("a", "## A\nuno", { indentModelVersion: 2 })]);
       host.show("a");
       replaceTab("a", { content: "otro\n## A\nuno", indentLevels: [], indentModelVersion: 2 });
+      runFrame();
       runFrame();
       await afterFrame();
       expect(storeTab("a")).toMatchObject({ content: "otro\n## A\nuno", indentModelVersion: 3, indentLevels: [{ from: 10, level: 2 }] });

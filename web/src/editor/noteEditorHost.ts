@@ -118,7 +118,8 @@ export class NoteEditorHost {
     this.undrawn = view;
     this.focusWhenDrawn = !document.documentElement.classList.contains("tree-renaming");
     requestAnimationFrame(() => {
-      if (this.dueLevels?.view === view) setTimeout(() => this.storeDueLevels(view), 0);
+      // After the frame after: a task queued from this frame can run before its paint is seen.
+      if (this.dueLevels?.view === view) requestAnimationFrame(() => setTimeout(() => this.storeDueLevels(view), 0));
       if (this.undrawn !== view) return;
       this.undrawn = null;
       if (this.focusWhenDrawn && this.view === view) view.focus();
