@@ -205,6 +205,21 @@ describe("leaving and coming back", () => {
     expect(view().state.doc.toString()).toBe("uno\n  dos\n  tres");
   });
 
+  it("leaves a note never changed without updating its view, and an edited one with its undo step closed", () => {
+    setTabs([tab("a", "uno"), tab("b", "dos")]);
+    host.show("a");
+    const untouched = vi.spyOn(view(), "dispatch");
+    host.show("b");
+    expect(untouched).not.toHaveBeenCalled();
+    view().dispatch({ changes: { from: 3, insert: "s" } });
+    host.show("a");
+    host.show("b");
+    // At once after coming back, the next edit would join the last one, were it not closed.
+    view().dispatch({ changes: { from: 4, insert: "!" } });
+    undo(view());
+    expect(view().state.doc.toString()).toBe("doss");
+  });
+
   it("does not reuse a cached state whose text differs from the note's", () => {
     setTabs([tab("a", "uno"), tab("b", "dos", { dirty: true })]);
     host.show("a");

@@ -1,7 +1,7 @@
 // The note editor without React: one editor view over the active note, the states of the notes
 // left behind, the store subscription, and the page's requests to the editor.
 import { EditorState, Transaction, type EditorSelection, type Text } from "@codemirror/state";
-import { isolateHistory } from "@codemirror/commands";
+import { isolateHistory, redoDepth, undoDepth } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import type { AttachableFile } from "../documents/attachments";
 import type { EditorState as StoreState, EditorStoreApi } from "../documents/editorState";
@@ -135,7 +135,10 @@ export class NoteEditorHost {
     this.unsubscribe?.();
     this.unsubscribe = null;
     this.services.store.getState().leftEditor(this.tabId);
-    view.dispatch({ annotations: isolateHistory.of("full") });
+    // The next edit after coming back starts its own undo step. A note without undo history
+    // and without a composition going on has none to isolate, so the view's update cycle (slow
+    // the first time a window's editor leaves a note) is spared.
+    if (view.composing || undoDepth(view.state) + redoDepth(view.state) > 0) view.dispatch({ annotations: isolateHistory.of("full") });
     const live = new Set(this.services.store.getState().tabs.map((tab) => tab.id));
     this.cache.remember(this.tabId, view.state, live);
     view.destroy();
