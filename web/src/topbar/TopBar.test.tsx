@@ -1,4 +1,4 @@
-import { act } from "react";
+import { act, Profiler } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { AccountSession } from "../documents/editorState";
@@ -119,6 +119,22 @@ describe("the save status", () => {
     expect(saveStatus()?.getAttribute("role")).toBe("alert");
     expect(saveStatus()?.classList.contains("failed")).toBe(true);
     expect(saveStatus()?.title).toBe("Lo que escribiste sigue a salvo en esta computadora. Se vuelve a intentar solo.");
+  });
+
+  it("draws nothing again when an edit or new levels leave the status, title and path as they were", () => {
+    const commits = vi.fn();
+    view = renderView(
+      <Profiler id="bar" onRender={commits}>
+        <TopBar store={h.docs.store} onLogin={onLogin} onSignOut={onSignOut} aiConnector={null} appearanceControls={null} />
+      </Profiler>,
+    );
+    const tab = saved({ dirty: true });
+    show(tab);
+    const drawn = commits.mock.calls.length;
+    act(() => h.state().updateContent(tab.id, "hola, otra vez"));
+    act(() => h.state().updateIndentLevels(tab.id, [{ from: 0, level: 1 }]));
+    expect(saveStatus()?.textContent).toBe("Guardando…");
+    expect(commits).toHaveBeenCalledTimes(drawn);
   });
 
   it("shows nothing outside the desktop shell", () => {

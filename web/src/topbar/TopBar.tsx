@@ -105,7 +105,9 @@ function AccountControl(props: {
 export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceControls }: TopBarProps) {
   const sidebarOpen = useStore(store, (state) => state.sidebarOpen);
   const session = useStore(store, (state) => state.session);
-  const active = useStore(store, (state) => state.activeTab());
+  // The path and title alone, not the tab: the tab's record changes with every edit and save.
+  const activePath = useStore(store, (state) => state.activeTab()?.path ?? null);
+  const activeTitle = useStore(store, (state) => state.activeTab()?.title ?? null);
   const [menuOpen, setMenuOpen] = useState(false);
   const bar = useRef<HTMLElement>(null);
   const inShell = inDesktopShell();
@@ -195,8 +197,8 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceContr
             <SidebarIcon />
           </button>
         )}
-        <div className="topbar-note-title" title={active?.path ?? undefined}>
-          {active ? stripNoteExtension(active.title) : ""}
+        <div className="topbar-note-title" title={activePath ?? undefined}>
+          {activeTitle !== null ? stripNoteExtension(activeTitle) : ""}
         </div>
         <div className="topbar-editor-actions">
           <button
