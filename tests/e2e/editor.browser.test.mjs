@@ -408,6 +408,16 @@ describe('the note editor in Chromium', () => {
     const starts = [long(1), long(2), long(3)].map((line) => content.indexOf(line));
     const asked = await page.evaluate(() => window.__visualEndsAsked);
     assert.deepEqual([...asked].sort((a, b) => a - b), starts);
+
+    // A taller window changes the sizes the library reports, but no line's width or height.
+    const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
+    await page.evaluate(() => { window.__visualEndsAsked = []; });
+    await page.setViewportSize({ width: 900, height: 760 });
+    await frames();
+    await frames();
+    assert.deepEqual(await page.evaluate(() => window.__visualEndsAsked), [], 'a change of height alone measures no line again');
+    await page.setViewportSize({ width: 700, height: 760 });
+    await eventually(async () => (await page.evaluate(() => window.__visualEndsAsked)).length >= starts.length, 'a narrower window measures the wrapped lines again');
     assert.deepEqual(problems, []);
   });
 

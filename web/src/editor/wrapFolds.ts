@@ -121,8 +121,22 @@ function mapRanges(ranges: readonly { from: number; to: number }[], changes: Cha
   return ranges.map(({ from, to }) => ({ from: changes.mapPos(from, -1), to: changes.mapPos(to, 1) }));
 }
 
+// What the next read measures again besides the edited lines: every drawn line, or, after the
+// library reported new sizes, the lines whose height or width changed since they were read.
+type FullRead = "all" | "resized" | null;
+
+// The content's width and the editor's default sizes: a change of any may move every line's
+// first visual end.
+function layoutKey(view: EditorView): string {
+  return `${view.contentDOM.clientWidth}:${view.defaultLineHeight}:${view.defaultCharacterWidth}:${view.scaleX}`;
+}
+
 class WrapFoldMeasure {
-  private fullDue = true;
+  private fullDue: FullRead = "all";
+  // The layout and the drawn lines' heights at the last read: a height change the library reports
+  // (its own estimates corrected, say) leaves a line of the same height and width as it wrapped.
+  private readLayout = "";
+  private readHeights = new Map<number, number>();
   private destroyed = false;
   // What edits touched since the lines there were last measured: such a line may keep its start
   // in the state (see `foldStarts`), but it has to be measured again.
@@ -169,8 +183,12 @@ class WrapFoldMeasure {
     // visual end.
     const measured =
       !update.docChanged && (update.geometryChanged || update.heightChanged) && !(this.fullReadPending && update.transactions.length === 0);
-    if (measured || folded || config.remeasure?.(update)) this.fullDue = true;
+    if (folded || config.remeasure?.(update)) this.fullDue = "all";
+    else if (measured) this.fullDue ??= "resized";
     if (update.docChanged) {
+      if (this.readHeights.size > 0) {
+        this.readHeights = new Map([...this.readHeights].map(([pos, height]) => [update.changes.mapPos(pos, -1), height]));
+      }
       this.startless = new Set([...this.startless].map((pos) => update.changes.mapPos(pos, -1)));
       this.touched = mapRanges(this.touched, update.changes);
       update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
@@ -212,8 +230,14 @@ class WrapFoldMeasure {
 
   private read(view: EditorView): Measured {
     const { state } = view;
-    const full = this.fullDue;
-    this.fullDue = false;
+    const due = this.fullDue;
+    this.fullDue = null;
+    const layout = layoutKey(view);
+    const resizedOnly = due === "resized" && layout === this.readLayout;
+    const heightsBefore = this.readHeights;
+    const heights = new Map<number, number>();
+    this.readLayout = layout;
+    this.readHeights = heights;
     const config = state.facet(wrapFoldConfig);
     const current = state.field(foldStarts, false) ?? new Map<number, number>();
     const starts = new Map<number, number>();
@@ -240,7 +264,10 @@ class WrapFoldMeasure {
           if (move) moves.push(move);
           continue;
         }
-        if (view.lineBlockAt(line.from).height < wrapsAbove * view.defaultLineHeight) continue;
+        const height = view.lineBlockAt(line.from).height;
+        if (height < wrapsAbove * view.defaultLineHeight) continue;
+        heights.set(line.from, height);
+        const full = due === "all" || (due === "resized" && !(resizedOnly && heightsBefore.get(line.from) === height));
         const kept = current.get(line.from);
         if (!full && (kept !== undefined || wasStartless.has(line.from)) && !wasTouched(line)) {
           if (kept !== undefined) starts.set(line.from, kept);
@@ -264,7 +291,7 @@ class WrapFoldMeasure {
         }
       }
     }
-    this.fullReadPending = full;
+    this.fullReadPending = due !== null;
     return { state, starts, moves };
   }
 
@@ -277,11 +304,11 @@ class WrapFoldMeasure {
       const { view } = this;
       if (this.destroyed) return;
       if (view.composing) {
-        this.fullDue = true;
+        this.fullDue = "all";
         return;
       }
       if (view.state !== state) {
-        this.fullDue = true;
+        this.fullDue = "all";
         this.schedule();
         return;
       }
