@@ -1,8 +1,9 @@
 // Stored levels come from older versions of the indent model and from a snapshot that may have
 // been edited by hand; they are brought to the current model before the editor uses them.
-import { Text } from "@codemirror/state";
+import type { Text } from "@codemirror/state";
 import type { IndentLevel } from "../documents/noteTabs";
 import { clampLevel, headingsOfText } from "./indentLevels";
+import { linesOfDoc, noteDoc } from "./noteDoc";
 import { noteLinesOf } from "./noteLines";
 
 function validEntries(doc: Text, entries: readonly unknown[]): Map<number, number> {
@@ -18,11 +19,6 @@ function validEntries(doc: Text, entries: readonly unknown[]): Map<number, numbe
     byLine.set(line.number, clampLevel(level));
   }
   return byLine;
-}
-
-/** A note's text as the editor holds it: lines split at "\n" only. */
-export function noteDoc(text: string): Text {
-  return Text.of(text.split("\n"));
 }
 
 /**
@@ -44,13 +40,12 @@ export function normalizeIndentLevels(text: string | Text, entries: readonly unk
   // The level of the last heading; in version 2 entries do not carry on, without a version they do.
   const carries = version !== 2;
   let running = 0;
-  // Line starts are counted along instead of looked up: the text is walked once.
-  let n = 0;
+  // Line starts are counted along instead of looked up.
+  const lines = linesOfDoc(doc);
   let from = 0;
-  for (const lineText of doc.iterLines()) {
-    n++;
+  for (let n = 1; n <= lines.length; n++) {
     const lineFrom = from;
-    from += lineText.length + 1;
+    from += lines[n - 1]!.length + 1;
     const heading = headingLevels[n]!;
     if (heading !== 0) {
       running = heading;

@@ -4,8 +4,9 @@
 // taken again only from the last line before the edit where nothing was open, up to the first
 // line after it where nothing is open in both texts; the rest is carried over.
 import { Prec, StateField, type ChangeSet, type Text } from "@codemirror/state";
-import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
+import { parsePillHeader, pillBodyPrefix, pillMarker } from "../documents/pillHeader";
 import { changedSpan } from "./changedSpan";
+import { linesOfDoc } from "./noteDoc";
 
 /** One pill block of the text. */
 export interface PillBlock {
@@ -56,18 +57,46 @@ export interface NoteLineScan {
   readAgain?: ReadAgain;
 }
 
+// The patterns run only on lines whose first characters could match them (checked by hand
+// below): before the code is warm a pattern costs many times a look at a character or two.
 const fenceOpening = /^ {0,3}(`{3,}|~{3,})(.*)$/;
 const fenceClosing = /^ {0,3}(`{3,}|~{3,})[ \t]*$/;
-const fenceLike = /^ {0,3}(?:```|~~~)/;
-const pillLike = /^[ \t]*:::pill/;
-const headingPattern = /^ {0,3}(#{1,5})(?!#)/;
-// Lines are read this far unless their start asks for more.
-const headLength = 256;
+
+const space = 32;
+const tab = 9;
+const hash = 35;
+const colon = 58;
+const backtick = 96;
+const tilde = 126;
+
+/** The offset after the spaces, up to three, that a line's text starts with. */
+function afterSpaces(text: string): number {
+  let at = 0;
+  while (at < 3 && text.charCodeAt(at) === space) at++;
+  return at;
+}
+
+/** Up to three spaces, then three backticks or three tildes. */
+function fenceLike(text: string): boolean {
+  const at = afterSpaces(text);
+  const mark = text.charCodeAt(at);
+  return (mark === backtick || mark === tilde) && text.charCodeAt(at + 1) === mark && text.charCodeAt(at + 2) === mark;
+}
+
+/** Blanks (spaces and tabs), then the pill marker. */
+function pillLike(text: string): boolean {
+  let at = 0;
+  for (let c = text.charCodeAt(0); c === space || c === tab; c = text.charCodeAt(++at));
+  return text.startsWith(pillMarker, at);
+}
 
 /** The heading level of a line's text by the model's rule (1 to 5), or 0. */
 export function headingMarks(text: string): number {
-  const match = headingPattern.exec(text);
-  return match ? match[1]!.length : 0;
+  // Up to three spaces, then one to five "#" not followed by another.
+  const start = afterSpaces(text);
+  let end = start;
+  while (end - start <= 5 && text.charCodeAt(end) === hash) end++;
+  return end - start <= 5 ? end - start : 0;
 }
 
 /** The headings of a pass as a map, read from its levels per line. */
@@ -116,16 +145,11 @@ interface PassState {
   pill: PillBlock | null;
 }
 
-/**
- * Reads line `n`, starting at `from`, into the arrays and moves the state past it. The text comes
- * as the document holds it (its lines are stored whole): only the head the tests look at is copied.
- */
+/** Reads line `n`, starting at `from`, into the arrays and moves the state past it. */
 function readLine(lineText: string, n: number, from: number, state: PassState, out: { pills: PillBlock[]; pillOfLine: Int32Array; fenced: Uint8Array; headingLevels: Uint8Array }): void {
   const to = from + lineText.length;
-  const head = lineText.length <= headLength ? lineText : lineText.slice(0, headLength);
-  const whole = (): string => lineText;
   const { pill } = state;
-  if (pill && (pill.bodyPrefix.length <= head.length ? head : whole()).startsWith(pill.bodyPrefix)) {
+  if (pill && lineText.startsWith(pill.bodyPrefix)) {
     pill.lastLine = n;
     out.pillOfLine[n] = out.pills.length - 1;
     return;
@@ -133,19 +157,21 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
   state.pill = null;
   if (state.fence !== null) {
     out.fenced[n] = 1;
-    if (fenceLike.test(head)) {
-      const closing = fenceClosing.exec(whole());
+    if (fenceLike(lineText)) {
+      const closing = fenceClosing.exec(lineText);
       if (closing && closing[1]![0] === state.fence[0] && closing[1]!.length >= state.fence.length) state.fence = null;
     }
     return;
   }
-  const opening = fenceLike.test(head) ? fenceOpening.exec(whole()) : null;
+  // Each kind of line below has its own first character after the spaces: most lines are none.
+  const first = lineText.charCodeAt(afterSpaces(lineText));
+  const opening = (first === backtick || first === tilde) && fenceLike(lineText) ? fenceOpening.exec(lineText) : null;
   if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) {
     state.fence = opening[1]!;
     out.fenced[n] = 1;
     return;
   }
-  const header = pillLike.test(head) ? parsePillHeader(whole()) : null;
+  const header = (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
   if (header) {
     const opened: PillBlock = {
       headerLine: n,
@@ -166,7 +192,7 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
     state.pill = opened;
     return;
   }
-  out.headingLevels[n] = headingMarks(head);
+  if (first === hash) out.headingLevels[n] = headingMarks(lineText);
 }
 
 function emptyArrays(lines: number) {
@@ -187,13 +213,14 @@ function finish(out: ReturnType<typeof emptyArrays>, readAgain?: ReadAgain): Not
 }
 
 function scan(doc: Text): NoteLineScan {
-  const out = emptyArrays(doc.lines);
+  const lines = linesOfDoc(doc);
+  const out = emptyArrays(lines.length);
   const state: PassState = { fence: null, pill: null };
-  let n = 1;
   let pos = 0;
-  for (const iter = doc.iterLines(); !iter.next().done; n++) {
-    readLine(iter.value, n, pos, state, out);
-    pos += iter.value.length + 1;
+  for (let n = 1; n <= lines.length; n++) {
+    const lineText = lines[n - 1]!;
+    readLine(lineText, n, pos, state, out);
+    pos += lineText.length + 1;
   }
   return finish(out);
 }
