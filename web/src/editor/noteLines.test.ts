@@ -5,7 +5,9 @@ import type { GutterMarker } from "@codemirror/view";
 import { headingGutter } from "./headingGutter";
 import { cleanLevels, indentLevelsField, setLineLevel } from "./indentLevels";
 import { pillHeaderGutter } from "./pillHeaderGutter";
+import { noteDoc } from "./noteDoc";
 import { linesReadAgain, noteLines, noteLinesOf } from "./noteLines";
+import { referencePass, trickyNote } from "./testing/lineReference";
 import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 function rows(set: RangeSet<GutterMarker>): [number, string | undefined][] {
@@ -45,6 +47,23 @@ describe("the line pass of an edited note", () => {
         for (const gutter of gutters) expect(rows(state.field(gutter)), `gutter rows after edit ${edit}`).toEqual(rows(freshState.field(gutter)));
         const levels = state.field(indentLevelsField);
         expect(cleanLevels(levels, state.doc), `levels after edit ${edit} of round ${round}`).toEqual(levels);
+      }
+    }
+  });
+});
+
+describe("the line pass against a plain reading of each line", () => {
+  it("finds the same pills, fences and headings in random notes, split by the note's text or read from any document, and after edits", () => {
+    const next = seeded(11);
+    for (let round = 0; round < 60; round++) {
+      const text = trickyNote(next, 1 + Math.floor(next() * 60));
+      const expected = referencePass(text);
+      expect(passOf(noteDoc(text)), `round ${round}:\n${text}`).toEqual(expected);
+      expect(passOf(Text.of(text.split("\n"))), `round ${round}, any document`).toEqual(expected);
+      let state = EditorState.create({ doc: noteDoc(text), extensions: [noteLines, EditorState.lineSeparator.of("\n")] });
+      for (let edit = 0; edit < 10; edit++) {
+        state = state.update({ changes: randomEdit(next, state.doc) }).state;
+        expect(passOf(state.doc), `after edit ${edit} of round ${round}:\n${state.doc}`).toEqual(referencePass(state.doc.toString()));
       }
     }
   });
