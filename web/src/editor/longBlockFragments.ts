@@ -1,28 +1,30 @@
 // Incremental parses of notes with very long blocks. After an edit, the Markdown parser looks
 // back from the end of each reusable piece of the old tree for a blank line, reading the text
 // 256 characters at a time; when that end lies inside a paragraph of millions of characters, it
-// reads the whole paragraph back on every key. A piece that ends that far inside a block is cut
-// back to the block's start first. Reusing less of the old tree never changes the new one.
+// reads the whole paragraph back on every key. A piece that ends that far inside a paragraph is
+// cut back to the paragraph's start first. Reusing less of the old tree never changes the new one.
 import { Parser, TreeFragment, type Input, type PartialParse, type SyntaxNode } from "@lezer/common";
 
-// The innermost block around the position just before `pos`, or null outside every block.
-function blockBefore(fragment: TreeFragment, pos: number): SyntaxNode | null {
+// The paragraph around the position just before `pos`, or null when the innermost block there
+// is another one. Only a paragraph is read back through in search of a blank line; a list or a
+// quote around that position is not, and cutting at its start would parse all of it again.
+function paragraphBefore(fragment: TreeFragment, pos: number): SyntaxNode | null {
   for (let node: SyntaxNode | null = fragment.tree.resolveInner(pos, -1); node; node = node.parent) {
-    if (node.type.is("Block")) return node;
+    if (node.type.is("Block")) return node.name === "Paragraph" ? node : null;
   }
   return null;
 }
 
 /**
- * The fragments with each one that ends `longest` or more characters inside a block cut back to
- * that block's start (left out when nothing stays before it).
+ * The fragments with each one that ends `longest` or more characters inside a paragraph cut back
+ * to that paragraph's start (left out when nothing stays before it).
  */
 export function cutAtLongBlocks(fragments: readonly TreeFragment[], longest: number): readonly TreeFragment[] {
   let out: TreeFragment[] | null = null;
   fragments.forEach((fragment, index) => {
     // Only a fragment cut by an edit is searched back from its end.
     const end = fragment.to + fragment.offset;
-    const block = fragment.openEnd ? blockBefore(fragment, end) : null;
+    const block = fragment.openEnd ? paragraphBefore(fragment, end) : null;
     if (!block || end - block.from < longest) {
       out?.push(fragment);
       return;
