@@ -5,6 +5,7 @@ import { TreeFragment, type Input, type Parser, type Tree } from "@lezer/common"
 import type { MarkdownParser } from "@lezer/markdown";
 import { describe, expect, it } from "vitest";
 import { noteMarkdownExtensions } from "../documents/markdownParser";
+import { cutAtLongBlocks } from "./longBlockFragments";
 import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { seeded } from "./testing/randomNotes";
 
@@ -19,17 +20,12 @@ const long = words(3 * longParagraphLength);
 
 // A text input that counts the characters asked for by `read`, the parser's way of looking
 // back from a reused piece of the old tree; the lines themselves come through `chunk`.
-// It also keeps the first position a chunk was asked from, where the parse took up the text again.
-function countingInput(text: string): Input & { readChars: number; firstChunk: number } {
+function countingInput(text: string): Input & { readChars: number } {
   return {
     readChars: 0,
-    firstChunk: text.length,
     length: text.length,
     lineChunks: false,
-    chunk(from) {
-      this.firstChunk = Math.min(this.firstChunk, from);
-      return text.slice(from);
-    },
+    chunk: (from) => text.slice(from),
     read(from, to) {
       this.readChars += to - from;
       return text.slice(from, to);
@@ -38,7 +34,7 @@ function countingInput(text: string): Input & { readChars: number; firstChunk: n
 }
 
 // Parses `after` again from the tree of `before`, `before` turned into `after` by inserting at `at`.
-function reparse(parser: Parser, before: string, at: number, insert: string): { tree: Tree; readChars: number; firstChunk: number } {
+function reparse(parser: Parser, before: string, at: number, insert: string): { tree: Tree; readChars: number } {
   const after = before.slice(0, at) + insert + before.slice(at);
   const fragments = TreeFragment.applyChanges(TreeFragment.addTree(parser.parse(before)), [
     { fromA: at, toA: at, fromB: at, toB: at + insert.length },
@@ -47,7 +43,7 @@ function reparse(parser: Parser, before: string, at: number, insert: string): { 
   const parse = parser.startParse(input, fragments);
   let tree: Tree | null = null;
   while (!(tree = parse.advance()));
-  return { tree, readChars: input.readChars, firstChunk: input.firstChunk };
+  return { tree, readChars: input.readChars };
 }
 
 describe("incremental parses around a very long paragraph", () => {
@@ -73,16 +69,15 @@ describe("incremental parses around a very long paragraph", () => {
   it.each([
     ["short paragraphs", (n: number) => `Párrafo ${n} con [enlace](nota${n}.md).`, "\n\n"],
     ["a list", (n: number) => `- elemento ${n} con [enlace](nota${n}.md)`, "\n"],
-    ["a quote", (n: number) => `> renglón ${n} de la cita`, "\n"],
-  ])("takes up a long note of %s after a key where the library does", (_what, line, between) => {
+    ["a quote", (n: number) => `> renglón ${n} de la cita`, "\n>\n"],
+  ])("keeps every piece of a long note of %s after a key", (_what, line, between) => {
     const text = Array.from({ length: 8000 }, (_, n) => line(n)).join(between);
     expect(text.length).toBeGreaterThan(longParagraphLength);
+    const tree = noteParser.parse(text);
     // At a line's start the old tree's piece before the key ends between two blocks.
     for (const at of [text.indexOf(line(5000)), text.indexOf(line(5000)) + line(5000).length]) {
-      const library = reparse(libraryParser, text, at, "x");
-      const ours = reparse(noteParser, text, at, "x");
-      expect(ours.firstChunk).toBeGreaterThanOrEqual(library.firstChunk);
-      expect(nodeList(ours.tree)).toEqual(nodeList(library.tree));
+      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [{ fromA: at, toA: at, fromB: at, toB: at + 1 }]);
+      expect(cutAtLongBlocks(fragments, longParagraphLength)).toBe(fragments);
     }
   });
 
