@@ -34,6 +34,39 @@ describe("openPath", () => {
     await vi.waitFor(() => expect(stored().activeTabId).toBe(opened.id));
   });
 
+  it("reads a note not open yet while the note left behind is saved, and shows it once saved", async () => {
+    const other = `${notes}/b.md`;
+    const id = await withOpenNote("hola", { [other]: "b" });
+    page.state().updateContent(id, "cambio");
+    const release = page.fs.hold("writeTextFile", note);
+    const opening = page.state().openPath(other);
+    await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "readTextFile" && c.path === other)).toBe(true));
+    expect(page.fs.calls.some((c) => c.op === "writeTextFile" && c.path === note)).toBe(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(page.active().id).toBe(id);
+    release();
+    await opening;
+    expect(page.active()).toMatchObject({ path: other, content: "b" });
+    expect(page.fs.text(note)).toBe("cambio");
+  });
+
+  it("says why a note read while the one left behind is saved could not be opened, once saved", async () => {
+    const other = `${notes}/b.md`;
+    const id = await withOpenNote("hola", { [other]: "b" });
+    page.state().updateContent(id, "cambio");
+    page.fs.fail("readTextFile", other, "Permission denied (os error 13)");
+    const release = page.fs.hold("writeTextFile", note);
+    const opening = page.state().openPath(other);
+    await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "readTextFile" && c.path === other)).toBe(true));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(page.notices).toEqual([]);
+    release();
+    await opening;
+    expect(page.active().id).toBe(id);
+    expect(page.fs.text(note)).toBe("cambio");
+    expect(page.notices).toEqual(["No pude abrir «b»; la nota que tenías abierta sigue igual. Permission denied (os error 13)"]);
+  });
+
   it("shows only the second of two quick opens", async () => {
     page = setUpStore({ [`${notes}/a.md`]: "a", [`${notes}/b.md`]: "b" }, notes);
     const release = page.fs.hold("readTextFile", `${notes}/a.md`);

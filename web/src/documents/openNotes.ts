@@ -71,7 +71,18 @@ async function readFailureNotice(path: string, error: unknown): Promise<string> 
   return joinSentences(`No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`, errorText(error));
 }
 
-/** Shows a note: claimed for this window, the active one saved, then read (or refreshed) and shown. */
+/** A note's text, or why it could not be read; never a rejected promise left unheard. */
+function readOutcome(path: string): Promise<{ text: string } | { error: unknown }> {
+  return readNoteText(path).then(
+    (text) => ({ text }),
+    (error: unknown) => ({ error }),
+  );
+}
+
+/**
+ * Shows a note: claimed for this window, read while the active one is saved (or refreshed once
+ * saved), and shown.
+ */
 export async function openPath(rt: DocumentsRuntime, path: string): Promise<void> {
   if (isBeingDeleted(rt, path)) return;
   const generation = ++rt.openGeneration;
@@ -94,6 +105,9 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     if (answer !== "aqui" || !latest()) return;
     rt.claimedPaths.add(path);
   }
+  // A note not open yet is read while the one left behind is saved: they are different files,
+  // and the read answers only after the save, as before.
+  const reading = withPath() ? null : readOutcome(path);
   if (rt.store.getState().activeTab()?.path !== path) await rt.store.getState().settle();
   if (overtaken()) return;
   emitFileEvent({ kind: "opened", path });
@@ -108,16 +122,15 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     return;
   }
 
-  let text: string;
-  try {
-    text = await readNoteText(path);
-  } catch (error) {
+  const outcome = await (reading ?? readOutcome(path));
+  if ("error" in outcome) {
     // Opening an empty document over an unreadable file would invite a save over it: nothing
     // opens, and the user is told why.
-    const notice = await readFailureNotice(path, error);
+    const notice = await readFailureNotice(path, outcome.error);
     if (latest()) notify(notice);
     return;
   }
+  const { text } = outcome;
   if (overtaken()) return;
   const appeared = withPath();
   if (appeared) {
