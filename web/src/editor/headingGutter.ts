@@ -1,8 +1,9 @@
 // Gutter rows of heading lines carry the heading's level, so that the theme can give them the
 // heading's larger row height. After an edit only the lines that the line pass read again get
 // their rows anew; the others move with the text.
-import { RangeSet, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
+import { RangeSet, RangeSetBuilder, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
+import { linesOfDoc } from "./noteDoc";
 import { linesReadAgain, noteLinesOf, type NoteLineScan } from "./noteLines";
 
 class HeadingRow extends GutterMarker {
@@ -26,8 +27,19 @@ function rowsOfLines(doc: Text, lines: NoteLineScan, fromLine: number, toLine: n
   return ranges;
 }
 
+// A note's rows when it opens: line starts are counted along the split lines rather than
+// looked up in the document's tree per heading, and the set is built as it goes.
 function headingRows(state: EditorState): RangeSet<GutterMarker> {
-  return RangeSet.of(rowsOfLines(state.doc, noteLinesOf(state.doc), 1, state.doc.lines));
+  const levels = noteLinesOf(state.doc).headingLevels;
+  const lines = linesOfDoc(state.doc);
+  const builder = new RangeSetBuilder<GutterMarker>();
+  let from = 0;
+  for (let n = 1; n <= lines.length; n++) {
+    const level = levels[n]!;
+    if (level > 0) builder.add(from, from, rows[level - 1]!);
+    from += lines[n - 1]!.length + 1;
+  }
+  return builder.finish();
 }
 
 /**

@@ -55,11 +55,17 @@ describe("the line pass of an edited note", () => {
 describe("the line pass against a plain reading of each line", () => {
   it("finds the same pills, fences and headings in random notes, split by the note's text or read from any document, and after edits", () => {
     const next = seeded(11);
+    const headingRows = (doc: Text) => rows(EditorState.create({ doc, extensions: [noteLines, headingGutter, EditorState.lineSeparator.of("\n")] }).field(headingGutter));
     for (let round = 0; round < 60; round++) {
       const text = trickyNote(next, 1 + Math.floor(next() * 60));
       const expected = referencePass(text);
       expect(passOf(noteDoc(text)), `round ${round}:\n${text}`).toEqual(expected);
       expect(passOf(Text.of(text.split("\n"))), `round ${round}, any document`).toEqual(expected);
+      const starts = [0];
+      for (const line of text.split("\n")) starts.push(starts[starts.length - 1]! + line.length + 1);
+      const expectedRows = expected.headings.map(([n, level]) => [starts[n - 1], `cm-heading-gutter-${level}`]);
+      expect(headingRows(noteDoc(text)), `heading rows of round ${round}`).toEqual(expectedRows);
+      expect(headingRows(Text.of(text.split("\n"))), `heading rows of round ${round}, any document`).toEqual(expectedRows);
       let state = EditorState.create({ doc: noteDoc(text), extensions: [noteLines, EditorState.lineSeparator.of("\n")] });
       for (let edit = 0; edit < 10; edit++) {
         state = state.update({ changes: randomEdit(next, state.doc) }).state;
