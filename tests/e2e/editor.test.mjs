@@ -23,6 +23,9 @@ describe('the note editor in the frame', () => {
     await mkdir(join(notes, 'Clases'), { recursive: true });
     await writeFile(plan, 'Plan de la semana');
     await writeFile(join(notes, 'Clases', 'Repaso.md'), 'Repaso general');
+    for (const name of ['uno', 'dos']) {
+      await writeFile(join(notes, `Larga ${name}.md`), Array.from({ length: 400 }, (_, i) => `${name} ${i + 1}`).join('\n'));
+    }
     await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: notes }]));
   });
   after(async () => {
@@ -139,5 +142,41 @@ describe('the note editor in the frame', () => {
     }, 'the pasted lines');
     assert.deepEqual(after.slice(-2), ['1|dos', '2|tres']);
     await eventually(async () => (await noteOnDisk()).endsWith('uno\ndos\ntres\ndos\ntres'), 'the pasted lines on disk', 15000);
+  });
+
+  test('each note opens at its top with the focus and its own selection, also after a note scrolled down', async () => {
+    // The note shown: its first line, the cursor, the scroller's place and whether it has the focus.
+    const shown = () => script(`
+      const content = document.querySelector(".cm-content");
+      const view = content?.cmTile?.root?.view ?? content?.cmView?.rootView?.view;
+      if (!view) return null;
+      return { first: view.state.doc.line(1).text, head: view.state.selection.main.head, length: view.state.doc.length,
+        top: view.scrollDOM.scrollTop, focused: view.hasFocus };`);
+    const open = async (name) => {
+      const row = await eventually(() => script(`return document.querySelector(${JSON.stringify(rowSelector(join(notes, name)))})`), name);
+      await row.click();
+      const first = name === 'Larga uno.md' ? 'uno 1' : 'dos 1';
+      return eventually(async () => {
+        const now = await shown();
+        return now?.first === first && now.focused ? now : null;
+      }, `${name} in the editor with the focus`);
+    };
+    const frames = () => program.driver.executeAsyncScript('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
+
+    const first = await open('Larga uno.md');
+    assert.equal(first.top, 0);
+    await keys().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+    const scrolled = await eventually(async () => {
+      const now = await shown();
+      return now.head === now.length && now.top > 1000 ? now : null;
+    }, 'the end of the first note in view');
+
+    for (const name of ['Larga dos.md', 'Larga uno.md']) {
+      await open(name);
+      await frames();
+      const now = await shown();
+      assert.equal(now.top, 0, `${name} at its top`);
+      assert.equal(now.head, name === 'Larga uno.md' ? scrolled.head : 0, `${name} with its own cursor`);
+    }
   });
 });
