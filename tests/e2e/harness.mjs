@@ -181,9 +181,13 @@ export async function clickInWindow(program, x, y, { button = 1, hold = [], titl
   await run(join(here, 'click-window.py'), [title, String(Math.round(x)), String(Math.round(y)), '--pid', pid, '--button', String(button), ...held]);
 }
 
+// The engine's own advice that a chunk fetched ahead came later than a few seconds after the
+// load event: on a loaded machine a lazy view's chunks can, and the page did nothing wrong.
+const latePreloadAdvice = /was preloaded using link preload but not used within a few seconds/;
+
 /** The page's console lines that report errors or warnings. */
 export function consoleProblems(output) {
-  return output.split('\n').filter((line) => /^CONSOLE \S+ (ERROR|WARN)/.test(line));
+  return output.split('\n').filter((line) => /^CONSOLE \S+ (ERROR|WARN)/.test(line) && !latePreloadAdvice.test(line));
 }
 
 /** A PNG of one colour, `width` × `height` pixels. */
