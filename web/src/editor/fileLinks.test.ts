@@ -1,6 +1,7 @@
 import { foldEffect } from "@codemirror/language";
-import type { EditorView } from "@codemirror/view";
+import { EditorView, type DecorationSet } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
+import { FileLinkWidget } from "./fileLinkWidget";
 import type { LinkOpener } from "./linkClick";
 import { noteView, plainServices, viewsOfEachTest } from "./testing/editorFixture";
 
@@ -54,6 +55,41 @@ describe("which links are drawn as file links", () => {
   it("names the edit button after the link", () => {
     const edit = mount("[Plan](plan.pdf)").dom.querySelector(".cm-file-link-edit")!;
     expect([edit.textContent, edit.getAttribute("title"), edit.getAttribute("aria-label")]).toEqual(["Editar", "Cambiar nombre visible y archivo", "Editar enlace Plan"]);
+  });
+});
+
+// The view's set of drawn file links, found among its atomic ranges.
+function fileLinkSet(view: EditorView): DecorationSet {
+  const sets = view.state.facet(EditorView.atomicRanges).map((source) => source(view));
+  const holdsLink = (set: DecorationSet) => {
+    let found = false;
+    set.between(0, view.state.doc.length, (_from, _to, decoration) => {
+      found = decoration.spec.widget instanceof FileLinkWidget;
+      return found ? false : undefined;
+    });
+    return found;
+  };
+  return sets.find(holdsLink)!;
+}
+
+describe("the drawn links across updates", () => {
+  const linksAt = (set: DecorationSet) => {
+    const at: number[] = [];
+    set.between(0, 1e9, (from) => void at.push(from));
+    return at;
+  };
+
+  it("keeps its set while the same lines stay drawn, and draws a line the selection goes to", () => {
+    const doc = `[A](a.pdf)\n${"x\n".repeat(3000)}[B](b.pdf)`;
+    const view = mount(doc);
+    const first = fileLinkSet(view);
+    expect(linksAt(first)).toEqual([0]);
+    view.dispatch({ selection: { anchor: 12 } });
+    expect(fileLinkSet(view)).toBe(first);
+    view.dispatch({ selection: { anchor: doc.length } });
+    expect(linksAt(fileLinkSet(view))).toEqual([0, doc.length - 10]);
+    view.dispatch({ changes: { from: 0, insert: "y" } });
+    expect(linksAt(fileLinkSet(view))).toEqual([1, doc.length - 9]);
   });
 });
 

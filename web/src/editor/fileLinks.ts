@@ -51,18 +51,27 @@ function foldsChanged(update: ViewUpdate): boolean {
 // their file links; the line height estimator asks for the other lines itself.
 class FileLinkPlugin {
   decorations: DecorationSet;
+  private ranges: { from: number; to: number }[];
 
   constructor(view: EditorView) {
-    this.decorations = this.build(view);
+    this.ranges = drawnRanges(view);
+    this.decorations = fileLinkDecorationsIn(view.state, this.ranges);
   }
 
   update(update: ViewUpdate): void {
-    if (linksMayHaveChanged(update) || update.viewportChanged || update.selectionSet || foldsChanged(update)) this.decorations = this.build(update.view);
+    const textChanged = linksMayHaveChanged(update) || foldsChanged(update);
+    if (!textChanged && !update.viewportChanged && !update.selectionSet) return;
+    // Opening a note moves the viewport and sets the selection a few times while the same
+    // lines stay drawn: those links were read already and keep their set.
+    const ranges = drawnRanges(update.view);
+    if (!textChanged && sameRanges(ranges, this.ranges)) return;
+    this.ranges = ranges;
+    this.decorations = fileLinkDecorationsIn(update.view.state, ranges);
   }
+}
 
-  private build(view: EditorView): DecorationSet {
-    return fileLinkDecorationsIn(view.state, drawnRanges(view));
-  }
+function sameRanges(a: readonly { from: number; to: number }[], b: readonly { from: number; to: number }[]): boolean {
+  return a.length === b.length && a.every((range, i) => range.from === b[i]!.from && range.to === b[i]!.to);
 }
 
 const fileLinkPlugin = ViewPlugin.fromClass(FileLinkPlugin, {
