@@ -1,6 +1,15 @@
 import { foldable } from "@codemirror/language";
-import { describe, expect, it } from "vitest";
+import type { EditorState } from "@codemirror/state";
+import { describe, expect, it, vi } from "vitest";
+import * as indentLevels from "./indentLevels";
+import { setLineLevel } from "./indentLevels";
 import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
+
+// Counts the per-line level lookups that walking a section makes.
+vi.mock("./indentLevels", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./indentLevels")>();
+  return { ...actual, effectiveLevelAt: vi.fn(actual.effectiveLevelAt) };
+});
 
 const { keep } = viewsOfEachTest();
 const mount = (doc: string, levels: LinePairs = []) => {
@@ -27,5 +36,25 @@ describe("heading sections", () => {
 
   it("a heading whose next line is at level 0 does not fold", () => {
     expect(foldOf("## A\nx\ny", [[3, 2]])).toBeNull();
+  });
+
+  it("walks a section once per text and levels, and again once either changes", () => {
+    const { view } = mount("## A\nx\ny\n## B\nz", [[2, 2], [3, 2], [5, 2]]);
+    const section = (state: EditorState) => {
+      const at = state.doc.line(1);
+      const range = foldable(state, at.from, at.to);
+      return range && state.doc.lineAt(range.to).number;
+    };
+    const lookups = vi.mocked(indentLevels.effectiveLevelAt);
+    expect(section(view.state)).toBe(3);
+    lookups.mockClear();
+    // A new state over the same text and levels, as a tree or selection update makes.
+    expect(section(view.state.update({ selection: { anchor: 6 } }).state)).toBe(3);
+    expect(lookups).not.toHaveBeenCalled();
+    view.dispatch({ effects: setLineLevel.of({ from: view.state.doc.line(3).from, level: 0 }) });
+    expect(section(view.state)).toBe(2);
+    view.dispatch({ changes: { from: view.state.doc.line(3).from, insert: "w\n" }, effects: setLineLevel.of({ from: view.state.doc.line(3).from, level: 2 }) });
+    expect(section(view.state)).toBe(3);
+    expect(lookups).toHaveBeenCalled();
   });
 });
