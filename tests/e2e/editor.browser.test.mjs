@@ -421,65 +421,6 @@ describe('the note editor in Chromium', () => {
     assert.deepEqual(problems, []);
   });
 
-  test('typing into one wrapped line reads no other wrapped line, whose fold still fits', async () => {
-    const long = (n) => `Línea ${n}, muy larga, con texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta`;
-    const content = [long(1), '', long(2), '', long(3), '', 'fin'].join('\n');
-    await openNote({ content, viewport: { width: 900, height: 700 } });
-    const toggles = page.locator('.cm-foldGutter .cm-fold-toggle--open');
-    await eventually(async () => (await toggles.count()) === 3, 'the fold markers of the three wrapped lines');
-    const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
-    await frames();
-    const others = [long(1), long(3)].map((line) => content.indexOf(line));
-    // Where the measure asks for the height of a line while typing.
-    await page.evaluate(() => {
-      const content = document.querySelector('.cm-content');
-      const view = content.cmTile?.root?.view ?? content.cmView?.rootView?.view;
-      const blockAt = view.lineBlockAt.bind(view);
-      const request = view.requestMeasure.bind(view);
-      let reading = false;
-      window.__blocksAsked = [];
-      view.lineBlockAt = (pos) => {
-        if (reading) window.__blocksAsked.push(pos);
-        return blockAt(pos);
-      };
-      view.requestMeasure = (measure) => {
-        if (measure && !measure.counted) {
-          const read = measure.read;
-          measure.read = (v) => {
-            reading = true;
-            try { return read(v); } finally { reading = false; }
-          };
-          measure.counted = true;
-        }
-        return request(measure);
-      };
-    });
-    const second = content.indexOf(long(2)) + long(2).length;
-    await page.evaluate((pos) => {
-      const content = document.querySelector('.cm-content');
-      const view = content.cmTile?.root?.view ?? content.cmView?.rootView?.view;
-      view.focus();
-      view.dispatch({ selection: { anchor: pos } });
-    }, second);
-    await frames();
-    await page.evaluate(() => { window.__blocksAsked = []; });
-    await page.keyboard.type(' más');
-    await eventually(async () => (await lines())[2].text.endsWith(' más'), 'the typed words');
-    await frames();
-    const asked = await page.evaluate(() => window.__blocksAsked);
-    assert.deepEqual(asked.filter((pos) => others.includes(pos)), [], 'no other wrapped line is measured again');
-    // The untouched line kept its fold start: its fold still leaves one visual line.
-    await toggles.nth(2).click();
-    const folded = await eventually(async () => page.evaluate(() => {
-      const line = document.querySelectorAll('.cm-content .cm-line')[4];
-      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
-    }), 'the third line folded');
-    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
-    assert.ok(folded.height < 1.5 * lineHeight, `the folded line shows one visual line (${folded.height}px)`);
-    assert.ok(long(3).startsWith(folded.text) && folded.text.length > 20, folded.text);
-    assert.deepEqual(problems, []);
-  });
-
   test('scrolling a long note of wrapped lines keeps the line under the pointer in place', async () => {
     const rows = [];
     for (let i = 0; i < 150; i++) {

@@ -116,9 +116,6 @@ interface Measured {
   moves: Move[];
 }
 
-const sameRanges = (a: readonly { from: number; to: number }[], b: readonly { from: number; to: number }[]) =>
-  a.length === b.length && a.every((range, i) => range.from === b[i]!.from && range.to === b[i]!.to);
-
 /** Ranges of the current text, moved along with each change. */
 function mapRanges(ranges: readonly { from: number; to: number }[], changes: ChangeDesc): { from: number; to: number }[] {
   return ranges.map(({ from, to }) => ({ from: changes.mapPos(from, -1), to: changes.mapPos(to, 1) }));
@@ -153,9 +150,6 @@ class WrapFoldMeasure {
   private fullReadPending = false;
   // Cancels the wait for a new view's first frame, while it lasts.
   private cancelWait: (() => void) | null = null;
-  // The visible ranges of the last read without folds in view, moved with the text since: while
-  // they are still the visible ones, a read with nothing due looks only at the lines it must.
-  private readRanges: { from: number; to: number }[] | null = null;
 
   constructor(private readonly view: EditorView) {
     // A new view without folds is measured once its first frame is drawn: nothing in that frame
@@ -197,7 +191,6 @@ class WrapFoldMeasure {
       }
       this.startless = new Set([...this.startless].map((pos) => update.changes.mapPos(pos, -1)));
       this.touched = mapRanges(this.touched, update.changes);
-      if (this.readRanges) this.readRanges = mapRanges(this.readRanges, update.changes);
       update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
     }
     if (!this.cancelWait && (update.docChanged || update.viewportChanged || this.fullDue)) this.schedule();
@@ -286,38 +279,9 @@ class WrapFoldMeasure {
         else startless.add(line.from);
       }
     };
-    const readRanges = this.readRanges;
-    this.readRanges = null;
     if (touchesFold(state, view.viewport.from, view.viewport.to)) {
       for (const { from, to } of view.visibleRanges) readLines(from, to);
-    } else if (due === null && readRanges !== null && sameRanges(readRanges, view.visibleRanges)) {
-      // The same lines are drawn and no size changed: a tall line of the last read that no edit
-      // touched keeps what it had, so only the touched lines and any line without a reading
-      // are read (a line that grew or shrank elsewhere changed the heights: a read follows).
-      this.readRanges = readRanges;
-      const visible = view.visibleRanges;
-      for (const pos of heightsBefore.keys()) {
-        const line = state.doc.lineAt(pos);
-        if (line.from !== pos || wasTouched(line)) continue;
-        const kept = current.get(pos);
-        if (kept === undefined && !wasStartless.has(pos)) {
-          readLines(pos, pos);
-          continue;
-        }
-        // A height changed since comes with a read of the changed sizes right after this one.
-        if (seen.has(line.number)) continue;
-        seen.add(line.number);
-        heights.set(pos, heightsBefore.get(pos)!);
-        if (kept !== undefined) starts.set(pos, kept);
-        else startless.add(pos);
-      }
-      for (const range of touched) {
-        for (const { from, to } of visible) {
-          if (from <= range.to && to >= range.from) readLines(Math.max(from, range.from), Math.min(to, range.to));
-        }
-      }
     } else {
-      this.readRanges = view.visibleRanges.map(({ from, to }) => ({ from, to }));
       // Without folds in view, a line lower than a wrapped one is skipped above, and so is every
       // line of a block that low: only the lines of taller blocks need reading.
       for (const block of view.viewportLineBlocks) {
