@@ -163,14 +163,15 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
     }
     return;
   }
-  // Each kind of line below has its own first character after the spaces: most lines are none.
-  const first = lineText.charCodeAt(afterSpaces(lineText));
-  const opening = (first === backtick || first === tilde) && fenceLike(lineText) ? fenceOpening.exec(lineText) : null;
+  const opening = fenceLike(lineText) ? fenceOpening.exec(lineText) : null;
   if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) {
     state.fence = opening[1]!;
     out.fenced[n] = 1;
     return;
   }
+  // A pill header and a heading each have their own first character after the spaces: most
+  // lines have neither.
+  const first = lineText.charCodeAt(afterSpaces(lineText));
   const header = (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
   if (header) {
     const opened: PillBlock = {
