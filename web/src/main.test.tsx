@@ -75,6 +75,10 @@ describe("page start", () => {
     await lastBackupMarked;
     expect(written).toHaveLength(2);
     expect(localStorage.getItem("corvela_editor_respaldo_carpetas_y_skins")).not.toBeNull();
+    // The editor's code loads beside the first drawing: the test ends only once it is drawn and
+    // every lazy view's code is in, so that no import or render lands after the page is torn down.
+    await drawn("#root .editor-host .cm-host");
+    await (await import("./frame/frameViews")).loadFrameViews();
     expect(errors).not.toHaveBeenCalled();
     expect(warnings).not.toHaveBeenCalled();
   }, 60_000);
