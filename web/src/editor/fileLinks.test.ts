@@ -1,9 +1,13 @@
+import { EditorSelection } from "@codemirror/state";
 import { foldEffect } from "@codemirror/language";
-import { EditorView, type DecorationSet } from "@codemirror/view";
+import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
+import { drawnRanges } from "./drawnRanges";
+import { fileLinkDecorationsIn } from "./fileLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
 import type { LinkOpener } from "./linkClick";
 import { noteView, plainServices, viewsOfEachTest } from "./testing/editorFixture";
+import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 const { keep } = viewsOfEachTest();
 
@@ -90,6 +94,66 @@ describe("the drawn links across updates", () => {
     expect(linksAt(fileLinkSet(view))).toEqual([0, doc.length - 10]);
     view.dispatch({ changes: { from: 0, insert: "y" } });
     expect(linksAt(fileLinkSet(view))).toEqual([1, doc.length - 9]);
+  });
+});
+
+describe("the drawn links after an edit", () => {
+  const listed = (set: DecorationSet) => {
+    const out: string[] = [];
+    const widgets: unknown[] = [];
+    set.between(0, 1e9, (from, to, value) => {
+      const widget = value.spec.widget as FileLinkWidget;
+      out.push(`${from}-${to}`);
+      widgets.push(widget);
+    });
+    return { out, widgets };
+  };
+
+  it("equal the links read anew after random edits, folds and cursor moves", () => {
+    const next = seeded(20261216);
+    for (let round = 0; round < 30; round++) {
+      const view = mount(randomNote(next, 40));
+      for (let step = 0; step < 25; step++) {
+        const doc = view.state.doc;
+        const roll = next();
+        if (roll < 0.2) {
+          view.dispatch({ selection: EditorSelection.cursor(Math.floor(next() * (doc.length + 1))) });
+        } else if (roll < 0.25 && doc.lines > 3) {
+          const line = doc.line(1 + Math.floor(next() * (doc.lines - 2)));
+          view.dispatch({ effects: foldEffect.of({ from: line.to, to: doc.line(line.number + 1).to }) });
+        } else {
+          const change = randomEdit(next, doc) as { from: number; to: number; insert: string };
+          view.dispatch({ changes: change, selection: EditorSelection.cursor(change.from + change.insert.length), userEvent: "input.type" });
+        }
+        const fresh = listed(fileLinkDecorationsIn(view.state, drawnRanges(view)));
+        const drawnNow = listed(fileLinkSet(view) ?? Decoration.none);
+        const what = `step ${step} of round ${round}:\n${view.state.doc.toString()}`;
+        expect(drawnNow.out, what).toEqual(fresh.out);
+        drawnNow.widgets.forEach((widget, i) => expect((widget as FileLinkWidget).eq(fresh.widgets[i] as FileLinkWidget), what).toBe(true));
+      }
+    }
+  });
+
+  it("keep the links of the stretches a key left alone, and read again the one it typed in", () => {
+    const doc = "[A](a.pdf)\n\nUn párrafo.\n\nOtro párrafo.\n\n[B](b.pdf) y [C](c.pdf)";
+    const view = mount(doc);
+    const before = listed(fileLinkSet(view)).widgets;
+    expect(before).toHaveLength(3);
+    view.dispatch({ changes: { from: doc.indexOf("Otro"), insert: "x" }, userEvent: "input.type" });
+    const typedInParagraph = listed(fileLinkSet(view));
+    expect(typedInParagraph.out).toEqual(["0-10", "41-51", "54-64"]);
+    typedInParagraph.widgets.forEach((widget, i) => expect(widget).toBe(before[i]));
+    view.dispatch({ changes: { from: view.state.doc.length, insert: "!" }, userEvent: "input.type" });
+    const typedAtLinks = listed(fileLinkSet(view)).widgets;
+    expect(typedAtLinks[0]).toBe(before[0]);
+    expect(typedAtLinks[1]).not.toBe(before[1]);
+  });
+
+  it("read every link again when a reference definition is typed", () => {
+    const view = mount("Ver [Plan][p]\n\ntexto\n\n");
+    expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual([]);
+    view.dispatch({ changes: { from: view.state.doc.length, insert: "[p]: plan.pdf" }, userEvent: "input.type" });
+    expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual(listed(fileLinkDecorationsIn(view.state, drawnRanges(view))).out);
   });
 });
 

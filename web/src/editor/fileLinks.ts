@@ -47,11 +47,35 @@ function foldsChanged(update: ViewUpdate): boolean {
   return foldedRanges(update.startState) !== foldedRanges(update.state);
 }
 
+type Span = { from: number; to: number };
+
+/**
+ * The part of the new text whose drawn links an edit may have changed, when the links outside
+ * it are the old ones moved with the text: the same lines drawn (moved), no folds, and the link
+ * index read again only there. Null when every drawn link is read again.
+ */
+function editedSpan(update: ViewUpdate, oldRanges: readonly Span[], ranges: readonly Span[]): Span | null {
+  if (!update.docChanged || foldsChanged(update) || foldedRanges(update.state).size > 0) return null;
+  const moved = oldRanges.map(({ from, to }) => ({ from: update.changes.mapPos(from, -1), to: update.changes.mapPos(to, 1) }));
+  if (!sameRanges(moved, ranges)) return null;
+  return update.state.field(noteLinkIndex).changedSince(update.startState.field(noteLinkIndex));
+}
+
+// The old set moved with the edit, with the links touching `span` read again.
+function redrawn(old: DecorationSet, update: ViewUpdate, span: Span, ranges: readonly Span[]): DecorationSet {
+  const within = ranges
+    .map(({ from, to }) => ({ from: Math.max(from, span.from), to: Math.min(to, span.to) }))
+    .filter(({ from, to }) => from <= to);
+  const add: Range<Decoration>[] = [];
+  if (within.length) fileLinkDecorationsIn(update.state, within).between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
+  return old.map(update.changes).update({ filterFrom: span.from, filterTo: span.to, filter: (from, to) => to < span.from || from > span.to, add });
+}
+
 // Like the library's own decorations, only the drawn lines (and those of the selection) get
 // their file links; the line height estimator asks for the other lines itself.
 class FileLinkPlugin {
   decorations: DecorationSet;
-  private ranges: { from: number; to: number }[];
+  private ranges: Span[];
 
   constructor(view: EditorView) {
     this.ranges = drawnRanges(view);
@@ -65,12 +89,14 @@ class FileLinkPlugin {
     // lines stay drawn: those links were read already and keep their set.
     const ranges = drawnRanges(update.view);
     if (!textChanged && sameRanges(ranges, this.ranges)) return;
+    // A key reads again only the stretch it typed in; the other drawn links move with the text.
+    const span = textChanged ? editedSpan(update, this.ranges, ranges) : null;
+    this.decorations = span ? redrawn(this.decorations, update, span, ranges) : fileLinkDecorationsIn(update.view.state, ranges);
     this.ranges = ranges;
-    this.decorations = fileLinkDecorationsIn(update.view.state, ranges);
   }
 }
 
-function sameRanges(a: readonly { from: number; to: number }[], b: readonly { from: number; to: number }[]): boolean {
+function sameRanges(a: readonly Span[], b: readonly Span[]): boolean {
   return a.length === b.length && a.every((range, i) => range.from === b[i]!.from && range.to === b[i]!.to);
 }
 

@@ -63,6 +63,8 @@ function mayHoldLongParagraph(doc: Text, from: number, to: number): boolean {
   return false;
 }
 
+let indexSerial = 0;
+
 /**
  * The stretches of one text and what has been read of them. The stretches of a new text are
  * found from its start as far as a question needs (`between`), or whole when asked for, when the
@@ -72,6 +74,11 @@ export class LinkIndex {
   private labelSet: { key: string; labels: ReadonlySet<string> } | null = null;
   private scan: SectionScan | null;
   private known: SectionStarts;
+  // Set by `update`: the index it came from (by number, so that no index keeps its forerunners)
+  // and the stretches it reads again, unless labels they may define change how a kept stretch
+  // that was read reads.
+  private readAgain: { earlier: number; first: number; end: number } | null = null;
+  private readonly serial = ++indexSerial;
 
   constructor(
     readonly doc: Text,
@@ -122,7 +129,26 @@ export class LinkIndex {
     if (earlier && keptOldFrom === keptBefore + 1 && keptNewFrom === keptBefore + 1 && next.isLong(keptBefore)) {
       readings[keptBefore] = movedReading(earlier, changes, this.sections.starts[keptBefore]!, sections.starts[keptBefore]!);
     }
+    // A stretch that may define labels changes how the reference links of the others read.
+    const defining = (defines: readonly boolean[], from: number, to: number) => defines.slice(from, to).includes(true);
+    const labelsMatter = () => readings.some((reading, i) => (i < keptBefore || i >= keptNewFrom) && reading?.plain.sawReference);
+    if ((!defining(this.known.defines, keptBefore, keptOldFrom) && !defining(sections.defines, keptBefore, keptNewFrom)) || !labelsMatter()) {
+      next.readAgain = { earlier: this.serial, first: keptBefore, end: keptNewFrom };
+    }
     return next;
+  }
+
+  /**
+   * The part of this text outside which its occurrences are `earlier`'s, moved with the edit
+   * between the two: the stretches this index read again after `earlier`. Null when this index
+   * is not `earlier` updated once, when labels defined there may change how another stretch read
+   * so far reads, or while a long stretch waits for the editor's tree.
+   */
+  changedSince(earlier: LinkIndex): { from: number; to: number } | null {
+    const again = this.readAgain;
+    if (!again || again.earlier !== earlier.serial || this.waitsForTree() || earlier.waitsForTree()) return null;
+    if (again.first >= again.end) return { from: this.doc.length, to: this.doc.length };
+    return { from: this.bounds(again.first).from, to: this.bounds(again.end - 1).to };
   }
 
   /** Whether a stretch keeps a moved reading: its occurrences change once the tree covers it. */
