@@ -3,6 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
 #include "shell/host/window_host.h"
@@ -19,6 +23,23 @@ void add_script(WebKitUserContentManager* content, const std::string& source) {
   webkit_user_script_unref(script);
 }
 
+#ifdef TESSARO_TEST_HOOKS
+// A test build runs one more script in its pages when TESSARO_E2E_PAGE_SCRIPT names a file: the
+// benchmarks read the page's own timings with it, from the console, without a driver.
+std::optional<std::string> test_page_script() {
+  const char* path = g_getenv("TESSARO_E2E_PAGE_SCRIPT");
+  if (!path || !*path) return std::nullopt;
+  gchar* text = nullptr;
+  if (!g_file_get_contents(path, &text, nullptr, nullptr)) {
+    std::fprintf(stderr, "the test page script %s cannot be read\n", path);
+    return std::nullopt;
+  }
+  std::string script(text);
+  g_free(text);
+  return script;
+}
+#endif
+
 // Identifies a window across asynchronous callbacks that may outlive it.
 struct WindowRef {
   WindowHost* host;
@@ -33,6 +54,13 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   content_ = webkit_user_content_manager_new();
   add_script(content_, bridge_script(key, label_));
   for (const auto& script : page_scripts) add_script(content_, script);
+  bool console_to_stdout = automation;
+#ifdef TESSARO_TEST_HOOKS
+  if (auto script = test_page_script()) {
+    add_script(content_, *script);
+    console_to_stdout = true;
+  }
+#endif
   webkit_user_content_manager_register_script_message_handler_with_reply(
       content_, std::string(kBridgeHandlerName).c_str(), nullptr);
   g_signal_connect(content_, ("script-message-with-reply-received::" + std::string(kBridgeHandlerName)).c_str(),
@@ -44,8 +72,9 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   webkit_settings_set_enable_developer_extras(settings, developer_extras);
   // The microphone picker lists and previews inputs; each request still needs the permission below.
   webkit_settings_set_enable_media_stream(settings, TRUE);
-  // Under a driver the page's console goes to standard output, where the tests read it.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  // Under a driver, or with a test page script, the page's console goes to standard output,
+  // where the tests read it.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, console_to_stdout);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_, "settings", settings, "is-controlled-by-automation",

@@ -67,14 +67,15 @@ export async function startDrivenMiniBrowser() {
 }
 
 /**
- * MiniBrowser started alone on `url`, with the page's console written to its error output:
- * answers {pid, lines(), stop()}, `lines()` being what it printed so far.
+ * MiniBrowser started alone on `url`, with the page's console written to its error output and
+ * `extraEnv` added to its environment: answers {pid, lines(), stop()}, `lines()` being what it
+ * printed so far.
  */
-export async function launchMiniBrowser(url) {
+export async function launchMiniBrowser(url, extraEnv = {}) {
   requireMiniBrowser();
   const { state, env } = await freshEnvironment();
   const child = spawn(miniBrowserBinary, ['--enable-write-console-messages-to-stdout=true', url], {
-    env,
+    env: { ...env, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let printed = '';
