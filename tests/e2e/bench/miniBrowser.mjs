@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
 import { eventually, freePort, homeFolders } from '../harness.mjs';
+import { startPrinting } from './printingProcess.mjs';
 import { removeScratch } from './scratchFolder.mjs';
 
 function locate() {
@@ -74,21 +75,5 @@ export async function startDrivenMiniBrowser() {
 export async function launchMiniBrowser(url, extraEnv = {}) {
   requireMiniBrowser();
   const { state, env } = await freshEnvironment();
-  const child = spawn(miniBrowserBinary, ['--enable-write-console-messages-to-stdout=true', url], {
-    env: { ...env, ...extraEnv },
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
-  let printed = '';
-  child.stdout.on('data', (chunk) => { printed += chunk; });
-  child.stderr.on('data', (chunk) => { printed += chunk; });
-  const ended = new Promise((done) => child.once('exit', done));
-  return {
-    pid: child.pid,
-    lines: () => printed.split('\n'),
-    async stop() {
-      if (child.exitCode === null && child.signalCode === null) child.kill();
-      await ended;
-      await removeScratch(state);
-    },
-  };
+  return startPrinting(miniBrowserBinary, ['--enable-write-console-messages-to-stdout=true', url], { ...env, ...extraEnv }, state);
 }
