@@ -22,9 +22,10 @@ function paragraphBefore(fragment: TreeFragment, pos: number): SyntaxNode | null
 export function cutAtLongBlocks(fragments: readonly TreeFragment[], longest: number): readonly TreeFragment[] {
   let out: TreeFragment[] | null = null;
   fragments.forEach((fragment, index) => {
-    // Only a fragment cut by an edit is searched back from its end.
+    // Only a fragment cut by an edit is searched back from its end, and only where a block that
+    // long can end: resolving the end in the old tree would cost every key of a short note.
     const end = fragment.to + fragment.offset;
-    const block = fragment.openEnd ? paragraphBefore(fragment, end) : null;
+    const block = fragment.openEnd && end >= longest ? paragraphBefore(fragment, end) : null;
     if (!block || end - block.from < longest) {
       out?.push(fragment);
       return;
