@@ -1,9 +1,9 @@
-import { EditorSelection } from "@codemirror/state";
+import { EditorSelection, EditorState } from "@codemirror/state";
 import { foldEffect } from "@codemirror/language";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
 import { drawnRanges } from "./drawnRanges";
-import { fileLinkDecorationsIn } from "./fileLinks";
+import { fileLinkDecorationsIn, mayHoldFileLink } from "./fileLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
 import type { LinkOpener } from "./linkClick";
 import { noteView, plainServices, viewsOfEachTest } from "./testing/editorFixture";
@@ -154,6 +154,25 @@ describe("the drawn links after an edit", () => {
     expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual([]);
     view.dispatch({ changes: { from: view.state.doc.length, insert: "[p]: plan.pdf" }, userEvent: "input.type" });
     expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual(listed(fileLinkDecorationsIn(view.state, drawnRanges(view))).out);
+  });
+});
+
+describe("whether drawn lines may hold a file link", () => {
+  const doc = "un párrafo\nver [Plan](plan.pdf) hoy\notro párrafo";
+  const state = EditorState.create({ doc });
+  const link = doc.indexOf("[Plan]");
+  // [ranges, expected]
+  const cases: [string, { from: number; to: number }[], boolean][] = [
+    ["lines without one", [{ from: 0, to: 5 }, { from: doc.indexOf("otro"), to: doc.length }], false],
+    ["a range on the link's line but not on the link", [{ from: link + 16, to: link + 18 }], true],
+    ["a range that ends just before the link", [{ from: 0, to: link - 1 }], true],
+    ["a range inside the label", [{ from: link + 1, to: link + 2 }], true],
+  ];
+  it.each(cases)("%s", (_what, ranges, expected) => expect(mayHoldFileLink(state, ranges)).toBe(expected));
+
+  it("reads long stretches for links instead of looking through them", () => {
+    const long = EditorState.create({ doc: "x".repeat(20_000) });
+    expect(mayHoldFileLink(long, [{ from: 0, to: 20_000 }])).toBe(true);
   });
 });
 

@@ -61,13 +61,29 @@ function editedSpan(update: ViewUpdate, oldRanges: readonly Span[], ranges: read
   return update.state.field(noteLinkIndex).changedSince(update.startState.field(noteLinkIndex));
 }
 
+// Lines this long in all are read for links rather than looked through for "](".
+const longestLookedThrough = 10_000;
+
+/**
+ * Whether the lines of `within` may hold a file link: every one has "](" between its label and
+ * its destination, and lies in one line. Most keys are typed in stretches without one, where
+ * reading the links again from the tree would find nothing.
+ */
+export function mayHoldFileLink(state: EditorState, within: readonly Span[]): boolean {
+  const lines = within.map(({ from, to }) => ({ from: state.doc.lineAt(from).from, to: state.doc.lineAt(to).to }));
+  if (lines.reduce((length, { from, to }) => length + to - from, 0) > longestLookedThrough) return true;
+  return lines.some(({ from, to }) => state.sliceDoc(from, to).includes("]("));
+}
+
 // The old set moved with the edit, with the links touching `span` read again.
 function redrawn(old: DecorationSet, update: ViewUpdate, span: Span, ranges: readonly Span[]): DecorationSet {
   const within = ranges
     .map(({ from, to }) => ({ from: Math.max(from, span.from), to: Math.min(to, span.to) }))
     .filter(({ from, to }) => from <= to);
   const add: Range<Decoration>[] = [];
-  if (within.length) fileLinkDecorationsIn(update.state, within).between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
+  if (within.length && mayHoldFileLink(update.state, within)) {
+    fileLinkDecorationsIn(update.state, within).between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
+  }
   return old.map(update.changes).update({ filterFrom: span.from, filterTo: span.to, filter: (from, to) => to < span.from || from > span.to, add });
 }
 
