@@ -77,11 +77,16 @@ export function refreshMarkersAround(doc: Text, lineStarts: Iterable<number>): D
 // line's start to the last line's end; only that stretch is looked at.
 function withoutLines(set: DecorationSet, lines: readonly { from: number; to: number }[]): DecorationSet {
   if (lines.length === 0 || set.size === 0) return set;
-  return set.update({
-    filterFrom: Math.min(...lines.map((line) => line.from)),
-    filterTo: Math.max(...lines.map((line) => line.to)),
-    filter: (from) => !lines.some((line) => from >= line.from && from <= line.to),
+  const filterFrom = Math.min(...lines.map((line) => line.from));
+  const filterTo = Math.max(...lines.map((line) => line.to));
+  const inLines = (from: number) => lines.some((line) => from >= line.from && from <= line.to);
+  // A key is typed in a drawn line, which has no estimate: most sets have nothing to drop.
+  let holds = false;
+  set.between(filterFrom, filterTo, (from) => {
+    holds = inLines(from);
+    return holds ? false : undefined;
   });
+  return holds ? set.update({ filterFrom, filterTo, filter: (from) => !inLines(from) }) : set;
 }
 
 function withoutHeadLines(set: DecorationSet, state: EditorState): DecorationSet {
