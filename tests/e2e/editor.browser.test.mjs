@@ -421,6 +421,49 @@ describe('the note editor in Chromium', () => {
     assert.deepEqual(problems, []);
   });
 
+  // Typing further on in a wrapped line leaves its first visual line as it was, which three
+  // coordinates confirm; typing inside the first visual line has its end searched for again.
+  test('typing after a wrapped line\'s first visual end keeps it without searching for it', async () => {
+    const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
+    await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
+    const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
+    await eventually(async () => (await toggle.count()) === 1, 'the fold marker of the wrapped line');
+    await page.evaluate(() => {
+      const content = document.querySelector('.cm-content');
+      const view = content.cmTile?.root?.view ?? content.cmView?.rootView?.view;
+      window.__view = view;
+      window.__visualEndsAsked = 0;
+      const move = view.moveToLineBoundary.bind(view);
+      view.moveToLineBoundary = (start, forward, includeWrap) => {
+        if (forward && includeWrap) window.__visualEndsAsked += 1;
+        return move(start, forward, includeWrap);
+      };
+    });
+    const settled = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
+    await page.evaluate((end) => { window.__view.focus(); window.__view.dispatch({ selection: { anchor: end } }); }, long.length);
+    await settled();
+    await page.evaluate(() => { window.__visualEndsAsked = 0; });
+    await page.keyboard.type(' más');
+    await settled();
+    assert.equal(await page.evaluate(() => window.__visualEndsAsked), 0, 'keys after the first visual end search for no end');
+
+    await page.evaluate(() => { window.__view.dispatch({ selection: { anchor: 3 } }); });
+    await settled();
+    await page.keyboard.type('xx ');
+    await settled();
+    assert.ok((await page.evaluate(() => window.__visualEndsAsked)) > 0, 'a key inside the first visual line searches for its end');
+
+    await toggle.click();
+    const folded = await eventually(async () => page.evaluate(() => {
+      const line = document.querySelector('.cm-content .cm-line');
+      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
+    }), 'the folded line');
+    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    assert.ok(folded.height < 1.5 * lineHeight, `the folded line shows one visual line (${folded.height}px)`);
+    assert.ok(folded.text.startsWith('Unaxx  línea'), folded.text);
+    assert.deepEqual(problems, []);
+  });
+
   test('scrolling a long note of wrapped lines keeps the line under the pointer in place', async () => {
     const rows = [];
     for (let i = 0; i < 150; i++) {

@@ -4,7 +4,7 @@
 // editor's width changes, every visible fold is fitted again so its line still fills one visual
 // line.
 import { EditorSelection, Facet, Prec, Transaction, type ChangeDesc, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
-import { codeFolding, foldable, foldEffect, foldedRanges, foldService, unfoldEffect } from "@codemirror/language";
+import { codeFolding, foldable, foldEffect, foldedRanges, foldService, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly } from "./layoutOnly";
@@ -74,7 +74,8 @@ function keptRanges(view: EditorView, line: Line): KeptRange[] {
   for (const source of view.state.facet(EditorView.atomicRanges)) {
     source(view).between(line.from, line.to, (from, to) => void ranges.push({ from, to }));
   }
-  for (const link of view.state.field(noteLinkIndex).between(line.from, line.to)) {
+  // With the tree, a stretch just typed in is read from it rather than parsed again.
+  for (const link of view.state.field(noteLinkIndex).between(line.from, line.to, syntaxTree(view.state))) {
     const range = occurrenceRange(link);
     ranges.push({ from: range.from, to: range.to });
   }
@@ -102,6 +103,20 @@ function lineElement(view: EditorView, line: Line): HTMLElement | null {
 /** Where the first visual line of a drawn line ends. */
 function firstVisualEnd(view: EditorView, line: Line): number {
   return view.moveToLineBoundary(EditorSelection.cursor(line.from), true, true).head;
+}
+
+/**
+ * Whether the first visual line of a drawn line ends at `end`: the text just before it lies on
+ * the row the line starts on, the text at it on a row below. Three coordinates, where finding
+ * the end searches the row for it.
+ */
+function endsFirstVisualLine(view: EditorView, line: Line, end: number): boolean {
+  if (end <= line.from || end >= line.to) return false;
+  const first = view.coordsAtPos(line.from, 1);
+  const before = view.coordsAtPos(end, -1);
+  const after = view.coordsAtPos(end, 1);
+  if (!first || !before || !after) return false;
+  return before.top < first.bottom && first.top < before.bottom && after.top >= first.bottom;
 }
 
 interface Move {
@@ -137,6 +152,10 @@ class WrapFoldMeasure {
   // (its own estimates corrected, say) leaves a line of the same height and width as it wrapped.
   private readLayout = "";
   private readHeights = new Map<number, number>();
+  // Where the first visual line of each wrapped line read ended, by line start, for the lines
+  // that edits have left alone up to that end: typing further on in such a line is checked
+  // against it instead of searched for again.
+  private firstEnds = new Map<number, number>();
   private destroyed = false;
   // What edits touched since the lines there were last measured: such a line may keep its start
   // in the state (see `foldStarts`), but it has to be measured again.
@@ -190,6 +209,13 @@ class WrapFoldMeasure {
         this.readHeights = new Map([...this.readHeights].map(([pos, height]) => [update.changes.mapPos(pos, -1), height]));
       }
       this.startless = new Set([...this.startless].map((pos) => update.changes.mapPos(pos, -1)));
+      if (this.firstEnds.size > 0) {
+        const ends = new Map<number, number>();
+        for (const [from, end] of this.firstEnds) {
+          if (!update.changes.touchesRange(from, end)) ends.set(update.changes.mapPos(from, -1), update.changes.mapPos(end, -1));
+        }
+        this.firstEnds = ends;
+      }
       this.touched = mapRanges(this.touched, update.changes);
       update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
     }
@@ -251,43 +277,55 @@ class WrapFoldMeasure {
     const wasStartless = this.startless;
     const startless = new Set<number>();
     this.startless = startless;
-    const readLines = (from: number, to: number) => {
+    const endsBefore = this.firstEnds;
+    const ends = new Map<number, number>();
+    this.firstEnds = ends;
+    const readLines = (from: number, to: number, folds: boolean) => {
       for (let pos = from; pos <= to; ) {
         const line = state.doc.lineAt(pos);
         pos = line.to + 1;
         if (line.length === 0 || seen.has(line.number)) continue;
         seen.add(line.number);
-        const alone = config.alone(state, line);
-        const fold = foldInside(state, line, alone);
-        if (fold) {
-          const move = this.refit(line, fold, alone, keptRanges(view, line), config.textStart(state, line));
-          if (move) moves.push(move);
-          continue;
+        if (folds) {
+          const alone = config.alone(state, line);
+          const fold = foldInside(state, line, alone);
+          if (fold) {
+            const move = this.refit(line, fold, alone, keptRanges(view, line), config.textStart(state, line));
+            if (move) moves.push(move);
+            continue;
+          }
         }
         const height = view.lineBlockAt(line.from).height;
         if (height < wrapsAbove * view.defaultLineHeight) continue;
         heights.set(line.from, height);
         const full = due === "all" || (due === "resized" && !(resizedOnly && heightsBefore.get(line.from) === height));
         const kept = current.get(line.from);
+        const endBefore = endsBefore.get(line.from);
         if (!full && (kept !== undefined || wasStartless.has(line.from)) && !wasTouched(line)) {
           if (kept !== undefined) starts.set(line.from, kept);
           else startless.add(line.from);
+          if (endBefore !== undefined) ends.set(line.from, endBefore);
           continue;
         }
-        const start = foldStartBefore(line.text, line.from, config.textStart(state, line), firstVisualEnd(view, line), keptRanges(view, line));
+        // A new layout has every line searched; an edit after a line's first visual end leaves
+        // it there unless the line now wraps elsewhere.
+        const end = !full && endBefore !== undefined && endsFirstVisualLine(view, line, endBefore) ? endBefore : firstVisualEnd(view, line);
+        ends.set(line.from, end);
+        const start = foldStartBefore(line.text, line.from, config.textStart(state, line), end, keptRanges(view, line));
         if (start !== null) starts.set(line.from, start);
         else startless.add(line.from);
       }
     };
     if (touchesFold(state, view.viewport.from, view.viewport.to)) {
-      for (const { from, to } of view.visibleRanges) readLines(from, to);
+      for (const { from, to } of view.visibleRanges) readLines(from, to, true);
     } else {
-      // Without folds in view, a line lower than a wrapped one is skipped above, and so is every
-      // line of a block that low: only the lines of taller blocks need reading.
+      // Without folds in view no line holds one, a line lower than a wrapped one is skipped
+      // above, and so is every line of a block that low: only the lines of taller blocks need
+      // reading.
       for (const block of view.viewportLineBlocks) {
         if (block.height < wrapsAbove * view.defaultLineHeight) continue;
         for (const { from, to } of view.visibleRanges) {
-          if (from <= block.to && to >= block.from) readLines(Math.max(from, block.from), Math.min(to, block.to));
+          if (from <= block.to && to >= block.from) readLines(Math.max(from, block.from), Math.min(to, block.to), false);
         }
       }
     }
