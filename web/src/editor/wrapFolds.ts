@@ -163,10 +163,11 @@ class WrapFoldMeasure {
   // Starts of drawn lines tall enough to wrap that had no fold start when last measured (a
   // heading's large type, say): like a kept start, they wait for an edit or a full measure.
   private startless = new Set<number>();
-  // Set by a full read until its write: the library measures the layout before the reads of a
-  // measure cycle and tells the plugins of what changed between the two, so a change it reports
-  // then is already in that read.
-  private fullReadPending = false;
+  // Set by a read until its write: the library measures the layout before the reads of a measure
+  // cycle and tells the plugins of what changed between the two, so a change it reports then is
+  // already in that read (a key typed into a wrapped line has the library report the line's
+  // height, measured anew, every time).
+  private readPending = false;
   // Cancels the wait for a new view's first frame, while it lasts.
   private cancelWait: (() => void) | null = null;
 
@@ -201,7 +202,7 @@ class WrapFoldMeasure {
     // measured change of the width or of the line heights may have moved any line's first
     // visual end.
     const measured =
-      !update.docChanged && (update.geometryChanged || update.heightChanged) && !(this.fullReadPending && update.transactions.length === 0);
+      !update.docChanged && (update.geometryChanged || update.heightChanged) && !(this.readPending && update.transactions.length === 0);
     if (folded || config.remeasure?.(update)) this.fullDue = "all";
     else if (measured) this.fullDue ??= "resized";
     if (update.docChanged) {
@@ -268,7 +269,7 @@ class WrapFoldMeasure {
     const current = state.field(foldStarts, false) ?? new Map<number, number>();
     const starts = new Map<number, number>();
     const moves: Move[] = [];
-    this.fullReadPending = false;
+    this.readPending = false;
     const seen = new Set<number>();
     const touched = this.touched;
     const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
@@ -329,12 +330,12 @@ class WrapFoldMeasure {
         }
       }
     }
-    this.fullReadPending = due !== null;
+    this.readPending = true;
     return { state, starts, moves };
   }
 
   private write({ state, starts, moves }: Measured): void {
-    this.fullReadPending = false;
+    this.readPending = false;
     const current = state.field(foldStarts, false);
     const same = current !== undefined && current.size === starts.size && [...starts].every(([line, start]) => current.get(line) === start);
     if (moves.length === 0 && same) return;
