@@ -239,7 +239,12 @@ class OutlinePlugin {
     const redraw = (set: DecorationSet, fresh: DecorationSet) => {
       const add: Range<Decoration>[] = [];
       fresh.between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
-      return set.map(update.changes).update({ filter: keep, filterFrom, filterTo, add, sort: true });
+      const moved = set.map(update.changes);
+      const old: Range<Decoration>[] = [];
+      moved.between(filterFrom, filterTo, (from, to, value) => void (keep(from) || old.push(value.range(from, to))));
+      // A key typed into a line's text leaves its decorations as they were, moved.
+      if (old.length === add.length && old.every((range, i) => range.from === add[i]!.from && range.to === add[i]!.to && range.value.eq(add[i]!.value))) return moved;
+      return moved.update({ filter: keep, filterFrom, filterTo, add, sort: true });
     };
     this.decorations = redraw(this.decorations, built.decorations);
     this.atomic = redraw(this.atomic, built.atomic);
