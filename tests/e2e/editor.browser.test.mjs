@@ -157,6 +157,17 @@ describe('the note editor in Chromium', () => {
   }
   const snapshot = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), snapshotKey);
 
+  /** Clicks a fold marker; answers the first line once folded (its text without "…", its height) and the line height. */
+  async function foldFirstLine(toggle) {
+    await toggle.click();
+    const folded = await eventually(async () => page.evaluate(() => {
+      const line = document.querySelector('.cm-content .cm-line');
+      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
+    }), 'the folded line');
+    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    return { ...folded, lineHeight };
+  }
+
   test('typing, Enter in a task list, Tab and a pill reach the store and fold on a header click', async () => {
     await page.click('.cm-content');
     await page.keyboard.type('Lista');
@@ -364,12 +375,7 @@ describe('the note editor in Chromium', () => {
         return dispatch(...specs);
       };
     });
-    await toggle.click();
-    const folded = await eventually(async () => page.evaluate(() => {
-      const line = document.querySelector('.cm-content .cm-line');
-      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
-    }), 'the folded line');
-    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    const { lineHeight, ...folded } = await foldFirstLine(toggle);
     assert.ok(folded.height < 1.5 * lineHeight, 'the folded line shows one visual line');
     assert.ok(folded.text.startsWith(added));
     const [first] = await page.evaluate(() => window.__foldsAsked);
@@ -453,12 +459,7 @@ describe('the note editor in Chromium', () => {
     await settled();
     assert.ok((await page.evaluate(() => window.__visualEndsAsked)) > 0, 'a key inside the first visual line searches for its end');
 
-    await toggle.click();
-    const folded = await eventually(async () => page.evaluate(() => {
-      const line = document.querySelector('.cm-content .cm-line');
-      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
-    }), 'the folded line');
-    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    const { lineHeight, ...folded } = await foldFirstLine(toggle);
     assert.ok(folded.height < 1.5 * lineHeight, `the folded line shows one visual line (${folded.height}px)`);
     assert.ok(folded.text.startsWith('Unaxx  línea'), folded.text);
     assert.deepEqual(problems, []);
