@@ -269,7 +269,6 @@ class WrapFoldMeasure {
     const current = state.field(foldStarts, false) ?? new Map<number, number>();
     const starts = new Map<number, number>();
     const moves: Move[] = [];
-    this.readPending = false;
     const seen = new Set<number>();
     const touched = this.touched;
     const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
