@@ -4,7 +4,7 @@
 // taken again only from the last line before the edit where nothing was open, up to the first
 // line after it where nothing is open in both texts; the rest is carried over.
 import { Prec, StateField, type ChangeSet, type Text } from "@codemirror/state";
-import { parsePillHeader, pillBodyPrefix, pillMarker } from "../documents/pillHeader";
+import { parsePillHeader, pillBodyPrefix, pillMarker, type PillHeader } from "../documents/pillHeader";
 import { changedSpan } from "./changedSpan";
 import { linesOfDoc } from "./noteDoc";
 
@@ -163,16 +163,13 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
     }
     return;
   }
-  const opening = fenceLike(lineText) ? fenceOpening.exec(lineText) : null;
-  if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) {
-    state.fence = opening[1]!;
+  const reading = readClosedLine(lineText);
+  if (reading.fence !== undefined) {
+    state.fence = reading.fence;
     out.fenced[n] = 1;
     return;
   }
-  // A pill header and a heading each have their own first character after the spaces: most
-  // lines have neither.
-  const first = lineText.charCodeAt(afterSpaces(lineText));
-  const header = (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
+  const { header } = reading;
   if (header) {
     const opened: PillBlock = {
       headerLine: n,
@@ -193,7 +190,19 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
     state.pill = opened;
     return;
   }
-  if (first === hash) out.headingLevels[n] = headingMarks(lineText);
+  out.headingLevels[n] = reading.heading;
+}
+
+/** What a line starts when nothing is open before it: a fence, a pill, or its heading level (or 0). */
+function readClosedLine(lineText: string): { fence?: string; header?: PillHeader | null; heading: number } {
+  const opening = fenceLike(lineText) ? fenceOpening.exec(lineText) : null;
+  if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) return { fence: opening[1]!, heading: 0 };
+  // A pill header and a heading each have their own first character after the spaces: most
+  // lines have neither.
+  const first = lineText.charCodeAt(afterSpaces(lineText));
+  const header = (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
+  if (header) return { header, heading: 0 };
+  return { heading: first === hash ? headingMarks(lineText) : 0 };
 }
 
 function emptyArrays(lines: number) {
@@ -207,7 +216,7 @@ function emptyArrays(lines: number) {
 
 let serials = 0;
 
-function finish(out: ReturnType<typeof emptyArrays>, readAgain?: ReadAgain): NoteLineScan {
+function finish(out: Pick<NoteLineScan, "pills" | "pillOfLine" | "fenced" | "headingLevels">, readAgain?: ReadAgain): NoteLineScan {
   const scan: NoteLineScan = { ...out, headings: new HeadingMap(out.headingLevels), serial: ++serials };
   if (readAgain) scan.readAgain = readAgain;
   return scan;
@@ -245,10 +254,30 @@ function shiftedPill(pill: PillBlock, lines: number, by: number): PillBlock {
   };
 }
 
+/**
+ * The pass after a change inside one line that nothing open surrounds, when the line still
+ * opens nothing and keeps its heading level: the old per-line arrays hold for the new text as
+ * they are, and only the pills after the line move. Null when the change is not such a one.
+ */
+function withinClosedLine(old: NoteLineScan, oldDoc: Text, span: { fromA: number; toA: number; toB: number }, doc: Text): NoteLineScan | null {
+  if (doc.lines !== oldDoc.lines) return null;
+  const line = oldDoc.lineAt(span.fromA);
+  const n = line.number;
+  if (span.toA > line.to || (n > 1 && !closedAfter(old, n - 1)) || !closedAfter(old, n)) return null;
+  const reading = readClosedLine(doc.line(n).text);
+  if (reading.fence !== undefined || reading.header || reading.heading !== old.headingLevels[n]) return null;
+  const by = span.toB - span.toA;
+  const pills = by === 0 ? old.pills : old.pills.map((pill) => (pill.headerLine > n ? shiftedPill(pill, 0, by) : pill));
+  const { pillOfLine, fenced, headingLevels } = old;
+  return finish({ pills, pillOfLine, fenced, headingLevels }, { after: old.serial, fromLine: n, toLine: n });
+}
+
 /** The pass of `doc`, carried over from the pass of `oldDoc` when `changes` turned one into the other. */
 function carriedOver(old: NoteLineScan, oldDoc: Text, changes: ChangeSet, doc: Text): NoteLineScan {
   const span = changedSpan(changes);
   if (span === null) return scan(doc);
+  const inLine = withinClosedLine(old, oldDoc, span, doc);
+  if (inLine) return inLine;
   const { fromA, toA, toB } = span;
   // Read again from the line after the last closed line before the edit.
   let start = oldDoc.lineAt(fromA).number;
