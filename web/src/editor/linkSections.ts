@@ -248,6 +248,10 @@ export function updateSections(old: SectionStarts, oldDoc: Text, changes: Change
   const span = changedSpan(changes);
   if (span === null) return { sections: old, keptBefore: count, keptOldFrom: count, keptNewFrom: count };
   const { fromA, toA, toB } = span;
+  // Every position from the end of the changes on moves by the same amount: the stretches kept
+  // after the change are shifted, not mapped one by one.
+  const shift = toB - toA;
+  const moved = (pos: number) => (pos >= toA ? pos + shift : changes.mapPos(pos, 1));
   // From the stretch before the changed line: a change at a line start may end a stretch there.
   const changedLine = oldDoc.lineAt(fromA).from;
   const restart = changedLine === 0 ? 0 : sectionAt(old, changedLine - 1);
@@ -261,12 +265,12 @@ export function updateSections(old: SectionStarts, oldDoc: Text, changes: Change
   for (let first = true; ; first = false) {
     if (!first && startsSection(state, line.text)) {
       if (line.number > lastChanged + 1) {
-        while (next < count && (old.starts[next]! <= toA || changes.mapPos(old.starts[next]!, 1) < line.from)) next++;
-        if (next < count && changes.mapPos(old.starts[next]!, 1) === line.from) {
+        while (next < count && (old.starts[next]! <= toA || moved(old.starts[next]!) < line.from)) next++;
+        if (next < count && moved(old.starts[next]!) === line.from) {
           defines.push(state.defines);
           const keptNewFrom = starts.length;
           for (let i = next; i < count; i++) {
-            starts.push(changes.mapPos(old.starts[i]!, 1));
+            starts.push(old.starts[i]! + shift);
             defines.push(old.defines[i]!);
           }
           return { sections: { starts, defines }, keptBefore: restart, keptOldFrom: next, keptNewFrom };
