@@ -3,13 +3,13 @@
 // heading whose next line is at level 0 has nothing to fold.
 import { Prec, type EditorState, type Line, type Text } from "@codemirror/state";
 import { foldService } from "@codemirror/language";
-import { effectiveLevelAt, headingLevelAt, indentLevelsField, type IndentLevel } from "./indentLevels";
+import { effectiveLevelAt, headingLevelAt, indentLevelsField, type LevelSet } from "./indentLevels";
 import { noteLinesOf } from "./noteLines";
 
 // The last line of each heading's section asked for, per text and its levels: the fold markers
 // ask again for every drawn heading whenever the tree or the viewport moves, which leaves both
 // alike.
-const sectionEnds = new WeakMap<Text, { levels: readonly IndentLevel[] | undefined; ends: Map<number, number> }>();
+const sectionEnds = new WeakMap<Text, { levels: LevelSet | undefined; ends: Map<number, number> }>();
 
 function sectionEnd(state: EditorState, line: Line, level: number): number {
   const levels = state.field(indentLevelsField, false);

@@ -7,7 +7,7 @@ import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { shiftIndent } from "./shiftIndent";
 import { levelPairs, noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
-import { randomNote, seeded } from "./testing/randomNotes";
+import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 const { keep } = viewsOfEachTest();
 const mount = (doc: string, levels: LinePairs = []) => {
@@ -75,6 +75,48 @@ describe("levels through edits", () => {
         expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc}`).toEqual(expected);
         // Only a line that became a heading lost its level; every other entry only moved.
         expect(levelsChangedIn(tr), `levels changed by edit ${edit} of round ${round}`).toBe(expected.length !== before.size);
+      }
+    }
+  });
+
+  // The levels of a long note are kept in pieces that an edit moves as a whole: a stretch of
+  // lines between hundreds of others must go through every edit as it does alone.
+  it("a stretch of a long note goes through random edits as the stretch alone does, and the lines around it keep theirs", () => {
+    const next = seeded(5);
+    const extensions = [noteLines, indentLevelsField, EditorState.lineSeparator.of("\n")];
+    const plain = (count: number, name: string) => Array.from({ length: count }, (_, i) => `${name} ${i}`);
+    const withLevels = (state: EditorState, pairs: LinePairs) =>
+      state.update({ effects: pairs.map(([n, level]) => setLineLevel.of({ from: state.doc.line(n).from, level })) }).state;
+    for (let round = 0; round < 6; round++) {
+      const before = [...plain(600, "antes"), ""];
+      const after = ["", ...plain(600, "después")];
+      const stretch = randomNote(next, 30);
+      const stretchLines = stretch.split("\n").length;
+      let alone = EditorState.create({ doc: stretch, extensions });
+      let long = EditorState.create({ doc: [...before, stretch, ...after].join("\n"), extensions });
+      const stretchLevels: LinePairs = [];
+      for (let n = 1; n <= stretchLines; n++) if (n % 3 !== 0) stretchLevels.push([n, 1 + (n % 5)]);
+      alone = withLevels(alone, stretchLevels);
+      const aroundLines = [...before.keys()].map((i) => i + 1).concat([...after.keys()].map((i) => before.length + stretchLines + i + 1));
+      const aroundLevels: LinePairs = aroundLines.filter((n) => n % 7 !== 0).map((n) => [n, 1 + (n % 4)]);
+      long = withLevels(long, [...stretchLevels.map(([n, level]): [number, number] => [n + before.length, level]), ...aroundLevels]);
+      const offset = long.doc.line(before.length + 1).from;
+      const pairsAround = (state: EditorState, lines: number) => {
+        const pairs = levelPairs(state);
+        const tail = state.doc.lines - after.length;
+        return {
+          inside: pairs.filter(([n]) => n > before.length && n <= tail).map(([n, level]) => [n - before.length, level]),
+          around: pairs.filter(([n]) => n <= before.length || n > tail).map(([n, level]) => [n > tail ? n - lines : n, level]),
+        };
+      };
+      const aroundAtStart = pairsAround(long, stretchLines).around;
+      for (let edit = 0; edit < 30; edit++) {
+        const change = randomEdit(next, alone.doc) as { from: number; to: number; insert: string };
+        alone = alone.update({ changes: change }).state;
+        long = long.update({ changes: { from: change.from + offset, to: change.to + offset, insert: change.insert } }).state;
+        const { inside, around } = pairsAround(long, alone.doc.lines);
+        expect(inside, `edit ${edit} of round ${round}: ${JSON.stringify(change)}`).toEqual(levelPairs(alone));
+        expect(around, `lines around, edit ${edit} of round ${round}`).toEqual(aroundAtStart);
       }
     }
   });

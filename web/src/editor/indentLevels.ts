@@ -1,7 +1,18 @@
 // The outline level of every line (0 to 5). A model heading's level is its number of "#"; any
 // other line has the explicit level kept in `indentLevelsField`, or 0. Levels never reach the
 // note file: the store keeps them beside the text's fingerprint.
-import { StateEffect, StateField, type ChangeDesc, type EditorState, type Line, type Text, type Transaction } from "@codemirror/state";
+import {
+  MapMode,
+  RangeSet,
+  RangeValue,
+  StateEffect,
+  StateField,
+  type ChangeDesc,
+  type EditorState,
+  type Line,
+  type Text,
+  type Transaction,
+} from "@codemirror/state";
 import type { IndentLevel } from "../documents/noteTabs";
 import { headingMarks, linesReadAgain, noteLinesOf } from "./noteLines";
 import { inCodeBlock } from "./listItems";
@@ -16,6 +27,61 @@ export function clampLevel(level: number): number {
   return Math.max(0, Math.min(maxIndentLevel, Math.trunc(level)));
 }
 
+/**
+ * A line's explicit level, a point at the line's start. Text typed at that start goes after it,
+ * and no edit removes it by itself: the field's rules decide which entries an edit drops.
+ */
+class LevelMark extends RangeValue {
+  constructor(readonly level: number) {
+    super();
+  }
+
+  eq(other: RangeValue): boolean {
+    return other instanceof LevelMark && other.level === this.level;
+  }
+}
+LevelMark.prototype.startSide = LevelMark.prototype.endSide = -1;
+LevelMark.prototype.mapMode = MapMode.Simple;
+
+const marks = Array.from({ length: maxIndentLevel + 1 }, (_, level) => new LevelMark(level));
+const markOf = (level: number) => marks[level] ?? new LevelMark(level);
+
+/**
+ * The explicit levels of a text, one point per line that has one. Mapped through an edit, the
+ * set moves its untouched pieces as a whole, so a keystroke costs the same in a long note.
+ */
+export type LevelSet = RangeSet<LevelMark>;
+
+/** The set of a list of entries, in any order. */
+export function levelSetOf(list: readonly IndentLevel[]): LevelSet {
+  return RangeSet.of(list.map((entry) => markOf(entry.level).range(entry.from)), true);
+}
+
+const lists = new WeakMap<LevelSet, readonly IndentLevel[]>();
+
+/** The entries of a set as a list sorted by position, made once per set. */
+export function levelsIn(set: LevelSet): readonly IndentLevel[] {
+  let list = lists.get(set);
+  if (!list) {
+    const out: IndentLevel[] = [];
+    for (const iter = set.iter(); iter.value; iter.next()) out.push({ from: iter.from, level: iter.value.level });
+    list = out;
+    lists.set(set, list);
+  }
+  return list;
+}
+
+/** The explicit levels of a state as a list sorted by position. */
+export function explicitLevels(state: EditorState): readonly IndentLevel[] {
+  const set = state.field(indentLevelsField, false);
+  return set ? levelsIn(set) : [];
+}
+
+/** Levels as effects carry them: a list of entries, or a state's own set. */
+export type LevelSource = readonly IndentLevel[] | LevelSet;
+
+const entriesOf = (source: LevelSource): readonly IndentLevel[] => (source instanceof RangeSet ? levelsIn(source) : source);
+
 /** Sets the explicit level of the line starting at `from`; null removes it. */
 export const setLineLevel = StateEffect.define<{ from: number; level: number | null }>({
   map: (value, mapping) => ({ from: mapping.mapPos(value.from, -1), level: value.level }),
@@ -25,11 +91,11 @@ export const setLineLevel = StateEffect.define<{ from: number; level: number | n
  * Replaces the whole list of explicit levels. Mapped through the history's changes, each
  * entry follows the text to its right, and the first entry per position is kept.
  */
-export const replaceLevels = StateEffect.define<readonly IndentLevel[]>({
-  map: (list, mapping) => {
+export const replaceLevels = StateEffect.define<LevelSource>({
+  map: (source, mapping) => {
     const out: IndentLevel[] = [];
     const taken = new Set<number>();
-    for (const entry of list) {
+    for (const entry of entriesOf(source)) {
       const from = mapping.mapPos(entry.from, 1);
       if (taken.has(from)) continue;
       taken.add(from);
@@ -49,25 +115,15 @@ export function modelHeadings(state: EditorState): ReadonlyMap<number, number> {
   return headingsOfText(state.doc);
 }
 
-function entryAt(list: readonly IndentLevel[], from: number): IndentLevel | undefined {
-  let low = 0;
-  let high = list.length - 1;
-  while (low <= high) {
-    const mid = (low + high) >> 1;
-    const entry = list[mid]!;
-    if (entry.from === from) return entry;
-    if (entry.from < from) low = mid + 1;
-    else high = mid - 1;
-  }
-  return undefined;
-}
-
-function firstChange(tr: Transaction): number {
-  let first = -1;
-  tr.changes.iterChangedRanges((fromA) => {
-    if (first < 0) first = fromA;
+/** The level of the entry at `from`, the first one there if an edit brought several together. */
+function levelAt(set: LevelSet, from: number): number | undefined {
+  let found: number | undefined;
+  set.between(from, from, (at, _to, mark) => {
+    if (at !== from) return;
+    found = mark.level;
+    return false;
   });
-  return first;
+  return found;
 }
 
 // A keystroke's change: one change inside a single line, no line break inserted or removed.
@@ -83,63 +139,40 @@ function inLineShift(tr: Transaction): { at: number; delta: number } | null {
   return count === 1 ? shift : null;
 }
 
-// Entries before the first change stay as they are; the others follow the text. Only an entry
-// that lies inside a deletion can have lost its line. The answer is a new array.
-function mapEntries(list: readonly IndentLevel[], tr: Transaction, shift = inLineShift(tr)): IndentLevel[] {
-  if (shift) {
-    // An entry at the change stays at its line's start; the later ones all move alike.
-    const start = lowerBound(list, shift.at + 1);
-    const out = list.slice(0, start);
-    for (let i = start; i < list.length; i++) {
-      const entry = list[i]!;
-      out.push({ from: entry.from + shift.delta, level: entry.level });
-    }
-    return out;
-  }
+// Every entry follows the text, staying at its line's start when text is typed there. Only an
+// entry that lies inside a deletion can have lost its line: it goes when the deletion took the
+// whole line with a line break.
+function mapEntries(set: LevelSet, tr: Transaction): LevelSet {
   const doc = tr.startState.doc;
-  const deletions: [number, number][] = [];
+  const removed = new Set<number>();
   tr.changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
-    if (inserted.length === 0 && toA > fromA) deletions.push([fromA, toA]);
+    if (inserted.length > 0 || toA <= fromA) return;
+    set.between(fromA, toA, (at) => {
+      const line = doc.lineAt(at);
+      const lineGone = (line.to < doc.length && fromA <= line.from && toA >= line.to + 1) || (line.from > 0 && fromA <= line.from - 1 && toA >= line.to);
+      if (lineGone) removed.add(at);
+    });
   });
-  const first = firstChange(tr);
-  const out: IndentLevel[] = [];
-  for (const entry of list) {
-    if (entry.from < first) {
-      out.push(entry);
-      continue;
-    }
-    if (deletions.some(([from, to]) => entry.from >= from && entry.from <= to)) {
-      const line = doc.lineAt(entry.from);
-      const removed = deletions.some(
-        ([from, to]) =>
-          (line.to < doc.length && from <= line.from && to >= line.to + 1) ||
-          (line.from > 0 && from <= line.from - 1 && to >= line.to),
-      );
-      if (removed) continue;
-    }
-    const from = tr.changes.mapPos(entry.from, -1);
-    if (out.length > 0 && out[out.length - 1]!.from === from) continue;
-    out.push({ from, level: entry.level });
-  }
-  return out;
+  const kept = removed.size === 0 ? set : set.update({ filter: (at) => !removed.has(at), filterFrom: Math.min(...removed), filterTo: Math.max(...removed) });
+  return kept.map(tr.changes);
 }
 
-/** The first index of a sorted list whose entry starts at or after `pos`. */
-function lowerBound(list: readonly IndentLevel[], pos: number): number {
-  let low = 0;
-  let high = list.length;
-  while (low < high) {
-    const mid = (low + high) >> 1;
-    if (list[mid]!.from < pos) low = mid + 1;
-    else high = mid;
+// Whether the set holds an entry after `pos`.
+function hasEntryAfter(set: LevelSet, pos: number, end: number): boolean {
+  let found = false;
+  if (pos < end) {
+    set.between(pos + 1, end, () => {
+      found = true;
+      return false;
+    });
   }
-  return low;
+  return found;
 }
 
 // A line broken or pasted into takes the level of the line it came from; a heading among the
 // new lines sets the level for the lines after it. Answers the entries to set (null: remove)
 // by line start in the new text.
-function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLevel[], tr: Transaction): Map<number, IndentLevel | null> {
+function levelNewLines(mapped: LevelSet, before: LevelSet, tr: Transaction): Map<number, IndentLevel | null> {
   const changes = new Map<number, IndentLevel | null>();
   const oldDoc = tr.startState.doc;
   const newDoc = tr.state.doc;
@@ -148,7 +181,7 @@ function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLe
     const oldHeadings = headingsOfText(oldDoc);
     const newHeadings = headingsOfText(newDoc);
     const oldLine = oldDoc.lineAt(fromA);
-    let running = oldHeadings.get(oldLine.number) ?? entryAt(before, oldLine.from)?.level ?? 0;
+    let running = oldHeadings.get(oldLine.number) ?? levelAt(before, oldLine.from) ?? 0;
     const firstLine = newDoc.lineAt(fromB);
     running = newHeadings.get(firstLine.number) ?? running;
     const last = newDoc.lineAt(toB).number;
@@ -160,8 +193,8 @@ function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLe
         changes.set(line.from, null);
         continue;
       }
-      const existing = changes.has(line.from) ? changes.get(line.from) : entryAt(mapped, line.from);
-      if (existing) running = existing.level;
+      const existing = changes.has(line.from) ? changes.get(line.from)?.level : levelAt(mapped, line.from);
+      if (existing !== undefined) running = existing;
       else if (running !== 0) changes.set(line.from, { from: line.from, level: running });
     }
   });
@@ -169,37 +202,47 @@ function levelNewLines(mapped: readonly IndentLevel[], before: readonly IndentLe
 }
 
 /**
- * The entries of `list` from `from` to `to` (with `changes` applied) held to the field's rules;
- * entries outside that stretch are known to keep them. Takes over `list`, a new array, and
- * answers it with the stretch replaced, and whether that changed any entry of the stretch.
+ * The entries of `set` from `from` to `to` (with `changes` applied) held to the field's rules;
+ * entries outside that stretch are known to keep them. Answers the set with the stretch
+ * replaced, and whether that changed any entry of the stretch.
  */
 function cleanStretch(
-  list: IndentLevel[],
+  set: LevelSet,
   changes: ReadonlyMap<number, IndentLevel | null>,
   doc: Text,
   from: number,
   to: number,
-): { list: IndentLevel[]; changed: boolean } {
-  const start = lowerBound(list, from);
-  let end = lowerBound(list, to + 1);
+): { set: LevelSet; changed: boolean } {
+  const old: IndentLevel[] = [];
   const stretch = new Map<number, IndentLevel>();
-  for (let i = start; i < end; i++) if (!stretch.has(list[i]!.from)) stretch.set(list[i]!.from, list[i]!);
+  set.between(from, to, (at, _to, mark) => {
+    const entry = { from: at, level: mark.level };
+    old.push(entry);
+    if (!stretch.has(at)) stretch.set(at, entry);
+  });
   for (const [at, entry] of changes) {
     if (entry === null) stretch.delete(at);
     else stretch.set(at, entry);
   }
   const kept = cleanLevels(stretch.values(), doc);
-  end = Math.max(end, start);
-  const changed = kept.length !== end - start || kept.some((entry, i) => entry.from !== list[start + i]!.from || entry.level !== list[start + i]!.level);
-  if (changed) list.splice(start, end - start, ...kept);
-  return { list, changed };
+  const changed = kept.length !== old.length || kept.some((entry, i) => entry.from !== old[i]!.from || entry.level !== old[i]!.level);
+  if (!changed) return { set, changed };
+  const add = kept.map((entry) => markOf(entry.level).range(entry.from));
+  return { set: set.update({ filter: (at) => at < from || at > to, filterFrom: from, filterTo: to, add }), changed };
 }
 
-// Lists that only moved with the text from the list of the state before: no level changed.
-const movedWithText = new WeakMap<readonly IndentLevel[], readonly IndentLevel[]>();
+// Sets that only moved with the text from the set of the state before: no level changed.
+const movedWithText = new WeakMap<LevelSet, LevelSet>();
 
 function sameLevels(a: readonly IndentLevel[], b: readonly IndentLevel[]): boolean {
   return a.length === b.length && a.every((entry, i) => entry.from === b[i]!.from && entry.level === b[i]!.level);
+}
+
+function sameSets(a: LevelSet, b: LevelSet): boolean {
+  const x = a.iter();
+  const y = b.iter();
+  for (; x.value && y.value; x.next(), y.next()) if (x.from !== y.from || x.value.level !== y.value.level) return false;
+  return !x.value && !y.value;
 }
 
 /**
@@ -231,48 +274,53 @@ function editedStretch(tr: Transaction): { from: number; to: number } | null {
 }
 
 /** The explicit outline levels of the current text. */
-export const indentLevelsField = StateField.define<readonly IndentLevel[]>({
-  create: () => [],
+export const indentLevelsField = StateField.define<LevelSet>({
+  create: () => RangeSet.empty,
   update(value, tr) {
     const effects = tr.effects.filter((e) => e.is(setLineLevel) || e.is(replaceLevels));
     if (!tr.docChanged && effects.length === 0) return value;
-    let list: readonly IndentLevel[] = value;
-    let checked = false;
+    let set = value;
+    // The whole list, once an effect or an edit without a known stretch needs it.
+    let list: IndentLevel[] | null = null;
     if (tr.docChanged) {
       const shift = inLineShift(tr);
-      const mapped = value.length > 0 ? mapEntries(value, tr, shift) : [];
+      const mapped = value.size > 0 ? mapEntries(value, tr) : value;
       const changes = levelNewLines(mapped, value, tr);
       const stretch = effects.length === 0 ? editedStretch(tr) : null;
       if (stretch) {
         const cleaned = cleanStretch(mapped, changes, tr.state.doc, stretch.from, stretch.to);
-        list = cleaned.list;
         if (shift && changes.size === 0 && !cleaned.changed) {
           // A keystroke inside a line moved the entries after it and changed no level.
-          if (shift.delta === 0 || lowerBound(value, shift.at + 1) === value.length) return value;
-          movedWithText.set(list, value);
-          return list;
+          if (shift.delta === 0 || !hasEntryAfter(value, shift.at, tr.startState.doc.length)) return value;
+          movedWithText.set(cleaned.set, value);
+          return cleaned.set;
         }
-        checked = true;
-      } else {
-        const entries = new Map(mapped.map((entry) => [entry.from, entry]));
-        for (const [at, entry] of changes) {
-          if (entry === null) entries.delete(at);
-          else entries.set(at, entry);
-        }
-        list = [...entries.values()];
+        return sameSets(value, cleaned.set) ? value : cleaned.set;
       }
+      const entries = new Map<number, IndentLevel>();
+      for (const entry of levelsIn(mapped)) if (!entries.has(entry.from)) entries.set(entry.from, entry);
+      for (const [at, entry] of changes) {
+        if (entry === null) entries.delete(at);
+        else entries.set(at, entry);
+      }
+      list = [...entries.values()];
     }
+    list ??= [...levelsIn(set)];
     for (const effect of effects) {
       if (effect.is(setLineLevel)) {
         const { from, level } = effect.value;
         list = list.filter((entry) => entry.from !== from);
-        if (level !== null) list = [...list, { from, level: clampLevel(level) }];
+        if (level !== null) list.push({ from, level: clampLevel(level) });
       } else if (effect.is(replaceLevels)) {
-        list = effect.value.map((entry) => ({ ...entry }));
+        list = entriesOf(effect.value).map((entry) => ({ ...entry }));
       }
     }
-    if (checked) return sameLevels(value, list) ? value : list;
-    return cleanLevels(list, tr.state.doc, value);
+    const previous = levelsIn(value);
+    const cleaned = cleanLevels(list, tr.state.doc, previous);
+    if (cleaned === previous) return value;
+    set = levelSetOf(cleaned);
+    lists.set(set, cleaned);
+    return set;
   },
 });
 
@@ -281,8 +329,13 @@ export function levelsChangedIn(update: { startState: EditorState; state: Editor
   const before = update.startState.field(indentLevelsField, false);
   const after = update.state.field(indentLevelsField, false);
   if (before === after || (before && after && movedWithText.get(after) === before)) return false;
-  if (!before || !after || before.length !== after.length) return true;
-  return before.some((entry, i) => update.changes.mapPos(entry.from, -1) !== after[i]!.from || entry.level !== after[i]!.level);
+  if (!before || !after || before.size !== after.size) return true;
+  const a = before.iter();
+  const b = after.iter();
+  for (; a.value && b.value; a.next(), b.next()) {
+    if (update.changes.mapPos(a.from, -1) !== b.from || a.value.level !== b.value.level) return true;
+  }
+  return false;
 }
 
 /** Levels per line: `levels[n]` is the level of line n (index 0 unused). */
@@ -306,7 +359,7 @@ export function effectiveLevels(state: EditorState): LineLevels {
   let found = effectiveCache.get(state);
   if (found) return found;
   found = naturalLevels(state);
-  for (const entry of state.field(indentLevelsField, false) ?? []) {
+  for (const entry of explicitLevels(state)) {
     if (entry.from > state.doc.length) continue;
     const line = state.doc.lineAt(entry.from);
     if (!found.headings.has(line.number)) found.levels[line.number] = entry.level;
@@ -319,7 +372,8 @@ export function effectiveLevels(state: EditorState): LineLevels {
 export function effectiveLevelAt(state: EditorState, line: Line): number {
   const heading = noteLinesOf(state.doc).headingLevels[line.number] ?? 0;
   if (heading > 0) return heading;
-  return entryAt(state.field(indentLevelsField, false) ?? [], line.from)?.level ?? 0;
+  const set = state.field(indentLevelsField, false);
+  return (set && levelAt(set, line.from)) ?? 0;
 }
 
 /** For each line, the level of the last model heading at or above it (0 before the first). */
@@ -349,5 +403,7 @@ export function headingLevelAt(state: EditorState, line: Line): number {
 
 /** The explicit level entry of the line starting at `from`, if any. */
 export function levelEntryAt(state: EditorState, from: number): IndentLevel | undefined {
-  return entryAt(state.field(indentLevelsField, false) ?? [], from);
+  const set = state.field(indentLevelsField, false);
+  const level = set ? levelAt(set, from) : undefined;
+  return level === undefined ? undefined : { from, level };
 }

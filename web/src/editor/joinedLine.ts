@@ -4,7 +4,7 @@ import { EditorSelection, StateEffect, StateField, type Line } from "@codemirror
 import type { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
 import { ruleEdit } from "./editTransaction";
-import { indentLevelsField } from "./indentLevels";
+import { explicitLevels } from "./indentLevels";
 import { isLayoutOnly } from "./layoutOnly";
 import { restoreSelectionMark } from "./levelHistory";
 import type { TaskMarker } from "./listItems";
@@ -50,7 +50,7 @@ export function joinTaskLine(view: EditorView, line: Line, task: TaskMarker, use
     to: above.to + separator.length,
     removed,
     joinedLength: state.doc.length - removed.length + separator.length,
-    originalIndent: state.field(indentLevelsField).map((entry) => ({ ...entry })),
+    originalIndent: explicitLevels(state).map((entry) => ({ ...entry })),
   };
   view.dispatch(
     ruleEdit(

@@ -35,7 +35,7 @@ export const levelHistoryEffects = invertedEffects.of((tr) => {
   const before = tr.startState.field(indentLevelsField, false);
   if (before) {
     const setsLevels = tr.effects.some((e) => e.is(setLineLevel) || e.is(replaceLevels));
-    if (setsLevels || (before.length > 0 && tr.docChanged && canMoveLevels(tr))) {
+    if (setsLevels || (before.size > 0 && tr.docChanged && canMoveLevels(tr))) {
       // The field never changes a list in place, so the list itself is the copy to keep.
       inverse.push(replaceLevels.of(before));
     }

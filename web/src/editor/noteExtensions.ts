@@ -29,7 +29,7 @@ import { headingSectionFold } from "./headingSectionFold";
 import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
 import { imageServices, type ImageServices } from "./imageServices";
-import { indentLevelsField, levelsChangedIn } from "./indentLevels";
+import { indentLevelsField, levelSetOf, levelsChangedIn } from "./indentLevels";
 import { joinedLineField } from "./joinedLine";
 import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
@@ -94,7 +94,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     [noteMarkdownLanguage, pasteURLAsLink],
     [hiddenPrefixTyping, headingHashInput],
     Prec.high(keymap.of(markdownKeymap)),
-    [indentLevelsField.init(() => [...options.levels]), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
+    [indentLevelsField.init(() => levelSetOf(options.levels)), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
     [outlineDecorations, pillHeaderClick, selectionMarks, searchHighlightField, selectionRestorer],
     clipboardHandlers,
     headingSectionFold,

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import type { RangeSet } from "@codemirror/state";
 import type { GutterMarker } from "@codemirror/view";
 import { headingGutter } from "./headingGutter";
-import { cleanLevels, indentLevelsField, setLineLevel } from "./indentLevels";
+import { cleanLevels, explicitLevels, indentLevelsField, setLineLevel } from "./indentLevels";
 import { pillHeaderGutter } from "./pillHeaderGutter";
 import { noteDoc } from "./noteDoc";
 import { linesReadAgain, noteLines, noteLinesOf } from "./noteLines";
@@ -45,7 +45,7 @@ describe("the line pass of an edited note", () => {
         expect(passOf(state.doc), `after edit ${edit} of round ${round}:\n${state.doc}`).toEqual(passOf(fresh));
         const freshState = EditorState.create({ doc: fresh, extensions: [gutters, EditorState.lineSeparator.of("\n")] });
         for (const gutter of gutters) expect(rows(state.field(gutter)), `gutter rows after edit ${edit}`).toEqual(rows(freshState.field(gutter)));
-        const levels = state.field(indentLevelsField);
+        const levels = explicitLevels(state);
         expect(cleanLevels(levels, state.doc), `levels after edit ${edit} of round ${round}`).toEqual(levels);
       }
     }

@@ -8,7 +8,7 @@ import { EditorView } from "@codemirror/view";
 import type { LiveText } from "../documents/liveTabs";
 import type { IndentLevel } from "../documents/noteTabs";
 import { docText } from "./docText";
-import { indentLevelsField } from "./indentLevels";
+import { explicitLevels, indentLevelsField } from "./indentLevels";
 import { storeSync } from "./storeSync";
 
 /** What the editor writes to. */
@@ -19,7 +19,7 @@ export interface WriteBackSink {
 /** The explicit levels of a state whose `from` is a line start, as the store keeps them. */
 export function reportedLevels(state: EditorState): IndentLevel[] {
   const doc = state.doc;
-  return (state.field(indentLevelsField, false) ?? [])
+  return explicitLevels(state)
     .filter((entry) => entry.from <= doc.length && doc.lineAt(entry.from).from === entry.from)
     .map((entry) => ({ ...entry }));
 }

@@ -4,7 +4,7 @@ import { EditorSelection, EditorState, Transaction, type Extension } from "@code
 import { EditorView } from "@codemirror/view";
 import { afterEach } from "vitest";
 import type { IndentLevel } from "../../documents/noteTabs";
-import { indentLevelsField } from "../indentLevels";
+import { explicitLevels } from "../indentLevels";
 import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
 import { noteMarkdownLanguage } from "../noteMarkdownLanguage";
 import "../../testing/noLayout";
@@ -58,7 +58,7 @@ export function levelsAt(doc: string, pairs: LinePairs): IndentLevel[] {
 
 /** The explicit levels of a state as [line, level] pairs. */
 export function levelPairs(state: EditorState): LinePairs {
-  return state.field(indentLevelsField).map((entry) => [state.doc.lineAt(entry.from).number, entry.level]);
+  return explicitLevels(state).map((entry) => [state.doc.lineAt(entry.from).number, entry.level]);
 }
 
 /** Records of what an editor wrote back to the store. */
