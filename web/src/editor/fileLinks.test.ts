@@ -3,7 +3,8 @@ import { foldEffect } from "@codemirror/language";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
 import { drawnRanges } from "./drawnRanges";
-import { fileLinkDecorationsIn, mayHoldFileLink } from "./fileLinks";
+import { mayHoldLink } from "./drawnLinks";
+import { fileLinkDecorationsIn } from "./fileLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
 import type { LinkOpener } from "./linkClick";
 import { noteView, plainServices, viewsOfEachTest } from "./testing/editorFixture";
@@ -168,11 +169,11 @@ describe("whether drawn lines may hold a file link", () => {
     ["a range that ends just before the link", [{ from: 0, to: link - 1 }], true],
     ["a range inside the label", [{ from: link + 1, to: link + 2 }], true],
   ];
-  it.each(cases)("%s", (_what, ranges, expected) => expect(mayHoldFileLink(state, ranges)).toBe(expected));
+  it.each(cases)("%s", (_what, ranges, expected) => expect(mayHoldLink(state, ranges)).toBe(expected));
 
   it("reads long stretches for links instead of looking through them", () => {
     const long = EditorState.create({ doc: "x".repeat(20_000) });
-    expect(mayHoldFileLink(long, [{ from: 0, to: 20_000 }])).toBe(true);
+    expect(mayHoldLink(long, [{ from: 0, to: 20_000 }])).toBe(true);
   });
 });
 

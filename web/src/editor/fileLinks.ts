@@ -2,12 +2,12 @@
 // "Editar" button. Web links and links with a title stay plain Markdown. Links are drawn whether
 // or not the note can reach its files; opening says what is missing.
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
-import { foldedRanges, syntaxTree } from "@codemirror/language";
+import { syntaxTree } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { decodeLinkDestination, hasScheme } from "../documents/noteLinks";
-import { drawnRanges } from "./drawnRanges";
+import { DrawnLinks } from "./drawnLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
-import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
+import { noteLinkIndex } from "./noteLinkIndex";
 import { touchesFold } from "./touchesFold";
 
 // A bracketed label (escapes allowed, no bare "]") and a destination without title: in angle
@@ -43,82 +43,23 @@ export function fileLinkDecorationsIn(state: EditorState, within: readonly { fro
   return Decoration.set(ranges, true);
 }
 
-function foldsChanged(update: ViewUpdate): boolean {
-  return foldedRanges(update.startState) !== foldedRanges(update.state);
-}
-
-type Span = { from: number; to: number };
-
-/**
- * The part of the new text whose drawn links an edit may have changed, when the links outside
- * it are the old ones moved with the text: the same lines drawn (moved), no folds, and the link
- * index read again only there. Null when every drawn link is read again.
- */
-function editedSpan(update: ViewUpdate, oldRanges: readonly Span[], ranges: readonly Span[]): Span | null {
-  if (!update.docChanged || foldsChanged(update) || foldedRanges(update.state).size > 0) return null;
-  const moved = oldRanges.map(({ from, to }) => ({ from: update.changes.mapPos(from, -1), to: update.changes.mapPos(to, 1) }));
-  if (!sameRanges(moved, ranges)) return null;
-  return update.state.field(noteLinkIndex).changedSince(update.startState.field(noteLinkIndex));
-}
-
-// Lines this long in all are read for links rather than looked through for "](".
-const longestLookedThrough = 10_000;
-
-/**
- * Whether the lines of `within` may hold a file link: every one has "](" between its label and
- * its destination, and lies in one line. Most keys are typed in stretches without one, where
- * reading the links again from the tree would find nothing.
- */
-export function mayHoldFileLink(state: EditorState, within: readonly Span[]): boolean {
-  const lines = within.map(({ from, to }) => ({ from: state.doc.lineAt(from).from, to: state.doc.lineAt(to).to }));
-  if (lines.reduce((length, { from, to }) => length + to - from, 0) > longestLookedThrough) return true;
-  return lines.some(({ from, to }) => state.sliceDoc(from, to).includes("]("));
-}
-
-// The old set moved with the edit, with the links touching `span` read again.
-function redrawn(old: DecorationSet, update: ViewUpdate, span: Span, ranges: readonly Span[]): DecorationSet {
-  const within = ranges
-    .map(({ from, to }) => ({ from: Math.max(from, span.from), to: Math.min(to, span.to) }))
-    .filter(({ from, to }) => from <= to);
-  const add: Range<Decoration>[] = [];
-  if (within.length && mayHoldFileLink(update.state, within)) {
-    fileLinkDecorationsIn(update.state, within).between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
-  }
-  return old.map(update.changes).update({ filterFrom: span.from, filterTo: span.to, filter: (from, to) => to < span.from || from > span.to, add });
-}
-
 // Like the library's own decorations, only the drawn lines (and those of the selection) get
 // their file links; the line height estimator asks for the other lines itself.
 class FileLinkPlugin {
-  decorations: DecorationSet;
-  private ranges: Span[];
+  readonly drawn: DrawnLinks;
 
   constructor(view: EditorView) {
-    this.ranges = drawnRanges(view);
-    this.decorations = fileLinkDecorationsIn(view.state, this.ranges);
+    this.drawn = new DrawnLinks(view, fileLinkDecorationsIn);
   }
 
   update(update: ViewUpdate): void {
-    const textChanged = linksMayHaveChanged(update) || foldsChanged(update);
-    if (!textChanged && !update.viewportChanged && !update.selectionSet) return;
-    // Opening a note moves the viewport and sets the selection a few times while the same
-    // lines stay drawn: those links were read already and keep their set.
-    const ranges = drawnRanges(update.view);
-    if (!textChanged && sameRanges(ranges, this.ranges)) return;
-    // A key reads again only the stretch it typed in; the other drawn links move with the text.
-    const span = textChanged ? editedSpan(update, this.ranges, ranges) : null;
-    this.decorations = span ? redrawn(this.decorations, update, span, ranges) : fileLinkDecorationsIn(update.view.state, ranges);
-    this.ranges = ranges;
+    this.drawn.update(update);
   }
 }
 
-function sameRanges(a: readonly Span[], b: readonly Span[]): boolean {
-  return a.length === b.length && a.every((range, i) => range.from === b[i]!.from && range.to === b[i]!.to);
-}
-
 const fileLinkPlugin = ViewPlugin.fromClass(FileLinkPlugin, {
-  decorations: (plugin) => plugin.decorations,
-  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.decorations ?? Decoration.none),
+  decorations: (plugin) => plugin.drawn.decorations,
+  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.drawn.decorations ?? Decoration.none),
 });
 
 const fileLinkTheme = EditorView.baseTheme({

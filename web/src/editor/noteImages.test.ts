@@ -43,6 +43,17 @@ describe("which images are drawn", () => {
     expect(drawn().length).toBe(expected ? 1 : 0);
   });
 
+  it("draws an image typed into a paragraph, and keeps it while another paragraph is edited", () => {
+    show("uno\n\ndos");
+    for (const image of ['<img src="Plan_files/imagen-1.png" width="320">', "![](Plan_files/imagen-1.png)"]) {
+      view().dispatch({ changes: { from: view().state.doc.length, insert: ` ${image}` }, userEvent: "input.type" });
+    }
+    const images = drawn();
+    expect(images.length).toBe(2);
+    view().dispatch({ changes: { from: 1, insert: "x" }, userEvent: "input.type" });
+    expect(drawn()).toEqual(images);
+  });
+
   it("draws nothing for a note without path", () => {
     show("![](Plan_files/imagen-1.png)", { path: null });
     expect(drawn()).toEqual([]);

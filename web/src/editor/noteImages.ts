@@ -2,16 +2,16 @@
 // image file becomes a picture, unless it lies in or next to a folded range. Outside the desktop
 // shell, or while the note has no path, nothing is drawn: the files could not be read.
 import type { EditorState, Extension, Line, Range } from "@codemirror/state";
-import { foldedRanges, syntaxTree } from "@codemirror/language";
+import { syntaxTree } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
 import { decodeLinkDestination, hasScheme, resolveLinkTarget, unescapeMarkdown } from "../documents/noteLinks";
-import { drawnRanges } from "./drawnRanges";
+import { DrawnLinks, linkMarks } from "./drawnLinks";
 import { imageNotePath, imageNotePathField } from "./imageNotePath";
 import type { ImageReference } from "./imageMarkup";
 import { mediaTypeOfName } from "./imageMediaTypes";
 import { imageSelection } from "./imageSelection";
 import { imageServices } from "./imageServices";
-import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
+import { noteLinkIndex } from "./noteLinkIndex";
 import { NoteImageWidget } from "./noteImageWidget";
 import { touchesFold } from "./touchesFold";
 
@@ -48,30 +48,27 @@ export function imageDecorationsIn(state: EditorState, within: readonly { from: 
   return Decoration.set(ranges, true);
 }
 
-function foldsChanged(update: ViewUpdate): boolean {
-  return foldedRanges(update.startState) !== foldedRanges(update.state);
-}
+// Every drawn image is Markdown ("![alt](path)") or the tag written for a width.
+const imageMarks = [...linkMarks, "<img "];
 
 // Only the drawn lines (and those of the selection) get their images, as with the library's own
 // decorations.
 class ImagePlugin {
-  decorations: DecorationSet;
+  readonly drawn: DrawnLinks;
 
   constructor(view: EditorView) {
-    this.decorations = imageDecorationsIn(view.state, drawnRanges(view));
+    this.drawn = new DrawnLinks(view, imageDecorationsIn, imageMarks);
   }
 
   update(update: ViewUpdate): void {
     const pathChanged = update.startState.field(imageNotePathField, false) !== update.state.field(imageNotePathField, false);
-    if (linksMayHaveChanged(update) || update.viewportChanged || update.selectionSet || pathChanged || foldsChanged(update)) {
-      this.decorations = imageDecorationsIn(update.state, drawnRanges(update.view));
-    }
+    this.drawn.update(update, pathChanged);
   }
 }
 
 const imagePlugin = ViewPlugin.fromClass(ImagePlugin, {
-  decorations: (plugin) => plugin.decorations,
-  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.decorations ?? Decoration.none),
+  decorations: (plugin) => plugin.drawn.decorations,
+  provide: (plugin) => EditorView.atomicRanges.of((view) => view.plugin(plugin)?.drawn.decorations ?? Decoration.none),
 });
 
 /** Whether a drawn image stands on the line. */
