@@ -2,7 +2,7 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { redo, undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
-import { headingLevelAt, indentLevelsField, levelsChangedIn, modelHeadings, setLineLevel } from "./indentLevels";
+import { headingLevelAt, indentLevelsField, levelSetOf, levelsChangedIn, levelsIn, modelHeadings, setLineLevel } from "./indentLevels";
 import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { shiftIndent } from "./shiftIndent";
@@ -119,6 +119,13 @@ describe("levels through edits", () => {
         expect(around, `lines around, edit ${edit} of round ${round}`).toEqual(aroundAtStart);
       }
     }
+  });
+
+  it("a set made from entries in any order holds them by position", () => {
+    const entries = [{ from: 8, level: 2 }, { from: 0, level: 1 }, { from: 12, level: 5 }];
+    const sorted = [...entries].sort((a, b) => a.from - b.from);
+    expect(levelsIn(levelSetOf(entries))).toEqual(sorted);
+    expect(levelsIn(levelSetOf(sorted))).toEqual(sorted);
   });
 
   it("typing at the very start of a line keeps its level", () => {

@@ -4,6 +4,7 @@
 import {
   MapMode,
   RangeSet,
+  RangeSetBuilder,
   RangeValue,
   StateEffect,
   StateField,
@@ -54,7 +55,13 @@ export type LevelSet = RangeSet<LevelMark>;
 
 /** The set of a list of entries, in any order. */
 export function levelSetOf(list: readonly IndentLevel[]): LevelSet {
-  return RangeSet.of(list.map((entry) => markOf(entry.level).range(entry.from)), true);
+  // Stored and cleaned lists come sorted: they are built as they stand, without sorting.
+  if (!list.every((entry, i) => i === 0 || list[i - 1]!.from <= entry.from)) {
+    return RangeSet.of(list.map((entry) => markOf(entry.level).range(entry.from)), true);
+  }
+  const builder = new RangeSetBuilder<LevelMark>();
+  for (const entry of list) builder.add(entry.from, entry.from, markOf(entry.level));
+  return builder.finish();
 }
 
 const lists = new WeakMap<LevelSet, readonly IndentLevel[]>();
