@@ -5,10 +5,10 @@ import * as indentLevels from "./indentLevels";
 import { setLineLevel } from "./indentLevels";
 import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 
-// Counts the per-line level lookups that walking a section makes.
+// Counts the walks over a section's levels.
 vi.mock("./indentLevels", async (importOriginal) => {
   const actual = await importOriginal<typeof import("./indentLevels")>();
-  return { ...actual, effectiveLevelAt: vi.fn(actual.effectiveLevelAt) };
+  return { ...actual, walkEffectiveLevels: vi.fn(actual.walkEffectiveLevels) };
 });
 
 const { keep } = viewsOfEachTest();
@@ -45,7 +45,7 @@ describe("heading sections", () => {
       const range = foldable(state, at.from, at.to);
       return range && state.doc.lineAt(range.to).number;
     };
-    const lookups = vi.mocked(indentLevels.effectiveLevelAt);
+    const lookups = vi.mocked(indentLevels.walkEffectiveLevels);
     expect(section(view.state)).toBe(3);
     lookups.mockClear();
     // A new state over the same text and levels, as a tree or selection update makes.

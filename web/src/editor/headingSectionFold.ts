@@ -3,7 +3,7 @@
 // heading whose next line is at level 0 has nothing to fold.
 import { Prec, type EditorState, type Line, type Text } from "@codemirror/state";
 import { foldService } from "@codemirror/language";
-import { effectiveLevelAt, headingLevelAt, indentLevelsField, type LevelSet } from "./indentLevels";
+import { headingLevelAt, indentLevelsField, walkEffectiveLevels, type LevelSet } from "./indentLevels";
 import { noteLinesOf } from "./noteLines";
 
 // The last line of each heading's section asked for, per text and its levels: the fold markers
@@ -22,11 +22,12 @@ function sectionEnd(state: EditorState, line: Line, level: number): number {
   if (cached !== undefined) return cached;
   const { headings } = noteLinesOf(state.doc);
   let last = line.number;
-  for (let n = line.number + 1; n <= state.doc.lines; n++) {
+  walkEffectiveLevels(state, line.number + 1, (n, effective) => {
     const heading = headings.get(n);
-    if (effectiveLevelAt(state, state.doc.line(n)) < level || (heading !== undefined && heading <= level)) break;
+    if (effective < level || (heading !== undefined && heading <= level)) return false;
     last = n;
-  }
+    return true;
+  });
   known.ends.set(line.number, last);
   return last;
 }

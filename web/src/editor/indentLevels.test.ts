@@ -2,7 +2,17 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { redo, undo } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
-import { headingLevelAt, indentLevelsField, levelSetOf, levelsChangedIn, levelsIn, modelHeadings, setLineLevel } from "./indentLevels";
+import {
+  effectiveLevelAt,
+  headingLevelAt,
+  indentLevelsField,
+  levelSetOf,
+  levelsChangedIn,
+  levelsIn,
+  modelHeadings,
+  setLineLevel,
+  walkEffectiveLevels,
+} from "./indentLevels";
 import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { shiftIndent } from "./shiftIndent";
@@ -118,6 +128,12 @@ describe("levels through edits", () => {
         expect(inside, `edit ${edit} of round ${round}: ${JSON.stringify(change)}`).toEqual(levelPairs(alone));
         expect(around, `lines around, edit ${edit} of round ${round}`).toEqual(aroundAtStart);
       }
+      // A walk over the levels from any line reads what a lookup per line reads.
+      const from = 1 + Math.floor(next() * long.doc.lines);
+      const walked: number[] = [];
+      walkEffectiveLevels(long, from, (_n, level) => walked.push(level) > 0);
+      const looked = Array.from({ length: long.doc.lines - from + 1 }, (_, i) => effectiveLevelAt(long, long.doc.line(from + i)));
+      expect(walked, `walk from line ${from} of round ${round}`).toEqual(looked);
     }
   });
 

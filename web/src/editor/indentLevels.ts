@@ -383,6 +383,26 @@ export function effectiveLevelAt(state: EditorState, line: Line): number {
   return (set && levelAt(set, line.from)) ?? 0;
 }
 
+/**
+ * Calls `visit` with the effective level of each line from `fromLine` on, until it answers
+ * false: one walk over the lines and the explicit levels together, not a lookup per line.
+ */
+export function walkEffectiveLevels(state: EditorState, fromLine: number, visit: (line: number, level: number) => boolean): void {
+  const { doc } = state;
+  if (fromLine > doc.lines) return;
+  const { headingLevels } = noteLinesOf(doc);
+  const entries = (state.field(indentLevelsField, false) ?? RangeSet.empty).iter(doc.line(fromLine).from);
+  for (let n = fromLine; n <= doc.lines; n++) {
+    let level = headingLevels[n] ?? 0;
+    if (level === 0) {
+      const from = doc.line(n).from;
+      while (entries.value && entries.from < from) entries.next();
+      if (entries.value && entries.from === from) level = entries.value.level;
+    }
+    if (!visit(n, level)) return;
+  }
+}
+
 /** For each line, the level of the last model heading at or above it (0 before the first). */
 export function inheritedLevels(state: EditorState): number[] {
   return inheritedLevelsOfText(state.doc);
