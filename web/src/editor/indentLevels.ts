@@ -286,7 +286,6 @@ export const indentLevelsField = StateField.define<LevelSet>({
   update(value, tr) {
     const effects = tr.effects.filter((e) => e.is(setLineLevel) || e.is(replaceLevels));
     if (!tr.docChanged && effects.length === 0) return value;
-    let set = value;
     // The whole list, once an effect or an edit without a known stretch needs it.
     let list: IndentLevel[] | null = null;
     if (tr.docChanged) {
@@ -312,7 +311,7 @@ export const indentLevelsField = StateField.define<LevelSet>({
       }
       list = [...entries.values()];
     }
-    list ??= [...levelsIn(set)];
+    list ??= [...levelsIn(value)];
     for (const effect of effects) {
       if (effect.is(setLineLevel)) {
         const { from, level } = effect.value;
@@ -325,7 +324,7 @@ export const indentLevelsField = StateField.define<LevelSet>({
     const previous = levelsIn(value);
     const cleaned = cleanLevels(list, tr.state.doc, previous);
     if (cleaned === previous) return value;
-    set = levelSetOf(cleaned);
+    const set = levelSetOf(cleaned);
     lists.set(set, cleaned);
     return set;
   },

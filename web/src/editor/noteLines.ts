@@ -164,13 +164,13 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
     return;
   }
   const reading = readClosedLine(lineText);
-  if (reading.fence !== undefined) {
-    state.fence = reading.fence;
+  if (typeof reading === "string") {
+    state.fence = reading;
     out.fenced[n] = 1;
     return;
   }
-  const { header } = reading;
-  if (header) {
+  if (typeof reading !== "number") {
+    const header = reading;
     const opened: PillBlock = {
       headerLine: n,
       headerFrom: from,
@@ -190,19 +190,23 @@ function readLine(lineText: string, n: number, from: number, state: PassState, o
     state.pill = opened;
     return;
   }
-  out.headingLevels[n] = reading.heading;
+  out.headingLevels[n] = reading;
 }
 
-/** What a line starts when nothing is open before it: a fence, a pill, or its heading level (or 0). */
-function readClosedLine(lineText: string): { fence?: string; header?: PillHeader | null; heading: number } {
+/**
+ * What a line starts when nothing is open before it: the marks of the fence it opens, the pill
+ * header it is, or else its heading level (0 for none). No object for the plain lines, which a
+ * pass over a long note reads by the thousand.
+ */
+function readClosedLine(lineText: string): string | PillHeader | number {
   const opening = fenceLike(lineText) ? fenceOpening.exec(lineText) : null;
-  if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) return { fence: opening[1]!, heading: 0 };
+  if (opening && !(opening[1]![0] === "`" && opening[2]!.includes("`"))) return opening[1]!;
   // A pill header and a heading each have their own first character after the spaces: most
   // lines have neither.
   const first = lineText.charCodeAt(afterSpaces(lineText));
   const header = (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
-  if (header) return { header, heading: 0 };
-  return { heading: first === hash ? headingMarks(lineText) : 0 };
+  if (header) return header;
+  return first === hash ? headingMarks(lineText) : 0;
 }
 
 function emptyArrays(lines: number) {
@@ -264,8 +268,7 @@ function withinClosedLine(old: NoteLineScan, oldDoc: Text, span: { fromA: number
   const line = oldDoc.lineAt(span.fromA);
   const n = line.number;
   if (span.toA > line.to || (n > 1 && !closedAfter(old, n - 1)) || !closedAfter(old, n)) return null;
-  const reading = readClosedLine(doc.line(n).text);
-  if (reading.fence !== undefined || reading.header || reading.heading !== old.headingLevels[n]) return null;
+  if (readClosedLine(doc.line(n).text) !== old.headingLevels[n]) return null;
   const by = span.toB - span.toA;
   const pills = by === 0 ? old.pills : old.pills.map((pill) => (pill.headerLine > n ? shiftedPill(pill, 0, by) : pill));
   const { pillOfLine, fenced, headingLevels } = old;
