@@ -450,6 +450,8 @@ describe('the note editor in Chromium', () => {
     await settled();
     await page.evaluate(() => { window.__visualEndsAsked = 0; });
     await page.keyboard.type(' más');
+    // Such keys have the line measured once typing pauses.
+    await page.waitForTimeout(400);
     await settled();
     assert.equal(await page.evaluate(() => window.__visualEndsAsked), 0, 'keys after the first visual end search for no end');
 

@@ -30,6 +30,8 @@ const wrapFoldConfig = Facet.define<WrapFoldConfig, WrapFoldConfig>({
 const wrapsAbove = 1.5;
 /** The "…" marker needs room for this many characters before a fold may move forward. */
 const foldMarkerRoom = 3;
+/** Lines typed into past their first visual line are measured once typing pauses this long. */
+const typingPauseMs = 250;
 
 // Answers only for lines that have a fold start; asking the other services for the same line
 // would ask this one again, which the flag prevents.
@@ -136,6 +138,13 @@ function mapRanges(ranges: readonly { from: number; to: number }[], changes: Cha
   return ranges.map(({ from, to }) => ({ from: changes.mapPos(from, -1), to: changes.mapPos(to, 1) }));
 }
 
+// Whether the viewport only moved with the edit: the library counts that as a change too.
+function movedWithText(update: ViewUpdate, old: { from: number; to: number }): boolean {
+  const { state, changes } = update;
+  const { from, to } = update.view.viewport;
+  return state.doc.lineAt(changes.mapPos(old.from, -1)).from === from && state.doc.lineAt(changes.mapPos(old.to, 1)).to === to;
+}
+
 // What the next read measures again besides the edited lines: every drawn line, or, after the
 // library reported new sizes, the lines whose height or width changed since they were read.
 type FullRead = "all" | "resized" | null;
@@ -170,8 +179,12 @@ class WrapFoldMeasure {
   private readPending = false;
   // Cancels the wait for a new view's first frame, while it lasts.
   private cancelWait: (() => void) | null = null;
+  // The measure that waits for a pause in typing, and the viewport the last update left.
+  private pauseTimer: ReturnType<typeof setTimeout> | null = null;
+  private viewport: { from: number; to: number };
 
   constructor(private readonly view: EditorView) {
+    this.viewport = { ...view.viewport };
     // A new view without folds is measured once its first frame is drawn: nothing in that frame
     // needs the measure but the fold markers, and the library's own measuring has settled by then.
     // With folds the measure comes first, so that no fold shows unfitted.
@@ -220,11 +233,55 @@ class WrapFoldMeasure {
       this.touched = mapRanges(this.touched, update.changes);
       update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
     }
-    if (!this.cancelWait && (update.docChanged || update.viewportChanged || this.fullDue)) this.schedule();
+    const oldViewport = this.viewport;
+    this.viewport = { ...update.view.viewport };
+    if (this.cancelWait) return;
+    if (this.fullDue || (update.viewportChanged && !movedWithText(update, oldViewport))) this.schedule();
+    else if (update.docChanged) {
+      const { from, to } = update.view.viewport;
+      const foldInView = touchesFold(update.startState, oldViewport.from, oldViewport.to) || touchesFold(update.state, from, to);
+      if (!foldInView && this.typedPastFirstEnds(update)) this.scheduleAfterPause();
+      else this.schedule();
+    }
+  }
+
+  // Whether every edit lies in one line, past the first visual end of a wrapped line or in a line
+  // that did not wrap: its first visual line stays as it was, save in rare cases (a word at the
+  // end grown too long for a row, a link completed across it), so the measure, which reads the
+  // line's layout, can wait for a pause instead of taking time from the key's own frame. A line
+  // that starts to wrap has its new height reported, which is measured at once.
+  private typedPastFirstEnds(update: ViewUpdate): boolean {
+    const { doc } = update.state;
+    let past = true;
+    update.changes.iterChangedRanges((_fromA, _toA, from, to) => {
+      if (!past) return;
+      const line = doc.lineAt(from);
+      if (to > line.to) past = false;
+      else if (this.readHeights.has(line.from)) {
+        const end = this.firstEnds.get(line.from);
+        past = end !== undefined && from > end;
+      }
+    });
+    return past;
   }
 
   private schedule(): void {
+    this.clearPause();
     this.view.requestMeasure<Measured>({ key: this, read: (view) => this.read(view), write: (measured) => this.write(measured) });
+  }
+
+  private scheduleAfterPause(): void {
+    this.clearPause();
+    this.pauseTimer = setTimeout(() => {
+      this.pauseTimer = null;
+      if (!this.destroyed) this.schedule();
+    }, typingPauseMs);
+  }
+
+  private clearPause(): void {
+    if (this.pauseTimer === null) return;
+    clearTimeout(this.pauseTimer);
+    this.pauseTimer = null;
   }
 
   // Re-fits a fold that starts inside a drawn line; answers the move, or null when it stays.
@@ -362,6 +419,7 @@ class WrapFoldMeasure {
   destroy(): void {
     this.destroyed = true;
     this.cancelWait?.();
+    this.clearPause();
   }
 }
 
