@@ -429,7 +429,7 @@ describe('the note editor in Chromium', () => {
 
   // Typing further on in a wrapped line leaves its first visual line as it was, which three
   // coordinates confirm; typing inside the first visual line has its end searched for again.
-  test('typing after a wrapped line\'s first visual end keeps it without searching for it', async () => {
+  test('typing after a wrapped line\'s first visual end keeps it without searching for it, measured once typing pauses', async () => {
     const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
     await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
     const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
@@ -444,21 +444,52 @@ describe('the note editor in Chromium', () => {
         if (forward && includeWrap) window.__visualEndsAsked += 1;
         return move(start, forward, includeWrap);
       };
+      // The wrap-fold measure's requests, and those asked for while a key's edit is applied.
+      window.__wrapMeasures = { all: 0, inKeys: 0 };
+      let inKey = false;
+      const request = view.requestMeasure.bind(view);
+      view.requestMeasure = (spec) => {
+        if (spec?.key && typeof spec.key === 'object' && 'firstEnds' in spec.key) {
+          window.__wrapMeasures.all += 1;
+          if (inKey) window.__wrapMeasures.inKeys += 1;
+        }
+        return request(spec);
+      };
+      const update = view.update.bind(view);
+      view.update = (transactions) => {
+        inKey = transactions.some((tr) => tr.docChanged);
+        try {
+          update(transactions);
+        } finally {
+          inKey = false;
+        }
+      };
     });
     const settled = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
     await page.evaluate((end) => { window.__view.focus(); window.__view.dispatch({ selection: { anchor: end } }); }, long.length);
+    // Whatever the focus and the cursor's move set off is measured before the key comes.
+    await page.waitForTimeout(400);
     await settled();
-    await page.evaluate(() => { window.__visualEndsAsked = 0; });
+    await page.evaluate(() => { window.__visualEndsAsked = 0; window.__wrapMeasures = { all: 0, inKeys: 0 }; });
+    // Such a key has the line measured once typing pauses, not while the key is applied. One key,
+    // so that no new row, whose height is measured at once, comes in between.
+    await page.keyboard.type('s');
+    await page.waitForTimeout(400);
+    await settled();
+    const measures = await page.evaluate(() => window.__wrapMeasures);
+    assert.equal(measures.inKeys, 0, 'a key after the first visual end does not ask for the measure itself');
+    assert.equal(measures.all, 1, 'the line is measured once typing pauses');
     await page.keyboard.type(' más');
-    // Such keys have the line measured once typing pauses.
     await page.waitForTimeout(400);
     await settled();
     assert.equal(await page.evaluate(() => window.__visualEndsAsked), 0, 'keys after the first visual end search for no end');
 
     await page.evaluate(() => { window.__view.dispatch({ selection: { anchor: 3 } }); });
     await settled();
+    await page.evaluate(() => { window.__wrapMeasures.inKeys = 0; });
     await page.keyboard.type('xx ');
     await settled();
+    assert.ok((await page.evaluate(() => window.__wrapMeasures.inKeys)) > 0, 'a key inside the first visual line is measured at once');
     assert.ok((await page.evaluate(() => window.__visualEndsAsked)) > 0, 'a key inside the first visual line searches for its end');
 
     const { lineHeight, ...folded } = await foldFirstLine(toggle);
