@@ -189,7 +189,12 @@ Result<Json> read_text_file(const Args& args, const ScopeCheck& admits) {
   if (!path) return std::unexpected(path.error());
   auto bytes = fs_ops::read_bytes(path->root, path->path);
   if (!bytes) return std::unexpected(bytes.error());
-  return decode_utf8_lossy(without_byte_order_mark(*bytes));
+  // A note is almost always well-formed already: its bytes are then the text, taken as they
+  // are rather than copied again character by character.
+  std::string text = std::move(*bytes);
+  if (std::string_view(text).starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  if (!is_valid_utf8(text)) text = decode_utf8_lossy(text);
+  return text;
 }
 
 Result<Json> read_file(const Args& args, const ScopeCheck& admits) {
