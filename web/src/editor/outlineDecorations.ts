@@ -13,6 +13,7 @@ import { isPillCollapsed, pillEnd, pillStats } from "./pills";
 import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
 import { TaskCheckboxWidget } from "./taskCheckbox";
 import { touchesFold } from "./touchesFold";
+import { movedWithText } from "./viewportMoves";
 import { visualColumns } from "./visualColumns";
 
 /** The decorations of a range of lines, and the part of them that the cursor steps over. */
@@ -168,9 +169,7 @@ function codeBlocksOver(state: EditorState, viewport: Span): number[] | null {
 export function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | null {
   const { state, startState, view, changes } = update;
   const viewport = view.viewport;
-  // The library counts a viewport moved with the text as changed: only one that moved otherwise is.
-  const moved = { from: state.doc.lineAt(changes.mapPos(oldViewport.from, -1)).from, to: state.doc.lineAt(changes.mapPos(oldViewport.to, 1)).to };
-  if (moved.from !== viewport.from || moved.to !== viewport.to || foldsChanged(update) || levelsChangedIn(update)) return null;
+  if (!movedWithText(update, oldViewport) || foldsChanged(update) || levelsChangedIn(update)) return null;
   if (touchesFold(startState, oldViewport.from, oldViewport.to) || touchesFold(state, viewport.from, viewport.to)) return null;
   const old = startState.selection.main;
   const now = state.selection.main;

@@ -10,6 +10,7 @@ import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly } from "./layoutOnly";
 import { noteLinkIndex, occurrenceRange } from "./noteLinkIndex";
 import { touchesFold } from "./touchesFold";
+import { movedWithText } from "./viewportMoves";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
 /** How the note editor tells wrap folds about its lines. */
@@ -136,13 +137,6 @@ interface Measured {
 /** Ranges of the current text, moved along with each change. */
 function mapRanges(ranges: readonly { from: number; to: number }[], changes: ChangeDesc): { from: number; to: number }[] {
   return ranges.map(({ from, to }) => ({ from: changes.mapPos(from, -1), to: changes.mapPos(to, 1) }));
-}
-
-// Whether the viewport only moved with the edit: the library counts that as a change too.
-function movedWithText(update: ViewUpdate, old: { from: number; to: number }): boolean {
-  const { state, changes } = update;
-  const { from, to } = update.view.viewport;
-  return state.doc.lineAt(changes.mapPos(old.from, -1)).from === from && state.doc.lineAt(changes.mapPos(old.to, 1)).to === to;
 }
 
 // What the next read measures again besides the edited lines: every drawn line, or, after the
