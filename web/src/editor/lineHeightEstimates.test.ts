@@ -1,8 +1,9 @@
-import { EditorSelection, EditorState } from "@codemirror/state";
+import { EditorSelection, EditorState, type Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { afterEach, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { estimatesField, LineHeightEstimate } from "./lineHeightEstimateFields";
-import { lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
+import { estimatedAttribute, lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
+import { noteLines } from "./noteLines";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import "../testing/noLayout";
 
@@ -55,4 +56,50 @@ it("copies no line before the view's first frame, however late that frame comes"
   vi.mocked(window.requestAnimationFrame).mockRestore();
   for (const callback of frames.splice(0)) callback(performance.now());
   await vi.waitUntil(() => estimates() === 2, { timeout: 15_000 });
+});
+
+describe("after an edit", () => {
+  // A copy's height follows its markup, so that a line whose look changed gets a new height.
+  const heightOfMarkup = function (this: Element): DOMRect {
+    return new DOMRect(0, 0, 600, this.classList.contains("cm-line") ? 10 + this.innerHTML.length : 20);
+  };
+  const extensions = [noteLines, noteMarkdownLanguage, lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle })];
+  const estimatesOf = (shown: EditorView) => {
+    const heights: Record<number, number> = {};
+    shown.state.field(estimatesField).between(0, shown.state.doc.length, (from, _to, deco) => {
+      heights[shown.state.doc.lineAt(from).number] = (deco.spec.widget as LineHeightEstimate).height;
+    });
+    return heights;
+  };
+  const estimated = (shown: EditorView) => vi.waitUntil(() => shown.dom.hasAttribute(estimatedAttribute), { timeout: 15_000 });
+  // An emphasis opened in one paragraph and closed in the next: it holds only once they are one.
+  const paragraphs = Array.from({ length: 40 }, (_, i) => (i % 2 ? `párrafo ${i} *con algo` : `de \`código\` ${i}* fin`)).join("\n\n");
+
+  // The lines copied again: those the edit may have restyled and the line the cursor left.
+  it.each([
+    ["a key in a paragraph", (doc: Text) => ({ from: doc.line(41).to, insert: "x" }), 1],
+    ["an opened fence", (doc: Text) => ({ from: doc.line(41).from, insert: "```\n" }), 41],
+    ["a removed blank line", (doc: Text) => ({ from: doc.line(40).to, to: doc.line(41).from }), 3],
+  ])("%s leaves the estimates a first run over the new text would make", async (_name, change, mostCopies) => {
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(heightOfMarkup);
+    view = new EditorView({ state: EditorState.create({ doc: paragraphs, selection: EditorSelection.cursor(0), extensions }), parent: document.body });
+    const edited = view;
+    await estimated(edited);
+    const copies = vi.spyOn(Element.prototype, "outerHTML", "get");
+    const spec = change(edited.state.doc);
+    edited.dispatch({ changes: spec, selection: EditorSelection.cursor(spec.from) });
+    await vi.waitUntil(() => !edited.dom.hasAttribute(estimatedAttribute));
+    await estimated(edited);
+    const copied = copies.mock.calls.length;
+    copies.mockRestore();
+
+    const fresh = new EditorView({ state: EditorState.create({ doc: edited.state.doc, selection: edited.state.selection, extensions }), parent: document.body });
+    try {
+      await estimated(fresh);
+      expect(estimatesOf(edited)).toEqual(estimatesOf(fresh));
+    } finally {
+      fresh.destroy();
+    }
+    expect(copied).toBeLessThanOrEqual(mostCopies);
+  });
 });

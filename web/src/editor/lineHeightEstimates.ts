@@ -1,7 +1,9 @@
 // Long notes scroll smoothly when the editor library knows the real height of the lines it has
 // not drawn. In the background, in slices of a few milliseconds, copies of the lines are laid out
 // off-screen with the same fonts, classes and widgets and measured; each height goes to the
-// library as an estimate widget at the end of its line.
+// library as an estimate widget at the end of its line. After the first run, an edit has only the
+// lines whose look it may have changed copied again; a new layout, new fonts, folds and levels
+// have every line copied again.
 import { Facet, Transaction, type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
 import { ensureSyntaxTree, foldedRanges, foldEffect, unfoldEffect } from "@codemirror/language";
 import type { Highlighter } from "@lezer/highlight";
@@ -17,6 +19,7 @@ import {
   setEstimates,
   setRefreshMarkers,
 } from "./lineHeightEstimateFields";
+import { lineRanges, linesRestyledBy, mapStretches, type Stretch } from "./restyledLines";
 
 /** What the estimator needs to copy the note's lines. */
 export interface LineHeightConfig {
@@ -74,7 +77,10 @@ export class LineHeightEstimator {
   private alive = true;
   private readonly cache = new Map<string, number>();
   private cacheKey: string | null = null;
-  private dirty = true;
+  // What the next run estimates: every line, or else the lines of these stretches (of the view's
+  // text), kept until a run over them finishes.
+  private everyLine = true;
+  private stretches: Stretch[] = [];
   private running = 0;
   private recheck = false;
   private release: (() => void) | null = null;
@@ -93,7 +99,7 @@ export class LineHeightEstimator {
 
   private readonly onFonts = (): void => {
     this.cache.clear();
-    this.dirty = true;
+    this.everyLine = true;
     this.schedule(debounceMs);
   };
 
@@ -101,12 +107,29 @@ export class LineHeightEstimator {
     const config = update.state.facet(lineHeightConfig);
     // Copies are made from a tree parsed over their lines, so the tree growing changes none of
     // them; only the drawn lines redraw, which shows as a change of geometry.
-    if (update.docChanged || foldChanged(update) || config?.relayout?.(update)) {
-      this.dirty = true;
+    if (foldChanged(update) || config?.relayout?.(update)) {
+      this.everyLine = true;
+      this.schedule(debounceMs);
+    } else if (update.docChanged) {
+      this.noteEdits(update);
       this.schedule(debounceMs);
     } else if (update.geometryChanged) {
       if (this.running !== 0) this.recheck = true;
       else this.schedule(debounceMs);
+    }
+  }
+
+  // The stretches move with the text; each edit adds the lines it may have restyled.
+  private noteEdits(update: ViewUpdate): void {
+    for (const tr of update.transactions) {
+      if (!tr.docChanged || this.everyLine) continue;
+      const restyled = linesRestyledBy(tr);
+      if (restyled === null) {
+        this.everyLine = true;
+        this.stretches = [];
+      } else {
+        this.stretches = [...mapStretches(this.stretches, tr.changes, tr.state.doc), restyled];
+      }
     }
   }
 
@@ -137,21 +160,24 @@ export class LineHeightEstimator {
     }
     if (view.contentDOM.getBoundingClientRect().width === 0) return;
     const key = this.layoutKey();
-    if (key === this.cacheKey && !this.dirty) {
-      this.markEstimated(run);
-      return;
-    }
     if (key !== this.cacheKey) {
       this.cache.clear();
       this.cacheKey = key;
+      this.everyLine = true;
     }
-    this.dirty = false;
+    const state = view.state;
+    const ranges: [number, number][] = this.everyLine ? [[1, state.doc.lines]] : lineRanges(state.doc, this.stretches);
+    if (ranges.length === 0) {
+      this.markEstimated(run);
+      return;
+    }
     this.running = run;
     let finished = false;
     try {
-      finished = await this.estimate(run, key);
+      finished = await this.estimate(run, key, state, ranges);
+      // Any edit meanwhile ends the run, so what it was asked for is all done.
+      if (finished && view.state.doc === state.doc) this.settle(state);
     } finally {
-      if (!finished && run === this.runNumber) this.dirty = true;
       if (this.running === run) this.running = 0;
       if (this.recheck && this.alive) {
         this.recheck = false;
@@ -160,6 +186,16 @@ export class LineHeightEstimator {
         this.markEstimated(run);
       }
     }
+  }
+
+  // Lines that hold a selection head are left without an estimate; the next run over edits looks
+  // at them again, as the heads may have moved on by then.
+  private settle(state: EditorState): void {
+    this.everyLine = false;
+    this.stretches = state.selection.ranges.map((range) => {
+      const line = state.doc.lineAt(range.head);
+      return { from: line.from, to: line.to };
+    });
   }
 
   // Only the latest run, with no other one scheduled, can say the estimates are all in.
@@ -171,7 +207,7 @@ export class LineHeightEstimator {
   private current(run: number, state: EditorState, key: string): boolean {
     if (!this.alive || run !== this.runNumber || this.view.state.doc !== state.doc) return false;
     if (this.layoutKey() !== key) {
-      this.dirty = true;
+      this.everyLine = true;
       this.schedule(debounceMs);
       return false;
     }
@@ -199,9 +235,9 @@ export class LineHeightEstimator {
     return heights;
   }
 
-  private async estimate(run: number, key: string): Promise<boolean> {
+  // Estimates the lines of `ranges` (line numbers, first and last) of `state`, the view's state.
+  private async estimate(run: number, key: string, state: EditorState, ranges: readonly [number, number][]): Promise<boolean> {
     const { view } = this;
-    const state = view.state;
     const config = state.facet(lineHeightConfig);
     if (!config) return true;
     const { doc } = state;
@@ -209,8 +245,7 @@ export class LineHeightEstimator {
     const heads = new Set(state.selection.ranges.map((range) => doc.lineAt(range.head).number));
     const heights = new Map<number, number>();
     let lastPause = performance.now();
-    for (let first = 1; first <= doc.lines; first += estimateBatchLines) {
-      const last = Math.min(doc.lines, first + estimateBatchLines - 1);
+    for (const [first, last] of batches(ranges, estimateBatchLines)) {
       const from = doc.line(first).from;
       const to = doc.line(last).to;
       const lines: Line[] = [];
@@ -245,7 +280,7 @@ export class LineHeightEstimator {
         if (!this.current(run, state, key)) return false;
       }
     }
-    return this.apply(run, state, key, heights);
+    return this.apply(run, state, key, ranges, heights);
   }
 
   // The syntax tree parsed at least to `pos`, parsed here a slice at a time if the library's own
@@ -260,11 +295,10 @@ export class LineHeightEstimator {
     }
   }
 
-  private async apply(run: number, state: EditorState, key: string, heights: ReadonlyMap<number, number>): Promise<boolean> {
+  private async apply(run: number, state: EditorState, key: string, ranges: readonly [number, number][], heights: ReadonlyMap<number, number>): Promise<boolean> {
     const { view } = this;
     const { doc } = state;
-    for (let first = 1; first <= doc.lines; first += estimateChunkLines) {
-      const last = Math.min(doc.lines, first + estimateChunkLines - 1);
+    for (const [first, last] of batches(ranges, estimateChunkLines)) {
       const from = doc.line(first).from;
       const to = doc.line(last).to;
       const current = view.state.field(estimatesField);
@@ -284,7 +318,6 @@ export class LineHeightEstimator {
       for (const line of before.keys()) if (!after.has(line)) changed.add(line);
       if (changed.size === 0) continue;
       if (view.composing) {
-        this.dirty = true;
         this.schedule(debounceMs);
         return false;
       }
@@ -319,6 +352,13 @@ export class LineHeightEstimator {
     this.view.dom.removeAttribute(estimatedAttribute);
     this.release?.();
     this.fonts?.removeEventListener("loadingdone", this.onFonts);
+  }
+}
+
+/** The ranges of line numbers cut into pieces of at most `size` lines. */
+function* batches(ranges: readonly [number, number][], size: number): Generator<[number, number]> {
+  for (const [first, last] of ranges) {
+    for (let from = first; from <= last; from += size) yield [from, Math.min(last, from + size - 1)];
   }
 }
 
