@@ -19,7 +19,16 @@ import {
   setEstimates,
   setRefreshMarkers,
 } from "./lineHeightEstimateFields";
-import { lineRanges, linesRestyledBy, mapStretches, type Stretch } from "./restyledLines";
+import {
+  lineRanges,
+  linesReadAgainBy,
+  linesRestyledBy,
+  mapStretches,
+  mergedStretches,
+  withEdits,
+  type Edits,
+  type Stretch,
+} from "./restyledLines";
 
 /** What the estimator needs to copy the note's lines. */
 export interface LineHeightConfig {
@@ -78,9 +87,11 @@ export class LineHeightEstimator {
   private readonly cache = new Map<string, number>();
   private cacheKey: string | null = null;
   // What the next run estimates: every line, or else the lines of these stretches (of the view's
-  // text), kept until a run over them finishes.
+  // text) and those the edits since the last run may have restyled, kept until a run over them
+  // finishes.
   private everyLine = true;
   private stretches: Stretch[] = [];
+  private edits: Edits | null = null;
   private running = 0;
   private recheck = false;
   private release: (() => void) | null = null;
@@ -99,7 +110,7 @@ export class LineHeightEstimator {
 
   private readonly onFonts = (): void => {
     this.cache.clear();
-    this.everyLine = true;
+    this.takeEveryLine();
     this.schedule(debounceMs);
   };
 
@@ -108,7 +119,7 @@ export class LineHeightEstimator {
     // Copies are made from a tree parsed over their lines, so the tree growing changes none of
     // them; only the drawn lines redraw, which shows as a change of geometry.
     if (foldChanged(update) || config?.relayout?.(update)) {
-      this.everyLine = true;
+      this.takeEveryLine();
       this.schedule(debounceMs);
     } else if (update.docChanged) {
       this.noteEdits(update);
@@ -119,18 +130,32 @@ export class LineHeightEstimator {
     }
   }
 
-  // The stretches move with the text; each edit adds the lines it may have restyled.
+  // The stretches move with the text; each edit adds the lines the line pass read again, and is
+  // kept for the run to read the syntax tree over, which a key cannot wait for.
   private noteEdits(update: ViewUpdate): void {
     for (const tr of update.transactions) {
       if (!tr.docChanged || this.everyLine) continue;
-      const restyled = linesRestyledBy(tr);
-      if (restyled === null) {
-        this.everyLine = true;
-        this.stretches = [];
+      const again = linesReadAgainBy(tr);
+      if (again === null) {
+        this.takeEveryLine();
       } else {
-        this.stretches = [...mapStretches(this.stretches, tr.changes, tr.state.doc), restyled];
+        this.stretches = mergedStretches([...mapStretches(this.stretches, tr.changes, tr.state.doc), again]);
+        this.edits = withEdits(this.edits, tr);
       }
     }
+  }
+
+  private takeEveryLine(): void {
+    this.everyLine = true;
+    this.stretches = [];
+    this.edits = null;
+  }
+
+  // The lines to estimate, as ranges of line numbers; the edits are read into stretches here.
+  private linesToEstimate(state: EditorState): [number, number][] {
+    if (this.edits && !this.everyLine) this.stretches = mergedStretches([...this.stretches, ...linesRestyledBy(this.edits, state)]);
+    this.edits = null;
+    return this.everyLine ? [[1, state.doc.lines]] : lineRanges(state.doc, this.stretches);
   }
 
   private schedule(delay: number): void {
@@ -163,10 +188,10 @@ export class LineHeightEstimator {
     if (key !== this.cacheKey) {
       this.cache.clear();
       this.cacheKey = key;
-      this.everyLine = true;
+      this.takeEveryLine();
     }
     const state = view.state;
-    const ranges: [number, number][] = this.everyLine ? [[1, state.doc.lines]] : lineRanges(state.doc, this.stretches);
+    const ranges = this.linesToEstimate(state);
     if (ranges.length === 0) {
       this.markEstimated(run);
       return;
@@ -207,7 +232,7 @@ export class LineHeightEstimator {
   private current(run: number, state: EditorState, key: string): boolean {
     if (!this.alive || run !== this.runNumber || this.view.state.doc !== state.doc) return false;
     if (this.layoutKey() !== key) {
-      this.everyLine = true;
+      this.takeEveryLine();
       this.schedule(debounceMs);
       return false;
     }
