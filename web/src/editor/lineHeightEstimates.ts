@@ -153,7 +153,7 @@ export class LineHeightEstimator {
 
   // The lines to estimate, as ranges of line numbers; the edits are read into stretches here.
   private linesToEstimate(state: EditorState): [number, number][] {
-    if (this.edits && !this.everyLine) this.stretches = mergedStretches([...this.stretches, ...linesRestyledBy(this.edits, state)]);
+    if (this.edits) this.stretches = mergedStretches([...this.stretches, ...linesRestyledBy(this.edits, state)]);
     this.edits = null;
     return this.everyLine ? [[1, state.doc.lines]] : lineRanges(state.doc, this.stretches);
   }

@@ -97,14 +97,6 @@ export function mergedStretches(stretches: readonly Stretch[]): Stretch[] {
 
 /** The line numbers the stretches cover, as sorted ranges [first, last] that neither overlap nor touch. */
 export function lineRanges(doc: Text, stretches: readonly Stretch[]): [number, number][] {
-  const ranges = stretches
-    .map(({ from, to }): [number, number] => [doc.lineAt(Math.min(from, doc.length)).number, doc.lineAt(Math.min(to, doc.length)).number])
-    .sort((a, b) => a[0] - b[0]);
-  const merged: [number, number][] = [];
-  for (const range of ranges) {
-    const last = merged[merged.length - 1];
-    if (last && range[0] <= last[1] + 1) last[1] = Math.max(last[1], range[1]);
-    else merged.push([range[0], range[1]]);
-  }
-  return merged;
+  const wholeLines = stretches.map(({ from, to }) => ({ from: doc.lineAt(from).from, to: doc.lineAt(to).to }));
+  return mergedStretches(wholeLines).map(({ from, to }) => [doc.lineAt(from).number, doc.lineAt(to).number]);
 }
