@@ -20,8 +20,9 @@ class StateRegistry;
 class TaskRuntime;
 class FileScopes;
 
-/// The requests one window can be sent.
-enum class WindowRequest { Unminimize, Show, Focus, Close, Destroy, StartDragging };
+/// The requests one window can be sent. A window's page paints in software until it asks for
+/// compositing, which it needs only while it shows a backdrop blur.
+enum class WindowRequest { Unminimize, Show, Focus, Close, Destroy, StartDragging, StartCompositing, StopCompositing };
 
 const char* to_string(WindowRequest request);
 

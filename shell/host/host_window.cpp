@@ -75,6 +75,11 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   // Under a driver, or with a test page script, the page's console goes to standard output,
   // where the tests read it.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, console_to_stdout);
+  // A page of text paints sooner in software: composited layers cost the web process a GL
+  // context at start and on every frame, which on a machine without a GPU is most of the time
+  // to the first paint and of a key's time to the screen. A backdrop blur is only drawn on
+  // composited layers, so the page asks for them while it shows one (set_compositing).
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_, "settings", settings, "is-controlled-by-automation",
@@ -137,6 +142,12 @@ void HostWindow::show() { gtk_widget_show(window_); }
 void HostWindow::unminimize() { gtk_window_deiconify(GTK_WINDOW(window_)); }
 
 void HostWindow::focus() { gtk_window_present(GTK_WINDOW(window_)); }
+
+void HostWindow::set_compositing(bool on) {
+  webkit_settings_set_hardware_acceleration_policy(
+      webkit_web_view_get_settings(view_),
+      on ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
 
 bool HostWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
 

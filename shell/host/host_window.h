@@ -36,6 +36,8 @@ class HostWindow {
   void request_close();
   void destroy();
   void start_dragging();
+  /// Composited layers or software painting for the page (see the constructor).
+  void set_compositing(bool on);
   bool is_focused() const;
   void evaluate(const std::string& script);
 

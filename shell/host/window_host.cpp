@@ -58,6 +58,8 @@ const char* to_string(WindowRequest request) {
     case WindowRequest::Close: return "close";
     case WindowRequest::Destroy: return "destroy";
     case WindowRequest::StartDragging: return "start-dragging";
+    case WindowRequest::StartCompositing: return "start-compositing";
+    case WindowRequest::StopCompositing: return "stop-compositing";
   }
   return "unknown";
 }
@@ -244,6 +246,8 @@ Status WindowHost::request_window(std::string_view label, WindowRequest request)
       case WindowRequest::Close: window.request_close(); break;
       case WindowRequest::Destroy: window.destroy(); break;
       case WindowRequest::StartDragging: window.start_dragging(); break;
+      case WindowRequest::StartCompositing: window.set_compositing(true); break;
+      case WindowRequest::StopCompositing: window.set_compositing(false); break;
     }
     return {};
   });

@@ -16,6 +16,15 @@ class WindowService final : public ShellService {
                                                                           : WindowRequest::StartDragging);
       return answer(request.reply, done ? Result<Json>(nullptr) : std::unexpected(done.error()));
     }
+    if (command == "set_compositing") {
+      auto it = request.args.find("value");
+      if (it == request.args.end() || !it->is_boolean()) {
+        return request.reply.send(CommandReply::error("argument `value` must be a boolean"));
+      }
+      auto done = app.request_window(request.window, it->get<bool>() ? WindowRequest::StartCompositing
+                                                                      : WindowRequest::StopCompositing);
+      return answer(request.reply, done ? Result<Json>(nullptr) : std::unexpected(done.error()));
+    }
     if (command == "is_focused") {
       auto focused = app.is_focused(request.window);
       return answer(request.reply, focused ? Result<Json>(*focused) : std::unexpected(focused.error()));

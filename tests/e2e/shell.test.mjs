@@ -37,6 +37,15 @@ describe('the program under a driver', () => {
       { ok: false, error: 'El acento no es un color.' });
   });
 
+  test('the page paints in software or composited as it asks, and goes on drawing', async () => {
+    for (const value of [true, false, true, false]) {
+      assert.deepEqual(await invoke(program.driver, 'plugin:window|set_compositing', { value }), { ok: true, value: null });
+    }
+    assert.deepEqual(await invoke(program.driver, 'plugin:window|set_compositing', { value: 'true' }),
+      { ok: false, error: 'argument `value` must be a boolean' });
+    assert.equal(await program.driver.executeAsyncScript('requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]("drawn")))'), 'drawn');
+  });
+
   test('unknown commands and bad arguments get the bridge texts', async () => {
     assert.deepEqual(await invoke(program.driver, 'Editor_native_accent', {}),
       { ok: false, error: 'Command Editor_native_accent not found' });

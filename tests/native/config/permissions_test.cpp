@@ -56,7 +56,7 @@ std::vector<std::string> shared_commands() {
                       "is_resizable", "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled",
                       "title", "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
                       "cursor_position", "theme", "is_always_on_top", "activity_name", "scene_identifier",
-                      "internal_toggle_maximize", "destroy", "start_dragging"}),
+                      "internal_toggle_maximize", "destroy", "start_dragging", "set_compositing"}),
   };
   std::vector<std::string> all;
   for (auto& group : groups) all.insert(all.end(), group.begin(), group.end());
@@ -71,7 +71,7 @@ const std::vector<std::string> kMainOnly = {"plugin:opener|open_path", "plugin:p
 TEST(PermissionTable, GrantsExactlyTheListedCommands) {
   // The counts together with every listed command being present mean nothing else is granted.
   std::vector<std::string> shared = shared_commands();
-  ASSERT_EQ(shared.size(), 112u);
+  ASSERT_EQ(shared.size(), 113u);
   for (const std::string& key : shared) {
     EXPECT_TRUE(table().lookup("main", key)) << key;
     EXPECT_TRUE(table().lookup("carpeta-1", key)) << key;
@@ -80,8 +80,8 @@ TEST(PermissionTable, GrantsExactlyTheListedCommands) {
     EXPECT_TRUE(table().lookup("main", key)) << key;
     EXPECT_FALSE(table().lookup("carpeta-1", key)) << key;
   }
-  EXPECT_EQ(table().command_count(config::WindowGroup::Main), 121u);
-  EXPECT_EQ(table().command_count(config::WindowGroup::Folder), 112u);
+  EXPECT_EQ(table().command_count(config::WindowGroup::Main), 122u);
+  EXPECT_EQ(table().command_count(config::WindowGroup::Folder), 113u);
 }
 
 TEST(PermissionTable, RowsWithTheirScopes) {
@@ -115,6 +115,9 @@ TEST(PermissionTable, RowsWithTheirScopes) {
       {"carpeta-3", "plugin:updater|download_and_install", std::nullopt},
       {"main", "plugin:window|destroy", none},
       {"carpeta-3", "plugin:window|start_dragging", none},
+      // Every window chooses how its own page paints.
+      {"main", "plugin:window|set_compositing", none},
+      {"carpeta-3", "plugin:window|set_compositing", none},
       // Window commands that change a window are nobody's.
       {"main", "plugin:window|close", std::nullopt},
       {"main", "plugin:window|set_focus", std::nullopt},

@@ -14,6 +14,7 @@ import { deleteQuestion, namingExplanation, proposedSkinName, statusLine } from 
 import { TypeSettings } from "./TypeSettings";
 import { loadUserSkins } from "./userSkins";
 import { stylesOverlayClass } from "./appearancePanel";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./StylesModal.css";
 
 export interface StylesModalProps {
@@ -46,6 +47,7 @@ export function StylesModal({ settings, defaults, fonts, onApply, onClose }: Sty
   const [naming, setNaming] = useState<Naming | null>(null);
   const dialog = useRef<HTMLDivElement>(null);
   const typeSection = useRef<HTMLElement>(null);
+  useBackdropBlur();
 
   // The focus moves in on opening and goes back where it was on closing.
   useEffect(() => {

@@ -4,6 +4,7 @@ import { useRef, useState, type FormEvent, type KeyboardEvent, type MouseEvent }
 import type { EditorStoreApi } from "../documents/editorState";
 import { signIn } from "./accountSession";
 import { logoUrl } from "./productLogo";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./LoginModal.css";
 
 /** Properties of `LoginModal`. */
@@ -28,6 +29,7 @@ export function LoginModal({ onClose, onSuccess, store }: LoginModalProps) {
   const [error, setError] = useState("");
   // Set at once, before React draws the disabled button: a second Enter cannot slip in between.
   const running = useRef(false);
+  useBackdropBlur();
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();

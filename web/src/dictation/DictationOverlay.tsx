@@ -2,6 +2,7 @@
 // native side transcribes. The text reaches the editor through the page event `pageEvent.insertText`.
 import { useEffect, useRef, useState } from "react";
 import { DictationSession, type DictationView } from "./dictationSession";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./DictationOverlay.css";
 
 export interface DictationOverlayProps {
@@ -24,6 +25,7 @@ export function DictationOverlay({ onClose, onError }: DictationOverlayProps) {
   const callbacks = useRef({ onClose, onError });
   callbacks.current = { onClose, onError };
   const session = useRef<DictationSession | null>(null);
+  useBackdropBlur();
 
   useEffect(() => {
     const current = new DictationSession({

@@ -6,6 +6,7 @@ import type { ActionMenuItem } from "./actionMenuItem";
 import { requestClipboard } from "./clipboardMenu";
 import { quickHelpPosition, quickMenuPlacement, quickStagger, type HelpPosition } from "./menuPlacement";
 import { QuickActionIcon } from "./QuickActionIcon";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./QuickActionMenu.css";
 
 /** Properties of `QuickActionMenu`. */
@@ -42,6 +43,7 @@ export function QuickActionMenu({ open, x, y, topItems, bottomItems, onClose }: 
   const [help, setHelp] = useState<Help | null>(null);
   const closeRef = useRef(onClose);
   closeRef.current = onClose;
+  useBackdropBlur(open);
 
   useEffect(() => {
     if (!open) {

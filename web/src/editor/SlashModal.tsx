@@ -5,6 +5,7 @@ import { pickNoteFile } from "../documents/noteFiles";
 import { baseName, stripNoteExtension } from "../documents/notePaths";
 import { includesIgnoringAccents } from "./includesIgnoringAccents";
 import { slashCommands, type SlashCommandId } from "./slashCompletions";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./SlashModal.css";
 
 /** Properties of `SlashModal`. */
@@ -162,6 +163,7 @@ function NoteBody({ busy, run, setError, onClose, onLinkNote, notes, notesLoadin
 export function SlashModal(props: SlashModalProps) {
   const { mode, onClose } = props;
   const command = slashCommands.find((entry) => entry.id === mode)!;
+  useBackdropBlur();
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState("");
   const busyRef = useRef(false);

@@ -31,6 +31,7 @@ import { useFrameOverlays } from "./frameOverlays";
 import { useSidebarLayout } from "./frameSidebar";
 import { FrameServicesContext } from "./frameServices";
 import { useToast } from "./frameToast";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./AppShell.css";
 
 // The editor's code is the largest part of the page: it loads beside the frame's first drawing.
@@ -59,6 +60,7 @@ function folderQuestionPending(): boolean {
 export function AppShell() {
   const services = useContext(FrameServicesContext);
   const { toast, showToast } = useToast();
+  useBackdropBlur(toast !== null);
   const editorHost = useRef<HTMLDivElement>(null);
   const sidebarOpen = useStore(services.store, (state) => state.sidebarOpen);
   const tessaroOpen = useStore(services.store, (state) => state.tessaroOpen);

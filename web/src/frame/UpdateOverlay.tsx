@@ -5,6 +5,7 @@ import { cardText } from "./updateCard";
 import { createUpdateFlow, updateRecheckIntervalMs, type UpdateFlow } from "./updateFlow";
 import { UpdateActions as Actions, UpdateProgress as Progress } from "./frameViews";
 import { UpdateStepsContext } from "./updateServices";
+import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./UpdateOverlay.css";
 
 // While the card is shown no key reaches the frame behind it, and nothing closes the card.
@@ -46,6 +47,7 @@ export function UpdateOverlay({ children }: { children: ReactNode }) {
   const view = useSyncExternalStore(flow.subscribe, flow.view);
   const card = useRef<HTMLDivElement>(null);
   const shown = view.phase !== "idle";
+  useBackdropBlur(shown);
 
   useEffect(() => flow.start(), [flow]);
   useLaterChecks(flow, view.frameMounted);
