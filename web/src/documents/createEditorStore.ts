@@ -9,6 +9,7 @@ import { FileWorkQueue } from "./fileWorkQueue";
 import { cancelNewEntry } from "./newEntryCancel";
 import { windowOwnershipClient, type NoteOwnership } from "./windowRegistry";
 import { newNote, openPath } from "./openNotes";
+import { readAhead } from "./readAhead";
 import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
 import { editedInEditor, hydrate, leftEditor, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
 
@@ -45,6 +46,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     activeTab: () => get().tabs.find((tab) => tab.id === get().activeTabId),
     newNote: (content, title, folder) => newNote(rt, content, title, folder),
     openPath: (path) => openPath(rt, path),
+    readAhead: (path) => readAhead(rt, path),
     updateContent: (tabId, text) => updateContent(rt, tabId, text),
     updateIndentLevels: (tabId, levels) => updateIndentLevels(rt, tabId, levels),
     editedInEditor: (tabId, live, changed) => editedInEditor(rt, tabId, live, changed),
@@ -79,6 +81,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     saveDialogTabs: new Set(),
     openGeneration: 0,
     persistTimer: null,
+    readAhead: null,
     deletion: { path: null, tabs: [] },
   };
   return rt;

@@ -4,6 +4,7 @@ import { inDesktopShell } from "../shell/desktopShell";
 import type { DocumentsRuntime } from "./editorState";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
 import { readNoteText } from "./noteText";
+import { dropReadAhead } from "./readAhead";
 import { cancelSaveTimers } from "./saveTimers";
 import { isBeingDeleted, persist, replaceTab, tabById } from "./storeActions";
 
@@ -14,6 +15,7 @@ function withoutLayout<T>(layouts: Record<string, T>, path: string): Record<stri
 
 /** Another writer replaced a note file: clean documents of it take the text; dirty ones stay. */
 export function diskChanged(rt: DocumentsRuntime, path: string, text: string): void {
+  dropReadAhead(rt, path);
   const disk = contentFingerprint(text);
   rt.store.setState((state) => ({
     tabs: state.tabs.map((tab): NoteTab =>

@@ -4,6 +4,7 @@ import type { FileWorkQueue } from "./fileWorkQueue";
 import type { NoteOwnership } from "./windowRegistry";
 import type { LiveText } from "./liveTabs";
 import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
+import type { ReadOutcome } from "./readAhead";
 
 /**
  * The signed-in cloud account, as the cloud builds it from the login's profile row and the store
@@ -58,6 +59,8 @@ export interface EditorState {
   activeTab(): NoteTab | undefined;
   newNote(content?: string, title?: string, folder?: string): Promise<string | null>;
   openPath(path: string): Promise<void>;
+  /** Starts reading a note about to be opened, for the `openPath` of it that follows. */
+  readAhead(path: string): void;
   updateContent(tabId: string, text: string): void;
   updateIndentLevels(tabId: string, levels: IndentLevel[]): void;
   /** An edit the editor keeps for now: the document's text and levels are read from `live` when needed. */
@@ -122,5 +125,7 @@ export interface DocumentsRuntime {
   /** Grows with every `newNote` and `openPath`: the latest one wins. */
   openGeneration: number;
   persistTimer: ReturnType<typeof setTimeout> | null;
+  /** The note read ahead of its open, if any. */
+  readAhead: { path: string; at: number; reading: Promise<ReadOutcome> } | null;
   deletion: DeletionInProgress;
 }

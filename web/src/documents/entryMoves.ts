@@ -210,6 +210,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
  * with its error and changes nothing.
  */
 export async function relocateEntry(rt: DocumentsRuntime, from: string, to: string, isDir: boolean): Promise<number> {
+  rt.readAhead = null;
   await rt.store.getState().settle();
   await guardHeldElsewhere(rt, from, "move");
   return rt.queue.enqueue(() => relocateQueued(rt, from, to, isDir));

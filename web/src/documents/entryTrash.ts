@@ -152,6 +152,7 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
  * or a note inside it; on any failure the entry and the documents stay as they were.
  */
 export async function trashEntry(rt: DocumentsRuntime, path: string, isDir: boolean): Promise<void> {
+  rt.readAhead = null;
   await rt.store.getState().settle();
   await guardHeldElsewhere(rt, path, "trash");
   await rt.queue.enqueue(() => trashQueued(rt, path, isDir));

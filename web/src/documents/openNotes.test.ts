@@ -145,3 +145,44 @@ describe("openPath", () => {
     expect(page.active()).toMatchObject({ id, indentLevels: [], indentModelVersion: 2 });
   });
 });
+
+describe("readAhead", () => {
+  const other = `${notes}/b.md`;
+  const readsOf = (path: string) => page.fs.calls.filter((c) => c.op === "readTextFile" && c.path === path).length;
+
+  it("reads a note from the press of its click, and the open takes that read once", async () => {
+    await withOpenNote("hola", { [other]: "b" });
+    page.state().readAhead(note);
+    expect(readsOf(note)).toBe(1);
+    const release = page.fs.hold("readTextFile", other);
+    page.state().readAhead(other);
+    const opening = page.state().openPath(other);
+    release();
+    await opening;
+    expect(page.active()).toMatchObject({ path: other, content: "b" });
+    expect(readsOf(other)).toBe(1);
+    await page.state().openPath(note);
+    await page.state().openPath(other);
+    expect(readsOf(other)).toBe(2);
+  });
+
+  it("reads again at the open when the read ahead is old or its file changed since", async () => {
+    await withOpenNote("hola", { [other]: "b" });
+    vi.useFakeTimers({ toFake: ["Date"] });
+    page.state().readAhead(other);
+    page.fs.setText(other, "más tarde");
+    vi.setSystemTime(Date.now() + 2001);
+    await page.state().openPath(other);
+    expect(page.active()).toMatchObject({ path: other, content: "más tarde" });
+
+    await page.state().openPath(note);
+    const third = `${notes}/c.md`;
+    page.fs.setText(third, "c");
+    page.state().readAhead(third);
+    page.fs.setText(third, "bajada");
+    page.state().diskChanged(third, "bajada");
+    await page.state().openPath(third);
+    expect(page.active()).toMatchObject({ path: third, content: "bajada" });
+    expect(readsOf(third)).toBe(2);
+  });
+});

@@ -5,8 +5,9 @@ import type { DocumentsRuntime } from "./editorState";
 import { pathExists } from "./noteFiles";
 import { baseName, stripNoteExtension } from "./notePaths";
 import { contentFingerprint, displayTitle, hasUnsavedContent, keptTabs, newTabId, untitledTitle, type NoteTab } from "./noteTabs";
-import { NotTextFileError, readNoteText } from "./noteText";
+import { NotTextFileError } from "./noteText";
 import { notify } from "./pageNotices";
+import { readOutcome, takeReadAhead } from "./readAhead";
 import { rememberTabId, rememberedTabId } from "./rememberedTabIds";
 import { scheduleAutosave } from "./saveTimers";
 import { isBeingDeleted, persistPending, schedulePersist, tabById } from "./storeActions";
@@ -71,14 +72,6 @@ async function readFailureNotice(path: string, error: unknown): Promise<string> 
   return joinSentences(`No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`, errorText(error));
 }
 
-/** A note's text, or why it could not be read; never a rejected promise left unheard. */
-function readOutcome(path: string): Promise<{ text: string } | { error: unknown }> {
-  return readNoteText(path).then(
-    (text) => ({ text }),
-    (error: unknown) => ({ error }),
-  );
-}
-
 /**
  * Shows a note: claimed for this window, read while the active one is saved (or refreshed once
  * saved), and shown.
@@ -90,6 +83,7 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   const latest = (): boolean => rt.openGeneration === generation;
   const overtaken = (): boolean => !latest() || isBeingDeleted(rt, path);
   const withPath = (): NoteTab | undefined => rt.store.getState().tabs.find((tab) => tab.path === path);
+  const ahead = takeReadAhead(rt, path);
 
   if (!withPath()) {
     rt.claimingPaths.add(path);
@@ -105,9 +99,10 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     if (answer !== "aqui" || !latest()) return;
     rt.claimedPaths.add(path);
   }
-  // A note not open yet is read while the one left behind is saved: they are different files,
-  // and the read answers only after the save, as before.
-  const reading = withPath() ? null : readOutcome(path);
+  // A note not open yet is read while the one left behind is saved (or was read from the press
+  // of the click that opens it): they are different files, and the read answers only after the
+  // save, as before.
+  const reading = withPath() ? null : (ahead ?? readOutcome(path));
   if (rt.store.getState().activeTab()?.path !== path) await rt.store.getState().settle();
   if (overtaken()) return;
   emitFileEvent({ kind: "opened", path });

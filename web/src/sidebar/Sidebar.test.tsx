@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { settle } from "../testing/renderView";
-import { button, click, collectNotices, doubleClick, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
+import { button, click, collectNotices, doubleClick, fire, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
 
 const notes = "/home/ana/Notas";
 let f: SidebarFixture | undefined;
@@ -63,6 +63,22 @@ describe("what the tree shows", () => {
     expect(renameBox()?.value).toBe("Clases");
     expect(rowOf(`${notes}/Clases`)?.closest('[role="treeitem"]')?.getAttribute("aria-expanded")).toBe("false");
     expect(f.h.active().path).toBe(`${notes}/Plan.md`);
+  });
+
+  it("reads a note from the press of a click on its row, and the click opens it with that read", async () => {
+    const mounted = await mountSidebar({ [`${notes}/Plan.md`]: "plan", [`${notes}/Clases/a.md`]: "" }, notes);
+    f = mounted;
+    const reads = () => mounted.h.fs.calls.filter((c) => c.op === "readTextFile").map((c) => c.path);
+    const pressOn = (target: Element | undefined, button: number) =>
+      fire(target!, new MouseEvent("pointerdown", { bubbles: true, cancelable: true, button }));
+    await pressOn(rowOf(`${notes}/Clases`), 0);
+    await pressOn(rowOf(`${notes}/Plan.md`), 2);
+    expect(reads()).toEqual([]);
+    await pressOn(rowOf(`${notes}/Plan.md`), 0);
+    expect(reads()).toEqual([`${notes}/Plan.md`]);
+    await click(rowOf(`${notes}/Plan.md`));
+    expect(mounted.h.active()).toMatchObject({ path: `${notes}/Plan.md`, content: "plan" });
+    expect(reads()).toEqual([`${notes}/Plan.md`]);
   });
 });
 

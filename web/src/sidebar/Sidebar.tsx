@@ -36,6 +36,10 @@ export interface SidebarProps {
 
 function rowHandlers(sb: SidebarRuntime): TreeHandlers {
   return {
+    press(entry, event) {
+      // A note's file is read from the press on: the click that follows opens it.
+      if (!entry.isDir && event.button === 0) sb.editor.getState().readAhead(entry.path);
+    },
     click(entry, event) {
       select(sb, entry.path);
       // The second click of a double-click starts a rename; the first one already opened the note.

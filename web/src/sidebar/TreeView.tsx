@@ -1,7 +1,7 @@
 // The lines of the tree: its rows and the "Vacía" lines of open, empty folders. Each row reads
 // its own slice of the sidebar's state, so a selection or a drop mark draws again only the rows
 // it touches.
-import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent, type MouseEvent } from "react";
+import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent, type MouseEvent, type PointerEvent } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
 import { displayName, type FolderEntry } from "../documents/noteFiles";
@@ -13,6 +13,8 @@ import { renameBoxClass } from "./treeOpen";
 
 /** What the rows ask of the sidebar. */
 export interface TreeHandlers {
+  /** The press of a click, before the click itself. */
+  press(entry: FolderEntry, event: PointerEvent): void;
   click(entry: FolderEntry, event: MouseEvent): void;
   caret(entry: FolderEntry): void;
   rename(entry: FolderEntry): void;
@@ -137,6 +139,7 @@ export const TreeItem = memo(function TreeItem({ sb, handlers, row, entry, posIn
       title={path}
       style={{ top, height, paddingLeft: rowIndent(depth), ...mark.style }}
       draggable={naming === null}
+      onPointerDown={(event) => handlers.press(entry, event)}
       onClick={(event) => handlers.click(entry, event)}
       onDoubleClick={() => handlers.rename(entry)}
       onContextMenu={(event) => handlers.menu(row, event)}
