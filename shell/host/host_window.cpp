@@ -76,9 +76,9 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   // where the tests read it.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, console_to_stdout);
   // A page of text paints sooner in software: composited layers cost the web process a GL
-  // context at start and on every frame, which on a machine without a GPU is most of the time
-  // to the first paint and of a key's time to the screen. A backdrop blur is only drawn on
-  // composited layers, so the page asks for them while it shows one (set_compositing).
+  // context at start and work on every frame, which on a machine without a GPU is about half of
+  // the page's way to its first paint and a part of every key's. A backdrop blur is only drawn
+  // on composited layers, so the page asks for them while it shows one (set_compositing).
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
