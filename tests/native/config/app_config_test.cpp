@@ -42,8 +42,8 @@ TEST(AppConfig, EmbeddedConfigurationBuilds) {
   EXPECT_EQ(config->updater,
             Json({{"endpoints", {config->deployment.download_site_url + "/downloads/updater/latest.json"}},
                   {"pubkey", config->deployment.updater_pubkey}}));
-  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Main), 121u);
-  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Folder), 112u);
+  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Main), 122u);
+  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Folder), 113u);
 }
 
 TEST(AppConfig, TheOneWindowIsMain) {
