@@ -213,6 +213,37 @@ describe('the note editor in Chromium', () => {
     assert.deepEqual(problems, []);
   });
 
+  test('focusing the editor draws no ring and leaves its outline as it was; a focused control shows the ring', async () => {
+    await openNote({ content: 'Una nota\ncon dos líneas' });
+    const outline = (selector) => page.evaluate((selector) => {
+      const element = document.querySelector(selector);
+      const style = getComputedStyle(element);
+      return { focused: document.activeElement === element, ring: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset} ${style.outlineColor}` };
+    }, selector);
+    // Focused by script after typing, as the editor takes the focus back: it then matches
+    // :focus-visible.
+    await page.click('.cm-content');
+    await page.keyboard.press('End');
+    await page.evaluate(() => document.activeElement.blur());
+    const blurred = await outline('.cm-content');
+    await page.evaluate(() => document.querySelector('.cm-content').focus());
+    const focused = await outline('.cm-content');
+    assert.equal(focused.focused, true);
+    assert.equal(await page.evaluate(() => document.activeElement.matches(':focus-visible')), true);
+    // Any outline property that changed with the focus would have the engine repaint the whole text.
+    assert.equal(focused.ring, blurred.ring, 'the same outline with and without the focus');
+    assert.match(focused.ring, /^none /);
+    // A control of no view of its own, so only the page's own ring applies.
+    const control = await page.evaluate(() => {
+      const button = document.body.appendChild(document.createElement('button'));
+      button.focus();
+      const style = getComputedStyle(button);
+      return { matches: button.matches(':focus-visible'), ring: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset}` };
+    });
+    if (control.matches) assert.equal(control.ring, 'solid 2px 2px');
+    else assert.fail('a button focused right after typing should show the keyboard focus ring');
+  });
+
   test('the theme lays out sizes, outline indents and hanging indents as designed', async () => {
     const note = [
       'nivel tres',
