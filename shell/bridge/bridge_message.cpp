@@ -124,20 +124,25 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
 }
 
 std::string encode_reply(CommandReply reply) {
+  bool ascii_only = false;
   if (reply.ok && reply.value.is_string()) {
     auto& text = reply.value.get_ref<std::string&>();
-    if (is_valid_utf8(text)) {
+    if (is_ascii(text)) {
       std::string marked;
       marked.reserve(text.size() + 1);
       marked.push_back(kTextReplyMark);
       marked.append(text);
       return marked;
     }
+    // Escaped where the handler answers (a worker, for a file): the reply becomes a script value
+    // on the main thread, where ASCII is copied but anything else is decoded, which held every
+    // other reply, and the page's next command, behind a long note.
+    ascii_only = is_valid_utf8(text);
   }
   Json envelope = Json::object();
   envelope[reply.ok ? "ok" : "err"] = std::move(reply.value);
   // Replacement of invalid UTF-8 keeps a reply deliverable whatever a handler produced.
-  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return envelope.dump(-1, ' ', ascii_only, Json::error_handler_t::replace);
 }
 
 bool address_has_origin(std::string_view address, std::string_view origin) {

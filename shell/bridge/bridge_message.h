@@ -33,8 +33,9 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text);
 inline constexpr char kTextReplyMark = '=';
 
 /// The reply text the bridge script reads: {"ok": value} or {"err": text}; a successful answer
-/// that is a text of well-formed UTF-8 is that text after kTextReplyMark instead, so that a note
-/// read whole is neither escaped here nor parsed again in the page. A text reply may hold NUL.
+/// that is a text all in ASCII is that text after kTextReplyMark instead, so that a note read
+/// whole is neither escaped here nor parsed again in the page. Any other well-formed text is
+/// an envelope in ASCII (the rest as \u escapes). A text reply may hold NUL.
 std::string encode_reply(CommandReply reply);
 
 /// Whether a page address belongs to `origin` ("scheme://host[:port]", no trailing slash).

@@ -18,6 +18,9 @@ struct Utf8Step {
 /// The step over the first character of `rest`, which must not be empty.
 Utf8Step utf8_step(std::string_view rest);
 
+/// Whether every byte is ASCII (below 0x80).
+bool is_ascii(std::string_view bytes);
+
 /// Whether `bytes` are well-formed UTF-8: no overlong forms, no surrogates, nothing past
 /// U+10FFFF, no sequence cut short. NUL is a character like any other.
 bool is_valid_utf8(std::string_view bytes);

@@ -1,4 +1,5 @@
 #include "shell/bridge/bridge_message.h"
+#include "shell/core/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -103,10 +104,18 @@ TEST(BridgeMessage, RepliesAreEnvelopesButTextsTravelAsTheyAre) {
   EXPECT_EQ(encode_reply(CommandReply::success(nullptr)), R"({"ok":null})");
   EXPECT_EQ(encode_reply(CommandReply::success(Json{{"a", "b"}})), R"({"ok":{"a":"b"}})");
   EXPECT_EQ(encode_reply(CommandReply::error("No se pudo.")), R"({"err":"No se pudo."})");
-  // A text answer is the text after the mark, whatever it looks like, NUL and all.
-  const std::string texts[] = {"", "# Nota\n\"comillas\" \\ ñ", R"({"ok":1})", "=igual", std::string("a\0b", 3)};
+  // A text answer in ASCII is the text after the mark, whatever it looks like, NUL and all.
+  const std::string texts[] = {"", "# Nota\n\"comillas\" \\", R"({"ok":1})", "=igual", std::string("a\0b", 3)};
   for (const std::string& text : texts) {
     EXPECT_EQ(encode_reply(CommandReply::success(text)), shell::kTextReplyMark + text);
+  }
+  // Any other text goes in an envelope of ASCII alone, which reads back as the same text.
+  const std::string wider[] = {"ñ", "# Canción\n\"comillas\" \\ — 😀", std::string("á\0b", 4), std::string(20, 'x') + "é"};
+  for (const std::string& text : wider) {
+    const std::string reply = encode_reply(CommandReply::success(text));
+    EXPECT_TRUE(shell::is_ascii(reply)) << reply;
+    const Json parsed = Json::parse(reply);
+    EXPECT_EQ(parsed.at("ok").get<std::string>(), text);
   }
   // A handler's invalid UTF-8 must not make the reply undeliverable: it goes in an envelope,
   // with the bytes replaced.

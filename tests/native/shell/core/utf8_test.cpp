@@ -36,4 +36,21 @@ TEST(Utf8, TellsWellFormedTextFromOtherBytes) {
   for (const auto& c : cases) EXPECT_EQ(shell::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
 }
 
+TEST(Utf8, TellsAsciiFromWiderText) {
+  const std::string run(13, 'a');
+  struct Case {
+    std::string bytes;
+    bool ascii;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"nota\0con NUL\x7F"s, true},
+      {run + run, true},
+      {"\x80" + run, false},  // in the first eight-byte step
+      {run + "é", false},      // in the bytes after the last whole step
+      {"é", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::is_ascii(c.bytes), c.ascii) << testing::PrintToString(c.bytes);
+}
+
 }  // namespace
