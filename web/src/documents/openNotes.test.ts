@@ -50,6 +50,29 @@ describe("openPath", () => {
     expect(page.fs.text(note)).toBe("cambio");
   });
 
+  it("saves the note left behind while the claim runs, and shows the note only once both are done", async () => {
+    const other = `${notes}/b.md`;
+    const id = await withOpenNote("hola", { [other]: "b" });
+    page.state().updateContent(id, "cambio");
+    let answer: (value: "aqui" | "otra") => void = () => {};
+    page.ownership.claimNote = () => new Promise((resolve) => (answer = resolve));
+    const opening = page.state().openPath(other);
+    await vi.waitFor(() => expect(page.fs.text(note)).toBe("cambio"));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(page.active().id).toBe(id);
+    answer("aqui");
+    await opening;
+    expect(page.active()).toMatchObject({ path: other, content: "b" });
+
+    // A claim refused while the save ran leaves the note shown as it was, and saved.
+    page.state().updateContent(page.active().id, "b cambiada");
+    const refused = page.state().openPath(note);
+    await vi.waitFor(() => expect(page.fs.text(other)).toBe("b cambiada"));
+    answer("otra");
+    await refused;
+    expect(page.active()).toMatchObject({ path: other, content: "b cambiada", dirty: false });
+  });
+
   it("says why a note read while the one left behind is saved could not be opened, once saved", async () => {
     const other = `${notes}/b.md`;
     const id = await withOpenNote("hola", { [other]: "b" });

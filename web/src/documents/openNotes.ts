@@ -4,7 +4,7 @@ import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime } from "./editorState";
 import { pathExists } from "./noteFiles";
 import { baseName, stripNoteExtension } from "./notePaths";
-import { contentFingerprint, displayTitle, hasUnsavedContent, keptTabs, newTabId, untitledTitle, type NoteTab } from "./noteTabs";
+import { displayTitle, hasUnsavedContent, keptTabs, newTabId, untitledTitle, type NoteTab } from "./noteTabs";
 import { NotTextFileError } from "./noteText";
 import { notify } from "./pageNotices";
 import { readOutcome, takeReadAhead } from "./readAhead";
@@ -84,6 +84,9 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   const overtaken = (): boolean => !latest() || isBeingDeleted(rt, path);
   const withPath = (): NoteTab | undefined => rt.store.getState().tabs.find((tab) => tab.path === path);
   const ahead = takeReadAhead(rt, path);
+  // The note left behind is saved while the claim runs: it is saved before another note shows
+  // either way, and a claim that fails leaves it saved early, as its autosave would have.
+  const settling = rt.store.getState().activeTab()?.path !== path ? rt.store.getState().settle() : null;
 
   if (!withPath()) {
     rt.claimingPaths.add(path);
@@ -103,7 +106,7 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   // of the click that opens it): they are different files, and the read answers only after the
   // save, as before.
   const reading = withPath() ? null : (ahead ?? readOutcome(path));
-  if (rt.store.getState().activeTab()?.path !== path) await rt.store.getState().settle();
+  await settling;
   if (overtaken()) return;
   emitFileEvent({ kind: "opened", path });
 
@@ -125,14 +128,13 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     if (latest()) notify(notice);
     return;
   }
-  const { text } = outcome;
+  const { text, disk } = outcome;
   if (overtaken()) return;
   const appeared = withPath();
   if (appeared) {
     show(rt, appeared.id, previousId);
     return;
   }
-  const disk = contentFingerprint(text);
   const layout = rt.store.getState().layoutsByPath[path];
   const matches = layout !== undefined && layout.fingerprint === disk;
   const remembered = rememberedTabId(rt, path);

@@ -2,18 +2,22 @@
 // then runs beside the rest of the click and the claim, instead of after them. The read is taken
 // by the next open of that path within a short while, and only once.
 import type { DocumentsRuntime } from "./editorState";
+import { contentFingerprint } from "./noteTabs";
 import { readNoteText } from "./noteText";
 
-/** A note's text, or why it could not be read. */
-export type ReadOutcome = { text: string } | { error: unknown };
+/** A note's text with its fingerprint, or why it could not be read. */
+export type ReadOutcome = { text: string; disk: string } | { error: unknown };
 
 /** How long a read started ahead stays good for the open that follows. */
 export const readAheadMs = 2000;
 
-/** Reads a note; never a rejected promise left unheard. */
+/**
+ * Reads a note; never a rejected promise left unheard. The fingerprint is taken as the text
+ * lands, which is often while the open still waits for its claim or for a save.
+ */
 export function readOutcome(path: string): Promise<ReadOutcome> {
   return readNoteText(path).then(
-    (text) => ({ text }),
+    (text) => ({ text, disk: contentFingerprint(text) }),
     (error: unknown) => ({ error }),
   );
 }
