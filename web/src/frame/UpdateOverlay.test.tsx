@@ -14,6 +14,7 @@ import {
 import { UpdateStepsContext } from "./updateServices";
 import { UpdateOverlay } from "./UpdateOverlay";
 import { UpdateActions, UpdateProgress } from "./frameViews";
+import { installFakeShell } from "../shell/fakeShell";
 
 // The card's views that load on first draw are loaded ahead: these tests watch what they do once drawn.
 beforeAll(() => Promise.all([UpdateActions.load(), UpdateProgress.load()]));
@@ -287,6 +288,25 @@ describe("later checks", () => {
     await answerCheck(found);
     expect(card()?.buttons).toEqual(["Más tarde", "Actualizar ahora"]);
     expect(frameMounted()).toBe(true);
+  });
+
+  it("blur the frame behind the card, and only then hold compositing: the card at start stands on the plain page", async () => {
+    const shell = installFakeShell();
+    try {
+      const asked = () => shell.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => call.args);
+      mount();
+      expect(card()).not.toBeNull();
+      await answerCheck(current);
+      expect(asked()).toEqual([]);
+      await settle(updateRecheckIntervalMs);
+      await answerCheck(found);
+      expect(asked()).toEqual([{ value: true }]);
+      await click("Más tarde");
+      expect(card()).toBeNull();
+      expect(asked()).toEqual([{ value: true }, { value: false }]);
+    } finally {
+      shell.uninstall();
+    }
   });
 
   it("a focus checks again only 5 minutes after the last completed check, and never while the card is shown", async () => {

@@ -47,7 +47,10 @@ export function UpdateOverlay({ children }: { children: ReactNode }) {
   const view = useSyncExternalStore(flow.subscribe, flow.view);
   const card = useRef<HTMLDivElement>(null);
   const shown = view.phase !== "idle";
-  useBackdropBlur(shown);
+  // Before the frame mounts the card stands on the page's plain background, which a blur leaves
+  // as it is: the window then paints without composited layers, whose set-up at every start
+  // held the page for hundreds of milliseconds at a time when no GPU is there.
+  useBackdropBlur(shown && view.frameMounted);
 
   useEffect(() => flow.start(), [flow]);
   useLaterChecks(flow, view.frameMounted);
