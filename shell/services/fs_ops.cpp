@@ -290,14 +290,19 @@ Result<std::vector<DirEntry>> read_dir(const std::string& root, const std::strin
       continue;
     }
     if (at >= end) break;
-    struct stat info {};
-    if (::fstatat(::dirfd(stream.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) return os_error(errno);
-      errno = 0;  // removed while listing: it is no entry any more
-      continue;
+    // The folder's own record of the type, as lstat would give it, where the file system keeps
+    // one: a folder of thousands of notes then costs no call per entry.
+    mode_t type = DTTOIF(entry->d_type);
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(::dirfd(stream.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return os_error(errno);
+        errno = 0;  // removed while listing: it is no entry any more
+        continue;
+      }
+      type = info.st_mode;
     }
-    entries.push_back({std::string(name), S_ISDIR(info.st_mode), S_ISREG(info.st_mode),
-                       S_ISLNK(info.st_mode)});
+    entries.push_back({std::string(name), S_ISDIR(type), S_ISREG(type), S_ISLNK(type)});
     errno = 0;
   }
   if (errno != 0) return os_error(errno);

@@ -68,6 +68,7 @@ TEST(ReadDir, ReportsEachEntryByItsOwnKind) {
   make_symlink(dir / "carpeta", dir / "link_to_folder");
   make_symlink(dir / "nota.md", dir / "link_to_file");
   make_symlink(dir / "nowhere", dir / "dangling");
+  ASSERT_EQ(::mkfifo((dir / "tubo").c_str(), 0600), 0);  // none of the three kinds
 
   auto entries = read_dir(dir.path(), dir.path());
   ASSERT_TRUE(entries) << entries.error().describe();
@@ -80,7 +81,8 @@ TEST(ReadDir, ReportsEachEntryByItsOwnKind) {
                            {"dangling", false, false, true},
                            {"link_to_file", false, false, true},
                            {"link_to_folder", false, false, true},
-                           {"nota.md", false, true, false}};
+                           {"nota.md", false, true, false},
+                           {"tubo", false, false, false}};
   ASSERT_EQ(entries->size(), std::size(expected));  // and so no "." or ".."
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const DirEntry& entry = (*entries)[i];
