@@ -73,6 +73,22 @@ describe("openPath", () => {
     expect(page.active()).toMatchObject({ path: other, content: "b cambiada", dirty: false });
   });
 
+  it("a save of the note left behind that fails is heard whether or not the claim lets the open go on", async () => {
+    const other = `${notes}/b.md`;
+    await withOpenNote("hola", { [other]: "b" });
+    const failure = new Error("no se pudo guardar");
+    page.docs.store.setState({ settle: () => Promise.reject(failure) });
+    // Refused: the open ends at its claim, and the failed save is not left as an unhandled rejection.
+    page.ownership.claimNote = () => Promise.resolve("otra");
+    await page.state().openPath(other);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(page.active().path).toBe(note);
+    // Granted: the open meets the failure and shows nothing new.
+    page.ownership.claimNote = () => Promise.resolve("aqui");
+    await expect(page.state().openPath(other)).rejects.toBe(failure);
+    expect(page.active().path).toBe(note);
+  });
+
   it("says why a note read while the one left behind is saved could not be opened, once saved", async () => {
     const other = `${notes}/b.md`;
     const id = await withOpenNote("hola", { [other]: "b" });

@@ -87,6 +87,9 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   // The note left behind is saved while the claim runs: it is saved before another note shows
   // either way, and a claim that fails leaves it saved early, as its autosave would have.
   const settling = rt.store.getState().activeTab()?.path !== path ? rt.store.getState().settle() : null;
+  // An open that ends at its claim never awaits the save: a failure of it is not left unheard.
+  // An open that goes on still awaits it and meets the same failure.
+  settling?.catch(() => undefined);
 
   if (!withPath()) {
     rt.claimingPaths.add(path);
