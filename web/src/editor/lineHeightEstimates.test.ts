@@ -2,7 +2,7 @@ import { EditorSelection, EditorState, type Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { estimatesField, LineHeightEstimate } from "./lineHeightEstimateFields";
-import { estimatedAttribute, lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
+import { estimateBatchLines, estimatedAttribute, firstGroupLines, groupLinesFor, lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
 import { noteLines } from "./noteLines";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import "../testing/noLayout";
@@ -56,6 +56,55 @@ it("copies no line before the view's first frame, however late that frame comes"
   vi.mocked(window.requestAnimationFrame).mockRestore();
   for (const callback of frames.splice(0)) callback(performance.now());
   await vi.waitUntil(() => estimates() === 2, { timeout: 15_000 });
+});
+
+it.each([
+  // [ms the last group took, its lines, lines of the next group]
+  [4, 8, 16], // half a slice for 8 lines: twice as many
+  [40, 80, 16], // 0.5 ms a line
+  [30, 1, 1], // one line longer than a slice: still one at a time
+  [0, 8, estimateBatchLines], // too fast to time: a whole batch
+  [1, 1000, estimateBatchLines], // never more than a batch
+])("after a group of %s ms over %s lines the next takes %s", (elapsed, lines, next) => {
+  expect(groupLinesFor(elapsed, lines)).toBe(next);
+});
+
+it("lays out a batch of slow lines in groups, letting the page run between them", async () => {
+  // Each copy takes 2 ms to lay out: a batch of them in one piece would hold the page for 256 ms.
+  // A timer asking to run all the while counts the copies laid out between two of its runs.
+  let sinceTick = 0;
+  let mostInARow = 0;
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+    if (this.classList.contains("cm-line") && this.closest("[aria-hidden=true]")) {
+      const end = performance.now() + 2;
+      while (performance.now() < end);
+      sinceTick += 1;
+      mostInARow = Math.max(mostInARow, sinceTick);
+    }
+    return new DOMRect(0, 0, 600, 20);
+  });
+  let ticking = true;
+  const tick = () => {
+    sinceTick = 0;
+    if (ticking) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  const doc = Array.from({ length: estimateBatchLines + 20 }, (_, i) => `línea ${i + 1}`).join("\n");
+  const state = EditorState.create({
+    doc,
+    selection: EditorSelection.cursor(0),
+    extensions: [noteMarkdownLanguage, lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle })],
+  });
+  view = new EditorView({ state, parent: document.body });
+  const shown = view;
+  try {
+    await vi.waitUntil(() => shown.dom.hasAttribute(estimatedAttribute), { timeout: 15_000 });
+  } finally {
+    ticking = false;
+  }
+  // Every line but the cursor's is estimated, a few slices' worth of lines at a time at most.
+  expect(shown.state.field(estimatesField).size).toBe(estimateBatchLines + 19);
+  expect(mostInARow).toBeLessThanOrEqual(2 * firstGroupLines);
 });
 
 describe("after an edit", () => {

@@ -52,12 +52,14 @@ const lineHeightConfig = Facet.define<LineHeightConfig, LineHeightConfig | null>
   combine: (values) => values[0] ?? null,
 });
 
-/** Lines measured between two checks for a pause. */
+/** Lines whose decorations are gathered at once; they are copied and measured in groups that fit a slice. */
 export const estimateBatchLines = 128;
 /** Lines whose estimates go to the editor in one transaction. */
 export const estimateChunkLines = 512;
 /** How long a slice of work runs before it yields to the page, in ms. */
 export const estimateSliceMs = 8;
+/** Lines copied and measured in the first group of a run, before any line's cost is known. */
+export const firstGroupLines = 8;
 /**
  * Present on the editor's element while every line's estimate is in and no run is waiting: what
  * shows, from outside, that the content height no longer moves for the estimates.
@@ -270,6 +272,13 @@ export class LineHeightEstimator {
     const heads = new Set(state.selection.ranges.map((range) => doc.lineAt(range.head).number));
     const heights = new Map<number, number>();
     let lastPause = performance.now();
+    let groupLines = firstGroupLines;
+    const yieldWhenDue = async (): Promise<boolean> => {
+      if (performance.now() - lastPause <= estimateSliceMs) return true;
+      await pause();
+      lastPause = performance.now();
+      return this.current(run, state, key);
+    };
     for (const [first, last] of batches(ranges, estimateBatchLines)) {
       const from = doc.line(first).from;
       const to = doc.line(last).to;
@@ -283,29 +292,40 @@ export class LineHeightEstimator {
         const tree = await this.treeOver(run, state, key, lines[lines.length - 1]!.to);
         if (tree === null) return false;
         const sets = [...config.decorations(view, from, to), folded];
-        const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
-        for (const line of lines) {
-          const copy = lineCopy(view, line, sets, tree, config.highlighter);
-          const markup = copy.outerHTML;
-          const known = this.cache.get(markup);
-          if (known !== undefined) heights.set(line.from, known);
-          else waiting.push({ line, copy, markup });
-        }
-        if (waiting.length > 0) {
-          const measured = this.measure(waiting.map((entry) => entry.copy));
-          waiting.forEach((entry, i) => {
-            this.cache.set(entry.markup, measured[i]!);
-            heights.set(entry.line.from, measured[i]!);
-          });
+        // A batch of lines can take far longer than a slice to lay out, so it is copied and
+        // measured in groups sized by what the lines before took, with a pause between groups
+        // when the slice is used up: a key typed meanwhile waits for one group at most.
+        for (let start = 0; start < lines.length; ) {
+          const group = lines.slice(start, start + groupLines);
+          start += group.length;
+          const began = performance.now();
+          this.estimateGroup(view, group, sets, tree, config.highlighter, heights);
+          groupLines = groupLinesFor(performance.now() - began, group.length);
+          if (start < lines.length && !(await yieldWhenDue())) return false;
         }
       }
-      if (performance.now() - lastPause > estimateSliceMs) {
-        await pause();
-        lastPause = performance.now();
-        if (!this.current(run, state, key)) return false;
-      }
+      if (!(await yieldWhenDue())) return false;
     }
     return this.apply(run, state, key, ranges, heights);
+  }
+
+  // Copies the lines and measures those whose markup the cache does not know; the heights go to
+  // `heights` by line start.
+  private estimateGroup(view: EditorView, lines: readonly Line[], sets: readonly DecorationSet[], tree: Tree, highlighter: Highlighter, heights: Map<number, number>): void {
+    const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
+    for (const line of lines) {
+      const copy = lineCopy(view, line, sets, tree, highlighter);
+      const markup = copy.outerHTML;
+      const known = this.cache.get(markup);
+      if (known !== undefined) heights.set(line.from, known);
+      else waiting.push({ line, copy, markup });
+    }
+    if (waiting.length === 0) return;
+    const measured = this.measure(waiting.map((entry) => entry.copy));
+    waiting.forEach((entry, i) => {
+      this.cache.set(entry.markup, measured[i]!);
+      heights.set(entry.line.from, measured[i]!);
+    });
   }
 
   // The syntax tree parsed at least to `pos`, parsed here a slice at a time if the library's own
@@ -378,6 +398,17 @@ export class LineHeightEstimator {
     this.release?.();
     this.fonts?.removeEventListener("loadingdone", this.onFonts);
   }
+}
+
+/**
+ * How many lines the next group takes so that it fills about one slice, given that the last
+ * group of `lines` took `elapsedMs` (copies, markup and layout): at least one, at most a batch.
+ */
+export function groupLinesFor(elapsedMs: number, lines: number): number {
+  if (lines <= 0) return firstGroupLines;
+  const perLine = elapsedMs / lines;
+  if (perLine <= 0) return estimateBatchLines;
+  return Math.max(1, Math.min(estimateBatchLines, Math.floor(estimateSliceMs / perLine)));
 }
 
 /** The ranges of line numbers cut into pieces of at most `size` lines. */
