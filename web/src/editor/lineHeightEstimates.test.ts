@@ -14,17 +14,22 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-it("measures the lines of a note but those too long to lay out in one piece", async () => {
-  // Every line copy measures 20 px high: only which lines got an estimate matters here.
-  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(() => new DOMRect(0, 0, 600, 20));
-  const doc = ["uno", "x".repeat(longestMeasuredLine + 1), "tres", "x".repeat(longestMeasuredLine)].join("\n");
+/** A view of `doc` with the cursor at its start and the estimator over it. */
+function showNote(doc: string): EditorView {
   const state = EditorState.create({
     doc,
     selection: EditorSelection.cursor(0),
     extensions: [noteMarkdownLanguage, lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle })],
   });
   view = new EditorView({ state, parent: document.body });
-  const shown = view;
+  return view;
+}
+
+it("measures the lines of a note but those too long to lay out in one piece", async () => {
+  // Every line copy measures 20 px high: only which lines got an estimate matters here.
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(() => new DOMRect(0, 0, 600, 20));
+  const doc = ["uno", "x".repeat(longestMeasuredLine + 1), "tres", "x".repeat(longestMeasuredLine)].join("\n");
+  const shown = showNote(doc);
   const estimated = () => {
     const heights: Record<number, number> = {};
     shown.state.field(estimatesField).between(0, shown.state.doc.length, (from, _to, deco) => {
@@ -43,13 +48,7 @@ it("copies no line before the view's first frame, however late that frame comes"
   // Frames are held back until released, as when the page is busy drawing a long note.
   const frames: FrameRequestCallback[] = [];
   vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
-  const state = EditorState.create({
-    doc: "uno\ndos\ntres",
-    selection: EditorSelection.cursor(0),
-    extensions: [noteMarkdownLanguage, lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle })],
-  });
-  view = new EditorView({ state, parent: document.body });
-  const shown = view;
+  const shown = showNote("uno\ndos\ntres");
   const estimates = () => shown.state.field(estimatesField).size;
   await new Promise((resolve) => setTimeout(resolve, 200));
   expect(estimates()).toBe(0);
@@ -90,13 +89,7 @@ it("lays out a batch of slow lines in groups, letting the page run between them"
   };
   setTimeout(tick, 0);
   const doc = Array.from({ length: estimateBatchLines + 20 }, (_, i) => `línea ${i + 1}`).join("\n");
-  const state = EditorState.create({
-    doc,
-    selection: EditorSelection.cursor(0),
-    extensions: [noteMarkdownLanguage, lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle })],
-  });
-  view = new EditorView({ state, parent: document.body });
-  const shown = view;
+  const shown = showNote(doc);
   try {
     await vi.waitUntil(() => shown.dom.hasAttribute(estimatedAttribute), { timeout: 15_000 });
   } finally {
