@@ -194,13 +194,17 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2_by_key(std::size_t key
 __attribute__((target("avx2,fma"))) inline void shared_rows_avx2(const RowWork* work, std::size_t items,
                                                                  std::size_t x_step, std::size_t out_step,
                                                                  std::size_t n) {
-  // Sixteen registers: up to two forward and two mirrored frames a pass.
-  constexpr std::size_t max_forward = 2, max_mirrored = 2;
+  // Sixteen registers: up to two forward and two mirrored frames a pass, or four forward frames
+  // when no mirrored ones are left (a ratio of 1/M has only forward frames). Each frame keeps two
+  // running sums, whose fused multiply-adds wait on each other: two frames alone would leave the
+  // pass waiting on that latency, four keep the multiply-add units busy.
+  constexpr std::size_t max_forward = 2, max_mirrored = 2, max_forward_alone = 4;
   for (std::size_t item = 0; item < items; ++item) {
     FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
     while (forward.count > 0 || mirrored.count > 0) {
-      const std::size_t f = std::min<std::size_t>(forward.count, max_forward), r = std::min<std::size_t>(mirrored.count, max_mirrored);
-      pass_avx2_by_key<max_mirrored>((max_mirrored + 1) * f + r, std::make_index_sequence<(max_forward + 1) * (max_mirrored + 1)>{}, forward.x, mirrored.x,
+      const std::size_t r = std::min<std::size_t>(mirrored.count, max_mirrored);
+      const std::size_t f = std::min<std::size_t>(forward.count, r == 0 ? max_forward_alone : max_forward);
+      pass_avx2_by_key<max_mirrored>((max_mirrored + 1) * f + r, std::make_index_sequence<(max_forward_alone + 1) * (max_mirrored + 1)>{}, forward.x, mirrored.x,
                  x_step, work[item].h, n, forward.out, mirrored.out, out_step);
       forward.count -= f;
       mirrored.count -= r;
