@@ -143,6 +143,10 @@ __attribute__((target("avx2,fma"))) inline void dot_pair_avx2(const float* x, co
   *out_b = sum_lanes_avx(_mm256_add_ps(b0, b1));
 }
 
+// A mirrored frame reads its window forwards against the row's vectors reversed, which costs one
+// lane permutation per row vector and pass instead of one per window vector and frame. Its sums
+// then hold the same products in the same order, only in the opposite lanes; the pairwise adds of
+// sum_lanes_avx meet the same pairs either way, so the result is the same to the bit.
 template <std::size_t F, std::size_t R>
 __attribute__((target("avx2,fma"))) inline void pass_avx2(const float* forward, const float* mirrored,
                                                           std::size_t x_step, const float* h, std::size_t n,
@@ -163,11 +167,14 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2(const float* forward, 
       fs[f][0] = _mm256_fmadd_ps(_mm256_loadu_ps(x), h0, fs[f][0]);
       fs[f][1] = _mm256_fmadd_ps(_mm256_loadu_ps(x + 8), h1, fs[f][1]);
     }
+    if constexpr (R > 0) {
+      const __m256 b0 = _mm256_permutevar8x32_ps(h0, reverse), b1 = _mm256_permutevar8x32_ps(h1, reverse);
 #pragma GCC unroll 8
-    for (std::size_t r = 0; r < R; ++r) {
-      const float* x = mirrored + r * x_step + n - 8 - i;
-      ms[r][0] = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(x), reverse), h0, ms[r][0]);
-      ms[r][1] = _mm256_fmadd_ps(_mm256_permutevar8x32_ps(_mm256_loadu_ps(x - 8), reverse), h1, ms[r][1]);
+      for (std::size_t r = 0; r < R; ++r) {
+        const float* x = mirrored + r * x_step + n - 8 - i;
+        ms[r][0] = _mm256_fmadd_ps(_mm256_loadu_ps(x), b0, ms[r][0]);
+        ms[r][1] = _mm256_fmadd_ps(_mm256_loadu_ps(x - 8), b1, ms[r][1]);
+      }
     }
   }
 #pragma GCC unroll 8
@@ -177,35 +184,36 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2(const float* forward, 
   if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
-// The pass of F = key ÷ (MaxR + 1) and R = key mod (MaxR + 1), called directly so that the
-// compiler can inline each.
-template <std::size_t MaxR, std::size_t... Key>
+// The pass of F = key ÷ (Max + 1) forward and R = key mod (Max + 1) mirrored frames, called
+// directly so that the compiler can inline each; only the shapes of at most Max frames are built.
+template <std::size_t Max, std::size_t... Key>
 __attribute__((target("avx2,fma"))) inline void pass_avx2_by_key(std::size_t key, std::index_sequence<Key...>,
                                                                  const float* forward, const float* mirrored,
                                                                  std::size_t x_step, const float* h, std::size_t n,
                                                                  float* forward_out, float* mirrored_out,
                                                                  std::size_t out_step) {
-  (void)((key == Key && (pass_avx2<Key / (MaxR + 1), Key % (MaxR + 1)>(forward, mirrored, x_step, h, n, forward_out,
-                                                                        mirrored_out, out_step),
-                         true)) ||
-         ...);
+  const auto call = [&]<std::size_t F, std::size_t R>() {
+    if constexpr (F + R <= Max) pass_avx2<F, R>(forward, mirrored, x_step, h, n, forward_out, mirrored_out, out_step);
+  };
+  (void)((key == Key && (call.template operator()<Key / (Max + 1), Key % (Max + 1)>(), true)) || ...);
 }
 
 __attribute__((target("avx2,fma"))) inline void shared_rows_avx2(const RowWork* work, std::size_t items,
                                                                  std::size_t x_step, std::size_t out_step,
                                                                  std::size_t n) {
-  // Sixteen registers: up to two forward and two mirrored frames a pass, or four forward frames
-  // when no mirrored ones are left (a ratio of 1/M has only forward frames). Each frame keeps two
-  // running sums, whose fused multiply-adds wait on each other: two frames alone would leave the
+  // Sixteen registers: up to four frames a pass, forward and mirrored in any mix. Each frame keeps
+  // two running sums, whose fused multiply-adds wait on each other: fewer frames would leave the
   // pass waiting on that latency, four keep the multiply-add units busy.
-  constexpr std::size_t max_forward = 2, max_mirrored = 2, max_forward_alone = 4;
+  constexpr std::size_t max_frames = 4;
   for (std::size_t item = 0; item < items; ++item) {
     FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
     while (forward.count > 0 || mirrored.count > 0) {
-      const std::size_t r = std::min<std::size_t>(mirrored.count, max_mirrored);
-      const std::size_t f = std::min<std::size_t>(forward.count, r == 0 ? max_forward_alone : max_forward);
-      pass_avx2_by_key<max_mirrored>((max_mirrored + 1) * f + r, std::make_index_sequence<(max_forward_alone + 1) * (max_mirrored + 1)>{}, forward.x, mirrored.x,
-                 x_step, work[item].h, n, forward.out, mirrored.out, out_step);
+      // Half and half while both kinds last; either kind alone fills the pass.
+      const std::size_t f = std::min(forward.count, max_frames - std::min(mirrored.count, max_frames / 2));
+      const std::size_t r = std::min(mirrored.count, max_frames - f);
+      pass_avx2_by_key<max_frames>((max_frames + 1) * f + r,
+                                   std::make_index_sequence<(max_frames + 1) * (max_frames + 1)>{}, forward.x,
+                                   mirrored.x, x_step, work[item].h, n, forward.out, mirrored.out, out_step);
       forward.count -= f;
       mirrored.count -= r;
       if (forward.count > 0) forward.x += f * x_step, forward.out += f * out_step;
