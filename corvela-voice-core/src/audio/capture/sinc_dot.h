@@ -201,10 +201,12 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2_by_key(std::size_t key
 __attribute__((target("avx2,fma"))) inline void shared_rows_avx2(const RowWork* work, std::size_t items,
                                                                  std::size_t x_step, std::size_t out_step,
                                                                  std::size_t n) {
-  // Sixteen registers: up to four frames a pass, forward and mirrored in any mix. Each frame keeps
-  // two running sums, whose fused multiply-adds wait on each other: fewer frames would leave the
-  // pass waiting on that latency, four keep the multiply-add units busy.
-  constexpr std::size_t max_frames = 4;
+  // Sixteen registers: up to six frames a pass, forward and mirrored in any mix (twelve running
+  // sums, the row's two vectors and their reversal). Each frame's two sums wait on their own fused
+  // multiply-adds, so a pass of one or two frames waits on that latency; with six, a row of a
+  // ratio such as 160/441, which has two or three frames each way in a chunk, serves them all in
+  // one pass, with no short pass left over.
+  constexpr std::size_t max_frames = 6;
   for (std::size_t item = 0; item < items; ++item) {
     FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
     while (forward.count > 0 || mirrored.count > 0) {
