@@ -27,7 +27,7 @@ struct RecordingConverter {
     if (call.starts_with(fail_on) && !fail_on.empty()) return std::unexpected("sin memoria");
     return ChannelFrames{{static_cast<float>(calls.size())}};
   }
-  std::expected<ChannelFrames, std::string> process(std::span<const std::span<const float>> in) {
+  std::expected<ChannelFrames, std::string> process_chunks(std::span<const std::span<const float>> in) {
     return answer("full " + std::to_string(in[0].size()));
   }
   std::expected<ChannelFrames, std::string> process_partial(std::span<const std::span<const float>> in) {
@@ -36,16 +36,17 @@ struct RecordingConverter {
   std::expected<ChannelFrames, std::string> flush() { return answer("flush"); }
 };
 
-TEST(ResampleFeeding, FullChunksThenOnePartialThenTheFlush) {
+TEST(ResampleFeeding, FullChunksFourAtATimeThenOnePartialThenTheFlush) {
   struct Case {
     std::size_t samples;
     std::vector<std::string> calls;
   };
   const Case cases[] = {
-      {2048, {"full 1024", "full 1024", "flush"}},  // exact multiple: no partial chunk
+      {2048, {"full 2048", "flush"}},  // exact multiple: no partial chunk
       {100, {"partial 100", "flush"}},
       {1025, {"full 1024", "partial 1", "flush"}},
-      {3000, {"full 1024", "full 1024", "partial 952", "flush"}},
+      {3000, {"full 2048", "partial 952", "flush"}},
+      {9 * 1024 + 10, {"full 4096", "full 4096", "full 1024", "partial 10", "flush"}},  // four chunks at most
   };
   for (const auto& c : cases) {
     RecordingConverter converter;

@@ -51,6 +51,45 @@ TEST(SincResampler, RefusesChunksOfTheWrongSize) {
   EXPECT_FALSE(r->process_partial(too_long));
   const std::span<const float> two[2] = {short_chunk, short_chunk};
   EXPECT_FALSE(r->process_partial(two));  // a mono converter
+  // Several chunks: a whole multiple of the chunk, and at least one.
+  std::vector<float> three_chunks(192), not_whole(130);
+  const std::span<const float> several[1] = {three_chunks}, none[1] = {std::span<const float>{}},
+                               broken[1] = {not_whole};
+  EXPECT_FALSE(r->process_chunks(none));
+  EXPECT_FALSE(r->process_chunks(broken));
+  EXPECT_FALSE(r->process_chunks(two));
+  EXPECT_TRUE(r->process_chunks(several));
+}
+
+TEST(SincResampler, SeveralChunksAtOnceGiveWhatOneAtATimeGives) {
+  // Rows of their own fractions (44.1 kHz, 48 kHz) and the table (12,345 Hz).
+  for (const std::uint32_t rate : {44'100u, 48'000u, 12'345u}) {
+    const double ratio = 16'000.0 / rate;
+    constexpr std::size_t chunk = 333;
+    const auto input = noise(20 * chunk + 100, rate);
+    const auto convert = [&](const std::vector<std::size_t>& chunks_per_call) {
+      auto r = WindowedSincResampler::create(ratio, 2.0, SincParameters{}, chunk, 1);
+      std::vector<float> out;
+      const auto append = [&](const std::expected<ChannelFrames, std::string>& got) {
+        EXPECT_TRUE(got) << rate;
+        if (got) out.insert(out.end(), (*got)[0].begin(), (*got)[0].end());
+      };
+      std::size_t at = 0;
+      for (const std::size_t chunks : chunks_per_call) {
+        const std::span<const float> channel[1] = {std::span(input).subspan(at, chunks * chunk)};
+        at += chunks * chunk;
+        append(chunks == 1 ? r->process(channel) : r->process_chunks(channel));
+      }
+      const std::span<const float> rest[1] = {std::span(input).subspan(at)};
+      append(r->process_partial(rest));
+      append(r->flush());
+      return out;
+    };
+    const auto one_by_one = convert(std::vector<std::size_t>(20, 1));
+    EXPECT_GT(one_by_one.size(), 20 * chunk * ratio) << rate;
+    EXPECT_EQ(convert({3, 1, 7, 2, 4, 3}), one_by_one) << rate;  // the same to the bit
+    EXPECT_EQ(convert({20}), one_by_one) << rate;
+  }
 }
 
 TEST(SincResampler, ChannelsAreConvertedAlike) {

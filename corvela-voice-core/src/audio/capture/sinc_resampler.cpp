@@ -114,6 +114,19 @@ bool never_short(const Fraction& fraction, double ratio) {
 
 std::string count_text(std::size_t n) { return std::to_string(n); }
 
+// The frames each channel of `input` brings, when it has the converter's channels and they all
+// bring as many.
+std::expected<std::size_t, std::string> frames_per_channel(std::span<const std::span<const float>> input,
+                                                           std::size_t channels) {
+  if (input.size() != channels)
+    return std::unexpected("se esperaban " + count_text(channels) + " canales y llegaron " + count_text(input.size()));
+  const std::size_t frames = input.front().size();
+  for (const auto& channel : input) {
+    if (channel.size() != frames) return std::unexpected("los canales traen cantidades distintas de cuadros");
+  }
+  return frames;
+}
+
 }  // namespace
 
 void WindowedSincResampler::AlignedFree::operator()(float* p) const { ::operator delete[](p, kRowAlignment); }
@@ -276,16 +289,17 @@ void WindowedSincResampler::row_frames(ChannelFrames& out) {
 }
 
 std::expected<ChannelFrames, std::string> WindowedSincResampler::run(std::span<const std::span<const float>> input,
-                                                                      std::size_t frames) {
+                                                                      std::size_t frames, std::size_t chunks) {
+  const std::size_t padded = chunks * chunk_;
   for (std::size_t c = 0; c < channels_; ++c) {
     auto& buffer = buffers_[c];
     if (frames > 0) buffer.insert(buffer.end(), input[c].begin(), input[c].begin() + static_cast<std::ptrdiff_t>(frames));
-    buffer.resize(buffer.size() + (chunk_ - frames), 0.0f);
+    buffer.resize(buffer.size() + (padded - frames), 0.0f);
   }
-  received_ += static_cast<std::int64_t>(chunk_);
+  received_ += static_cast<std::int64_t>(padded);
 
   ChannelFrames out(channels_);
-  for (auto& channel : out) channel.reserve(max_output_per_call_);
+  for (auto& channel : out) channel.reserve(chunks * max_output_per_call_);
   if (phases_ == 0) table_frames(out);
   else row_frames(out);
 
@@ -309,23 +323,31 @@ std::expected<ChannelFrames, std::string> WindowedSincResampler::process(std::sp
       return std::unexpected("un bloque completo tiene " + count_text(chunk_) + " cuadros y llegaron " +
                              count_text(channel.size()));
   }
-  return run(input, chunk_);
+  return run(input, chunk_, 1);
+}
+
+std::expected<ChannelFrames, std::string> WindowedSincResampler::process_chunks(
+    std::span<const std::span<const float>> input) {
+  const auto counted = frames_per_channel(input, channels_);
+  if (!counted) return std::unexpected(counted.error());
+  const std::size_t frames = *counted;
+  if (frames == 0 || frames % chunk_ != 0)
+    return std::unexpected("varios bloques completos son un múltiplo de " + count_text(chunk_) +
+                           " cuadros y llegaron " + count_text(frames));
+  return run(input, frames, frames / chunk_);
 }
 
 std::expected<ChannelFrames, std::string> WindowedSincResampler::process_partial(
     std::span<const std::span<const float>> input) {
-  if (input.size() != channels_)
-    return std::unexpected("se esperaban " + count_text(channels_) + " canales y llegaron " + count_text(input.size()));
-  const std::size_t frames = input.front().size();
-  for (const auto& channel : input) {
-    if (channel.size() != frames) return std::unexpected("los canales traen cantidades distintas de cuadros");
-  }
+  const auto counted = frames_per_channel(input, channels_);
+  if (!counted) return std::unexpected(counted.error());
+  const std::size_t frames = *counted;
   if (frames > chunk_)
     return std::unexpected("un bloque parcial tiene a lo sumo " + count_text(chunk_) + " cuadros y llegaron " +
                            count_text(frames));
-  return run(input, frames);
+  return run(input, frames, 1);
 }
 
-std::expected<ChannelFrames, std::string> WindowedSincResampler::flush() { return run({}, 0); }
+std::expected<ChannelFrames, std::string> WindowedSincResampler::flush() { return run({}, 0, 1); }
 
 }  // namespace corvela_voice_core

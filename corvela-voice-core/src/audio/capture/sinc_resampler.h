@@ -53,6 +53,10 @@ class WindowedSincResampler {
 
   /// One full chunk: exactly chunk_size() frames for each channel.
   std::expected<ChannelFrames, std::string> process(std::span<const std::span<const float>> input);
+  /// Several full chunks at once: a whole, non-zero multiple of chunk_size() frames for each
+  /// channel. The answer is what process would give for each chunk in turn, end to end; each row
+  /// of kernel coefficients then serves more frames for every time it is read.
+  std::expected<ChannelFrames, std::string> process_chunks(std::span<const std::span<const float>> input);
   /// Fewer frames than a chunk (the same count for every channel); the rest is silence.
   std::expected<ChannelFrames, std::string> process_partial(std::span<const std::span<const float>> input);
   /// A partial chunk with no input at all: pushes out what the converter still holds.
@@ -60,7 +64,9 @@ class WindowedSincResampler {
 
  private:
   WindowedSincResampler() = default;
-  std::expected<ChannelFrames, std::string> run(std::span<const std::span<const float>> input, std::size_t frames);
+  // Takes `frames` of input per channel, padded with silence to `chunks` whole chunks.
+  std::expected<ChannelFrames, std::string> run(std::span<const std::span<const float>> input, std::size_t frames,
+                                                std::size_t chunks);
   // Append every frame whose window has arrived: interpolated between table rows, or from the
   // row of its fraction.
   void table_frames(ChannelFrames& out);
