@@ -184,8 +184,8 @@ __attribute__((target("avx2,fma"))) inline void pass_avx2(const float* forward, 
   if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
-// The pass of F = key ÷ (Max + 1) forward and R = key mod (Max + 1) mirrored frames, called
-// directly so that the compiler can inline each; only the shapes of at most Max frames are built.
+// The pass of F = key ÷ (Max + 1) forward and R = key mod (Max + 1) mirrored frames; only the
+// shapes of at most Max frames are built.
 template <std::size_t Max, std::size_t... Key>
 __attribute__((target("avx2,fma"))) inline void pass_avx2_by_key(std::size_t key, std::index_sequence<Key...>,
                                                                  const float* forward, const float* mirrored,

@@ -1,6 +1,6 @@
 // A fixed-input windowed-sinc sample-rate converter. Every call takes one chunk of a fixed
-// number of frames and answers what the converter can now give, so the output per call varies
-// by a frame or so around chunk × ratio. Output frame k sits at input position k ÷ ratio, delayed
+// number of frames (or several whole chunks) and answers what the converter can now give, so the
+// output per chunk varies by a frame or so around chunk × ratio. Output frame k sits at input position k ÷ ratio, delayed
 // by half the sinc length: the converter never needs input from the future, and that start-up
 // delay, like the tail pushed out by padding and flushing, is part of the output.
 #pragma once
