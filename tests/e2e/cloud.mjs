@@ -11,7 +11,10 @@ import { eventually } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..');
-const deployment = JSON.parse(await readFile(join(top, 'tests', 'fixtures', 'deployment-loopback.json'), 'utf8'));
+// TESSARO_TEST_DEPLOYMENT names another deployment file, so that two checkouts can run their
+// end-to-end tests at once, each with a stand-in on a port of its own.
+const deploymentFile = process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json');
+const deployment = JSON.parse(await readFile(deploymentFile, 'utf8'));
 
 /** The running stand-in: {standin, stop()}; `stop` ends only one this process started. */
 export async function useCloud() {

@@ -21,8 +21,8 @@ import { newSecret } from './tokens.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..', '..');
 
-/** The test deployment's cloud address and client key: the defaults of the stand-in. */
-export function testDeployment(file = join(top, 'tests', 'fixtures', 'deployment-loopback.json')) {
+/** The test deployment's cloud address and client key (TESSARO_TEST_DEPLOYMENT names another file): the stand-in's defaults. */
+export function testDeployment(file = process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json')) {
   const settings = JSON.parse(readFileSync(file, 'utf8'));
   return { port: Number(new URL(settings.cloudDatabaseUrl).port), clientKey: settings.cloudClientKey };
 }
