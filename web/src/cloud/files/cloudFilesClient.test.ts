@@ -131,13 +131,17 @@ describe("list", () => {
     await expect(client.list(signal)).resolves.toEqual([]);
   });
 
-  it("asks the service which current root is the notes root; none when it answers 404", async () => {
+  it("asks the service which current root is the notes root, and never takes a lookup that finds none for no root", async () => {
     const folders = [folderRow("f-x", "Corvela-Tessaro", null), folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-c", "Clases", "f-root")];
     expect((await setUp({ folders }).client.list(signal)).map((entry) => entry.id)).toEqual(["f-c"]);
-    const missing = setUp({ folders, answers: { "GET /workspace/archivos/carpetas/raiz-de-notas": rootLookupMissing } });
-    await expect(missing.client.list(signal)).resolves.toEqual([]);
     const other = setUp({ folders, answers: { "GET /workspace/archivos/carpetas/raiz-de-notas": { status: 200, json: { id: "f-nadie" } } } });
     await expect(other.client.list(signal)).rejects.toThrow(failsWith("contract"));
+    // A root made anew here would take the place of the one that stands for good.
+    const missing = { "GET /workspace/archivos/carpetas/raiz-de-notas": rootLookupMissing };
+    await expect(setUp({ folders, answers: missing }).client.list(signal)).rejects.toThrow(failsWith("contract"));
+    const one = setUp({ folders: folders.slice(1), answers: missing });
+    expect((await one.client.list(signal)).map((entry) => entry.id)).toEqual(["f-c"]);
+    expect((await setUp({ folders: [], answers: missing }).client.list(signal))).toEqual([]);
   });
 
   it("refuses two roots of the earlier name", async () => {
@@ -262,9 +266,22 @@ describe("writes", () => {
     expect(http.sent.at(-1)?.form?.version_vista).toBe(digests.plan);
     const { conflicto: _dropped, ...withoutFlag } = fileReplacedAnswer.json;
     for (const answer of [{ status: 200, json: withoutFlag }, { status: 200, json: { ...fileReplacedAnswer.json, archivo: { ...fileReplacedAnswer.json.archivo, id: "otro" } } }]) {
-      const again = setUp({ answers: { "PUT /workspace/archivos/a-plan": answer } });
+      const again = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers: { "PUT /workspace/archivos/a-plan": answer } });
       await expect(again.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("contract"));
     }
+  });
+
+  it("writes over no version it was not told of: the row is read again right before", async () => {
+    const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
+    const answers = { "PUT /workspace/archivos/a-plan": fileReplacedAnswer };
+    const listed = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers });
+    await listed.client.list(signal);
+    // Another computer replaces the file between the listing and this replacement.
+    listed.tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-root", digests.hola)];
+    await expect(listed.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("changed"));
+    listed.tables.tables.rq_files = [];
+    await expect(listed.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("changed"));
+    expect(listed.requests()).toEqual([]);
   });
 
   it("tells the service's own refusals by their status", async () => {
@@ -321,6 +338,14 @@ describe("deletes and moves", () => {
     await holding.client.list(signal);
     await expect(holding.client.remove(folder, signal)).rejects.toThrow(failsWith("foreign"));
     const empty = setUp({ folders, answers: { "DELETE /workspace/archivos/carpetas/f-c": noContentAnswer } });
+    await empty.client.list(signal);
+    // What came into the folder since the listing would go along with it.
+    empty.tables.tables.rq_files = [fileRow("a-nueva", "Nueva.md", "f-c", digests.hola)];
+    await expect(empty.client.remove(folder, signal)).rejects.toThrow(failsWith("changed"));
+    empty.tables.tables.rq_files = [];
+    empty.tables.tables.rq_folders.push(folderRow("f-sub", "Sub", "f-c"));
+    await expect(empty.client.remove(folder, signal)).rejects.toThrow(failsWith("changed"));
+    empty.tables.tables.rq_folders.pop();
     await empty.client.remove(folder, signal);
     expect(empty.requests()).toEqual(["DELETE /workspace/archivos/carpetas/f-c"]);
   });
@@ -341,7 +366,7 @@ describe("deletes and moves", () => {
     changed.tables.beforeAnswer = (query) => {
       if (query.eq.some(([column]) => column === "id")) changed.tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-root", digests.casa)];
     };
-    await expect(changed.client.move(plan, "Nuevo.md", signal)).rejects.toThrow(failsWith("move"));
+    await expect(changed.client.move(plan, "Nuevo.md", signal)).rejects.toThrow(failsWith("changed"));
     expect(changed.requests()).toEqual(["GET /workspace/archivos/a-plan/contenido", "POST /workspace/archivos", "DELETE /workspace/archivos/a-copia"]);
   });
 

@@ -20,7 +20,7 @@ import { contractError, CorvelaFilesError } from "./corvelaFilesError";
 import { FilesAccess, identityOf, type FilesAccessPorts, type FilesAccount } from "./filesAccess";
 import type { DecodedMutation } from "./mutationAnswer";
 import { buildRemoteTree, readFolderRows, type IndexedEntry } from "./remoteTree";
-import { listAllRows, rowsWithId } from "./tableRows";
+import { listAllRows, rowsInFolder, rowsWithId } from "./tableRows";
 
 /** Options of `createCloudFilesClient`. */
 export interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch" | "isOnline">> {
@@ -90,6 +90,10 @@ class FilesClient implements CloudFilesClient {
     return this.shareListing(signal);
   }
 
+  hasRoot(): boolean {
+    return this.rootId !== null;
+  }
+
   private shareListing(signal: AbortSignal): Promise<RemoteEntry[]> {
     if (!this.pendingListing) {
       this.pendingListing = this.readListing(signal).finally(() => {
@@ -126,8 +130,12 @@ class FilesClient implements CloudFilesClient {
       answer = await response.json();
       this.access.checkIdentity(signal);
     } catch (error) {
-      if (error instanceof CorvelaFilesError && error.code === "http" && (error.status === 404 || error.status === 405)) return null;
-      throw error;
+      if (!(error instanceof CorvelaFilesError && error.code === "http" && (error.status === 404 || error.status === 405))) throw error;
+      // A lookup that finds nothing while a folder of the root's name stands at the top level must
+      // not make the mirror create a second root, which would take its place for good: the one
+      // candidate is the root, and several cannot be told apart.
+      if (current.length === 1) return current[0]!.id;
+      throw contractError();
     }
     const id = requireObject(answer).id;
     if (!isNonEmptyText(id) || current.filter((folder) => folder.id === id).length !== 1) throw contractError();
@@ -190,6 +198,14 @@ class FilesClient implements CloudFilesClient {
   }
 
   private async createRoot(signal: AbortSignal): Promise<string> {
+    // Another computer of the account may have made the root since the listing.
+    const { columns, category } = this.config;
+    const folders = readFolderRows(await listAllRows(this.access, "rq_folders", columns.folder, category, this.pageSize, signal), columns.folder);
+    const found = await this.findRoot(folders, signal);
+    if (found !== null) {
+      this.rootId = found;
+      return found;
+    }
     const response = await this.access.apiRequest("/workspace/archivos/carpetas", { method: "POST", json: this.config.createFolderBody(legacyRootFolderName, null) }, signal);
     const answer = await response.json();
     this.access.checkIdentity(signal);
@@ -295,6 +311,11 @@ class FilesClient implements CloudFilesClient {
     await this.ensureIndex(signal);
     this.refuseAmbiguous(entry.path);
     const parentId = await this.parentIdFor(entry.path, signal);
+    // The files service takes the base version only to tell of a conflict afterwards, and writes
+    // over any version all the same: so the row is read again right before, and a version the
+    // caller never saw is not written over.
+    const row = await this.currentFileRow(entry.id, signal);
+    if (!row || row.version !== entry.version.toLowerCase()) throw new CorvelaFilesError("changed");
     const response = await this.access.apiRequest(
       `/workspace/archivos/${encodeURIComponent(entry.id)}`,
       { method: "PUT", body: this.form(entry.path, bytes, { version_vista: entry.version }) },
@@ -326,6 +347,18 @@ class FilesClient implements CloudFilesClient {
     this.forget(entry.path, entry.kind === "folder");
   }
 
+  /**
+   * Deletes a folder that holds nothing. The service deletes a folder with everything in it, so
+   * whatever came into it since the listing would go along unseen: it is looked for right before.
+   */
+  private async deleteEmptyFolder(folder: RemoteEntry, signal: AbortSignal): Promise<void> {
+    const { columns, category } = this.config;
+    const folders = await rowsInFolder(this.access, "rq_folders", columns.folder, category, folder.id, 1, signal);
+    const files = folders.length > 0 ? [] : await rowsInFolder(this.access, "rq_files", columns.file, category, folder.id, 1, signal);
+    if (folders.length > 0 || files.length > 0) throw new CorvelaFilesError("changed");
+    await this.deleteEntry(folder, signal);
+  }
+
   /** The file's row as it stands now, or undefined when it is gone. */
   private async currentFileRow(id: string, signal: AbortSignal): Promise<{ version: string; mtime: number } | undefined> {
     const columns = this.config.columns.file;
@@ -348,7 +381,7 @@ class FilesClient implements CloudFilesClient {
       await this.ensureIndex(signal);
       const holds = [...this.index.keys()].some((path) => path !== entry.path && isAtOrInside(path, entry.path));
       if (holds || this.foreign.has(entry.id) || [...this.ambiguous].some((path) => isAtOrInside(path, entry.path))) throw new CorvelaFilesError("foreign");
-      await this.deleteEntry(entry, signal);
+      await this.deleteEmptyFolder(entry, signal);
       return;
     }
     const row = await this.currentFileRow(entry.id, signal);
@@ -368,9 +401,9 @@ class FilesClient implements CloudFilesClient {
     const copy = there ? copyOf(there) : await this.upload(to, await this.download(source, signal), source.mtime, signal);
     const row = await this.currentFileRow(source.id, signal);
     if (row && (row.version !== source.version.toLowerCase() || row.mtime !== source.mtime)) {
-      // The source changed while it was copied: the copy goes, and the move waits.
+      // The source changed while it was copied: the copy goes, and the mirror looks again.
       await this.deleteEntry(copy, signal);
-      throw new CorvelaFilesError("move");
+      throw new CorvelaFilesError("changed");
     }
     if (row) await this.deleteEntry(source, signal);
     return copyOf(copy);
@@ -402,7 +435,19 @@ class FilesClient implements CloudFilesClient {
       if (!left) break;
       if (attempt >= folderMoveAttempts) throw new CorvelaFilesError("move");
     }
-    await this.deleteEntry(folder, signal);
+    // The emptied folders go one by one, deepest first, each only while it holds nothing.
+    const emptied = [...this.index.values()]
+      .map(({ entry }) => entry)
+      .filter((entry) => entry.kind === "folder" && isAtOrInside(entry.path, folder.path))
+      .sort((a, b) => compareDepthThenLocale(b.path, a.path));
+    for (const entry of emptied) {
+      try {
+        await this.deleteEmptyFolder(entry, signal);
+      } catch (error) {
+        if (error instanceof CorvelaFilesError && error.code === "changed") throw new CorvelaFilesError("move");
+        throw error;
+      }
+    }
     return results;
   }
 

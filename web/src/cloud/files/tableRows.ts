@@ -71,6 +71,11 @@ export async function listAllRows(access: FilesAccess, table: string, columns: L
   }
 }
 
+/** The account's rows of the table that lie in one folder, at most `limit` of them. */
+export function rowsInFolder(access: FilesAccess, table: string, columns: ListingColumns, category: string, folderId: string, limit: number, signal: AbortSignal): Promise<TableRow[]> {
+  return readRows(access, table, columns, category, signal, (query) => query.eq(columns.parent, folderId).limit(limit));
+}
+
 /** The rows of the table with one id (the account's own only). */
 export function rowsWithId(access: FilesAccess, table: string, columns: ListingColumns, category: string, id: string, signal: AbortSignal): Promise<TableRow[]> {
   return readRows(access, table, columns, category, signal, (query) => query.eq("id", id));
