@@ -21,6 +21,7 @@ import {
   type MirrorBindings,
 } from "./mirrorBindings";
 import { MirrorEngine } from "./mirrorEngine";
+import { newRootQuestion } from "./mirrorNotices";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
 import { localStoragePersistence } from "./mirrorStorage";
@@ -44,6 +45,8 @@ export interface StartMirrorOptions {
   confirmRoot?: (allowedFolder: string, folder: string) => boolean | Promise<boolean>;
   /** Asked before a folder another account mirrored last is mirrored with this one; the page's dialog by default. */
   confirmAccount?: (folder: string, previous: MirrorAccount) => boolean | Promise<boolean>;
+  /** Asked before a new cloud folder is made for notes whose folder stays missing; the page's dialog by default. */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
   /** Milliseconds between timed passes; 30,000 by default. */
   interval?: number;
   /** The window's editor store, handed by the frame. */
@@ -176,7 +179,13 @@ export function startMirror(options: StartMirrorOptions): () => void {
       },
     });
     const remote = session && allowed ? remoteForSession(session) : signedOutRemote;
-    return new MirrorEngine({ disk, remote, persistence: localStoragePersistence(storage), onNotice: (message) => notify(message) });
+    return new MirrorEngine({
+      disk,
+      remote,
+      persistence: localStoragePersistence(storage),
+      onNotice: (message) => notify(message),
+      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
+    });
   };
 
   const evaluate = (): void => {

@@ -26,6 +26,11 @@ export interface MirrorEngineOptions {
   onNotice: (text: string) => void;
   /** The change bus's provisional paths by default. */
   provisional?: ProvisionalPaths;
+  /**
+   * Asked once per binding when the cloud folder of a mirrored state stays missing: whether to
+   * make a new one. Without it the mirror only waits for the folder to be found again.
+   */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
 }
 
 interface Scope {
@@ -43,7 +48,14 @@ interface Scope {
   saveTimer: ReturnType<typeof setTimeout> | undefined;
   /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
   told: Set<string>;
+  /** Passes in a row whose listing found no cloud folder for the notes. */
+  rootMissingPasses: number;
+  /** Whether a new cloud folder may be made: asked of the person, at most once per binding. */
+  newRoot: "unasked" | "asking" | "yes" | "no";
 }
+
+/** Passes in a row without the cloud folder before the person is asked whether to make another. */
+const rootMissingPassesBeforeQuestion = 2;
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
 
@@ -105,6 +117,8 @@ export class MirrorEngine {
       savedAt: -Infinity,
       saveTimer: undefined,
       told: new Set(),
+      rootMissingPasses: 0,
+      newRoot: "unasked",
     };
     if (failed) this.emit(mirrorNotices.loadFailed);
     if (online) this.requestSync();
@@ -244,6 +258,19 @@ export class MirrorEngine {
     }
   }
 
+  private askNewRoot(scope: Scope): void {
+    const ask = this.options.confirmNewRoot;
+    if (!ask || scope.newRoot !== "unasked") return;
+    scope.newRoot = "asking";
+    // A question that fails to be asked counts as a no.
+    void new Promise<boolean>((resolve) => resolve(ask()))
+      .catch(() => false)
+      .then((yes) => {
+        scope.newRoot = yes === true ? "yes" : "no";
+        if (yes === true && this.scope === scope) this.requestSync();
+      });
+  }
+
   private alive(scope: Scope, controller: AbortController): boolean {
     return !this.disposed && this.scope === scope && scope.online && scope.controller === controller && !controller.signal.aborted;
   }
@@ -304,6 +331,16 @@ export class MirrorEngine {
       durable: () => scope.durable,
       clearLastNotice: () => {
         this.lastNotice = "";
+      },
+      rootFound: () => {
+        scope.rootMissingPasses = 0;
+      },
+      rootMissing: () => {
+        if (scope.newRoot === "yes") return true;
+        scope.rootMissingPasses += 1;
+        notice(mirrorNotices.rootMissing, "rootMissing");
+        if (scope.rootMissingPasses >= rootMissingPassesBeforeQuestion) this.askNewRoot(scope);
+        return false;
       },
     };
     try {

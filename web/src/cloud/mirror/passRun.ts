@@ -43,6 +43,13 @@ export interface PassServices {
   durable(): boolean;
   /** The next notice is given even if it repeats the last one. */
   clearLastNotice(): void;
+  /**
+   * The listing found no cloud folder where the recorded notes were kept: the engine says so, may
+   * ask whether to make another, and answers whether the pass may go on and make it.
+   */
+  rootMissing(): boolean;
+  /** The listing found the cloud folder of the notes, or the state has nothing recorded yet. */
+  rootFound(): void;
 }
 
 /** The working sets of one pass; never stored. */
