@@ -1,7 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { defaultCloudFilesConfig } from "./cloudFilesConfig";
 import { createCloudFilesClient } from "./cloudFilesClient";
 import type { FilesAccount } from "./filesAccess";
+import type { TimeLimitSettings } from "./timeLimits";
 import { fakeFetch, type RecordedAnswer } from "./testing/fakeFetch";
 import { FakeTables, type Row } from "./testing/fakeTables";
 import {
@@ -33,9 +34,10 @@ interface SetUp {
   answers?: Record<string, RecordedAnswer | RecordedAnswer[]>;
   pageSize?: number;
   maxFileBytes?: number;
+  timeLimits?: TimeLimitSettings;
 }
 
-function setUp({ folders, files, answers, pageSize, maxFileBytes }: SetUp = {}) {
+function setUp({ folders, files, answers, pageSize, maxFileBytes, timeLimits }: SetUp = {}) {
   const tables = new FakeTables();
   tables.tables.rq_folders = folders ?? [folderRow("f-root", "Corvela-Tessaro", null)];
   tables.tables.rq_files = files ?? [];
@@ -53,6 +55,7 @@ function setUp({ folders, files, answers, pageSize, maxFileBytes }: SetUp = {}) 
     onIgnored: (ignored) => world.ignored.push(ignored),
     ...(pageSize !== undefined ? { pageSize } : {}),
     ...(maxFileBytes !== undefined ? { maxFileBytes } : {}),
+    ...(timeLimits !== undefined ? { timeLimits } : {}),
   });
   // Every request but the root lookup that each listing of a current root makes.
   const requests = () =>
@@ -88,7 +91,7 @@ describe("list", () => {
       retry: false,
       headers: { Authorization: `Bearer ${recordedToken}`, "x-corvela-institution-id": recordedAccount.institutionId },
     });
-    expect(folders?.signal).toBe(signal);
+    expect(folders?.signal).toBeInstanceOf(AbortSignal);
     expect(files).toMatchObject({ table: "rq_files", select: "id,name,folder_id,updated_at,sha256", eq: [["institution_id", recordedAccount.institutionId], ["category", "personal"], ["created_by", recordedAccount.teacherId]] });
   });
 
@@ -434,6 +437,48 @@ describe("the account", () => {
     const controller = new AbortController();
     controller.abort(new DOMException("aborted", "AbortError"));
     await expect(client.list(controller.signal)).rejects.toMatchObject({ name: "AbortError" });
+  });
+
+  it("gives up a request that shows no progress for too long, and one the caller aborts, each with its own reason", async () => {
+    vi.useFakeTimers();
+    try {
+      const hung: RecordedAnswer = { status: 200, hang: true };
+      const { client, requests } = setUp({ timeLimits: { idleMs: 30_000, slowestBytesPerSecond: 1_000 }, answers: { "GET /workspace/archivos/a-plan/contenido": hung } });
+      const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
+      const downloading = client.download(entry, signal);
+      const settled = downloading.catch((error: unknown) => error);
+      await vi.advanceTimersByTimeAsync(29_000);
+      expect(requests()).toEqual(["GET /workspace/archivos/a-plan/contenido"]);
+      await vi.advanceTimersByTimeAsync(2_000);
+      expect(await settled).toEqual(failsWith("timeout"));
+
+      const caller = new AbortController();
+      const aborted = client.download(entry, caller.signal).catch((error: unknown) => error);
+      await vi.advanceTimersByTimeAsync(10);
+      caller.abort(new Error("ya no"));
+      expect(await aborted).toEqual(new Error("ya no"));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("allows a file the time it takes to send at a slow pace", async () => {
+    vi.useFakeTimers();
+    try {
+      const { client, http } = setUp({
+        files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)],
+        timeLimits: { idleMs: 1_000, slowestBytesPerSecond: 1_000 },
+        answers: { "PUT /workspace/archivos/a-plan": { ...fileReplacedAnswer, delayMs: 9_000 } },
+      });
+      const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
+      // 10,000 bytes at 1,000 a second: 10 s, and the answer comes after 9.
+      const replacing = client.replace(entry, new Uint8Array(10_000).fill(65), 2, signal);
+      await vi.advanceTimersByTimeAsync(9_500);
+      await expect(replacing).resolves.toMatchObject({ id: "a-plan" });
+      expect(http.sent.at(-1)?.method).toBe("PUT");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("refuses a limit that is not a whole number of at least one", () => {

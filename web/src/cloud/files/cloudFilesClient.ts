@@ -20,6 +20,7 @@ import { contractError, CorvelaFilesError } from "./corvelaFilesError";
 import { FilesAccess, identityOf, type FilesAccessPorts, type FilesAccount } from "./filesAccess";
 import type { DecodedMutation } from "./mutationAnswer";
 import { buildRemoteTree, readFolderRows, type IndexedEntry } from "./remoteTree";
+import { defaultTimeLimits, TimeLimits, type TimeLimitSettings } from "./timeLimits";
 import { listAllRows, rowsInFolder, rowsWithId } from "./tableRows";
 
 /** Options of `createCloudFilesClient`. */
@@ -32,6 +33,8 @@ export interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch
   maxFileBytes?: number;
   /** Told once per text of a cloud name or path the listing leaves out. */
   onIgnored?: (text: string) => void;
+  /** How long the service may show no progress before an operation gives up; 30 s by default. */
+  timeLimits?: TimeLimitSettings;
 }
 
 /** The cloud files client: the mirror's remote side. */
@@ -76,18 +79,28 @@ class FilesClient implements CloudFilesClient {
     this.maxFileBytes = Math.min(maxFileBytes, maxCloudFileBytes);
     const pageSize = Math.trunc(options.pageSize ?? 250);
     this.pageSize = Number.isFinite(pageSize) ? Math.min(1000, Math.max(1, pageSize)) : 250;
-    this.access = new FilesAccess(identityOf(account), config, {
-      getCorvelaSession: options.getCorvelaSession,
-      getSupabase: options.getSupabase,
-      fetch: options.fetch ?? ((input, init) => fetch(input, init)),
-      isOnline: options.isOnline ?? (() => typeof navigator === "undefined" || navigator.onLine !== false),
-    });
+    this.access = new FilesAccess(
+      identityOf(account),
+      config,
+      {
+        getCorvelaSession: options.getCorvelaSession,
+        getSupabase: options.getSupabase,
+        fetch: options.fetch ?? ((input, init) => fetch(input, init)),
+        isOnline: options.isOnline ?? (() => typeof navigator === "undefined" || navigator.onLine !== false),
+      },
+      new TimeLimits(options.timeLimits ?? defaultTimeLimits),
+    );
+  }
+
+  /** Runs one operation under its time limit. */
+  private limited<T>(signal: AbortSignal, operation: (limited: AbortSignal) => Promise<T>): Promise<T> {
+    return this.access.limits.run(signal, operation);
   }
 
   // --- Listing ---
 
   list(signal: AbortSignal): Promise<RemoteEntry[]> {
-    return this.shareListing(signal);
+    return this.limited(signal, (limited) => this.shareListing(limited));
   }
 
   hasRoot(): boolean {
@@ -236,7 +249,7 @@ class FilesClient implements CloudFilesClient {
   }
 
   mkdir(path: string, signal: AbortSignal): Promise<RemoteEntry> {
-    return this.makeFolder(path, signal);
+    return this.limited(signal, (limited) => this.makeFolder(path, limited));
   }
 
   private async makeFolder(path: string, signal: AbortSignal): Promise<RemoteEntry> {
@@ -290,20 +303,32 @@ class FilesClient implements CloudFilesClient {
     return form;
   }
 
-  async upload(path: string, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  upload(path: string, bytes: Uint8Array, mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+    return this.limited(signal, (limited) => this.uploadFile(path, bytes, mtime, limited));
+  }
+
+  private async uploadFile(path: string, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
     this.checkSize(bytes);
     this.access.checkIdentity(signal);
     checkCloudPath(path);
     await this.ensureIndex(signal);
     this.refuseAmbiguous(path);
     const parentId = await this.parentIdFor(path, signal);
-    const response = await this.access.apiRequest("/workspace/archivos", { method: "POST", body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }) }, signal);
+    const response = await this.access.apiRequest(
+      "/workspace/archivos",
+      { method: "POST", body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }), sending: bytes.length },
+      signal,
+    );
     const answer = await response.json();
     this.access.checkIdentity(signal);
     return this.record(path, parentId, this.config.decodeMutation(answer, "file"), "file", "upload");
   }
 
-  async replace(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  replace(entry: RemoteEntry, bytes: Uint8Array, mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+    return this.limited(signal, (limited) => this.replaceFile(entry, bytes, mtime, limited));
+  }
+
+  private async replaceFile(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
     if (entry.kind !== "file" || !isSha256Hex(entry.version)) throw contractError();
     this.checkSize(bytes);
     this.access.checkIdentity(signal);
@@ -318,7 +343,7 @@ class FilesClient implements CloudFilesClient {
     if (!row || row.version !== entry.version.toLowerCase()) throw new CorvelaFilesError("changed");
     const response = await this.access.apiRequest(
       `/workspace/archivos/${encodeURIComponent(entry.id)}`,
-      { method: "PUT", body: this.form(entry.path, bytes, { version_vista: entry.version }) },
+      { method: "PUT", body: this.form(entry.path, bytes, { version_vista: entry.version }), sending: bytes.length },
       signal,
     );
     const answer = await response.json();
@@ -326,11 +351,18 @@ class FilesClient implements CloudFilesClient {
     return this.record(entry.path, parentId, this.config.decodeMutation(answer, "file"), "file", "replace", entry.id);
   }
 
-  async download(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
+  download(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
+    return this.limited(signal, (limited) => this.downloadFile(entry, limited));
+  }
+
+  private async downloadFile(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
     if (entry.kind !== "file") throw contractError();
     const response = await this.access.apiRequest(`/workspace/archivos/${encodeURIComponent(entry.id)}/contenido`, { method: "GET" }, signal);
     checkContentHeaders(response, entry, this.maxFileBytes, this.config.requireContentMetadata);
-    const bytes = await readLimitedBody(response, this.maxFileBytes, () => this.access.checkIdentity(signal));
+    const bytes = await readLimitedBody(response, this.maxFileBytes, () => {
+      this.access.limits.progress(signal);
+      this.access.checkIdentity(signal);
+    });
     await checkContent(bytes, entry);
     return bytes;
   }
@@ -375,7 +407,11 @@ class FilesClient implements CloudFilesClient {
    * when nothing the listing knows or leaves out lies in it, so that no newer or unknown file
    * is deleted along.
    */
-  async remove(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
+  remove(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
+    return this.limited(signal, (limited) => this.removeEntry(entry, limited));
+  }
+
+  private async removeEntry(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
     this.access.checkIdentity(signal);
     if (entry.kind === "folder") {
       await this.ensureIndex(signal);
@@ -398,7 +434,7 @@ class FilesClient implements CloudFilesClient {
   private async moveFileByCopy(source: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteEntry> {
     const there = this.index.get(to)?.entry;
     if (there && (there.kind !== "file" || there.version !== source.version)) throw new CorvelaFilesError("move");
-    const copy = there ? copyOf(there) : await this.upload(to, await this.download(source, signal), source.mtime, signal);
+    const copy = there ? copyOf(there) : await this.uploadFile(to, await this.downloadFile(source, signal), source.mtime, signal);
     const row = await this.currentFileRow(source.id, signal);
     if (row && (row.version !== source.version.toLowerCase() || row.mtime !== source.mtime)) {
       // The source changed while it was copied: the copy goes, and the mirror looks again.
@@ -451,7 +487,11 @@ class FilesClient implements CloudFilesClient {
     return results;
   }
 
-  async move(entry: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteMoveAnswer> {
+  move(entry: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteMoveAnswer> {
+    return this.limited(signal, (limited) => this.moveEntry(entry, to, limited));
+  }
+
+  private async moveEntry(entry: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteMoveAnswer> {
     this.access.checkIdentity(signal);
     if (entry.kind === "folder" && isAtOrInside(to, entry.path)) throw contractError();
     checkCloudPath(to);

@@ -45,6 +45,7 @@ async function readRows(
   query = shape(query);
   for (const [name, value] of Object.entries(access.headersFor(token))) query = query.setHeader(name, value);
   const { data, error } = await query.retry(false).abortSignal(signal);
+  access.limits.progress(signal);
   access.checkIdentity(signal);
   if (error) throw queryError(error);
   return checkedRows(data);

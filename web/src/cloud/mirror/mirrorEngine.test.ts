@@ -114,6 +114,7 @@ describe("passes", () => {
     ["no space", remoteError({ status: 507 }), mirrorNotices.noSpace],
     ["too large, read from statusCode", Object.assign(new Error("x"), { statusCode: 413 }), mirrorNotices.tooLarge],
     ["another failure", remoteError({ code: "http", status: 500 }), mirrorNotices.generic],
+    ["a request that gave up waiting", remoteError({ code: "timeout" }), mirrorNotices.generic],
   ];
   it.each(failures)("gives one notice per path for %s, and goes on with the other paths", async (_case, error, notice) => {
     const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
