@@ -7,9 +7,17 @@ const copyPathSentence = "La ruta de la copia no es válida.";
 const noteName = /\.(?:md|markdown|txt)$/i;
 const attachmentsFolder = /_files$/i;
 
+/**
+ * Characters no name of the copy may hold besides "\\" and ":": the control characters (U+007F
+ * aside), the marks that reorder how a name is shown (a name could then show as another), and
+ * the invisible spaces. The joiners of emoji and of some scripts, and the plain direction marks,
+ * belong to real names and pass.
+ */
+const refusedInNames = /[\\:\u0000-\u001f\u0080-\u009f\u202a-\u202e\u2066-\u2069\u200b\u2060\ufeff]/;
+
 /** Whether one segment may appear in a path the disk side touches. U+007F is allowed here. */
 export function isCopySegment(segment: string): boolean {
-  return segment !== "" && !segment.startsWith(".") && !/[\\:\u0000-\u001f]/.test(segment);
+  return segment !== "" && !segment.startsWith(".") && !refusedInNames.test(segment);
 }
 
 /** The segments of a relative path; the empty path gives none only when `allowEmpty`. */

@@ -40,7 +40,7 @@ export interface MirrorStore {
 /** Options of `startMirror`. */
 export interface StartMirrorOptions {
   /** The remote side for a signed-in account (the frame makes a cloud files client). */
-  remoteForSession: (session: AccountSession) => MirrorRemote;
+  remoteForSession: (session: AccountSession, tell: (text: string) => void) => MirrorRemote;
   /** Asked before an account that mirrors a folder mirrors another; the page's dialog by default. */
   confirmRoot?: (allowedFolder: string, folder: string) => boolean | Promise<boolean>;
   /** Asked before a folder another account mirrored last is mirrored with this one; the page's dialog by default. */
@@ -154,6 +154,9 @@ export function startMirror(options: StartMirrorOptions): () => void {
     const counter = bindingCounter;
     const current = (): boolean => !stopped && bindingText === text && bindingCounter === counter;
     const ignored = new Set<string>();
+    // What the two sides leave out is told through the engine, which says one text once in a row.
+    let made: MirrorEngine | undefined;
+    const tell = (text: string): void => (made ? made.tell(text) : notify(text));
     const backslashed = !isPosixPath(vaultPath) && vaultPath.includes("\\");
     const disk = createMirrorDiskAdapter(vaultPath, {
       exclusive,
@@ -166,7 +169,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
       onIgnored: (path) => {
         if (ignored.has(path)) return;
         ignored.add(path);
-        notify(ignoredName);
+        tell(ignoredName);
       },
       onWrite: (absolutePath, bytes) => {
         if (!current()) return;
@@ -178,14 +181,15 @@ export function startMirror(options: StartMirrorOptions): () => void {
         refreshTree();
       },
     });
-    const remote = session && allowed ? remoteForSession(session) : signedOutRemote;
-    return new MirrorEngine({
+    const remote = session && allowed ? remoteForSession(session, tell) : signedOutRemote;
+    made = new MirrorEngine({
       disk,
       remote,
       persistence: localStoragePersistence(storage),
       onNotice: (message) => notify(message),
       confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
     });
+    return made;
   };
 
   const evaluate = (): void => {

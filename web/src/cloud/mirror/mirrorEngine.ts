@@ -48,6 +48,8 @@ interface Scope {
   saveTimer: ReturnType<typeof setTimeout> | undefined;
   /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
   told: Set<string>;
+  /** Cloud versions refused as too large to download, by path. */
+  tooLargeDownloads: Map<string, string>;
   /** Passes in a row whose listing found no cloud folder for the notes. */
   rootMissingPasses: number;
   /** Whether a new cloud folder may be made: asked of the person, at most once per binding. */
@@ -117,6 +119,7 @@ export class MirrorEngine {
       savedAt: -Infinity,
       saveTimer: undefined,
       told: new Set(),
+      tooLargeDownloads: new Map(),
       rootMissingPasses: 0,
       newRoot: "unasked",
     };
@@ -181,6 +184,11 @@ export class MirrorEngine {
       this.scheduled = false;
       void this.sync();
     });
+  }
+
+  /** Gives a notice of the binding's sides, unless it is the one just given. */
+  tell(text: string): void {
+    if (!this.disposed) this.emit(text);
   }
 
   /** Ends the binding and the engine for good. */
@@ -306,6 +314,7 @@ export class MirrorEngine {
       disk: this.options.disk,
       remote: this.options.remote,
       signal: controller.signal,
+      tooLargeDownloads: scope.tooLargeDownloads,
       checkLive,
       step: async (call) => {
         try {

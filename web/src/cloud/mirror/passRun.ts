@@ -24,6 +24,8 @@ export interface PassServices {
   readonly disk: MirrorDiskSide;
   readonly remote: MirrorRemote;
   readonly signal: AbortSignal;
+  /** Cloud versions this binding refused to download as too large, by path: not fetched again. */
+  readonly tooLargeDownloads: Map<string, string>;
   /** Throws `StaleBinding` or `RestartPass` when the pass must end. */
   checkLive(): void;
   /** Awaits a call of either side, then checks liveness (also when the call failed). */

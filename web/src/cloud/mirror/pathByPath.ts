@@ -5,7 +5,17 @@ import { compareDepthThenLocale, isAtOrInside, parentPath } from "./mirrorPaths"
 import { isSha256Hex, sameLocalVersion, storedLocal, storedRemote, type LocalEntry, type RemoteEntry } from "./mirrorEntries";
 import { FileTooLargeError, sha256Hex } from "./diskAdapter";
 import { conflictCopyPaths, versionLabel } from "./conflictCopies";
-import { bothKeptNotice, deletedNoteBackNotice, emptiedNoteNotice, endsPass, errorCode, mirrorNotices, movedNoteBackNotice, otherNoteNotice } from "./mirrorNotices";
+import {
+  bothKeptNotice,
+  deletedNoteBackNotice,
+  emptiedNoteNotice,
+  endsPass,
+  errorCode,
+  errorStatus,
+  mirrorNotices,
+  movedNoteBackNotice,
+  otherNoteNotice,
+} from "./mirrorNotices";
 import { enqueueChange, type MirrorRecord } from "./mirrorState";
 import { conditionKey } from "./passMaps";
 import { acknowledge, changeIdsAt, freshLocalEntry, isSetAsideInCloud, makeCloudFolder } from "./passEffects";
@@ -99,7 +109,18 @@ function cameBackNotice(run: PassServices, path: string, remote: RemoteEntry): s
 
 async function download(run: PassServices, sets: PassSets, work: PathWork, remote: RemoteEntry, conflict: boolean): Promise<void> {
   const { path, local } = work;
-  const bytes = await run.step(() => run.remote.download(remote, run.signal));
+  if (run.tooLargeDownloads.get(path) === remote.version) {
+    // Refused once already: fetching it again at every pass would only refuse it again.
+    run.notice(mirrorNotices.tooLarge, conditionKey(`failure:${mirrorNotices.tooLarge}`, path));
+    return;
+  }
+  let bytes: Uint8Array;
+  try {
+    bytes = await run.step(() => run.remote.download(remote, run.signal));
+  } catch (error) {
+    if (errorStatus(error) === 413) run.tooLargeDownloads.set(path, remote.version);
+    throw error;
+  }
   if (queuedMeanwhile(run, work)) {
     run.wantPass();
     return;

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { versionLabel } from "./conflictCopies";
 import { deletedNoteBackNotice, mirrorNotices, movedNoteBackNotice, otherNoteNotice } from "./mirrorNotices";
+import { remoteError } from "./testing/memoryRemote";
 import { notesRoot, setUpMirror } from "./testing/mirrorHarness";
 
 describe("a first pass", () => {
@@ -421,6 +422,30 @@ describe("odd entries", () => {
     expect(mirror.remote.text("Nueva.md")).toBe("n");
     expect(mirror.remote.writes().filter((call) => call.path === "Dup.md")).toEqual([]);
     expect(mirror.notices).toEqual([mirrorNotices.sameNameInCloud]);
+  });
+
+  it("sets aside a cloud name that would show as another, with the notice, and mirrors the rest", async () => {
+    const mirror = await setUpMirror({ cloud: { "\u202egpj.md": "engañosa", "Plan.md": "plan" } });
+    await mirror.settle();
+    expect(mirror.localContents()).toEqual({ "Plan.md": "plan" });
+    expect(mirror.notices).toEqual([mirrorNotices.foreignCloudEntry]);
+  });
+
+  it("does not fetch again a cloud version refused as too large, and fetches the next one", async () => {
+    const mirror = await setUpMirror({ cloud: { "Enorme.md": "muy grande" } });
+    mirror.remote.fail("download", remoteError({ status: 413 }), "Enorme.md", 99);
+    await mirror.settle();
+    for (let pass = 0; pass < 2; pass++) {
+      mirror.engine.requestSync();
+      await mirror.settle();
+    }
+    const downloads = () => mirror.remote.calls.filter((call) => call.op === "download").length;
+    expect(downloads()).toBe(1);
+    expect(mirror.notices).toEqual([mirrorNotices.tooLarge]);
+    await mirror.remote.put("Enorme.md", "más chica");
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(downloads()).toBe(2);
   });
 
   it("says once that a cloud file is not a note, and again only after it was gone and came back", async () => {
