@@ -53,6 +53,14 @@ describe("what the tree shows", () => {
     expect(rowPaths()).toEqual([`${notes}/Plan.md`]);
   });
 
+  it("writes out the controls that would turn a name around", async () => {
+    const path = `${notes}/\u202Egpj.exe.md`;
+    f = await mountSidebar({ [path]: "" }, notes);
+    expect(rowOf(path)?.textContent).toBe("[U+202E]gpj.exe");
+    expect(rowOf(path)?.getAttribute("aria-label")).toBe("[U+202E]gpj.exe");
+    expect(rowOf(path)?.title).toBe(`${notes}/[U+202E]gpj.exe.md`);
+  });
+
   it("opens a note on a click, and on a double-click also starts renaming it; a folder only renames", async () => {
     f = await mountSidebar({ [`${notes}/Plan.md`]: "plan", [`${notes}/Clases/a.md`]: "" }, notes);
     await doubleClick(rowOf(`${notes}/Plan.md`));
