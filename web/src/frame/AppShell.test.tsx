@@ -148,6 +148,13 @@ describe("the frame's toasts", () => {
     expect(toast()).toBeNull();
   });
 
+  it("writes out the controls that would turn a name in it around", async () => {
+    frame.mount();
+    notice("No pude abrir «\u202Egpj.exe»; la nota que tenías abierta sigue igual.");
+    await settle();
+    expect(toast()?.textContent).toBe("No pude abrir «[U+202E]gpj.exe»; la nota que tenías abierta sigue igual.");
+  });
+
   it("shows one toast at a time; a new one replaces it and restarts the timer", async () => {
     frame.mount();
     notice("primera");
