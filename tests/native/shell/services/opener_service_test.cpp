@@ -11,6 +11,7 @@
 namespace {
 
 using shell::Json;
+using namespace std::string_literals;
 
 // The opener with a recorder in place of the system browser, called as the router calls it for
 // a window granted http and https addresses.
@@ -47,6 +48,38 @@ TEST_F(OpenUrl, AWebAddressOpensOnlyJustAfterAPressOfTheUsersInThatWindow) {
   // The press is used up: a second address needs a second press.
   EXPECT_FALSE(open("https://ejemplo.test/b").ok);
   EXPECT_EQ(launched_, std::vector<std::string>{"https://ejemplo.test/a"});
+}
+
+TEST_F(OpenUrl, AddressesOutsideTheScopeOrWithControlCharactersAreRefusedWithoutUsingThePress) {
+  struct Case {
+    std::string url;
+    bool opens;
+  } cases[] = {
+      {"https://ejemplo.test/a?b=c#d", true},
+      {"http://ejemplo.test:8080/", true},
+      {"https://ejemplo.test/año", true},
+      {"https://ejemplo.test/\xC2\xA0", true},  // U+00A0 is past the controls
+      // Not a web address: the opener's scope holds http and https only.
+      {"mailto:alguien@ejemplo.test", false},
+      {"tel:+5491100000000", false},
+      {"file:///etc/passwd", false},
+      // Control characters, which "*" would otherwise take.
+      {"https://ejemplo.test/\nhttps://otro.test/", false},
+      {"https://ejemplo.test/\r", false},
+      {"https://ejemplo.test/\ta", false},
+      {"https://ejemplo.test/"s + '\0' + "a", false},
+      {"https://ejemplo.test/\x1B[2J", false},
+      {"https://ejemplo.test/\x7F", false},
+      {"https://ejemplo.test/\xC2\x85", false},  // NEL
+      {"https://ejemplo.test/\xC2\x9F", false},
+  };
+  for (const Case& c : cases) {
+    launched_.clear();
+    app_.activated = {"main"};
+    EXPECT_EQ(open(c.url).ok, c.opens) << c.url;
+    EXPECT_EQ(launched_.size(), c.opens ? 1u : 0u) << c.url;
+    EXPECT_EQ(app_.activated.empty(), c.opens) << c.url << ": only an address that opens uses the press";
+  }
 }
 
 }  // namespace
