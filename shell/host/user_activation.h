@@ -15,6 +15,7 @@ namespace shell {
 /// from opening more than one address however long the span.
 inline constexpr std::chrono::milliseconds kUserActivationLifespan{5000};
 
+/// One window's activation; used on the main thread only, where its input arrives.
 class UserActivation {
  public:
   using Clock = std::chrono::steady_clock;
