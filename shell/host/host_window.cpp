@@ -111,6 +111,11 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  // Before the view and the window handle them (the handlers answer FALSE): keys reach the
+  // toplevel first, pointer and touch presses the view under them.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_user_press), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_press), this);
+  g_signal_connect(view_, "touch-event", G_CALLBACK(on_user_press), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
@@ -150,6 +155,8 @@ void HostWindow::set_compositing(bool on) {
 }
 
 bool HostWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+bool HostWindow::take_user_activation() { return activation_.take(UserActivation::Clock::now()); }
 
 void HostWindow::destroy() {
   if (!destroyed_) gtk_widget_destroy(window_);
@@ -246,13 +253,30 @@ int HostWindow::on_decide_policy(WebKitWebView*, void* decision, int type, HostW
   std::string address = webkit_uri_request_get_uri(request);
   bool own = address_has_origin(address, self->host_.page_origin()) || address == "about:blank";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
-  // Nothing else is loaded inside the window. A web address goes to the system browser only when
-  // the user's own click or key started the navigation: a page script that sets the location,
-  // submits a form or adds a refresh must not open anything (the opener command stays for links).
+  // Nothing else is loaded inside the window. A web address goes to the system browser only just
+  // after a press of the user's in this window, which the press then uses up: a page script that
+  // sets the location, submits a form, adds a refresh or clicks a link of its own must not open
+  // anything. The window's own input decides, as for the opener command, rather than the engine's
+  // gesture flag, so both ways out follow one rule.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   const bool web_address = address.starts_with("http://") || address.starts_with("https://");
-  if (!own && web_address && webkit_navigation_action_is_user_gesture(action)) (void)open_external(address);
+  if (!own && web_address && self->take_user_activation()) (void)open_external(address);
   return TRUE;
+}
+
+int HostWindow::on_user_press(GtkWidget*, void* event, HostWindow* self) {
+  // The input events after which browsers count a page as activated: a key other than Escape
+  // (and other than a modifier alone), a mouse button, the end of a touch.
+  auto* any = static_cast<GdkEvent*>(event);
+  bool activates = false;
+  switch (any->type) {
+    case GDK_KEY_PRESS: activates = any->key.keyval != GDK_KEY_Escape && !any->key.is_modifier; break;
+    case GDK_BUTTON_PRESS: activates = true; break;
+    case GDK_TOUCH_END: activates = true; break;
+    default: break;
+  }
+  if (activates) self->activation_.record(UserActivation::Clock::now());
+  return FALSE;
 }
 
 int HostWindow::on_permission_request(WebKitWebView* view, void* request, HostWindow* self) {

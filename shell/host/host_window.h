@@ -7,6 +7,7 @@
 #include "config/app_config.h"
 #include "shell/bridge/invoke_key.h"
 #include "shell/core/app_handle.h"
+#include "shell/host/user_activation.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -40,6 +41,8 @@ class HostWindow {
   void set_compositing(bool on);
   bool is_focused() const;
   void evaluate(const std::string& script);
+  /// Whether a press of the user's in this window may open an outside address now; uses it up.
+  bool take_user_activation();
 
  private:
   static void on_script_message(WebKitUserContentManager*, void* message, void* reply, HostWindow* self);
@@ -49,6 +52,7 @@ class HostWindow {
   static int on_decide_policy(WebKitWebView*, void* decision, int type, HostWindow* self);
   static int on_permission_request(WebKitWebView*, void* request, HostWindow* self);
   static void on_view_close(WebKitWebView*, HostWindow* self);
+  static int on_user_press(GtkWidget*, void* event, HostWindow* self);
 
   WindowHost& host_;
   std::string label_;
@@ -57,6 +61,7 @@ class HostWindow {
   WebKitUserContentManager* content_ = nullptr;
   bool destroyed_ = false;
   bool was_active_ = false;
+  UserActivation activation_;
 };
 
 }  // namespace shell

@@ -261,6 +261,13 @@ Result<bool> WindowHost::is_focused(std::string_view label) {
   });
 }
 
+bool WindowHost::take_user_activation(std::string_view label) {
+  return on_main_thread([&] {
+    auto it = windows_.find(label);
+    return it != windows_.end() && it->second->take_user_activation();
+  });
+}
+
 void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address, std::string text,
                                    Replier replier) {
   auto message = parse_bridge_message(text);

@@ -72,6 +72,7 @@ class WindowHost final : public AppHandle {
   Status request_window(std::string_view label, WindowRequest request) override;
   Status build_window(const config::WindowConfig& window) override;
   Result<bool> is_focused(std::string_view label) override;
+  bool take_user_activation(std::string_view label) override;
   void request_restart() override;
   void dispatch_main(std::function<void()> job) override;
   TaskRuntime& runtime() override { return runtime_; }

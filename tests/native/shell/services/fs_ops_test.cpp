@@ -28,24 +28,13 @@ using shell::testing::mode_of;
 using shell::testing::make_symlink;
 using shell::testing::names_in;
 using shell::testing::put_file;
+using shell::testing::ScopedUmask;
 using shell::testing::TempFolder;
 
 bool any_temporary_in(const std::string& folder) {
   auto names = names_in(folder);
   return std::any_of(names.begin(), names.end(), [](const std::string& n) { return is_temporary_name(n); });
 }
-
-// Sets the umask for one test and puts the old one back.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
 
 TEST(FsOpsErrors, CarryTheSystemTextAndErrno) {
   TempFolder dir;
