@@ -16,7 +16,7 @@
 //   --cpus=LIST: the programs' CPUs (default: the last four this may use, the X server and the
 //   probe on the two before); --shots=FOLDER: each start's settled window as a PPM image.
 import { spawn, execFile } from 'node:child_process';
-import { cp, lstat, mkdir, mkdtemp, readFile, readdir, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, readFile, readdir } from 'node:fs/promises';
 import { tmpdir, loadavg } from 'node:os';
 import { join, relative } from 'node:path';
 import { promisify } from 'node:util';
@@ -24,12 +24,11 @@ import { buildAnchorPage } from './bench/anchorPage.mjs';
 import { preparePeers } from './bench/desktopPeers.mjs';
 import { median, ms, percentile, ratio } from './bench/figures.mjs';
 import { miniBrowserBinary, requireMiniBrowser } from './bench/miniBrowser.mjs';
-import { outlineNote } from './bench/noteText.mjs';
-import { chooseNotesFolder, rowOf } from './bench/programRun.mjs';
+import { noteName, notesHome, programState } from './bench/restoredNote.mjs';
 import { removeScratch } from './bench/scratchFolder.mjs';
 import { buildScreenProbe, probeRun } from './bench/screenProbe.mjs';
 import { serveFolders } from './bench/staticServer.mjs';
-import { closeLikeUser, homeFolders, programBinary, startProgram } from './harness.mjs';
+import { homeFolders, programBinary } from './harness.mjs';
 
 const run = promisify(execFile);
 const args = process.argv.slice(2);
@@ -40,8 +39,6 @@ const option = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice
 const only = option('only')?.split(',');
 const shots = option('shots');
 const size = [1200, 800];
-const noteName = 'Diez mil líneas.md';
-const noteText = outlineNote(10000);
 const folderNotes = 2000;
 const places = [
   { label: 'end of the first line', keys: 'ctrl+Home End' },
@@ -79,19 +76,11 @@ async function pinServer(cpu) {
   return `X server of :${display} not found, not pinned`;
 }
 
-// ---- The notes folder, the same files for every subject, in the one home folder they all get
-// (the program takes a notes folder only inside the user's home); what else is in that home
-// is removed after each start.
+// ---- The notes folder, the same files for every subject, in the one home folder they all get;
+// what else is in that home is removed after each start.
 const work = await mkdtemp(join(tmpdir(), 'tessaro-bench-desktop-'));
-const home = join(work, 'home');
-const folder = join(home, 'Notas');
-const notePath = join(folder, noteName);
-await mkdir(folder, { recursive: true });
-for (let i = 1; i <= folderNotes; i++) {
-  await writeFile(join(folder, `Tema ${String(i).padStart(4, '0')}.md`), outlineNote(12 + (i % 20), i + 10));
-}
-const freshNote = () => writeFile(notePath, noteText);
-await freshNote();
+const notes = await notesHome(work, folderNotes);
+const { home, folder, notePath, noteText } = notes;
 
 // A private session bus for every subject, as a desktop session has one.
 async function startSessionBus() {
@@ -107,50 +96,15 @@ async function startSessionBus() {
   return { address, stop: () => bus.kill() };
 }
 
-// The program's home with the folder chosen and the note open, made once by a driven run that
-// closes as a user closes it; every start gets a copy. The editor box it showed sizes the page's.
-async function restoredHome() {
-  const program = await startProgram({ home });
-  try {
-    const { driver } = program;
-    await chooseNotesFolder(program, folder);
-    await (await rowOf(driver, notePath)).click();
-    await driver.wait(async () => driver.executeScript(
-      'return document.querySelector(".cm-content")?.textContent.includes(arguments[0]) ?? false;', noteText.split("\n")[2].slice(0, 40)),
-    60000, 'the note in the editor');
-    const box = await driver.executeScript(`
-      const box = document.querySelector('.cm-editor').getBoundingClientRect();
-      return [Math.round(box.width), Math.round(box.height)];`);
-    await closeLikeUser(program);
-    if ((await program.exitCode(20000)) !== 0) throw new Error('the program did not end cleanly');
-    const template = join(work, 'program-home');
-    await mkdir(template);
-    for (const entry of await readdir(home)) {
-      // The keyring's socket goes with its daemon.
-      if (entry !== 'Notas') await cp(join(home, entry), join(template, entry), { recursive: true, filter: notSocket });
-    }
-    return { template, box };
-  } finally {
-    await program.stop();
-    await removeScratch(program.state);
-    await clearHome();
-  }
-}
-
-const notSocket = async (path) => !(await lstat(path)).isSocket();
-
-/** Everything in the home folder but the notes folder goes. */
-async function clearHome() {
-  for (const entry of await readdir(home)) if (entry !== 'Notas') await removeScratch(join(home, entry));
-}
-
 let runCount = 0;
 
 /** One start of `subject` under the probe; answers its figures. */
 async function measure(subject, probe, bus, round) {
-  await freshNote();
-  await clearHome();
-  if (subject.template) await cp(subject.template, home, { recursive: true });
+  if (subject.state) await subject.state.restore();
+  else {
+    await notes.clearHome();
+    await notes.freshNote();
+  }
   const env = {
     ...process.env,
     ...homeFolders(home),
@@ -169,7 +123,7 @@ async function measure(subject, probe, bus, round) {
     if (process.env.SCREEN_PROBE_TRACE) console.error(`${subject.name}, round ${round + 1}:\n${result.output}`);
     return result;
   } finally {
-    await clearHome();
+    await notes.clearHome();
   }
 }
 
@@ -187,9 +141,9 @@ try {
   const subjects = [];
   let box = null;
   if (wants('ours')) {
-    const made = await restoredHome();
-    box = made.box;
-    subjects.push({ name: 'ours', command: [programBinary], template: made.template });
+    const state = await programState(notes, join(work, 'program-home'));
+    box = state.box;
+    subjects.push({ name: 'ours', command: [programBinary], state });
   }
   const pageAddress = () => `${server.base}/index.html?${new URLSearchParams({
     open: noteName, width: String(box?.[0] ?? 940), height: String(box?.[1] ?? 700),
