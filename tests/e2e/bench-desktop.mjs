@@ -203,6 +203,7 @@ try {
     if (times.length === 0) return null;
     return {
       p50: percentile(times, 50), p99: percentile(times, 99), count: times.length, missed: keys.length - times.length,
+      unseen: runsOf(name).filter((result) => result.unseen).length,
       rounds: runsOf(name).map((result) => percentile(result.keys.map((k) => k.ms).filter((v) => v !== null), 50)),
     };
   };
@@ -225,7 +226,8 @@ try {
     const k = keyOf.get(name);
     if (!k) { console.log(`  ${pad(name, width)} no keys measured`); continue; }
     console.log(`  ${pad(name, width)} p50 ${ms(k.p50).padStart(8)}   p99 ${ms(k.p99).padStart(8)}   ` +
-      `(${k.count} keys${k.missed ? `, ${k.missed} changed nothing within 2 s` : ''}; p50 of each round: ` +
+      `(${k.count} keys${k.missed ? `, ${k.missed} changed nothing within 2 s` : ''}` +
+      `${k.unseen ? `; in ${k.unseen} runs three keys in a row were unseen, so it typed no more` : ''}; p50 of each round: ` +
       `${k.rounds.map((v) => v.toFixed(1)).join(', ')})`);
   }
   const ours = keyOf.get('ours');

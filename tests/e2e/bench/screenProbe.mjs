@@ -17,7 +17,8 @@ export function buildScreenProbe(folder) {
 /**
  * Runs `command` (argv) under the probe with `env`. `plan`: {size: [w, h], cpus, probeCpu,
  * quietMs, limitMs, click: [x, y], places: [{keys, count}], seed, shot}. Answers {calibration, start,
- * keys: [{place, ms, box}], done}; a key that changed nothing within 2 s has ms null.
+ * keys: [{place, ms, box}], done, unseen}; a key that changed nothing within 2 s has ms null, and
+ * after three of those in a row the run types no more (`unseen`).
  */
 export async function probeRun(probe, command, env, plan) {
   const args = ['--size', plan.size.join('x'), '--quiet', String(plan.quietMs ?? 2000), '--limit', String(plan.limitMs ?? 30000)];
@@ -43,6 +44,7 @@ export async function probeRun(probe, command, env, plan) {
     start: of('start'),
     keys: events.filter((event) => event.event === 'key').map((key) => ({ ...key, ms: key.ms < 0 ? null : key.ms })),
     done: of('done'),
+    unseen: events.some((event) => event.event === 'unseen'),
     output: err,
   };
 }

@@ -470,6 +470,12 @@ int main(int argc, char** argv) {
   p.seen = calloc((size_t)p.width * p.height, 4);
   p.damage = XDamageCreate(p.display, p.root, XDamageReportNonEmpty);
   p.parts = XFixesCreateRegion(p.display, NULL, 0);
+  // The pointer waits in the screen's far corner, outside the window, so that no program starts
+  // under it and shows what it hovers.
+  int screen = DefaultScreen(p.display);
+  XTestFakeMotionEvent(p.display, -1, DisplayWidth(p.display, screen) - 1, DisplayHeight(p.display, screen) - 1,
+                       CurrentTime);
+  XSync(p.display, False);
   read_part(&p, 0, 0, p.width, p.height);
   calibrate(&p, 60);
   read_part(&p, 0, 0, p.width, p.height);
@@ -503,8 +509,8 @@ int main(int argc, char** argv) {
     if (o.click) click(&p, o.click_x, o.click_y);
     settle(&p, 300, 5000, true, &timed_out, NULL);
     srand(o.seed);
-    int typed_count = 0;
-    for (int place = 0; place < o.place_count; ++place) {
+    int typed_count = 0, misses = 0;
+    for (int place = 0; place < o.place_count && misses < 3; ++place) {
       char keys[256];
       snprintf(keys, sizeof keys, "%s", o.places[place].keys);
       for (char* key = strtok(keys, " "); key; key = strtok(NULL, " ")) {
@@ -526,6 +532,13 @@ int main(int argc, char** argv) {
         }
         printf("{\"event\":\"key\",\"place\":%d,\"ms\":%.3f,\"box\":[%d,%d,%d,%d]}\n", place, seen < 0 ? -1 : seen - sent,
                first.x0, first.y0, first.x1, first.y1);
+        // A program whose drawing reaches the screen without damage events cannot be measured
+        // this way; three keys in a row unseen end its typing.
+        misses = seen < 0 ? misses + 1 : 0;
+        if (misses == 3) {
+          printf("{\"event\":\"unseen\",\"place\":%d}\n", place);
+          break;
+        }
         // The key's drawing is over before the next, and the next comes at no fixed beat.
         settle(&p, o.key_quiet_ms, 2000, true, &timed_out, NULL);
         double pause = (rand() % 50) + 0.0;
