@@ -14,7 +14,8 @@
 //   rounds: rounds (default 5); keys: keys typed in each subject over all rounds (default 240);
 //   --only=ours,gedit,...: those subjects alone; --no-install: peers missing are reported absent;
 //   --cpus=LIST: the programs' CPUs (default: the last four this may use, the X server and the
-//   probe on the two before); --shots=FOLDER: each start's settled window as a PPM image.
+//   probe on the two before); --shots=FOLDER: each start's settled window as a PPM image;
+//   --before=BINARY: another build of the program measured beside, as "ours-before".
 import { spawn, execFile } from 'node:child_process';
 import { mkdir, mkdtemp, readFile, readdir } from 'node:fs/promises';
 import { tmpdir, loadavg } from 'node:os';
@@ -144,6 +145,8 @@ try {
     const state = await programState(notes, join(work, 'program-home'));
     box = state.box;
     subjects.push({ name: 'ours', command: [programBinary], state });
+    const before = option('before');
+    if (before) subjects.push({ name: 'ours-before', command: [before], state });
   }
   const pageAddress = () => `${server.base}/index.html?${new URLSearchParams({
     open: noteName, width: String(box?.[0] ?? 940), height: String(box?.[1] ?? 700),
@@ -160,8 +163,14 @@ try {
     loads.push(loadavg()[0]);
     const order = subjects.map((_, i) => subjects[(i + round) % subjects.length]);
     for (const subject of order) {
+      const began = Date.now();
       try {
-        results.get(subject.name).push(await measure(subject, probe, bus, round));
+        const result = await measure(subject, probe, bus, round);
+        results.get(subject.name).push(result);
+        const times = result.keys.map((key) => key.ms).filter((value) => value !== null);
+        // Progress, to the error output: a long run shows where it is.
+        console.error(`round ${round + 1}, ${subject.name}: settled ${result.start.settledMs.toFixed(0)} ms, key p50 ` +
+          `${times.length ? percentile(times, 50).toFixed(1) : '-'} ms of ${times.length} keys, ${((Date.now() - began) / 1000).toFixed(0)} s`);
       } catch (error) {
         results.get(subject.name).push(error);
       }
