@@ -258,7 +258,7 @@ try {
     const s = startOf.get(name);
     if (!s) { console.log(`  ${pad(name, width)} never settled`); continue; }
     console.log(`  ${pad(name, width)} settled ${ms(s.settled).padStart(8)}   window mapped ${ms(s.mapped).padStart(8)}   ` +
-      `(runs: ${s.runs.map((v) => v.toFixed(0)).join(', ')}${s.timedOut ? `; ${s.timedOut} did not settle in 30 s` : ''})`);
+      `(runs: ${s.runs.map((v) => v.toFixed(0)).join(', ')}${s.timedOut ? `; ${s.timedOut} gave no settled time (not within 30 s, or no change wider than a caret)` : ''})`);
   }
   const ourStart = startOf.get('ours');
   const gedit = startOf.get('gedit');
