@@ -42,6 +42,9 @@ class AppHandle {
   virtual Status build_window(const config::WindowConfig& window) = 0;
   /// Whether the window with this label has the keyboard focus.
   virtual Result<bool> is_focused(std::string_view label) = 0;
+  /// Whether the page of the window with this label was loaded again because the window's web
+  /// process ended, since the last time this was asked: true once for each such load.
+  virtual Result<bool> take_crash_reload(std::string_view label) = 0;
   /// Ends the event loop and starts the program again with the same arguments.
   virtual void request_restart() = 0;
   /// Runs `job` on the main thread, later.
