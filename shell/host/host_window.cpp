@@ -40,6 +40,14 @@ std::optional<std::string> test_page_script() {
 }
 #endif
 
+// Shown in place of a page whose web process kept ending: a document without script, so that
+// nothing of it can end the process again.
+constexpr char kGaveUpPage[] = R"HTML(<!doctype html>
+<html lang="es"><head><meta charset="utf-8"><title>Corvela Tessaro</title>
+<style>:root{color-scheme:light dark}body{margin:0;height:100vh;display:grid;place-items:center;font:15px/1.5 system-ui,sans-serif}p{max-width:32em;margin:0 24px}</style>
+</head><body><p>Esta ventana dejó de funcionar varias veces seguidas. Tus notas siguen en esta computadora; cerrá y abrí la app para volver a intentar.</p></body></html>
+)HTML";
+
 // Identifies a window across asynchronous callbacks that may outlive it.
 struct WindowRef {
   WindowHost* host;
@@ -50,7 +58,7 @@ struct WindowRef {
 
 HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
                        const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras)
-    : host_(host), label_(config.label) {
+    : host_(host), label_(config.label), address_(address) {
   content_ = webkit_user_content_manager_new();
   add_script(content_, bridge_script(key, label_));
   for (const auto& script : page_scripts) add_script(content_, script);
@@ -119,6 +127,7 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   webkit_web_view_load_uri(view_, address.c_str());
   gtk_widget_show(GTK_WIDGET(view_));
@@ -305,5 +314,35 @@ int HostWindow::on_permission_request(WebKitWebView* view, void* request, HostWi
 }
 
 void HostWindow::on_view_close(WebKitWebView*, HostWindow* self) { self->destroy(); }
+
+bool HostWindow::take_crash_reload() {
+  bool untold = crash_reload_untold_;
+  crash_reload_untold_ = false;
+  return untold;
+}
+
+void HostWindow::on_web_process_terminated(WebKitWebView*, int reason, HostWindow* self) {
+  WebProcessEnd end = WebProcessEnd::Crashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) end = WebProcessEnd::ExceededMemoryLimit;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) end = WebProcessEnd::EndedByProgram;
+  const bool closing = self->destroyed_ || !self->host_.loop_running();
+  const WebProcessEndAction action = self->reload_guard_.on_end(end, closing, ReloadGuard::Clock::now());
+  std::fprintf(stderr, "the web process of window %s ended (%s): %s\n", self->label_.c_str(), to_string(end),
+               to_string(action));
+  switch (action) {
+    case WebProcessEndAction::Nothing: break;
+    case WebProcessEndAction::Reload:
+      // The new page starts in software painting, as at start: a page that held compositing
+      // when its process ended never lets go of it.
+      self->set_compositing(false);
+      self->crash_reload_untold_ = true;
+      webkit_web_view_load_uri(self->view_, self->address_.c_str());
+      break;
+    case WebProcessEndAction::GiveUp:
+      self->crash_reload_untold_ = false;
+      webkit_web_view_load_html(self->view_, kGaveUpPage, "about:blank");
+      break;
+  }
+}
 
 }  // namespace shell

@@ -272,6 +272,14 @@ bool WindowHost::take_user_activation(std::string_view label) {
   });
 }
 
+Result<bool> WindowHost::take_crash_reload(std::string_view label) {
+  return on_main_thread([&]() -> Result<bool> {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return fail("no window labelled " + std::string(label));
+    return it->second->take_crash_reload();
+  });
+}
+
 void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address, std::string text,
                                    Replier replier) {
   auto message = parse_bridge_message(text);

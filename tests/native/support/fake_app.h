@@ -58,6 +58,13 @@ class FakeApp : public shell::AppHandle {
     activated.erase(press);
     return true;
   }
+  shell::Result<bool> take_crash_reload(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    auto it = std::find(crash_reloaded.begin(), crash_reloaded.end(), label);
+    if (it == crash_reloaded.end()) return false;
+    crash_reloaded.erase(it);
+    return true;
+  }
   void request_restart() override { restart_requested = true; }
   void dispatch_main(std::function<void()> job) override { job(); }
   shell::TaskRuntime& runtime() override { return runtime_; }
@@ -68,6 +75,8 @@ class FakeApp : public shell::AppHandle {
   std::vector<std::string> built;
   std::vector<SentEvent> events;
   std::vector<std::pair<std::string, shell::WindowRequest>> requests;
+  /// Windows whose page was loaded again after its web process ended and has not asked yet.
+  std::vector<std::string> crash_reloaded;
   bool restart_requested = false;
   /// One label for each press of the user's in that window not used yet; taking one removes it.
   std::vector<std::string> activated;
