@@ -14,7 +14,8 @@ const top = resolve(here, '..', '..');
 // TESSARO_TEST_DEPLOYMENT names another deployment file, so that two checkouts can run their
 // end-to-end tests at once, each with a stand-in on a port of its own.
 const deploymentFile = process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json');
-const deployment = JSON.parse(await readFile(deploymentFile, 'utf8'));
+/** The deployment the test build of the program was built with. */
+export const deployment = JSON.parse(await readFile(deploymentFile, 'utf8'));
 
 /** The running stand-in: {standin, stop()}; `stop` ends only one this process started. */
 export async function useCloud() {
