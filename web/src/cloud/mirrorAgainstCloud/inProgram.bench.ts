@@ -1,0 +1,75 @@
+// The page's side of tests/e2e/bench-mirror.mjs: run inside the real program, it measures mirror
+// passes through the program's own disk side, the real bridge and the native file service, with
+// the real files client against the cloud stand-in. Built alone (vite.inProgram.bench.config.ts)
+// and handed to the program's page by the driver; it puts `__mirrorPassBench` on the window.
+import { fileSystem, installFileSystem, type ShellFileSystem } from "../../documents/fileSystemPort";
+import { signIn } from "../accountSession";
+import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
+import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
+import { MirrorEngine } from "../mirror/mirrorEngine";
+import { localStoragePersistence } from "../mirror/mirrorStorage";
+
+/** What one `sync` cost: its time, the passes it ran and the file-service calls by command. */
+export interface PassFigures {
+  ms: number;
+  passes: number;
+  calls: Record<string, number>;
+  notices: string[];
+}
+
+// Counts every call of the file service by its name, then makes it.
+function countingFileSystem(inner: ShellFileSystem, calls: Record<string, number>): ShellFileSystem {
+  const counted = {} as Record<string, unknown>;
+  for (const name of Object.keys(inner) as (keyof ShellFileSystem)[]) {
+    const method = inner[name] as (...args: unknown[]) => unknown;
+    counted[name] = (...args: unknown[]) => {
+      calls[name] = (calls[name] ?? 0) + 1;
+      return method.apply(inner, args);
+    };
+  }
+  return counted as unknown as ShellFileSystem;
+}
+
+async function start(email: string, password: string, root: string) {
+  const answer = await signIn(email, password);
+  if (!answer.session) throw new Error(`${email} could not sign in: ${answer.message}`);
+  const session = answer.session;
+  const calls: Record<string, number> = {};
+  let passes = 0;
+  const notices: string[] = [];
+  installFileSystem(countingFileSystem(fileSystem(), calls));
+  const disk = createMirrorDiskAdapter(root);
+  const engine = new MirrorEngine({
+    disk: {
+      ...disk,
+      snapshot: () => {
+        passes++;
+        return disk.snapshot();
+      },
+    },
+    remote: filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session),
+    persistence: localStoragePersistence(),
+    onNotice: (text) => notices.push(text),
+  });
+  engine.setContext({ accountId: session.teacherId, institutionId: session.institutionId, root }, true);
+  return {
+    /** One `sync` of the engine, with what it cost. */
+    async sync(): Promise<PassFigures> {
+      for (const name of Object.keys(calls)) delete calls[name];
+      passes = 0;
+      notices.length = 0;
+      const started = performance.now();
+      await engine.sync();
+      return { ms: performance.now() - started, passes, calls: { ...calls }, notices: [...notices] };
+    },
+    dispose: () => engine.dispose(),
+  };
+}
+
+declare global {
+  interface Window {
+    __mirrorPassBench?: { start: typeof start };
+  }
+}
+
+window.__mirrorPassBench = { start };
