@@ -97,6 +97,41 @@ describe("snapshot", () => {
     await expect(disk.read("enlace.md")).rejects.toThrow("No encuentro el archivo de la copia.");
   });
 
+  it("checks the notes folder once and lists each folder once when nothing changed", async () => {
+    const { fs, disk } = setUp({ "a.md": "a", "Clases/b.md": "b", "Clases/2024/c.md": "c", "Plan_files/foto.png": "p" });
+    await disk.snapshot();
+    const before = fs.calls.length;
+    expect((await disk.snapshot()).map((entry) => entry.path)).toHaveLength(7);
+    // One listing call per level: the notes folder, then its two folders, then Clases/2024.
+    expect(fs.calls.slice(before).map((call) => `${call.op} ${call.path.replaceAll(root, "~")}`)).toEqual([
+      "lstat ~",
+      "readDirsWithStats ~",
+      "readDirsWithStats ~/Clases\n~/Plan_files",
+      "readDirsWithStats ~/Clases/2024",
+    ]);
+  });
+
+  it("fails when a folder it saw is another by the time it lists it", async () => {
+    const { fs, disk } = setUp({ "Clases/b.md": "b" });
+    const release = fs.hold("readDirsWithStats", `${root}/Clases`);
+    const listing = disk.snapshot();
+    await vi.waitFor(() => expect(fs.calls.some((call) => call.path === `${root}/Clases`)).toBe(true), { timeout: 5_000 });
+    fs.delete(`${root}/Clases`);
+    fs.setText(`${root}/Clases/otra.md`, "o");
+    release();
+    await expect(listing).rejects.toThrow("La copia no puede atravesar un enlace o un archivo.");
+  });
+
+  it("fails when a file changes while it is hashed", async () => {
+    const { fs, disk } = setUp({ "a.md": "uno" });
+    const release = fs.hold("readFile", `${root}/a.md`);
+    const listing = disk.snapshot();
+    await vi.waitFor(() => expect(fs.calls.some((call) => call.op === "readFile")).toBe(true), { timeout: 5_000 });
+    fs.setText(`${root}/a.md`, "otro");
+    release();
+    await expect(listing).rejects.toThrow("El archivo cambió mientras se leía. Se volverá a intentar.");
+  });
+
   it("reads folders 64 levels deep and refuses one more", async () => {
     const deep = (levels: number) => Array.from({ length: levels }, (_, index) => `n${index}`).join("/");
     const { disk } = setUp({ [`${deep(64)}/fondo.md`]: "x" });
