@@ -3,6 +3,7 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import { emitFileEvent } from "../../documents/changeBus";
 import type { AccountSession } from "../../documents/editorState";
 import { emitPageEvent, onPageEvent, pageEvent } from "../../events/pageEvents";
+import { installFileSystem } from "../../documents/fileSystemPort";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import { mirrorBindingsKey, type MirrorAccount } from "./mirrorBindings";
@@ -10,6 +11,7 @@ import { startMirror, type StartMirrorOptions } from "./mirrorController";
 import { MemoryRemote } from "./testing/memoryRemote";
 
 const root = "/home/ana/Notas";
+const appData = "/home/ana/.local/share/com.corvela.tessaro";
 const abs = (path: string) => `${root}/${path}`;
 const session = (teacherId: string, email = `${teacherId}@escuela.edu`): AccountSession => ({
   teacherId,
@@ -39,12 +41,15 @@ let diskChanges: Array<[string, string]>;
 let stop: (() => void) | undefined;
 
 let stopListening: Array<() => void> = [];
+let restoreFileSystem: () => void;
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
-  shell = installFakeShell();
+  // The states go to the program's data folder through the file service: the same memory disk.
+  shell = installFakeShell((cmd, args) => (cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null));
   fs = new MemoryFileSystem();
   fs.makeFolder(root);
+  restoreFileSystem = installFileSystem(fs);
   remotes = new Map();
   notices = [];
   refreshes = 0;
@@ -69,6 +74,7 @@ afterEach(() => {
   stop = undefined;
   for (const stopOne of stopListening.splice(0)) stopOne();
   shell.uninstall();
+  restoreFileSystem();
   window.localStorage.clear();
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -121,10 +127,10 @@ async function idle(): Promise<void> {
   }
 }
 
-/** Lets passes run until the check holds (or five seconds of real time went by). */
-async function until(check: () => boolean): Promise<void> {
+/** Lets passes run until the check holds (or `budgetMs` of real time went by). */
+async function until(check: () => boolean, budgetMs = 5_000): Promise<void> {
   const started = performance.now();
-  while (!check() && performance.now() - started < 5_000) {
+  while (!check() && performance.now() - started < budgetMs) {
     await new Promise<void>((resolve) => nodeTurn(resolve));
     await vi.advanceTimersByTimeAsync(0);
   }
@@ -293,6 +299,28 @@ describe("startMirror", () => {
     expect(fs.text(abs("Limpia.md"))).toBe("de la web");
     expect(diskChanges).toEqual([[abs("Limpia.md"), "de la web"]]);
     expect(refreshes).toBeGreaterThan(before);
+  });
+
+  it("keeps each state in a file of the program's data folder, taking over what local storage held once", async () => {
+    // Kept by an earlier version: a note the user removed while the mirror was not told stays in the cloud only.
+    const key = 'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas"]';
+    window.localStorage.setItem(key, '{"version":1,"serial":3,"records":{},"queue":[{"id":3,"type":"remove","path":"Vieja.md","blocked":true}]}');
+    await remoteOf("t1").put("Vieja.md", "quitada");
+    fs.setText(abs("Plan.md"), "plan");
+    start();
+    store.setState({ session: session("t1") });
+    await until(() => remoteOf("t1").text("Plan.md") === "plan");
+    await idle();
+    expect(window.localStorage.getItem(key)).toBeNull();
+    expect(fs.files(`${appData}/espejo`)).toHaveLength(1);
+    stop?.();
+    const lists = () => remoteOf("t1").calls.filter((call) => call.op === "list").length;
+    const before = lists();
+    start();
+    await until(() => lists() > before);
+    await idle();
+    expect(fs.has(abs("Vieja.md"))).toBe(false);
+    expect(remoteOf("t1").writes().map((call) => [call.op, call.path])).toEqual([["upload", "Plan.md"]]);
   });
 
   it("reports a name the disk side passes over once per binding", async () => {

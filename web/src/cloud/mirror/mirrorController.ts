@@ -23,7 +23,7 @@ import {
 import { MirrorEngine } from "./mirrorEngine";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
-import { localStoragePersistence } from "./mirrorStorage";
+import { programStatePersistence, type MirrorPersistence } from "./mirrorStorage";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -56,6 +56,8 @@ export interface StartMirrorOptions {
   io?: MirrorDiskIo;
   /** Local storage; the web view's by default. */
   storage?: () => Storage | null;
+  /** Where the engines keep their states; files in the program's data folder by default. */
+  persistence?: MirrorPersistence;
 }
 
 const bindingsSaveFailed = "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.";
@@ -102,6 +104,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   const { remoteForSession, store, exclusive } = options;
   const storage = options.storage ?? pageStorage;
   const interval = options.interval ?? 30_000;
+  const persistence = options.persistence ?? programStatePersistence(() => storage());
 
   let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
   let engine: MirrorEngine | undefined;
@@ -176,7 +179,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
       },
     });
     const remote = session && allowed ? remoteForSession(session) : signedOutRemote;
-    return new MirrorEngine({ disk, remote, persistence: localStoragePersistence(storage), onNotice: (message) => notify(message) });
+    return new MirrorEngine({ disk, remote, persistence, onNotice: (message) => notify(message) });
   };
 
   const evaluate = (): void => {

@@ -175,6 +175,41 @@ describe("binding", () => {
     ]);
   });
 
+  it("keeps the operations that come while the stored state is being read, and stores nothing over it meanwhile", async () => {
+    let answer!: (text: string) => void;
+    const storage = new Map<string, string>();
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a", "b.md": "b" },
+      persistence: { load: () => new Promise<string>((resolve) => (answer = resolve)), save: async (key, text) => void storage.set(key, text) },
+    });
+    mirror.engine.setContext(anaContext, false);
+    mirror.engine.changed("a.md");
+    mirror.engine.setContext(anaContext, true);
+    await mirror.engine.sync();
+    expect(mirror.remote.calls).toEqual([]);
+    expect(storage.size).toBe(0);
+    mirror.engine.setContext(anaContext, false);
+    answer('{"version":1,"serial":7,"records":{},"queue":[{"id":7,"type":"change","path":"b.md"}]}');
+    await vi.waitFor(() => expect(storage.size).toBe(1), { timeout: 5_000 });
+    expect(parseMirrorState(storage.get(mirrorStateKey(anaContext))).queue.map((entry) => [entry.id, entry.path])).toEqual([
+      [7, "b.md"],
+      [8, "a.md"],
+    ]);
+    mirror.engine.setContext(anaContext, true);
+    await vi.waitFor(() => expect(mirror.remote.contents()).toEqual({ "a.md": "a", "b.md": "b" }), { timeout: 5_000 });
+  });
+
+  it("tells when a store that answers later fails", async () => {
+    const mirror = await setUpMirror({
+      local: { "a.md": "a" },
+      persistence: { load: () => undefined, save: () => Promise.reject(new Error("No space left on device (os error 28)")) },
+    });
+    await mirror.settle();
+    await vi.waitFor(() => expect(mirror.notices).toEqual([mirrorNotices.saveFailed]), { timeout: 5_000 });
+    expect(mirror.remote.text("a.md")).toBe("a");
+  });
+
   it("tells when the state cannot be saved, and goes on from memory", async () => {
     let full = true;
     const storage = new Map<string, string>();

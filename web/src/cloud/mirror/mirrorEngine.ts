@@ -43,6 +43,11 @@ interface Scope {
   saveTimer: ReturnType<typeof setTimeout> | undefined;
   /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
   told: Set<string>;
+  /**
+   * While the stored state is still being read: the local operations that came meanwhile, to be
+   * applied to it once it is there. No pass runs and nothing is stored until then.
+   */
+  loading: (() => void)[] | undefined;
 }
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
@@ -86,18 +91,16 @@ export class MirrorEngine {
     this.scope = undefined;
     this.lastNotice = "";
     if (!context || !key) return;
-    let state: MirrorState;
-    let failed = false;
+    let loaded: MirrorState | Promise<MirrorState> | undefined;
     try {
-      state = loadMirrorState(this.options.persistence, context);
+      loaded = loadMirrorState(this.options.persistence, context);
     } catch {
-      state = emptyMirrorState();
-      failed = true;
+      loaded = undefined;
     }
-    this.scope = {
+    const bound: Scope = {
       context: { ...context },
       key,
-      state,
+      state: loaded instanceof Promise || loaded === undefined ? emptyMirrorState() : loaded,
       online,
       controller: new AbortController(),
       durable: true,
@@ -105,13 +108,42 @@ export class MirrorEngine {
       savedAt: -Infinity,
       saveTimer: undefined,
       told: new Set(),
+      loading: loaded instanceof Promise ? [] : undefined,
     };
-    if (failed) this.emit(mirrorNotices.loadFailed);
+    this.scope = bound;
+    if (loaded instanceof Promise) {
+      loaded.then(
+        (state) => this.loaded(bound, state),
+        () => this.loaded(bound, undefined),
+      );
+      return;
+    }
+    if (loaded === undefined) this.emit(mirrorNotices.loadFailed);
     if (online) this.requestSync();
+  }
+
+  /** The stored state of a binding was read (undefined: it could not be): the binding goes on from it. */
+  private loaded(scope: Scope, state: MirrorState | undefined): void {
+    if (this.scope !== scope || this.disposed) return;
+    const waiting = scope.loading ?? [];
+    scope.loading = undefined;
+    if (state) scope.state = state;
+    else this.emit(mirrorNotices.loadFailed);
+    for (const operation of waiting) operation();
+    if (scope.online) this.requestSync();
+  }
+
+  /** While the binding's state is being read, keeps an operation for it; true when it was kept. */
+  private whileLoading(operation: () => void): boolean {
+    const waiting = this.scope?.loading;
+    if (!waiting || this.disposed) return false;
+    waiting.push(operation);
+    return true;
   }
 
   /** The file or folder at the path was created or written, or came into the notes folder. */
   changed(path: string): void {
+    if (this.whileLoading(() => this.changed(path))) return;
     const scope = this.accept(path);
     if (!scope) return;
     this.options.disk.invalidate?.(path);
@@ -123,6 +155,7 @@ export class MirrorEngine {
 
   /** The file or folder was deleted or moved out of the notes folder. */
   remove(path: string, directory: boolean): void {
+    if (this.whileLoading(() => this.remove(path, directory))) return;
     const scope = this.accept(path);
     if (!scope) return;
     this.options.disk.invalidate?.(path);
@@ -135,6 +168,7 @@ export class MirrorEngine {
 
   /** The file or folder was moved or renamed inside the notes folder. */
   move(from: string, to: string, directory: boolean): void {
+    if (this.whileLoading(() => this.move(from, to, directory))) return;
     const scope = this.accept(from);
     if (!scope || !isMirrorPath(to) || isAtOrInside(to, from)) return;
     this.options.disk.invalidate?.(from);
@@ -204,19 +238,29 @@ export class MirrorEngine {
     this.options.onNotice(text);
   }
 
-  /** Stores the state now. */
+  /** Stores the state now. A store that answers later marks the binding durable or not when it does. */
   private save(scope: Scope): void {
-    if (this.scope !== scope || this.disposed) return;
+    if (this.scope !== scope || this.disposed || scope.loading) return;
     if (scope.saveTimer !== undefined) clearTimeout(scope.saveTimer);
     scope.saveTimer = undefined;
     scope.dirty = false;
     scope.savedAt = performance.now();
-    try {
-      this.options.persistence.save(scope.key, serializeMirrorState(scope.state));
-      scope.durable = true;
-    } catch {
+    const failed = (): void => {
+      if (this.scope !== scope || this.disposed) return;
       scope.durable = false;
       this.emit(mirrorNotices.saveFailed);
+    };
+    try {
+      const saved = this.options.persistence.save(scope.key, serializeMirrorState(scope.state));
+      if (saved instanceof Promise) {
+        saved.then(() => {
+          if (this.scope === scope) scope.durable = true;
+        }, failed);
+      } else {
+        scope.durable = true;
+      }
+    } catch {
+      failed();
     }
   }
 
@@ -252,7 +296,8 @@ export class MirrorEngine {
     while (this.rerun && !this.disposed) {
       this.rerun = false;
       const scope = this.scope;
-      if (!scope || !scope.online) continue;
+      // A binding whose state is still being read asks for its pass once it is there.
+      if (!scope || !scope.online || scope.loading) continue;
       await this.runPass(scope);
     }
   }
