@@ -3,12 +3,14 @@
 // the cloud stand-in. Notes folders of 5,000 notes in 200 folders and of 20,000 notes in 400
 // folders, beside the anchor, the same pass over 200 notes in 8 folders, measured in the same run.
 // The notes are put on the disk and in the cloud alike; the first pass only records them, the
-// later ones find nothing to do. Prints the time of each unchanged pass (median of the runs), how
-// many passes one sync ran, and the file-service calls of one pass.
+// later ones find nothing to do. Then the program is started again on the same home folder and
+// runs its first pass from the state it kept. Prints the time of each unchanged pass (median of
+// the runs), how many passes one sync ran, the file-service calls of one pass, the first pass
+// after the restart, and what the mirror said.
 //   xvfb-run -a -s "-screen 0 1400x1000x24" node bench-mirror.mjs [runs] [sizes, e.g. 5000,20000]
 // tools/bench-mirror.sh starts the stand-in and runs this.
 import { execFile } from 'node:child_process';
-import { mkdir, readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -67,39 +69,71 @@ async function seed(standin, account, notesFolder, noteCount) {
   return { notes: notes.length, folders: folders.length };
 }
 
+// Starts the program for `home` (a new one when not given), and the page's side in it, signed in.
+async function startBench(pageSide, account, home, seedNotes) {
+  const program = await startProgram(home ? { home } : {});
+  const { driver } = program;
+  const notesFolder = join(program.home, 'Notas');
+  const shape = seedNotes ? await seedNotes(notesFolder) : undefined;
+  await eventually(() => driver.executeScript('return document.querySelector("#root > .app") !== null'), 'the frame', 20000);
+  await driver.manage().setTimeouts({ script: 900000 });
+  await driver.executeScript(pageSide);
+  const failure = await driver.executeAsyncScript(`const [email, password, root, done] = arguments;
+    window.__mirrorPassBench.start(email, password, root).then((bench) => { window.__bench = bench; done(null); }, (error) => done(String(error)));`,
+  account.email, account.password, notesFolder);
+  if (failure) throw new Error(failure);
+  const sync = async () => {
+    const figures = await driver.executeAsyncScript(`const done = arguments[0];
+      window.__bench.sync().then(done, (error) => done({ error: String(error) }));`);
+    if (figures.error) throw new Error(figures.error);
+    return figures;
+  };
+  const stop = async ({ remove }) => {
+    await driver.executeAsyncScript('window.__bench.dispose().then(arguments[0], arguments[0])').catch(() => undefined);
+    await program.stop();
+    if (remove) await removeScratch(program.state);
+  };
+  return { program, shape, sync, stop };
+}
+
+// The records of the state files the program kept in its data folder.
+async function recordsKept(home) {
+  const folder = join(home, '.local', 'share');
+  let count = 0;
+  for (const app of await readdir(folder).catch(() => [])) {
+    for (const name of await readdir(join(folder, app, 'espejo')).catch(() => [])) {
+      count += Object.keys(JSON.parse(await readFile(join(folder, app, 'espejo', name), 'utf8')).records).length;
+    }
+  }
+  return count;
+}
+
 async function measure(cloud, pageSide, noteCount) {
   const { standin } = cloud;
-  const email = `bench${noteCount}@escuela.edu`;
-  const password = 'clave de prueba';
-  const account = await standin.addTeacher({ email, password, name: 'Ana', role: 'teacher' });
-  const program = await startProgram();
+  const account = { email: `bench${noteCount}@escuela.edu`, password: 'clave de prueba' };
+  const ids = await standin.addTeacher({ ...account, name: 'Ana', role: 'teacher' });
+  const first = await startBench(pageSide, account, undefined, (folder) => seed(standin, ids, folder, noteCount));
+  const home = first.program.home;
+  let figures;
   try {
-    const { driver } = program;
-    const notesFolder = join(program.home, 'Notas');
-    const shape = await seed(standin, account, notesFolder, noteCount);
-    await eventually(() => driver.executeScript('return document.querySelector("#root > .app") !== null'), 'the frame', 20000);
-    await driver.manage().setTimeouts({ script: 900000 });
-    await driver.executeScript(pageSide);
-    await driver.executeAsyncScript(`const [email, password, root, done] = arguments;
-      window.__mirrorPassBench.start(email, password, root).then((bench) => { window.__bench = bench; done(null); }, (error) => done(String(error)));`,
-    email, password, notesFolder).then((failure) => { if (failure) throw new Error(failure); });
-    const sync = async () => {
-      const figures = await driver.executeAsyncScript(`const done = arguments[0];
-        window.__bench.sync().then(done, (error) => done({ error: String(error) }));`);
-      if (figures.error) throw new Error(figures.error);
-      return figures;
-    };
-    const first = await sync();
+    const recorded = await first.sync();
     const unchanged = [];
-    for (let run = 0; run < runs; run++) unchanged.push(await sync());
-    const problems = [...first.notices, ...unchanged.flatMap((figures) => figures.notices)];
-    if (problems.length > 0) throw new Error(`the mirror said: ${[...new Set(problems)].join(' | ')}`);
-    await driver.executeScript('window.__bench.dispose()');
-    return { ...shape, first, unchanged };
+    for (let run = 0; run < runs; run++) unchanged.push(await first.sync());
+    figures = { ...first.shape, first: recorded, unchanged };
   } finally {
-    await program.stop();
-    await removeScratch(program.state);
+    await first.stop({ remove: false });
   }
+  // The program again, on the same home folder: its first pass starts from the state it kept.
+  const again = await startBench(pageSide, account, home);
+  try {
+    figures.restart = await again.sync();
+    figures.kept = await recordsKept(home);
+  } finally {
+    await again.stop({ remove: true });
+    await removeScratch(first.program.state);
+  }
+  figures.notices = [...new Set([figures.first, ...figures.unchanged, figures.restart].flatMap((run) => run.notices))];
+  return figures;
 }
 
 const callsText = (calls) => Object.entries(calls).sort().map(([name, count]) => `${name} ${count}`).join(', ') || 'none';
@@ -112,6 +146,9 @@ function describe(label, figures) {
     `  first pass (records what both sides hold): ${ms(figures.first.ms)}, ${figures.first.passes} pass(es); file service: ${callsText(figures.first.calls)}`,
     `  unchanged pass: median ${ms(median(times))} of ${times.length} (${times.map((t) => t.toFixed(0)).join(', ')} ms); passes per sync: ${passes}`,
     `  file service in one unchanged pass: ${callsText(figures.unchanged.at(-1).calls)}`,
+    `  after a restart of the program: first pass ${ms(figures.restart.ms)}, ${figures.restart.passes} pass(es); file service: ${callsText(figures.restart.calls)};`
+      + ` records in the kept state files: ${figures.kept}`,
+    `  the mirror said: ${figures.notices.length === 0 ? 'nothing' : figures.notices.join(' | ')}`,
   ].join('\n');
 }
 

@@ -1,13 +1,14 @@
 // The page's side of tests/e2e/bench-mirror.mjs: run inside the real program, it measures mirror
 // passes through the program's own disk side, the real bridge and the native file service, with
-// the real files client against the cloud stand-in. Built alone (vite.inProgram.bench.config.ts)
+// the real files client against the cloud stand-in, and the states kept where the program keeps
+// them. Built alone (vite.inProgram.bench.config.ts)
 // and handed to the program's page by the driver; it puts `__mirrorPassBench` on the window.
 import { fileSystem, installFileSystem, type ShellFileSystem } from "../../documents/fileSystemPort";
 import { signIn } from "../accountSession";
 import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
 import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
 import { MirrorEngine } from "../mirror/mirrorEngine";
-import { localStoragePersistence } from "../mirror/mirrorStorage";
+import { programStatePersistence } from "../mirror/mirrorStorage";
 
 /** What one `sync` cost: its time, the passes it ran and the file-service calls by command. */
 export interface PassFigures {
@@ -39,6 +40,9 @@ async function start(email: string, password: string, root: string) {
   const notices: string[] = [];
   installFileSystem(countingFileSystem(fileSystem(), calls));
   const disk = createMirrorDiskAdapter(root);
+  // The program's own persistence; its writes are awaited before the program is stopped.
+  const persistence = programStatePersistence();
+  const writing = new Set<Promise<unknown>>();
   const engine = new MirrorEngine({
     disk: {
       ...disk,
@@ -48,7 +52,15 @@ async function start(email: string, password: string, root: string) {
       },
     },
     remote: filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session),
-    persistence: localStoragePersistence(),
+    persistence: {
+      ...persistence,
+      save: (key, text) => {
+        const saved = Promise.resolve(persistence.save(key, text));
+        writing.add(saved);
+        void saved.catch(() => undefined).finally(() => writing.delete(saved));
+        return saved;
+      },
+    },
     onNotice: (text) => notices.push(text),
   });
   engine.setContext({ accountId: session.teacherId, institutionId: session.institutionId, root }, true);
@@ -62,7 +74,11 @@ async function start(email: string, password: string, root: string) {
       await engine.sync();
       return { ms: performance.now() - started, passes, calls: { ...calls }, notices: [...notices] };
     },
-    dispose: () => engine.dispose(),
+    /** Ends the engine once every state it saved is written. */
+    async dispose(): Promise<void> {
+      engine.dispose();
+      while (writing.size > 0) await Promise.allSettled([...writing]);
+    },
   };
 }
 
