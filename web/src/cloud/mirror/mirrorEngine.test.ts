@@ -183,14 +183,17 @@ describe("binding", () => {
       local: { "a.md": "a", "b.md": "b" },
       persistence: { load: () => new Promise<string>((resolve) => (answer = resolve)), save: async (key, text) => void storage.set(key, text) },
     });
-    mirror.engine.setContext(anaContext, false);
-    mirror.engine.changed("a.md");
     mirror.engine.setContext(anaContext, true);
-    await mirror.engine.sync();
+    mirror.engine.changed("a.md");
+    // The pass asked for waits for the state.
+    const syncing = mirror.engine.sync();
+    await new Promise((resolve) => setTimeout(resolve, 20));
     expect(mirror.remote.calls).toEqual([]);
     expect(storage.size).toBe(0);
     mirror.engine.setContext(anaContext, false);
     answer('{"version":1,"serial":7,"records":{},"queue":[{"id":7,"type":"change","path":"b.md"}]}');
+    await syncing;
+    expect(mirror.remote.calls).toEqual([]);
     await vi.waitFor(() => expect(storage.size).toBe(1), { timeout: 5_000 });
     expect(parseMirrorState(storage.get(mirrorStateKey(anaContext))).queue.map((entry) => [entry.id, entry.path])).toEqual([
       [7, "b.md"],

@@ -48,6 +48,8 @@ interface Scope {
    * applied to it once it is there. No pass runs and nothing is stored until then.
    */
   loading: (() => void)[] | undefined;
+  /** Settles once the stored state was read (or found unreadable). */
+  ready: Promise<void>;
 }
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
@@ -109,10 +111,11 @@ export class MirrorEngine {
       saveTimer: undefined,
       told: new Set(),
       loading: loaded instanceof Promise ? [] : undefined,
+      ready: Promise.resolve(),
     };
     this.scope = bound;
     if (loaded instanceof Promise) {
-      loaded.then(
+      bound.ready = loaded.then(
         (state) => this.loaded(bound, state),
         () => this.loaded(bound, undefined),
       );
@@ -296,8 +299,13 @@ export class MirrorEngine {
     while (this.rerun && !this.disposed) {
       this.rerun = false;
       const scope = this.scope;
-      // A binding whose state is still being read asks for its pass once it is there.
-      if (!scope || !scope.online || scope.loading) continue;
+      if (!scope || !scope.online) continue;
+      if (scope.loading) {
+        // The pass asked for runs once the binding's state is there.
+        await scope.ready;
+        this.rerun = true;
+        continue;
+      }
       await this.runPass(scope);
     }
   }
