@@ -145,6 +145,7 @@ function describe(label, figures) {
     `${label}: ${figures.notes} notes in ${figures.folders} folders`,
     `  first pass (records what both sides hold): ${ms(figures.first.ms)}, ${figures.first.passes} pass(es); file service: ${callsText(figures.first.calls)}`,
     `  unchanged pass: median ${ms(median(times))} of ${times.length} (${times.map((t) => t.toFixed(0)).join(', ')} ms); passes per sync: ${passes}`,
+    `    of which the disk side's snapshot ${ms(median(figures.unchanged.map((run) => run.snapshotMs)))}, the cloud listing ${ms(median(figures.unchanged.map((run) => run.listingMs)))} (medians)`,
     `  file service in one unchanged pass: ${callsText(figures.unchanged.at(-1).calls)}`,
     `  after a restart of the program: first pass ${ms(figures.restart.ms)}, ${figures.restart.passes} pass(es); file service: ${callsText(figures.restart.calls)};`
       + ` records in the kept state files: ${figures.kept}`,

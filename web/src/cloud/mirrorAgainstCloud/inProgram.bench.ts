@@ -8,12 +8,18 @@ import { signIn } from "../accountSession";
 import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
 import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
 import { MirrorEngine } from "../mirror/mirrorEngine";
+import type { MirrorRemote } from "../mirror/mirrorSides";
 import { programStatePersistence } from "../mirror/mirrorStorage";
 
-/** What one `sync` cost: its time, the passes it ran and the file-service calls by command. */
+/**
+ * What one `sync` cost: its time, the passes it ran, the file-service calls by command, and the
+ * time in the disk side's snapshots and in the cloud listings.
+ */
 export interface PassFigures {
   ms: number;
   passes: number;
+  snapshotMs: number;
+  listingMs: number;
   calls: Record<string, number>;
   notices: string[];
 }
@@ -37,21 +43,42 @@ async function start(email: string, password: string, root: string) {
   const session = answer.session;
   const calls: Record<string, number> = {};
   let passes = 0;
+  let snapshotMs = 0;
+  let listingMs = 0;
   const notices: string[] = [];
+  const timed = async <T,>(call: () => Promise<T>, add: (ms: number) => void): Promise<T> => {
+    const started = performance.now();
+    try {
+      return await call();
+    } finally {
+      add(performance.now() - started);
+    }
+  };
   installFileSystem(countingFileSystem(fileSystem(), calls));
   const disk = createMirrorDiskAdapter(root);
   // The program's own persistence; its writes are awaited before the program is stopped.
   const persistence = programStatePersistence();
   const writing = new Set<Promise<unknown>>();
+  const client = filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
+  const remote: MirrorRemote = {
+    copiesMoves: client.copiesMoves,
+    list: (signal) => timed(() => client.list(signal), (ms) => (listingMs += ms)),
+    mkdir: (path, signal) => client.mkdir(path, signal),
+    remove: (entry, signal) => client.remove(entry, signal),
+    move: (entry, to, signal) => client.move(entry, to, signal),
+    download: (entry, signal) => client.download(entry, signal),
+    upload: (path, bytes, mtime, signal) => client.upload(path, bytes, mtime, signal),
+    replace: (entry, bytes, mtime, signal) => client.replace(entry, bytes, mtime, signal),
+  };
   const engine = new MirrorEngine({
     disk: {
       ...disk,
       snapshot: () => {
         passes++;
-        return disk.snapshot();
+        return timed(() => disk.snapshot(), (ms) => (snapshotMs += ms));
       },
     },
-    remote: filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session),
+    remote,
     persistence: {
       ...persistence,
       save: (key, text) => {
@@ -69,10 +96,12 @@ async function start(email: string, password: string, root: string) {
     async sync(): Promise<PassFigures> {
       for (const name of Object.keys(calls)) delete calls[name];
       passes = 0;
+      snapshotMs = 0;
+      listingMs = 0;
       notices.length = 0;
       const started = performance.now();
       await engine.sync();
-      return { ms: performance.now() - started, passes, calls: { ...calls }, notices: [...notices] };
+      return { ms: performance.now() - started, passes, snapshotMs, listingMs, calls: { ...calls }, notices: [...notices] };
     },
     /** Ends the engine once every state it saved is written. */
     async dispose(): Promise<void> {
