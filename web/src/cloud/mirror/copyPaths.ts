@@ -7,6 +7,12 @@ const copyPathSentence = "La ruta de la copia no es válida.";
 const noteName = /\.(?:md|markdown|txt)$/i;
 const attachmentsFolder = /_files$/i;
 
+/**
+ * How many levels of folders below the notes folder the mirror copies: a folder of 64 segments
+ * is copied with the files in it, one of 65 is left out on both sides with everything in it.
+ */
+export const maxFolderLevel = 64;
+
 /** Whether one segment may appear in a path the disk side touches. U+007F is allowed here. */
 export function isCopySegment(segment: string): boolean {
   return segment !== "" && !segment.startsWith(".") && !/[\\:\u0000-\u001f]/.test(segment);
@@ -40,8 +46,13 @@ export function isMirrorableFile(segments: readonly string[]): boolean {
 /** Whether a cloud entry of that path and kind may exist in the notes folder. */
 export function acceptsMirrorEntry(path: string, kind: EntryKind): boolean {
   const segments = path.split("/");
-  if (!segments.every(isCopySegment)) return false;
+  if (!segments.every(isCopySegment) || isTooDeep(segments, kind)) return false;
   return kind === "folder" || isMirrorableFile(segments);
+}
+
+/** Whether an entry lies below the deepest folder level the mirror copies. */
+export function isTooDeep(segments: readonly string[], kind: EntryKind): boolean {
+  return segments.length > (kind === "folder" ? maxFolderLevel : maxFolderLevel + 1);
 }
 
 const rootAbsoluteSentence = "La carpeta de notas debe tener una ruta absoluta.";

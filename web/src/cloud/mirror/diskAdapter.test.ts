@@ -132,12 +132,19 @@ describe("snapshot", () => {
     await expect(listing).rejects.toThrow("El archivo cambió mientras se leía. Se volverá a intentar.");
   });
 
-  it("reads folders 64 levels deep and refuses one more", async () => {
+  it("reads folders 64 levels deep and sets aside one more with all it holds, telling which", async () => {
     const deep = (levels: number) => Array.from({ length: levels }, (_, index) => `n${index}`).join("/");
-    const { disk } = setUp({ [`${deep(64)}/fondo.md`]: "x" });
-    expect((await disk.snapshot()).some((entry) => entry.path === `${deep(64)}/fondo.md`)).toBe(true);
-    const deeper = setUp({ [`${deep(65)}/fondo.md`]: "x" });
-    await expect(deeper.disk.snapshot()).rejects.toThrow("La carpeta de notas tiene demasiados niveles.");
+    const tooDeep: string[] = [];
+    const { disk } = setUp({ [`${deep(64)}/fondo.md`]: "x", [`${deep(66)}/abajo.md`]: "x", "Plan.md": "p" }, { onTooDeep: (path) => tooDeep.push(path) });
+    const paths = (await disk.snapshot()).map((entry) => entry.path);
+    expect(paths).toContain(`${deep(64)}/fondo.md`);
+    expect(paths).toContain(deep(64));
+    expect(paths).toContain("Plan.md");
+    expect(paths.filter((path) => path.startsWith(deep(65)))).toEqual([]);
+    expect(tooDeep).toEqual([deep(65)]);
+    // The cloud's entries are taken by the same rule.
+    expect([disk.accepts(deep(64), "folder"), disk.accepts(`${deep(64)}/fondo.md`, "file")]).toEqual([true, true]);
+    expect([disk.accepts(deep(65), "folder"), disk.accepts(`${deep(65)}/abajo.md`, "file")]).toEqual([false, false]);
   });
 
   it("lists a file above the cap without a digest, and refuses to read it", async () => {

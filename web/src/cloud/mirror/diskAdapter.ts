@@ -7,6 +7,7 @@ import { fileSystem } from "../../documents/fileSystemPort";
 import { compareLocale, isAtOrInside } from "./mirrorPaths";
 import {
   hasNoteName,
+  maxFolderLevel,
   isAttachmentsFolderName,
   isCopySegment,
   isMirrorableFile,
@@ -18,9 +19,6 @@ import type { EntryKind, LocalEntry } from "./mirrorEntries";
 
 /** The size cap of a mirrored file: 50 MiB. */
 export const maxMirrorFileBytes = 52_428_800;
-
-/** Folders are read down to this many levels below the notes folder. */
-const maxFolderLevel = 64;
 
 /** How many folders one detailed listing call asks for. */
 const foldersPerListing = 64;
@@ -69,6 +67,8 @@ export interface MirrorDiskOptions {
   canWrite?: (absolutePath: string) => boolean;
   /** Told of an entry a snapshot leaves out because of its name (relative path). */
   onIgnored?: (path: string) => void;
+  /** Told of a folder a snapshot leaves out, with all it holds, for lying too deep (relative path). */
+  onTooDeep?: (path: string) => void;
   /** Awaited after each file written, inside the same task. */
   onWrite?: (absolutePath: string, bytes: Uint8Array) => void | Promise<void>;
 }
@@ -110,7 +110,6 @@ const sentences = {
   notMirrorable: "Ese archivo no pertenece a las notas ni sus adjuntos.",
   badTime: "La fecha de la copia no es válida.",
   unverified: "No pude comprobar la copia guardada.",
-  tooDeep: "La carpeta de notas tiene demasiados niveles.",
   fileInTheWay: "Ya hay un archivo donde iría la carpeta de la copia.",
   folderChanged: "La carpeta de notas cambió. Se volverá a intentar.",
 } as const;
@@ -306,7 +305,6 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
     // Breadth first: the folders of one level are listed together, level 0 being the notes folder.
     let level: SeenFolder[] = [{ path: "", record: await rootCheck(), inAttachments: false }];
     for (let depth = 0; level.length > 0; depth++) {
-      if (depth > maxFolderLevel) throw new Error(sentences.tooDeep);
       const next: SeenFolder[] = [];
       const unhashed: SeenFile[] = [];
       const listings = await listFolders(level);
@@ -321,6 +319,10 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
           }
           if (record.isSymlink) continue;
           if (record.isDirectory) {
+            if (depth + 1 > maxFolderLevel) {
+              options.onTooDeep?.(path);
+              continue;
+            }
             listed.push({ path, kind: "folder", mtime: modificationTime(record) });
             next.push({ path, record, inAttachments: folder.inAttachments || isAttachmentsFolderName(name) });
           } else if (record.isFile && (folder.inAttachments || hasNoteName(name))) {

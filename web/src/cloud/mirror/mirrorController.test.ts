@@ -336,6 +336,20 @@ describe("startMirror", () => {
     expect(notices).toEqual(["Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando."]);
   });
 
+  it("names a folder too deep to copy once per binding", async () => {
+    const deep = Array.from({ length: 65 }, (_, index) => `n${index}`).join("/");
+    fs.setText(abs(`${deep}/abajo.md`), "x");
+    start();
+    store.setState({ session: session("t1") });
+    await idle();
+    emitPageEvent(pageEvent.focusReturn);
+    await vi.advanceTimersByTimeAsync(250);
+    await idle();
+    expect(notices).toEqual([
+      `La carpeta «${deep}» está a más de 64 niveles dentro de la carpeta de notas y no se copia. Movela más arriba para copiarla; las otras notas se siguen copiando.`,
+    ]);
+  });
+
   it("says once when the bindings cannot be kept", async () => {
     vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new Error("QuotaExceededError");

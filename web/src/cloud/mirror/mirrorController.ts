@@ -21,6 +21,7 @@ import {
   type MirrorBindings,
 } from "./mirrorBindings";
 import { MirrorEngine } from "./mirrorEngine";
+import { tooDeepNotice } from "./mirrorNotices";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
 import { programStatePersistence, type MirrorPersistence } from "./mirrorStorage";
@@ -154,6 +155,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     const counter = bindingCounter;
     const current = (): boolean => !stopped && bindingText === text && bindingCounter === counter;
     const ignored = new Set<string>();
+    const tooDeep = new Set<string>();
     const backslashed = !isPosixPath(vaultPath) && vaultPath.includes("\\");
     const disk = createMirrorDiskAdapter(vaultPath, {
       exclusive,
@@ -167,6 +169,11 @@ export function startMirror(options: StartMirrorOptions): () => void {
         if (ignored.has(path)) return;
         ignored.add(path);
         notify(ignoredName);
+      },
+      onTooDeep: (path) => {
+        if (tooDeep.has(path)) return;
+        tooDeep.add(path);
+        notify(tooDeepNotice(path));
       },
       onWrite: (absolutePath, bytes) => {
         if (!current()) return;
