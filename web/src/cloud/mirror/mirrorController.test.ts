@@ -279,6 +279,29 @@ describe("startMirror", () => {
     expect(lists()).toBe(before + 2);
   });
 
+  it("lets no timed pass follow a pass that outlasted the interval", async () => {
+    fs.setText(abs("a.md"), "a");
+    start();
+    store.setState({ session: session("t1") });
+    const remote = remoteOf("t1");
+    await until(() => remote.text("a.md") === "a");
+    await idle();
+    const lists = () => remote.calls.filter((call) => call.op === "list").length;
+    const before = lists();
+    const release = remote.hold("list");
+    await vi.advanceTimersByTimeAsync(30_000 + 250);
+    await until(() => lists() === before + 1);
+    // Two more ticks while that pass waits on its listing.
+    await vi.advanceTimersByTimeAsync(2 * 30_000 + 250);
+    release();
+    await idle();
+    expect(lists()).toBe(before + 1);
+    await vi.advanceTimersByTimeAsync(30_000 + 250);
+    await until(() => lists() === before + 2);
+    await idle();
+    expect(lists()).toBe(before + 2);
+  });
+
   it("never writes over a note with unsaved edits, and hands written notes to the open tabs", async () => {
     fs.setText(abs("Abierta.md"), "base");
     fs.setText(abs("Limpia.md"), "base");

@@ -227,11 +227,17 @@ export function startMirror(options: StartMirrorOptions): () => void {
     engine.setContext(context, decision.online);
   };
 
-  const schedule = (): void => {
+  // Whether the pending debounce was set by the timer alone.
+  let timedOnly = false;
+  const schedule = (timed = false): void => {
     if (stopped || !engine || !store.getState().session || !networkUp()) return;
     if (debounce !== undefined) clearTimeout(debounce);
+    timedOnly = timed && (debounce === undefined || timedOnly);
     debounce = setTimeout(() => {
       debounce = undefined;
+      // A pass under way (or about to start) already looks at both sides: a tick of the timer
+      // adds none after it, so a pass longer than the interval is never followed by another.
+      if (timedOnly && engine?.passing) return;
       void engine?.sync();
     }, debounceMs);
   };
@@ -266,7 +272,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   window.addEventListener("online", onNetwork);
   window.addEventListener("offline", onNetwork);
   const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
-  const timer = setInterval(schedule, interval);
+  const timer = setInterval(() => schedule(true), interval);
 
   const stop = (): void => {
     stopped = true;

@@ -195,6 +195,11 @@ export class MirrorEngine {
     return drain;
   }
 
+  /** Whether a pass is running or about to start. */
+  get passing(): boolean {
+    return this.running !== undefined || this.scheduled;
+  }
+
   /** Asks for a pass on the next microtask. */
   requestSync(): void {
     this.rerun = true;
