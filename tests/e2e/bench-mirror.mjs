@@ -147,7 +147,8 @@ function describe(label, figures) {
     `  unchanged pass: median ${ms(median(times))} of ${times.length} (${times.map((t) => t.toFixed(0)).join(', ')} ms); passes per sync: ${passes}`,
     `    of which the disk side's snapshot ${ms(median(figures.unchanged.map((run) => run.snapshotMs)))}, the cloud listing ${ms(median(figures.unchanged.map((run) => run.listingMs)))} (medians)`,
     `  file service in one unchanged pass: ${callsText(figures.unchanged.at(-1).calls)}`,
-    `  after a restart of the program: first pass ${ms(figures.restart.ms)}, ${figures.restart.passes} pass(es); file service: ${callsText(figures.restart.calls)};`
+    `  after a restart of the program: first pass ${ms(figures.restart.ms)} (snapshot ${ms(figures.restart.snapshotMs)}, listing ${ms(figures.restart.listingMs)}),`
+      + ` ${figures.restart.passes} pass(es); file service: ${callsText(figures.restart.calls)};`
       + ` records in the kept state files: ${figures.kept}`,
     `  the mirror said: ${figures.notices.length === 0 ? 'nothing' : figures.notices.join(' | ')}`,
   ].join('\n');

@@ -20,6 +20,10 @@ import type { EntryKind, LocalEntry } from "./mirrorEntries";
 /** The size cap of a mirrored file: 50 MiB. */
 export const maxMirrorFileBytes = 52_428_800;
 
+/** How many files a snapshot reads at once to hash them, and how many bytes those may hold. */
+const readsAtOnce = 8;
+const bytesAtOnce = 64 * 1024 * 1024;
+
 /** How many folders one detailed listing call asks for. */
 const foldersPerListing = 64;
 
@@ -281,10 +285,34 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
    */
   async function hashFiles(files: readonly SeenFile[]): Promise<LocalEntry[]> {
     const read: { file: SeenFile; bytes: number; sha256: string; noted: number }[] = [];
-    for (const file of files) {
-      const noted = generation;
-      const bytes = await io.readFile(absolute(file.path));
-      read.push({ file, bytes: bytes.length, sha256: await sha256Hex(bytes), noted });
+    // A few reads at once, as the file service answers each on a worker of its own; so many
+    // bytes at most are held at a time, but a larger file is always read, alone.
+    let next = 0;
+    let holding = 0;
+    const pending = new Set<Promise<void>>();
+    while (next < files.length || pending.size > 0) {
+      const file = files[next];
+      if (file && pending.size < readsAtOnce && (pending.size === 0 || holding + file.record.size <= bytesAtOnce)) {
+        next++;
+        holding += file.record.size;
+        const noted = generation;
+        const reading = (async () => {
+          const bytes = await io.readFile(absolute(file.path));
+          read.push({ file, bytes: bytes.length, sha256: await sha256Hex(bytes), noted });
+        })().finally(() => {
+          holding -= file.record.size;
+          pending.delete(reading);
+        });
+        pending.add(reading);
+        continue;
+      }
+      try {
+        await Promise.race(pending);
+      } catch (error) {
+        // The snapshot fails; the reads still under way end first.
+        await Promise.allSettled(pending);
+        throw error;
+      }
     }
     const folders = [...new Map(files.map((file) => [file.folder.path, file.folder])).values()];
     const again = new Map<string, Map<string, StatEntry>>();
