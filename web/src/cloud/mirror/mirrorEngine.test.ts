@@ -203,6 +203,19 @@ describe("binding", () => {
     await vi.waitFor(() => expect(mirror.remote.contents()).toEqual({ "a.md": "a", "b.md": "b" }), { timeout: 5_000 });
   });
 
+  it("lets a binding whose state never comes give way to the next one", async () => {
+    const other = { ...anaContext, accountId: "t2" };
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a" },
+      persistence: { load: (key) => (key === mirrorStateKey(anaContext) ? new Promise<string>(() => undefined) : Promise.resolve(null)), save: async () => undefined },
+    });
+    mirror.engine.setContext(anaContext, true);
+    void mirror.engine.sync();
+    mirror.engine.setContext(other, true);
+    await vi.waitFor(() => expect(mirror.remote.text("a.md")).toBe("a"), { timeout: 5_000 });
+  });
+
   it("tells when a store that answers later fails", async () => {
     const mirror = await setUpMirror({
       local: { "a.md": "a" },

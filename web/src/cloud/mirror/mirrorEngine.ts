@@ -48,8 +48,9 @@ interface Scope {
    * applied to it once it is there. No pass runs and nothing is stored until then.
    */
   loading: (() => void)[] | undefined;
-  /** Settles once the stored state was read (or found unreadable). */
+  /** Settles once the stored state was read (or found unreadable), or the binding ended. */
   ready: Promise<void>;
+  endLoading: () => void;
 }
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
@@ -90,6 +91,7 @@ export class MirrorEngine {
     }
     scope?.controller.abort();
     if (scope) this.flush(scope);
+    scope?.endLoading();
     this.scope = undefined;
     this.lastNotice = "";
     if (!context || !key) return;
@@ -112,10 +114,13 @@ export class MirrorEngine {
       told: new Set(),
       loading: loaded instanceof Promise ? [] : undefined,
       ready: Promise.resolve(),
+      endLoading: () => undefined,
     };
     this.scope = bound;
     if (loaded instanceof Promise) {
-      bound.ready = loaded.then(
+      // A drain waiting for the state goes on when it is there, or when the binding ends first.
+      bound.ready = new Promise<void>((resolve) => (bound.endLoading = resolve));
+      loaded.then(
         (state) => this.loaded(bound, state),
         () => this.loaded(bound, undefined),
       );
@@ -133,6 +138,7 @@ export class MirrorEngine {
     if (state) scope.state = state;
     else this.emit(mirrorNotices.loadFailed);
     for (const operation of waiting) operation();
+    scope.endLoading();
     if (scope.online) this.requestSync();
   }
 
@@ -217,6 +223,7 @@ export class MirrorEngine {
     scope?.controller.abort();
     // What the pass did so far is kept: the next engine of this binding starts from it.
     if (scope) this.flush(scope);
+    scope?.endLoading();
     this.disposed = true;
     this.scope = undefined;
   }
