@@ -54,11 +54,15 @@ export function buildLocalMap(snapshot: readonly LocalEntry[], isProvisional: (p
 
 /** Queues a change for every local entry that differs from its record and has none queued yet. */
 export function queueLocalDifferences(state: MirrorState, local: ReadonlyMap<string, LocalEntry>): void {
+  // The queued changes are gathered once: looking each entry up in the queue made a first pass
+  // over many new notes quadratic in them.
+  const queued = new Set(state.queue.filter((entry) => entry.type === "change").map((entry) => entry.path));
   for (const [path, entry] of local) {
     const record = state.records.get(path);
     if (record && sameLocalVersion(record.local, entry)) continue;
-    if (state.queue.some((queued) => queued.type === "change" && queued.path === path)) continue;
+    if (queued.has(path)) continue;
     enqueueChange(state, path);
+    queued.add(path);
   }
 }
 
