@@ -7,11 +7,11 @@ import { fileSystem } from "../../documents/fileSystemPort";
 import { compareLocale, isAtOrInside } from "./mirrorPaths";
 import {
   hasNoteName,
-  maxFolderLevel,
   isAttachmentsFolderName,
   isCopySegment,
   isMirrorableFile,
   acceptsMirrorEntry,
+  maxFolderLevel,
   normalizeNotesRoot,
   splitCopyPath,
 } from "./copyPaths";
