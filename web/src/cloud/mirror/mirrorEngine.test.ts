@@ -69,6 +69,30 @@ describe("passes", () => {
     expect(mirror.remote.calls.filter((call) => call.op === "list")).toHaveLength(2);
   });
 
+  it("runs one pass for a sync asked for just after a request, also while the state is being read", async () => {
+    const lists = (mirror: MirrorHarness) => mirror.remote.calls.filter((call) => call.op === "list").length;
+    const bound = await setUpMirror({ local: { "a.md": "a" } });
+    await bound.settle();
+    const before = lists(bound);
+    bound.engine.requestSync();
+    await bound.engine.sync();
+    expect(lists(bound) - before).toBe(1);
+    expect(bound.engine.passing).toBe(false);
+
+    let answer!: (text: string | null) => void;
+    const loading = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a" },
+      persistence: { load: () => new Promise<string | null>((resolve) => (answer = resolve)), save: async () => undefined },
+    });
+    loading.engine.setContext(anaContext, true);
+    const syncing = loading.engine.sync();
+    answer(null);
+    await syncing;
+    expect(lists(loading)).toBe(1);
+    expect(loading.engine.passing).toBe(false);
+  });
+
   it("starts again from a fresh snapshot when a path begins being named in the sidebar", async () => {
     const mirror = await setUpMirror({ local: { "a.md": "a" } });
     const release = mirror.remote.hold("list");

@@ -213,7 +213,9 @@ export class MirrorEngine {
     this.scheduled = true;
     queueMicrotask(() => {
       this.scheduled = false;
-      void this.sync();
+      // A drain started since the request has either begun a pass after it, or will run one
+      // for it: asking again here would add a pass that nothing asked for.
+      if (!this.running) void this.sync();
     });
   }
 
