@@ -1,7 +1,8 @@
 // Benchmark, not a test: what an unchanged mirror pass costs in the real program, through the
 // page's own disk side, the real bridge and the native file service, with the files client against
 // the cloud stand-in. Notes folders of 5,000 notes in 200 folders and of 20,000 notes in 400
-// folders, beside the anchor, the same pass over 200 notes in 8 folders, measured in the same run.
+// folders (50,000 in 1,000 when asked for), beside the anchor, the same pass over 200 notes in 8
+// folders, measured in the same run.
 // The notes are put on the disk and in the cloud alike; the first pass only records them, the
 // later ones find nothing to do. Then the program is started again on the same home folder and
 // runs its first pass from the state it kept. Prints the time of each unchanged pass (median of
@@ -23,7 +24,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..');
 const runs = Number(process.argv[2] ?? 5);
 const sizes = (process.argv[3] ?? '5000,20000').split(',').map(Number);
-const notesPerFolder = { 200: 25, 5000: 25, 20000: 50 };
+const notesPerFolder = { 200: 25, 5000: 25, 20000: 50, 50000: 50 };
 const notesRootName = 'Corvela-Tessaro';
 
 /** `count` folders: a tenth of them at the top, the rest inside those. */

@@ -90,7 +90,9 @@ async function start(email: string, password: string, root: string) {
     },
     onNotice: (text) => notices.push(text),
   });
-  engine.setContext({ accountId: session.teacherId, institutionId: session.institutionId, root }, true);
+  // Bound offline, so that the first pass is the one the first `sync` asks for.
+  const context = { accountId: session.teacherId, institutionId: session.institutionId, root };
+  engine.setContext(context, false);
   return {
     /** One `sync` of the engine, with what it cost. */
     async sync(): Promise<PassFigures> {
@@ -100,6 +102,7 @@ async function start(email: string, password: string, root: string) {
       listingMs = 0;
       notices.length = 0;
       const started = performance.now();
+      engine.setContext(context, true);
       await engine.sync();
       return { ms: performance.now() - started, passes, snapshotMs, listingMs, calls: { ...calls }, notices: [...notices] };
     },
