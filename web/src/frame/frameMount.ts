@@ -3,6 +3,7 @@ import { isFolderWindow } from "../documents/windowRegistry";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { createCloseHandler } from "./frameClose";
+import { tellOfCrashReload } from "./frameCrashReload";
 import { trackWindowFocus } from "./frameFocus";
 import type { FrameServices } from "./frameServices";
 import { frameShortcutHandler } from "./frameShortcuts";
@@ -55,6 +56,7 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
 
   store.getState().hydrate();
   if (inShell) {
+    tellOfCrashReload(showToast);
     inBackground(store.getState().saveAll());
     inBackground(store.getState().refreshFromDisk());
   }

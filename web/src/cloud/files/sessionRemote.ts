@@ -16,13 +16,16 @@ export interface SessionRemotePorts {
   getCloudClient: () => CloudDatabaseClient | Promise<CloudDatabaseClient>;
 }
 
-/** `remoteForSession` of `startMirror`: one files client per binding. */
-export function filesRemoteForSession(ports: SessionRemotePorts): (session: AccountSession) => CloudFilesClient {
-  return (session) =>
+/**
+ * `remoteForSession` of `startMirror`: one files client per binding, telling of what its listing
+ * leaves out through `tell` (the mirror's notices, which say one text once, not once a name).
+ */
+export function filesRemoteForSession(ports: SessionRemotePorts): (session: AccountSession, tell?: (text: string) => void) => CloudFilesClient {
+  return (session, tell = notify) =>
     createCloudFilesClient(session, undefined, {
       getCorvelaSession: ports.currentSession,
       getSupabase: ports.getCloudClient,
-      onIgnored: () => notify(ignoredCloudEntryNotice),
+      onIgnored: () => tell(ignoredCloudEntryNotice),
     });
 }
 

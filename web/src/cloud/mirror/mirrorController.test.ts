@@ -346,8 +346,8 @@ describe("startMirror", () => {
     expect(remoteOf("t1").writes().map((call) => [call.op, call.path])).toEqual([["upload", "Plan.md"]]);
   });
 
-  it("reports a name the disk side passes over once per binding", async () => {
-    fs.setText(abs("Hoja:1.md"), "x");
+  it("reports names the disk side passes over once per binding, one notice for all of them", async () => {
+    for (const name of ["Hoja:1.md", "Hoja:2.md", "Hoja:3.md"]) fs.setText(abs(name), "x");
     start();
     store.setState({ session: session("t1") });
     await idle();

@@ -21,7 +21,7 @@ import {
   type MirrorBindings,
 } from "./mirrorBindings";
 import { MirrorEngine } from "./mirrorEngine";
-import { tooDeepNotice } from "./mirrorNotices";
+import { newRootQuestion, tooDeepNotice } from "./mirrorNotices";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
 import { programStatePersistence, type MirrorPersistence } from "./mirrorStorage";
@@ -40,11 +40,13 @@ export interface MirrorStore {
 /** Options of `startMirror`. */
 export interface StartMirrorOptions {
   /** The remote side for a signed-in account (the frame makes a cloud files client). */
-  remoteForSession: (session: AccountSession) => MirrorRemote;
+  remoteForSession: (session: AccountSession, tell: (text: string) => void) => MirrorRemote;
   /** Asked before an account that mirrors a folder mirrors another; the page's dialog by default. */
   confirmRoot?: (allowedFolder: string, folder: string) => boolean | Promise<boolean>;
   /** Asked before a folder another account mirrored last is mirrored with this one; the page's dialog by default. */
   confirmAccount?: (folder: string, previous: MirrorAccount) => boolean | Promise<boolean>;
+  /** Asked before a new cloud folder is made for notes whose folder stays missing; the page's dialog by default. */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
   /** Milliseconds between timed passes; 30,000 by default. */
   interval?: number;
   /** The window's editor store, handed by the frame. */
@@ -156,6 +158,9 @@ export function startMirror(options: StartMirrorOptions): () => void {
     const current = (): boolean => !stopped && bindingText === text && bindingCounter === counter;
     const ignored = new Set<string>();
     const tooDeep = new Set<string>();
+    // What the two sides leave out is told through the engine, which says one text once in a row.
+    let made: MirrorEngine | undefined;
+    const tell = (text: string): void => (made ? made.tell(text) : notify(text));
     const backslashed = !isPosixPath(vaultPath) && vaultPath.includes("\\");
     const disk = createMirrorDiskAdapter(vaultPath, {
       exclusive,
@@ -168,12 +173,12 @@ export function startMirror(options: StartMirrorOptions): () => void {
       onIgnored: (path) => {
         if (ignored.has(path)) return;
         ignored.add(path);
-        notify(ignoredName);
+        tell(ignoredName);
       },
       onTooDeep: (path) => {
         if (tooDeep.has(path)) return;
         tooDeep.add(path);
-        notify(tooDeepNotice(path));
+        tell(tooDeepNotice(path));
       },
       onWrite: (absolutePath, bytes) => {
         if (!current()) return;
@@ -185,8 +190,15 @@ export function startMirror(options: StartMirrorOptions): () => void {
         refreshTree();
       },
     });
-    const remote = session && allowed ? remoteForSession(session) : signedOutRemote;
-    return new MirrorEngine({ disk, remote, persistence, onNotice: (message) => notify(message) });
+    const remote = session && allowed ? remoteForSession(session, tell) : signedOutRemote;
+    made = new MirrorEngine({
+      disk,
+      remote,
+      persistence,
+      onNotice: (message) => notify(message),
+      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
+    });
+    return made;
   };
 
   const evaluate = (): void => {

@@ -39,7 +39,8 @@ describe("local operations", () => {
   });
 
   it("lifts a suppression when the note is written again, letting it replace the unknown cloud file", async () => {
-    const mirror = await setUpMirror();
+    // The cloud holds a.md, which this computer has no record of: the remove cannot be told apart.
+    const mirror = await setUpMirror({ cloud: { "a.md": "de otro lado" } });
     mirror.engine.remove("a.md", false);
     await mirror.settle();
     expect(mirror.stored().queue[0]).toMatchObject({ type: "remove", blocked: true });
@@ -137,6 +138,7 @@ describe("passes", () => {
     ["no space", remoteError({ status: 507 }), mirrorNotices.noSpace],
     ["too large, read from statusCode", Object.assign(new Error("x"), { statusCode: 413 }), mirrorNotices.tooLarge],
     ["another failure", remoteError({ code: "http", status: 500 }), mirrorNotices.generic],
+    ["a request that gave up waiting", remoteError({ code: "timeout" }), mirrorNotices.generic],
   ];
   it.each(failures)("gives one notice per path for %s, and goes on with the other paths", async (_case, error, notice) => {
     const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
@@ -158,6 +160,52 @@ describe("passes", () => {
     // The next call is the listing of a new pass, not b.md's upload.
     expect(mirror.remote.calls[failed + 1]?.op).toBe("list");
     expect(mirror.notices).toEqual([mirrorNotices.generic]);
+  });
+});
+
+describe("the cloud folder of the notes", () => {
+  const pass = async (mirror: Awaited<ReturnType<typeof setUpMirror>>) => {
+    mirror.engine.requestSync();
+    await mirror.settle();
+  };
+
+  it("is never made anew for mirrored notes on a listing that finds none: the mirror says so and waits", async () => {
+    let asked = 0;
+    const mirror = await setUpMirror({ local: { "a.md": "a" }, confirmNewRoot: () => (asked++, false) });
+    await mirror.settle();
+    mirror.remote.calls.length = 0;
+    mirror.remote.rootMissing = true;
+    mirror.write("a.md", "a editada");
+    mirror.engine.changed("a.md");
+    await mirror.settle();
+    await pass(mirror);
+    await pass(mirror);
+    expect(mirror.remote.writes()).toEqual([]);
+    expect(mirror.notices).toEqual([mirrorNotices.rootMissing]);
+    expect(asked).toBe(1);
+    // The folder is found again: the edit goes where the notes always were.
+    mirror.remote.rootMissing = false;
+    await pass(mirror);
+    expect(mirror.remote.rootsMade).toBe(0);
+    expect(mirror.remote.text("a.md")).toBe("a editada");
+  });
+
+  it("is made anew once the person agrees, and at a first binding without asking", async () => {
+    const mirror = await setUpMirror({ local: { "a.md": "a", "b/c.md": "c" }, confirmNewRoot: () => true });
+    await mirror.settle();
+    mirror.remote.rootMissing = true;
+    await pass(mirror);
+    await pass(mirror);
+    await mirror.settle();
+    expect(mirror.remote.rootsMade).toBe(1);
+    expect(mirror.remote.contents()).toEqual({ "a.md": "a", b: "/", "b/c.md": "c" });
+
+    const first = await setUpMirror({ local: { "a.md": "a" } });
+    first.remote.rootMissing = true;
+    await first.settle();
+    expect(first.remote.rootsMade).toBe(1);
+    expect(first.remote.text("a.md")).toBe("a");
+    expect(first.notices).toEqual([]);
   });
 });
 

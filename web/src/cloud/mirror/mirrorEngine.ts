@@ -26,6 +26,11 @@ export interface MirrorEngineOptions {
   onNotice: (text: string) => void;
   /** The change bus's provisional paths by default. */
   provisional?: ProvisionalPaths;
+  /**
+   * Asked once per binding when the cloud folder of a mirrored state stays missing: whether to
+   * make a new one. Without it the mirror only waits for the folder to be found again.
+   */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
 }
 
 interface Scope {
@@ -43,6 +48,12 @@ interface Scope {
   saveTimer: ReturnType<typeof setTimeout> | undefined;
   /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
   told: Set<string>;
+  /** Cloud versions refused as too large to download, by path. */
+  tooLargeDownloads: Map<string, string>;
+  /** Passes in a row whose listing found no cloud folder for the notes. */
+  rootMissingPasses: number;
+  /** Whether a new cloud folder may be made: asked of the person, at most once per binding. */
+  newRoot: "unasked" | "asking" | "yes" | "no";
   /**
    * While the stored state is still being read: the local operations that came meanwhile, to be
    * applied to it once it is there. No pass runs and nothing is stored until then.
@@ -52,6 +63,9 @@ interface Scope {
   ready: Promise<void>;
   endLoading: () => void;
 }
+
+/** Passes in a row without the cloud folder before the person is asked whether to make another. */
+const rootMissingPassesBeforeQuestion = 2;
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
 
@@ -112,6 +126,9 @@ export class MirrorEngine {
       savedAt: -Infinity,
       saveTimer: undefined,
       told: new Set(),
+      tooLargeDownloads: new Map(),
+      rootMissingPasses: 0,
+      newRoot: "unasked",
       loading: loaded instanceof Promise ? [] : undefined,
       ready: Promise.resolve(),
       endLoading: () => undefined,
@@ -219,6 +236,11 @@ export class MirrorEngine {
     });
   }
 
+  /** Gives a notice of the binding's sides, unless it is the one just given. */
+  tell(text: string): void {
+    if (!this.disposed) this.emit(text);
+  }
+
   /** Ends the binding and the engine for good. */
   dispose(): void {
     const scope = this.scope;
@@ -305,6 +327,19 @@ export class MirrorEngine {
     }
   }
 
+  private askNewRoot(scope: Scope): void {
+    const ask = this.options.confirmNewRoot;
+    if (!ask || scope.newRoot !== "unasked") return;
+    scope.newRoot = "asking";
+    // A question that fails to be asked counts as a no.
+    void new Promise<boolean>((resolve) => resolve(ask()))
+      .catch(() => false)
+      .then((yes) => {
+        scope.newRoot = yes === true ? "yes" : "no";
+        if (yes === true && this.scope === scope) this.requestSync();
+      });
+  }
+
   private alive(scope: Scope, controller: AbortController): boolean {
     return !this.disposed && this.scope === scope && scope.online && scope.controller === controller && !controller.signal.aborted;
   }
@@ -346,6 +381,7 @@ export class MirrorEngine {
       disk: this.options.disk,
       remote: this.options.remote,
       signal: controller.signal,
+      tooLargeDownloads: scope.tooLargeDownloads,
       checkLive,
       step: async (call) => {
         try {
@@ -371,6 +407,16 @@ export class MirrorEngine {
       durable: () => scope.durable,
       clearLastNotice: () => {
         this.lastNotice = "";
+      },
+      rootFound: () => {
+        scope.rootMissingPasses = 0;
+      },
+      rootMissing: () => {
+        if (scope.newRoot === "yes") return true;
+        scope.rootMissingPasses += 1;
+        notice(mirrorNotices.rootMissing, "rootMissing");
+        if (scope.rootMissingPasses >= rootMissingPassesBeforeQuestion) this.askNewRoot(scope);
+        return false;
       },
     };
     try {
