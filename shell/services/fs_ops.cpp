@@ -295,6 +295,43 @@ Result<UniqueFd> open_below_root(const std::string& root, const std::string& pat
   return open_beneath(base->get(), *relative, flags);
 }
 
+// The facts of `name` in the folder open at `folder`, as lstat gives them with
+// AT_SYMLINK_NOFOLLOW, or of `folder` itself with AT_EMPTY_PATH and an empty name.
+Result<EntryStat> stat_at(int folder, const char* name, int flags) {
+  auto milliseconds = [](std::int64_t seconds, std::uint32_t nanoseconds) {
+    return seconds * 1000 + static_cast<std::int64_t>(nanoseconds / 1'000'000);
+  };
+  EntryStat result;
+  struct statx info {};
+  if (::statx(folder, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) == 0) {
+    result.is_file = S_ISREG(info.stx_mode);
+    result.is_directory = S_ISDIR(info.stx_mode);
+    result.is_symlink = S_ISLNK(info.stx_mode);
+    result.size = info.stx_size;
+    result.mtime_ms = milliseconds(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    if (info.stx_mask & STATX_BTIME) {
+      result.birthtime_ms = milliseconds(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+    }
+    result.dev = ::makedev(info.stx_dev_major, info.stx_dev_minor);
+    result.ino = info.stx_ino;
+    result.mode = info.stx_mode;
+  } else {
+    if (errno != ENOSYS) return os_error(errno);
+    struct stat old {};  // kernels before 4.11 know no statx and no birth time
+    if (::fstatat(folder, name, &old, flags) != 0) return os_error(errno);
+    result.is_file = S_ISREG(old.st_mode);
+    result.is_directory = S_ISDIR(old.st_mode);
+    result.is_symlink = S_ISLNK(old.st_mode);
+    result.size = static_cast<std::uint64_t>(old.st_size);
+    result.mtime_ms = milliseconds(old.st_mtim.tv_sec, static_cast<std::uint32_t>(old.st_mtim.tv_nsec));
+    result.dev = old.st_dev;
+    result.ino = old.st_ino;
+    result.mode = old.st_mode;
+  }
+  result.readonly = (result.mode & 0222) == 0;
+  return result;
+}
+
 }  // namespace
 
 Result<std::vector<DirEntry>> read_dir(const std::string& root, const std::string& path, DirWindow window) {
@@ -463,43 +500,43 @@ Result<bool> exists(const std::string& root, const std::string& path) {
 }
 
 Result<EntryStat> lstat(const std::string& root, const std::string& path) {
-  auto milliseconds = [](std::int64_t seconds, std::uint32_t nanoseconds) {
-    return seconds * 1000 + static_cast<std::int64_t>(nanoseconds / 1'000'000);
-  };
   auto place = hold_entry(root, path);
   if (!place) return std::unexpected(place.error());
-  int folder = place->folder.get();
-  const char* name = place->name.c_str();
-  EntryStat result;
-  struct statx info {};
-  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) ==
-      0) {
-    result.is_file = S_ISREG(info.stx_mode);
-    result.is_directory = S_ISDIR(info.stx_mode);
-    result.is_symlink = S_ISLNK(info.stx_mode);
-    result.size = info.stx_size;
-    result.mtime_ms = milliseconds(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
-    if (info.stx_mask & STATX_BTIME) {
-      result.birthtime_ms = milliseconds(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
-    }
-    result.dev = ::makedev(info.stx_dev_major, info.stx_dev_minor);
-    result.ino = info.stx_ino;
-    result.mode = info.stx_mode;
-  } else {
-    if (errno != ENOSYS) return os_error(errno);
-    struct stat old {};  // kernels before 4.11 know no statx and no birth time
-    if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
-    result.is_file = S_ISREG(old.st_mode);
-    result.is_directory = S_ISDIR(old.st_mode);
-    result.is_symlink = S_ISLNK(old.st_mode);
-    result.size = static_cast<std::uint64_t>(old.st_size);
-    result.mtime_ms = milliseconds(old.st_mtim.tv_sec, static_cast<std::uint32_t>(old.st_mtim.tv_nsec));
-    result.dev = old.st_dev;
-    result.ino = old.st_ino;
-    result.mode = old.st_mode;
+  return stat_at(place->folder.get(), place->name.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+Result<StatListing> read_dir_with_stats(const std::string& root, const std::string& path) {
+  auto opened = open_below_root(root, path, O_RDONLY | O_DIRECTORY);
+  if (!opened) return std::unexpected(opened.error());
+  StatListing listing;
+  auto folder = stat_at(opened->get(), "", AT_EMPTY_PATH);
+  if (!folder) return std::unexpected(folder.error());
+  listing.folder = *folder;
+  int fd = opened->release();
+  DirStream stream(::fdopendir(fd));
+  if (!stream) {
+    int err = errno;
+    ::close(fd);
+    return os_error(err);
   }
-  result.readonly = (result.mode & 0222) == 0;
-  return result;
+  errno = 0;
+  while (dirent* entry = ::readdir(stream.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      errno = 0;
+      continue;
+    }
+    auto stat = stat_at(::dirfd(stream.get()), entry->d_name, AT_SYMLINK_NOFOLLOW);
+    if (!stat) {
+      if (stat.error().os_errno != ENOENT) return std::unexpected(stat.error());
+      errno = 0;  // removed while listing: it is no entry any more
+      continue;
+    }
+    listing.entries.push_back({std::string(name), *stat});
+    errno = 0;
+  }
+  if (errno != 0) return os_error(errno);
+  return listing;
 }
 
 std::string temporary_name(std::string_view target_name, std::string_view random) {

@@ -110,6 +110,26 @@ struct EntryStat {
 
 Result<EntryStat> lstat(const std::string& root, const std::string& path);
 
+/// One entry of a folder with what lstat would give of it.
+struct StatEntry {
+  std::string name;
+  EntryStat stat;
+};
+
+/// A folder's listing with the facts of every entry, and of the folder that was read.
+struct StatListing {
+  /// The folder the descriptor holds: what `path` led to, links on the way followed. A caller
+  /// that saw the folder earlier tells by its dev and ino whether it read that same folder.
+  EntryStat folder;
+  std::vector<StatEntry> entries;
+};
+
+/// The entries of a folder as read_dir gives them, each with its own facts (a link's, never its
+/// target's) taken through the open folder rather than by name from the root again: one call for
+/// a whole folder instead of one lstat per entry. An entry removed while the folder is read is
+/// left out.
+Result<StatListing> read_dir_with_stats(const std::string& root, const std::string& path);
+
 /// The temporary name an atomic write of `target_name` uses, with `random` (a few characters
 /// of [0-9a-f]) making it unique: ".<name>.tessaro-tmp-<random>", the name shortened (at a
 /// character boundary) so that the whole fits in one file-name component (255 bytes).

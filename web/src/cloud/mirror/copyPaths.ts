@@ -15,6 +15,12 @@ const attachmentsFolder = /_files$/i;
  */
 const refusedInNames = /[\\:\u0000-\u001f\u0080-\u009f\u202a-\u202e\u2066-\u2069\u200b\u2060\ufeff]/;
 
+/**
+ * How many levels of folders below the notes folder the mirror copies: a folder of 64 segments
+ * is copied with the files in it, one of 65 is left out on both sides with everything in it.
+ */
+export const maxFolderLevel = 64;
+
 /** Whether one segment may appear in a path the disk side touches. U+007F is allowed here. */
 export function isCopySegment(segment: string): boolean {
   return segment !== "" && !segment.startsWith(".") && !refusedInNames.test(segment);
@@ -48,8 +54,13 @@ export function isMirrorableFile(segments: readonly string[]): boolean {
 /** Whether a cloud entry of that path and kind may exist in the notes folder. */
 export function acceptsMirrorEntry(path: string, kind: EntryKind): boolean {
   const segments = path.split("/");
-  if (!segments.every(isCopySegment)) return false;
+  if (!segments.every(isCopySegment) || isTooDeep(segments, kind)) return false;
   return kind === "folder" || isMirrorableFile(segments);
+}
+
+/** Whether an entry lies below the deepest folder level the mirror copies. */
+export function isTooDeep(segments: readonly string[], kind: EntryKind): boolean {
+  return segments.length > (kind === "folder" ? maxFolderLevel : maxFolderLevel + 1);
 }
 
 const rootAbsoluteSentence = "La carpeta de notas debe tener una ruta absoluta.";

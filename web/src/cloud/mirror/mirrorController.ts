@@ -21,10 +21,10 @@ import {
   type MirrorBindings,
 } from "./mirrorBindings";
 import { MirrorEngine } from "./mirrorEngine";
-import { newRootQuestion } from "./mirrorNotices";
+import { newRootQuestion, tooDeepNotice } from "./mirrorNotices";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
-import { localStoragePersistence } from "./mirrorStorage";
+import { programStatePersistence, type MirrorPersistence } from "./mirrorStorage";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -59,6 +59,8 @@ export interface StartMirrorOptions {
   io?: MirrorDiskIo;
   /** Local storage; the web view's by default. */
   storage?: () => Storage | null;
+  /** Where the engines keep their states; files in the program's data folder by default. */
+  persistence?: MirrorPersistence;
 }
 
 const bindingsSaveFailed = "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.";
@@ -105,6 +107,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   const { remoteForSession, store, exclusive } = options;
   const storage = options.storage ?? pageStorage;
   const interval = options.interval ?? 30_000;
+  const persistence = options.persistence ?? programStatePersistence(() => storage());
 
   let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
   let engine: MirrorEngine | undefined;
@@ -154,6 +157,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     const counter = bindingCounter;
     const current = (): boolean => !stopped && bindingText === text && bindingCounter === counter;
     const ignored = new Set<string>();
+    const tooDeep = new Set<string>();
     // What the two sides leave out is told through the engine, which says one text once in a row.
     let made: MirrorEngine | undefined;
     const tell = (text: string): void => (made ? made.tell(text) : notify(text));
@@ -171,6 +175,11 @@ export function startMirror(options: StartMirrorOptions): () => void {
         ignored.add(path);
         tell(ignoredName);
       },
+      onTooDeep: (path) => {
+        if (tooDeep.has(path)) return;
+        tooDeep.add(path);
+        tell(tooDeepNotice(path));
+      },
       onWrite: (absolutePath, bytes) => {
         if (!current()) return;
         const relative = relativeMirrorPath(vaultPath, absolutePath);
@@ -185,7 +194,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     made = new MirrorEngine({
       disk,
       remote,
-      persistence: localStoragePersistence(storage),
+      persistence,
       onNotice: (message) => notify(message),
       confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
     });
@@ -230,11 +239,17 @@ export function startMirror(options: StartMirrorOptions): () => void {
     engine.setContext(context, decision.online);
   };
 
-  const schedule = (): void => {
+  // Whether the pending debounce was set by the timer alone.
+  let timedOnly = false;
+  const schedule = (timed = false): void => {
     if (stopped || !engine || !store.getState().session || !networkUp()) return;
     if (debounce !== undefined) clearTimeout(debounce);
+    timedOnly = timed && (debounce === undefined || timedOnly);
     debounce = setTimeout(() => {
       debounce = undefined;
+      // A pass under way (or about to start) already looks at both sides: a tick of the timer
+      // adds none after it, so a pass longer than the interval is never followed by another.
+      if (timedOnly && engine?.passing) return;
       void engine?.sync();
     }, debounceMs);
   };
@@ -269,7 +284,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   window.addEventListener("online", onNetwork);
   window.addEventListener("offline", onNetwork);
   const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
-  const timer = setInterval(schedule, interval);
+  const timer = setInterval(() => schedule(true), interval);
 
   const stop = (): void => {
     stopped = true;

@@ -70,6 +70,30 @@ describe("passes", () => {
     expect(mirror.remote.calls.filter((call) => call.op === "list")).toHaveLength(2);
   });
 
+  it("runs one pass for a sync asked for just after a request, also while the state is being read", async () => {
+    const lists = (mirror: MirrorHarness) => mirror.remote.calls.filter((call) => call.op === "list").length;
+    const bound = await setUpMirror({ local: { "a.md": "a" } });
+    await bound.settle();
+    const before = lists(bound);
+    bound.engine.requestSync();
+    await bound.engine.sync();
+    expect(lists(bound) - before).toBe(1);
+    expect(bound.engine.passing).toBe(false);
+
+    let answer!: (text: string | null) => void;
+    const loading = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a" },
+      persistence: { load: () => new Promise<string | null>((resolve) => (answer = resolve)), save: async () => undefined },
+    });
+    loading.engine.setContext(anaContext, true);
+    const syncing = loading.engine.sync();
+    answer(null);
+    await syncing;
+    expect(lists(loading)).toBe(1);
+    expect(loading.engine.passing).toBe(false);
+  });
+
   it("starts again from a fresh snapshot when a path begins being named in the sidebar", async () => {
     const mirror = await setUpMirror({ local: { "a.md": "a" } });
     const release = mirror.remote.hold("list");
@@ -221,6 +245,57 @@ describe("binding", () => {
       ["download", "Solo allá.md"],
       ["upload", "Solo aquí.md"],
     ]);
+  });
+
+  it("keeps the operations that come while the stored state is being read, and stores nothing over it meanwhile", async () => {
+    let answer!: (text: string) => void;
+    const storage = new Map<string, string>();
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a", "b.md": "b" },
+      persistence: { load: () => new Promise<string>((resolve) => (answer = resolve)), save: async (key, text) => void storage.set(key, text) },
+    });
+    mirror.engine.setContext(anaContext, true);
+    mirror.engine.changed("a.md");
+    // The pass asked for waits for the state.
+    const syncing = mirror.engine.sync();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(mirror.remote.calls).toEqual([]);
+    expect(storage.size).toBe(0);
+    mirror.engine.setContext(anaContext, false);
+    answer('{"version":1,"serial":7,"records":{},"queue":[{"id":7,"type":"change","path":"b.md"}]}');
+    await syncing;
+    expect(mirror.remote.calls).toEqual([]);
+    await vi.waitFor(() => expect(storage.size).toBe(1), { timeout: 5_000 });
+    expect(parseMirrorState(storage.get(mirrorStateKey(anaContext))).queue.map((entry) => [entry.id, entry.path])).toEqual([
+      [7, "b.md"],
+      [8, "a.md"],
+    ]);
+    mirror.engine.setContext(anaContext, true);
+    await vi.waitFor(() => expect(mirror.remote.contents()).toEqual({ "a.md": "a", "b.md": "b" }), { timeout: 5_000 });
+  });
+
+  it("lets a binding whose state never comes give way to the next one", async () => {
+    const other = { ...anaContext, accountId: "t2" };
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a" },
+      persistence: { load: (key) => (key === mirrorStateKey(anaContext) ? new Promise<string>(() => undefined) : Promise.resolve(null)), save: async () => undefined },
+    });
+    mirror.engine.setContext(anaContext, true);
+    void mirror.engine.sync();
+    mirror.engine.setContext(other, true);
+    await vi.waitFor(() => expect(mirror.remote.text("a.md")).toBe("a"), { timeout: 5_000 });
+  });
+
+  it("tells when a store that answers later fails", async () => {
+    const mirror = await setUpMirror({
+      local: { "a.md": "a" },
+      persistence: { load: () => undefined, save: () => Promise.reject(new Error("No space left on device (os error 28)")) },
+    });
+    await mirror.settle();
+    await vi.waitFor(() => expect(mirror.notices).toEqual([mirrorNotices.saveFailed]), { timeout: 5_000 });
+    expect(mirror.remote.text("a.md")).toBe("a");
   });
 
   it("tells when the state cannot be saved, and goes on from memory", async () => {

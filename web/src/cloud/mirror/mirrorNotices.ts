@@ -29,6 +29,11 @@ export function otherNoteNotice(path: string): string {
   return `Hay otra nota llamada «${path}» en Corvela. Cambiá el nombre de una para copiar las dos.`;
 }
 
+/** A folder below the deepest level the mirror copies, left out on both sides with all it holds. */
+export function tooDeepNotice(path: string): string {
+  return `La carpeta «${path}» está a más de 64 niveles dentro de la carpeta de notas y no se copia. Movela más arriba para copiarla; las otras notas se siguen copiando.`;
+}
+
 /** Both sides changed: the later one stays, the other was kept as a copy beside it. */
 export function bothKeptNotice(copyPath: string): string {
   return `La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copyPath}».`;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { versionLabel } from "./conflictCopies";
-import { deletedNoteBackNotice, mirrorNotices, movedNoteBackNotice, otherNoteNotice } from "./mirrorNotices";
+import { deletedNoteBackNotice, mirrorNotices, movedNoteBackNotice, otherNoteNotice, tooDeepNotice } from "./mirrorNotices";
 import { remoteError } from "./testing/memoryRemote";
 import { notesRoot, setUpMirror } from "./testing/mirrorHarness";
 
@@ -490,5 +490,32 @@ describe("odd entries", () => {
     expect(mirror.notices).toEqual([]);
     expect(mirror.remote.contents()).toEqual({});
     expect(mirror.stored().queue.map((entry) => entry.path)).toEqual(["Sin título.md"]);
+  });
+});
+
+describe("a cloud folder chain deeper than the mirror copies", () => {
+  const chain = (levels: number) => Array.from({ length: levels }, (_, index) => `n${index}`).join("/");
+
+  it("mirrors the chain down to 64 levels and sets aside what lies below, naming it, in this and later passes", async () => {
+    const mirror = await setUpMirror({
+      cloud: { "Plan.md": "plan", [`${chain(64)}/fondo.md`]: "64", [`${chain(66)}/abajo.md`]: "66" },
+    });
+    await mirror.settle();
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.localContents()).toEqual({ "Plan.md": "plan", [`${chain(64)}/fondo.md`]: "64" });
+    expect(mirror.fs.has(`${notesRoot}/${chain(65)}`)).toBe(false);
+    expect(mirror.remote.writes().filter((call) => call.op !== "download")).toEqual([]);
+    expect(mirror.remote.writes().map((call) => call.path).sort()).toEqual(["Plan.md", `${chain(64)}/fondo.md`]);
+    expect(mirror.notices).toEqual([tooDeepNotice(chain(65))]);
+  });
+
+  it("passes over a local chain as deep, and goes on with the rest", async () => {
+    const mirror = await setUpMirror({ local: { "Plan.md": "plan", [`${chain(65)}/abajo.md`]: "65" } });
+    await mirror.settle();
+    expect(mirror.remote.text("Plan.md")).toBe("plan");
+    expect(mirror.remote.entry(chain(64))?.kind).toBe("folder");
+    expect(mirror.remote.entry(chain(65))).toBeUndefined();
+    expect(mirror.notices).toEqual([]);
   });
 });
