@@ -204,8 +204,26 @@ export function clearSuppression(state: MirrorState, path: string): void {
   state.queue = kept;
 }
 
+/**
+ * Queues a change for each of these paths, none of which has a change queued: one walk of the
+ * paths instead of one of the queue for each, which a first pass over many notes needs.
+ */
+export function enqueueNewChanges(state: MirrorState, paths: Iterable<string>): void {
+  for (const path of paths) state.queue.push({ id: nextQueueId(state), type: "change", path, directory: false, blocked: false, replaceUnknown: false });
+}
+
 /** Removes the queue entries with these ids. */
 export function acknowledgeEntries(state: MirrorState, ids: Iterable<number>): void {
   const gone = new Set(ids);
-  if (gone.size > 0) state.queue = state.queue.filter((entry) => !gone.has(entry.id));
+  if (gone.size === 0) return;
+  if (gone.size > 4) {
+    state.queue = state.queue.filter((entry) => !gone.has(entry.id));
+    return;
+  }
+  // A pass acknowledges a path's one or two changes at a time: taking them out where they stand
+  // keeps a pass over many queued notes from copying the whole queue for each.
+  for (const id of gone) {
+    const at = state.queue.findIndex((entry) => entry.id === id);
+    if (at >= 0) state.queue.splice(at, 1);
+  }
 }

@@ -4,7 +4,7 @@ import { isAtOrInside, isMirrorPath } from "./mirrorPaths";
 import { sameLocalVersion, storedLocal, storedRemote, type LocalEntry, type RemoteEntry } from "./mirrorEntries";
 import { isTooDeep, maxFolderLevel } from "./copyPaths";
 import { mirrorNotices, tooDeepNotice } from "./mirrorNotices";
-import { enqueueChange, type MirrorState } from "./mirrorState";
+import { enqueueNewChanges, type MirrorState } from "./mirrorState";
 
 /** A notice of a standing condition, given once while the condition lasts. */
 export interface KeyedNotice {
@@ -57,13 +57,13 @@ export function queueLocalDifferences(state: MirrorState, local: ReadonlyMap<str
   // The queued changes are gathered once: looking each entry up in the queue made a first pass
   // over many new notes quadratic in them.
   const queued = new Set(state.queue.filter((entry) => entry.type === "change").map((entry) => entry.path));
+  const differing: string[] = [];
   for (const [path, entry] of local) {
     const record = state.records.get(path);
     if (record && sameLocalVersion(record.local, entry)) continue;
-    if (queued.has(path)) continue;
-    enqueueChange(state, path);
-    queued.add(path);
+    if (!queued.has(path)) differing.push(path);
   }
+  enqueueNewChanges(state, differing);
 }
 
 /** The cloud map, the paths the cloud lists more than once, and what to say about the rest. */
