@@ -3,6 +3,8 @@ import { defaultCloudFilesConfig } from "./cloudFilesConfig";
 import { createCloudFilesClient } from "./cloudFilesClient";
 import type { FilesAccount } from "./filesAccess";
 import type { TimeLimitSettings } from "./timeLimits";
+import { ignoredCloudEntryNotice, ignoredEntryNotice } from "./sessionRemote";
+import { tooDeepNotice } from "../mirror/mirrorNotices";
 import { fakeFetch, type RecordedAnswer } from "./testing/fakeFetch";
 import { FakeTables, type Row } from "./testing/fakeTables";
 import {
@@ -46,13 +48,16 @@ function setUp({ folders, files, answers, pageSize, maxFileBytes, timeLimits }: 
   http.answers.set("GET /workspace/archivos/carpetas/raiz-de-notas", rootLookupAnswer);
   for (const [key, answer] of Object.entries(answers ?? {})) http.answers.set(key, answer);
   const account: FilesAccount = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, authId: recordedAccount.authId };
-  const world = { session: account as FilesAccount | null, online: true, ignored: [] as string[] };
+  const world = { session: account as FilesAccount | null, online: true, ignored: [] as string[], notices: [] as string[] };
   const client = createCloudFilesClient(account, { ...defaultCloudFilesConfig, baseUrl: `${base}/v1/` }, {
     getCorvelaSession: () => world.session,
     getSupabase: () => tables,
     fetch: http.fetch,
     isOnline: () => world.online,
-    onIgnored: (ignored) => world.ignored.push(ignored),
+    onIgnored: (ignored, kind) => {
+      world.ignored.push(ignored);
+      world.notices.push(ignoredEntryNotice(ignored, kind));
+    },
     ...(pageSize !== undefined ? { pageSize } : {}),
     ...(maxFileBytes !== undefined ? { maxFileBytes } : {}),
     ...(timeLimits !== undefined ? { timeLimits } : {}),
@@ -171,6 +176,19 @@ describe("list", () => {
     });
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["Clases"]);
     expect(world.ignored).toEqual(["Clases/.oculta"]);
+  });
+
+  it("names a folder chain deeper than the mirror copies by its first folder too deep, and other entries left out by the one notice", async () => {
+    const chain = Array.from({ length: 66 }, (_, level) => folderRow(`f-${level + 1}`, `n${level + 1}`, level === 0 ? "f-root" : `f-${level}`));
+    const { client, world } = setUp({
+      folders: [folderRow("f-root", "Corvela-Tessaro", null), ...chain, folderRow("f-h", ".oculta", "f-root")],
+      files: [fileRow("a-deep", "Plan.md", "f-66", digests.plan), fileRow("a-raro", "raro.pdf", "f-64", null)],
+    });
+    const listed = await client.list(signal);
+    expect(listed.at(-1)?.path.split("/")).toHaveLength(64);
+    const tooDeep = chain.slice(0, 65).map((folder) => folder.name).join("/");
+    expect(world.ignored).toEqual([".oculta", tooDeep, `${chain.slice(0, 64).map((folder) => folder.name).join("/")}/raro.pdf`]);
+    expect(world.notices).toEqual([ignoredCloudEntryNotice, tooDeepNotice(tooDeep), ignoredCloudEntryNotice]);
   });
 
   // [case, file row]

@@ -19,7 +19,7 @@ import { checkContent, checkContentHeaders, readLimitedBody } from "./contentDow
 import { contractError, CorvelaFilesError } from "./corvelaFilesError";
 import { FilesAccess, identityOf, type FilesAccessPorts, type FilesAccount } from "./filesAccess";
 import type { DecodedMutation } from "./mutationAnswer";
-import { buildRemoteTree, readFolderRows, type IndexedEntry } from "./remoteTree";
+import { buildRemoteTree, readFolderRows, type IgnoredEntry, type IndexedEntry } from "./remoteTree";
 import { defaultTimeLimits, TimeLimits, type TimeLimitSettings } from "./timeLimits";
 import { listAllRows, rowsInFolder, rowsWithId } from "./tableRows";
 
@@ -31,8 +31,8 @@ export interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch
   pageSize?: number;
   /** The file size limit, never above 50 MiB. */
   maxFileBytes?: number;
-  /** Told once per text of a cloud name or path the listing leaves out. */
-  onIgnored?: (text: string) => void;
+  /** Told once per text of a cloud name or path the listing leaves out, with its kind for a path. */
+  onIgnored?: (text: string, kind?: EntryKind) => void;
   /** How long the service may show no progress before an operation gives up; 30 s by default. */
   timeLimits?: TimeLimitSettings;
 }
@@ -121,10 +121,10 @@ class FilesClient implements CloudFilesClient {
     if (!this.listed) await this.shareListing(signal);
   }
 
-  private report(text: string): void {
+  private report({ text, kind }: IgnoredEntry): void {
     if (this.reported.has(text)) return;
     this.reported.add(text);
-    this.options.onIgnored?.(text);
+    this.options.onIgnored?.(text, kind);
   }
 
   private async findRoot(folders: ReturnType<typeof readFolderRows>, signal: AbortSignal): Promise<string | null> {
@@ -166,7 +166,7 @@ class FilesClient implements CloudFilesClient {
         ? { entries: [], index: new Map<string, IndexedEntry>(), ambiguous: new Set<string>(), foreign: new Set<string>(), ignored: [] }
         : buildRemoteTree(rootId, folders, files, columns.file, acceptsMirrorEntry);
     this.access.checkIdentity(signal);
-    for (const text of tree.ignored) this.report(text);
+    for (const ignored of tree.ignored) this.report(ignored);
     this.rootId = rootId;
     this.foreign = tree.foreign;
     this.index = tree.index;

@@ -3,12 +3,21 @@
 import type { AccountSession } from "../../documents/editorState";
 import { notify } from "../../documents/pageNotices";
 import { getCloudClient } from "../cloudClient";
+import { isTooDeep } from "../mirror/copyPaths";
+import type { EntryKind } from "../mirror/mirrorEntries";
+import { tooDeepNotice } from "../mirror/mirrorNotices";
 import { createCloudFilesClient, type CloudFilesClient } from "./cloudFilesClient";
 import type { CloudDatabaseClient } from "./cloudTables";
 
 /** The notice for a cloud name or path the listing leaves out. */
 export const ignoredCloudEntryNotice =
   "Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela; las otras notas se siguen copiando.";
+
+/** What to say of a cloud name or path the listing leaves out: a folder too deep is named. */
+export function ignoredEntryNotice(text: string, kind?: EntryKind): string {
+  // The listing never goes below a folder it refused, so a folder too deep is the first one below the deepest level.
+  return kind === "folder" && isTooDeep(text.split("/"), kind) ? tooDeepNotice(text) : ignoredCloudEntryNotice;
+}
 
 /** What the frame gives: the store's current account and the page's one cloud database client. */
 export interface SessionRemotePorts {
@@ -25,7 +34,7 @@ export function filesRemoteForSession(ports: SessionRemotePorts): (session: Acco
     createCloudFilesClient(session, undefined, {
       getCorvelaSession: ports.currentSession,
       getSupabase: ports.getCloudClient,
-      onIgnored: () => tell(ignoredCloudEntryNotice),
+      onIgnored: (text, kind) => tell(ignoredEntryNotice(text, kind)),
     });
 }
 
