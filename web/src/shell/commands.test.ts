@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { callCommand } from "./commands";
-import { installFakeShell, type FakeShell } from "./fakeShell";
+import { installFakeShell, type FakeCommands, type FakeShell } from "./fakeShell";
 
 describe("callCommand", () => {
   let shell: FakeShell | undefined;
@@ -60,5 +60,12 @@ export async function misusesOfTheTable(flag: boolean): Promise<string> {
   await callCommand("plugin:fs|read_dir", { paths: ["/n"], details: flag });
   // @ts-expect-error a reply read as another type
   const text: string = await callCommand("plugin:fs|exists", { path: "/n/a.md" });
+  // @ts-expect-error a fake playing a name the table does not have
+  installFakeShell((cmd) => (cmd === "plugin:fs|exist" ? true : null));
+  // @ts-expect-error a fake reading an argument the command does not take
+  installFakeShell((cmd, args) => (cmd === "plugin:fs|exists" ? args.paths : null));
+  // @ts-expect-error a fake handler answering another type than the command's reply
+  const fakes: FakeCommands = { "plugin:window|is_focused": () => "yes" };
+  void fakes;
   return text;
 }
