@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CommandArgs } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import {
   createSuggestedFolder,
@@ -94,7 +95,7 @@ describe("isInsideHome", () => {
 
 describe("choosing a folder", () => {
   let docs: DocumentsHarness;
-  let dialogs: Array<Record<string, unknown>>;
+  let dialogs: Array<CommandArgs<"plugin:dialog|open">>;
   let chosen: Array<string | null>;
   let warn: ReturnType<typeof vi.spyOn>;
 

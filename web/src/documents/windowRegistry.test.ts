@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CommandName } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import {
   __test,
@@ -54,11 +55,11 @@ describe("window ownership client", () => {
     vi.useRealTimers();
   });
 
-  const answering = (answer: (cmd: string, args: Record<string, unknown>) => unknown) => {
+  const answering = (answer: (cmd: CommandName) => unknown) => {
     shell = installFakeShell(answer);
     return shell;
   };
-  const sent = (cmd: string) => shell?.calls.filter((call) => call.cmd === cmd) ?? [];
+  const sent = (cmd: CommandName) => shell?.calls.filter((call) => call.cmd === cmd) ?? [];
   const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
   it("answers the defaults outside the shell", async () => {

@@ -2,6 +2,7 @@
 // and the registry's claims, takes and reports, which the documents need before they show, write,
 // move or delete a note. No function throws: every failure of a command becomes a default that
 // lets the page go on as the only window.
+import type { ClaimResult } from "../shell/commandTable";
 import { callCommand } from "../shell/commands";
 import { inDesktopShell, shellInternals } from "../shell/desktopShell";
 
@@ -38,8 +39,7 @@ export function currentWindowLabel(): string {
   }
 }
 
-/** Where a claimed note goes: this window, another window, or nowhere because it is missing. */
-export type ClaimResult = "aqui" | "otra" | "falta";
+export type { ClaimResult } from "../shell/commandTable";
 
 // The JSON text of the last list `reportOpenPaths` sent; "" when none was sent or it failed.
 let lastReportedPaths = "";
@@ -55,7 +55,8 @@ function textsOf(answer: unknown): string[] {
 export async function claimNote(path: string): Promise<ClaimResult> {
   if (!inDesktopShell()) return "aqui";
   try {
-    const answer = await callCommand("editor_ventana_reclamar", { ruta: path });
+    // Read as any JSON, as the other answers here are: a false also means another window.
+    const answer: unknown = await callCommand("editor_ventana_reclamar", { ruta: path });
     if (answer === false || answer === "otra") return "otra";
     return answer === "falta" ? "falta" : "aqui";
   } catch {

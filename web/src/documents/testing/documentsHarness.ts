@@ -3,7 +3,7 @@
 // (notices, sidebar reloads, alerts, file events) recorded.
 import { vi } from "vitest";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
-import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
+import { handlerOf, installFakeShell, type FakeCommands, type FakeShell } from "../../shell/fakeShell";
 import { onFileEvent, type FileEvent } from "../changeBus";
 import { installFileSystem } from "../fileSystemPort";
 import { MemoryFileSystem } from "./memoryFileSystem";
@@ -28,7 +28,7 @@ export interface DocumentsHarness {
   /** Answers of the next save dialogs (a path, or null for cancel). */
   savePaths: Array<string | null>;
   /** Answers of program commands by name; a function may throw to fail. */
-  commands: Record<string, (args: Record<string, unknown>) => unknown>;
+  commands: FakeCommands;
   /** Puts everything back. */
   tearDown(): void;
 }
@@ -47,7 +47,7 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
   const shell = installFakeShell((cmd, args) => {
     if (cmd === "plugin:path|resolve_directory") return directories[String(args.directory)];
     if (cmd === "plugin:dialog|save") return savePaths.length > 0 ? savePaths.shift() : null;
-    const command = commands[cmd];
+    const command = handlerOf(commands, cmd);
     if (command) return command(args);
     throw `unexpected command ${cmd}`;
   }, label);
