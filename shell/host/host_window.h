@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/bridge/invoke_key.h"
 #include "shell/core/app_handle.h"
 #include "shell/host/user_activation.h"

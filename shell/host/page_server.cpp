@@ -3,7 +3,7 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "config/security_policy.h"
+#include "shell/config/security_policy.h"
 #include "shell/assets/served_asset.h"
 
 namespace shell {

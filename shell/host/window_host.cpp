@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <future>
 
-#include "config/version.h"
+#include "shell/config/version.h"
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
 #include "shell/core/text_cut.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/assets/asset_table.h"
 #include "shell/bridge/command_request.h"
 #include "shell/bridge/invoke_key.h"

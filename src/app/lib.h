@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/host/app_builder.h"
 #include "shell/host/run_event.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/core/state_registry.h"
 #include "shell/runtime/task_runtime.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/services/service_router.h"
 #include "support/fake_app.h"
 #include "support/reply_capture.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
-#include "config/permissions.h"
+#include "shell/config/app_config.h"
+#include "shell/config/permissions.h"
 #include "shell/core/strict_json.h"
 
 namespace {

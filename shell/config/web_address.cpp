@@ -1,4 +1,4 @@
-#include "config/web_address.h"
+#include "shell/config/web_address.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "config/permissions.h"
+#include "shell/config/permissions.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "config/updater_key.h"
+#include "shell/config/updater_key.h"
 
 #include <string>
 

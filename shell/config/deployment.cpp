@@ -1,7 +1,7 @@
-#include "config/deployment.h"
+#include "shell/config/deployment.h"
 
-#include "config/updater_key.h"
-#include "config/web_address.h"
+#include "shell/config/updater_key.h"
+#include "shell/config/web_address.h"
 #include "shell/core/json_reader.h"
 
 namespace config {

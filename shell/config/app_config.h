@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "config/deployment.h"
-#include "config/permissions.h"
-#include "config/security_policy.h"
-#include "config/window_config.h"
+#include "shell/config/deployment.h"
+#include "shell/config/permissions.h"
+#include "shell/config/security_policy.h"
+#include "shell/config/window_config.h"
 #include "shell/core/error.h"
 #include "shell/core/json.h"
 

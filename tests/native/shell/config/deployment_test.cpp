@@ -1,12 +1,12 @@
 // The deployment settings built into the program.
-#include "config/deployment.h"
+#include "shell/config/deployment.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "config/app_config.h"
-#include "config/embedded_data.h"
+#include "shell/config/app_config.h"
+#include "shell/config/embedded_data.h"
 #include "shell/core/strict_json.h"
 #include "support/test_deployment.h"
 

@@ -1,6 +1,6 @@
 // The built-in configuration: what the shell reads at start, and how the checker refuses
 // faulty data instead of starting with it.
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <tuple>
 #include <utility>
 
-#include "config/embedded_data.h"
-#include "config/version.h"
+#include "shell/config/embedded_data.h"
+#include "shell/config/version.h"
 #include "shell/core/strict_json.h"
 #include "support/test_deployment.h"
 

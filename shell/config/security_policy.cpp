@@ -1,9 +1,9 @@
-#include "config/security_policy.h"
+#include "shell/config/security_policy.h"
 
 #include <optional>
 
-#include "config/embedded_data.h"
-#include "config/web_address.h"
+#include "shell/config/embedded_data.h"
+#include "shell/config/web_address.h"
 #include "shell/core/json_reader.h"
 #include "shell/core/strict_json.h"
 

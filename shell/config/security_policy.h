@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/deployment.h"
+#include "shell/config/deployment.h"
 #include "shell/core/error.h"
 #include "shell/core/json.h"
 

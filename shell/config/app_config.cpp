@@ -1,12 +1,12 @@
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 
 #include <algorithm>
 
 #include <exception>
 #include <utility>
 
-#include "config/embedded_data.h"
-#include "config/web_address.h"
+#include "shell/config/embedded_data.h"
+#include "shell/config/web_address.h"
 #include "shell/core/json_reader.h"
 #include "shell/core/strict_json.h"
 

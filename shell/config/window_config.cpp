@@ -1,4 +1,4 @@
-#include "config/window_config.h"
+#include "shell/config/window_config.h"
 
 #include <algorithm>
 #include <utility>

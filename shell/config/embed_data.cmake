@@ -1,6 +1,6 @@
 # Writes the configuration files into one C++ source as raw string literals.
 #
-#   cmake -DSOURCE_DIR=<config dir> -DDEPLOYMENT=<file> -DCAPABILITIES=<a|b|...>
+#   cmake -DSOURCE_DIR=<config data dir> -DDEPLOYMENT=<file> -DCAPABILITIES=<a|b|...>
 #         -DIMAGES=<a|b|...> -DTEMPLATE=<embedded_data.cpp.in> -DOUTPUT=<file> -P embed_data.cmake
 #
 # Images (binary) become string literals of \x escapes, one per byte.

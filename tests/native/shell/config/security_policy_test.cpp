@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "config/security_policy.h"
+#include "shell/config/security_policy.h"
 
 namespace {
 
