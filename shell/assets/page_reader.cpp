@@ -59,8 +59,8 @@ std::string key_for(const fs::path& file, const fs::path& dist) {
   return "/" + file.lexically_relative(dist).generic_string();
 }
 
-}  // namespace
-
+// The CSP source expression for these bytes: "'sha256-" + standard base64 (padded) + "'".
+// libsodium must have been initialised (read_page does it).
 std::string sha256_source(std::string_view bytes) {
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -69,6 +69,8 @@ std::string sha256_source(std::string_view bytes) {
   sodium_bin2base64(base64, sizeof base64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
   return "'sha256-" + std::string(base64) + "'";
 }
+
+}  // namespace
 
 Result<PageContents> read_page(const fs::path& dist) {
   if (sodium_init() < 0) return fail("libsodium cannot be initialised");

@@ -27,6 +27,29 @@ void start_reader(shell::UniqueFd stream, std::shared_ptr<Guarded<LoginProgress>
   }).detach();
 }
 
+// The shape test of a pasted code, already trimmed: 1 to 512 bytes of 33 to 126.
+bool is_login_code(std::string_view code) {
+  if (code.empty() || code.size() > kLongestCode) return false;
+  for (char c : code) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 33 || byte > 126) return false;
+  }
+  return true;
+}
+
+// The shape test of a sign-in address: 8 to 2,048 bytes, "https://" first, no control
+// character (below 32, or 127 to 159).
+bool is_openable_login_url(std::string_view url) {
+  if (url.size() < 8 || url.size() > kLoginUrlLimit || !url.starts_with("https://")) return false;
+  for (std::size_t at = 0; at < url.size();) {
+    auto c = decode_char(url, at);
+    if (!c) return false;
+    if (c->value < 32 || (c->value >= 127 && c->value <= 159)) return false;
+    at += c->length;
+  }
+  return true;
+}
+
 }  // namespace
 
 shell::OrderedJson to_json(const LoginState& state) {
@@ -112,15 +135,6 @@ std::expected<LoginState, std::string> login_state(LoginSlot& slot) {
   return answer;
 }
 
-bool is_login_code(std::string_view code) {
-  if (code.empty() || code.size() > kLongestCode) return false;
-  for (char c : code) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 33 || byte > 126) return false;
-  }
-  return true;
-}
-
 std::expected<void, std::string> send_login_code(LoginSlot& slot, std::string_view code) {
   std::string_view trimmed = trim_white_space(code);
   if (!is_login_code(trimmed)) return std::unexpected("Ese código no tiene la forma esperada");
@@ -143,17 +157,6 @@ std::expected<void, std::string> send_login_code(LoginSlot& slot, std::string_vi
     answer = {};
   });
   return answer;
-}
-
-bool is_openable_login_url(std::string_view url) {
-  if (url.size() < 8 || url.size() > kLoginUrlLimit || !url.starts_with("https://")) return false;
-  for (std::size_t at = 0; at < url.size();) {
-    auto c = decode_char(url, at);
-    if (!c) return false;
-    if (c->value < 32 || (c->value >= 127 && c->value <= 159)) return false;
-    at += c->length;
-  }
-  return true;
 }
 
 std::expected<void, std::string> open_login_url(std::string_view url, const UrlOpener& open) {

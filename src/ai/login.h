@@ -67,11 +67,4 @@ void end_login_session(LoginSlot& slot);
 /// or a line that is not UTF-8, and applies each line to `progress`.
 void read_login_output(int stream, Guarded<LoginProgress>& progress);
 
-/// The shape test of a sign-in address: 8 to 2,048 bytes, "https://" first, no control
-/// character (below 32, or 127 to 159).
-bool is_openable_login_url(std::string_view url);
-
-/// The shape test of a pasted code, already trimmed: 1 to 512 bytes of 33 to 126.
-bool is_login_code(std::string_view code);
-
 }  // namespace tessaro

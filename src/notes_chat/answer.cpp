@@ -27,6 +27,18 @@ bool holds_any(const std::string& text, std::initializer_list<std::string_view> 
   return false;
 }
 
+// codex's last-message file: its text when it can be read whole as UTF-8 (at most the
+// standard-output limit), else none.
+std::optional<std::string> read_last_message(const std::string& path) {
+  int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0) return std::nullopt;
+  shell::UniqueFd file(opened);
+  // The tool writes this file; it is read no further than its standard output would be.
+  auto read = shell::read_capped(file.get(), kChatOutputLimit);
+  if (read.failed || !is_valid_utf8(read.bytes)) return std::nullopt;
+  return std::move(read.bytes);
+}
+
 }  // namespace
 
 std::string classify_chat_error(bool is_codex, std::string_view text) {
@@ -44,16 +56,6 @@ std::string classify_chat_error(bool is_codex, std::string_view text) {
 std::optional<std::string> keep_non_blank(std::optional<std::string> text) {
   if (text && has_non_white_space(*text)) return text;
   return std::nullopt;
-}
-
-std::optional<std::string> read_last_message(const std::string& path) {
-  int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (opened < 0) return std::nullopt;
-  shell::UniqueFd file(opened);
-  // The tool writes this file; it is read no further than its standard output would be.
-  auto read = shell::read_capped(file.get(), kChatOutputLimit);
-  if (read.failed || !is_valid_utf8(read.bytes)) return std::nullopt;
-  return std::move(read.bytes);
 }
 
 std::expected<std::string, std::string> answer_chat_question(ChatState& state, const std::string& request,

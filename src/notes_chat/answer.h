@@ -30,8 +30,4 @@ std::string classify_chat_error(bool is_codex, std::string_view text);
 /// The text when it holds a character that is not white space, else none.
 std::optional<std::string> keep_non_blank(std::optional<std::string> text);
 
-/// codex's last-message file: its text when it can be read whole as UTF-8 (at most the
-/// standard-output limit), else none.
-std::optional<std::string> read_last_message(const std::string& path);
-
 }  // namespace tessaro

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace tessaro {
+namespace {
+
+constexpr std::size_t kCancelledKept = 64;
+constexpr std::size_t kLongestRequestId = 80;
+
+}  // namespace
 
 bool is_request_id(std::string_view request) { return !request.empty() && request.size() <= kLongestRequestId; }
 

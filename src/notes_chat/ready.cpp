@@ -9,7 +9,11 @@
 #include "src/notes_chat/run_dir.h"
 
 namespace tessaro {
+namespace {
 
+// Runs the tool once with exactly `arguments`, locked down like a chat run in a run folder of
+// its own, without input or request id, within the check limit. Answers standard output, a
+// line feed and standard error whatever the exit code, or the run's failure text.
 std::expected<std::string, std::string> run_account_cli(ChatState& state, bool is_codex, const std::string& tool_path,
                                                         const std::vector<std::string>& arguments,
                                                         const Environment& environment) {
@@ -23,6 +27,8 @@ std::expected<std::string, std::string> run_account_cli(ChatState& state, bool i
   if (!ran) return std::unexpected(ran.error());
   return ran->output + "\n" + ran->errors;
 }
+
+}  // namespace
 
 std::optional<std::string> judge_codex_account(std::string_view text) {
   std::string lowered = ascii_lower(text);

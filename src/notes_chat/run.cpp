@@ -13,6 +13,9 @@
 namespace tessaro {
 namespace {
 
+constexpr const char* kChatTooSlowText = "La IA tardó demasiado en responder. Volvé a intentarlo.";
+constexpr std::size_t kChatErrorsLimit = 200000;
+
 // Keeps the tool in the chat processes while the run owns it. Declared after the tool, so it
 // unrecords before the tool is reaped on every way out, exceptions included.
 class RecordedTool {

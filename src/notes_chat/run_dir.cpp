@@ -8,10 +8,18 @@
 #include <cerrno>
 #include <vector>
 
+#include "shell/core/error.h"
 #include "src/notes_chat/command.h"
 
 namespace tessaro {
 namespace {
+
+constexpr const char* kRunFolderName = "corvela-editor-tessaro";
+
+struct RunFolderBase {
+  shell::UniqueFd folder;
+  std::string path;
+};
 
 // The user's runtime folder first (private by definition), then the temporary folder.
 std::vector<std::string> base_roots(const Environment& environment) {
@@ -44,13 +52,8 @@ std::vector<std::string> entry_names(int folder) {
   return names;
 }
 
-}  // namespace
-
-ChatRunDir::ChatRunDir(shell::UniqueFd base, std::string name, std::string path)
-    : base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
-
-ChatRunDir::~ChatRunDir() { remove_tree_at(base_.get(), name_); }
-
+// Removes `name` inside the open folder `parent` with everything below it, never following
+// a symbolic link (a link is removed as the link).
 void remove_tree_at(int parent, const std::string& name) {
   // O_NOFOLLOW: a link in the folder's place is not descended into, only unlinked below.
   int opened = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -66,6 +69,7 @@ void remove_tree_at(int parent, const std::string& name) {
   ::unlinkat(parent, name.c_str(), 0);
 }
 
+// The folder that holds the run folders, open, and its path (see make_chat_run_dir).
 shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment) {
   // A runtime folder that is named but missing (a session without one) falls back to the
   // temporary folder; once a folder is open, its checks decide.
@@ -98,6 +102,13 @@ shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment
   path += kRunFolderName;
   return RunFolderBase{std::move(base), std::move(path)};
 }
+
+}  // namespace
+
+ChatRunDir::ChatRunDir(shell::UniqueFd base, std::string name, std::string path)
+    : base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
+
+ChatRunDir::~ChatRunDir() { remove_tree_at(base_.get(), name_); }
 
 std::expected<std::unique_ptr<ChatRunDir>, std::string> make_chat_run_dir(std::atomic<std::uint64_t>& counter,
                                                                            const Environment& environment) {

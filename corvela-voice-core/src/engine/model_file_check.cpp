@@ -6,12 +6,16 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <set>
 
 namespace corvela_voice_core {
 namespace {
+
+constexpr std::uint32_t kGgmlFileMagic = 0x67676d6c;  // "ggml", little-endian
+constexpr int kMaxTensorDimensions = 4;
 
 class FileCursor {
  public:

@@ -89,9 +89,9 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
   return text;
 }
 
-}  // namespace
-
 std::string default_hotkey() { return "Control+Shift+Space"; }
+
+}  // namespace
 
 std::string default_model_for_memory(std::optional<std::uint64_t> total_bytes) {
   constexpr std::uint64_t kHalfGiB = 512ull << 20;

@@ -3,6 +3,14 @@
 #include <cmath>
 
 namespace corvela_voice_core {
+namespace {
+
+// The converter settings of every recording.
+constexpr SincParameters kDictationSinc{.sinc_len = 256, .f_cutoff = 0.95, .oversampling_factor = 256};
+constexpr double kDictationMaxRelativeRatio = 2.0;
+constexpr std::size_t kDictationChunk = 1024;
+
+}  // namespace
 
 VoiceResult<AudioClip> resample_to_16k(std::span<const float> samples, std::uint32_t sample_rate) {
   if (samples.empty()) return AudioClip{{}, kWhisperSampleRate};
