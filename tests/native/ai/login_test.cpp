@@ -99,6 +99,26 @@ TEST(Login, ASecondStartEndsTheFirstAndStartsWithoutAnAddress) {
   EXPECT_TRUE(ai_testing::process_ended(tools.runs()[1].pid));
 }
 
+TEST(Login, EndingASignInWaitsNotForWhatItsToolLeftHoldingItsOutput) {
+  ai_testing::StandInTools tools;
+  // setsid takes the sleeper out of the tool's group, and it keeps both output pipes open, so
+  // the readers never see their end: only their stop lets the session go.
+  tools.write("codex", R"(/usr/bin/setsid /bin/sh -c "echo \$\$ > '$RUN/detached.tmp'; mv '$RUN/detached.tmp' '$RUN/detached'; exec /bin/sleep 30" &
+while [ ! -e "$RUN/detached" ]; do :; done
+echo 'Open https://auth.codex.example/device' >&2; /bin/sleep 100)");
+  LoginSlot slot;
+  ASSERT_TRUE(tessaro::start_login(slot, "codex", tools.environment()));
+  wait_for_state(slot, [](auto& s) { return !s.login_url.empty(); });
+  const int detached = std::stoi(shell::testing::file_content(tools.record() + "/run-0/detached"));
+
+  auto start = std::chrono::steady_clock::now();
+  tessaro::end_login_session(slot);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_TRUE(ai_testing::process_ended(tools.runs()[0].pid));
+  EXPECT_FALSE(ai_testing::process_ended(detached));
+  ::kill(detached, SIGKILL);
+}
+
 TEST(Login, StartRefusals) {
   ai_testing::StandInTools tools;
   LoginSlot slot;
