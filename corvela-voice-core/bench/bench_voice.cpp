@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -303,9 +304,7 @@ int usage(const char* self) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
   if (argc < 5) return usage(argv[0]);
   const std::string model_path = argv[1], speech_path = argv[2], cli = argv[3], folder = argv[4];
@@ -411,4 +410,16 @@ int main(int argc, char** argv) {
               s.highest);
   std::printf("  transcripts equal: %s\n", equal ? "yes" : steady ? "NO" : "NO (a run gave another text)");
   return equal ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failed allocation or a thread that cannot start ends the run with its reason.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "error: %s\n", error.what());
+    return 1;
+  }
 }

@@ -7,7 +7,7 @@
 namespace config {
 
 shell::Status check_updater_pubkey(std::string_view pubkey) {
-  auto refuse = [](std::string why) { return shell::fail("updaterPubkey: " + why); };
+  auto refuse = [](const std::string& why) { return shell::fail("updaterPubkey: " + why); };
   if (pubkey.size() != 152) return refuse("must be 152 characters long");
   auto file = shell::decode_base64(pubkey);
   if (!file) return refuse("is not standard base64");

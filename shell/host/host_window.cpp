@@ -233,7 +233,7 @@ void HostWindow::on_script_message(WebKitUserContentManager*, void* message, voi
       g_object_unref(js);
     });
   });
-  self->host_.on_bridge_message(self->label_, address ? address : "", std::move(text), std::move(replier));
+  self->host_.on_bridge_message(self->label_, address ? address : "", text, replier);
 }
 
 int HostWindow::on_delete_event(GtkWidget*, void*, HostWindow* self) {
@@ -280,7 +280,7 @@ int HostWindow::on_user_press(GtkWidget*, void* event, HostWindow* self) {
   bool activates = false;
   switch (any->type) {
     case GDK_KEY_PRESS: activates = any->key.keyval != GDK_KEY_Escape && !any->key.is_modifier; break;
-    case GDK_BUTTON_PRESS: activates = true; break;
+    case GDK_BUTTON_PRESS:
     case GDK_TOUCH_END: activates = true; break;
     default: break;
   }

@@ -10,10 +10,14 @@
 #include "shell/host/user_activation.h"
 #include "shell/host/web_process_end.h"
 
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
+// The toolkits' types, declared as their own headers declare them, so that including this header
+// does not bring in GTK and WebKit. The struct tags are theirs, reserved names included.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+using GtkWidget = struct _GtkWidget;
+using WebKitWebView = struct _WebKitWebView;
+using WebKitWebContext = struct _WebKitWebContext;
+using WebKitUserContentManager = struct _WebKitUserContentManager;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace shell {
 

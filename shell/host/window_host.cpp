@@ -224,6 +224,7 @@ bool WindowHost::window_by_label(std::string_view label) {
 std::vector<std::string> WindowHost::web_view_windows() {
   return on_main_thread([&] {
     std::vector<std::string> labels;
+    labels.reserve(windows_.size());
     for (const auto& [label, window] : windows_) labels.push_back(label);
     return labels;
   });
@@ -280,8 +281,8 @@ Result<bool> WindowHost::take_crash_reload(std::string_view label) {
   });
 }
 
-void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address, std::string text,
-                                   Replier replier) {
+void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address,
+                                   const std::string& text, const Replier& replier) {
   auto message = parse_bridge_message(text);
   if (!message) {
     replier.send(CommandReply::error(message.error().message));

@@ -83,8 +83,8 @@ class WindowHost final : public AppHandle {
   FileScopes& file_scopes() override { return *scopes_; }
 
   // Called by the windows it owns (main thread).
-  void on_bridge_message(const std::string& label, const std::string& page_address, std::string text,
-                         Replier replier);
+  void on_bridge_message(const std::string& label, const std::string& page_address, const std::string& text,
+                         const Replier& replier);
   void on_window_destroyed(const std::string& label);
   void* automation_view();  // WebKitWebView* of "main", for the automation session
 

@@ -34,7 +34,7 @@ class StopSignal {
 /// failure throws std::system_error like the thread's own start.
 template <class Work>
 std::jthread start_stoppable(Work work) {
-  return std::jthread([signal = StopSignal(), work = std::move(work)](std::stop_token stop) mutable {
+  return std::jthread([signal = StopSignal(), work = std::move(work)](const std::stop_token& stop) mutable {
     std::stop_callback raise_on_stop(stop, [&signal] { signal.raise(); });
     work(std::as_const(signal));
   });

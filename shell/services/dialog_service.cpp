@@ -42,7 +42,7 @@ void show_message(CommandRequest request) {
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type_for(kind), buttons_for(buttons), "%s",
                                              message.c_str());
   if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-  auto* pending = new PendingDialog{request.reply, request.app};
+  auto* pending = new PendingDialog{std::move(request.reply), request.app};
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, PendingDialog* state) {
         state->reply.send(CommandReply::success(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES));
@@ -106,7 +106,7 @@ void show_chooser(CommandRequest request, bool save) {
     }
   }
   add_filters(as_chooser, array_or_empty(args, "filters"));
-  auto* pending = new PendingDialog{request.reply, request.app, directory, bool_or(args, "recursive", false)};
+  auto* pending = new PendingDialog{std::move(request.reply), request.app, directory, bool_or(args, "recursive", false)};
   g_signal_connect_data(
       chooser, "response", G_CALLBACK(+[](GtkNativeDialog* self, int response, PendingDialog* state) {
         Json chosen = nullptr;

@@ -12,7 +12,7 @@ Result<std::string> service_text_arg(const Json& args, std::string_view key) {
 
 std::string text_or(const Json& args, std::string_view key, std::string fallback) {
   auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::move(fallback);
 }
 
 bool bool_or(const Json& args, std::string_view key, bool fallback) {

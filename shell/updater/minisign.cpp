@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "shell/core/base64.h"
@@ -125,8 +126,8 @@ Status verify_signature(std::string_view message, const MinisignSignature& signa
 std::string key_id_text(const KeyId& key_id) {
   std::string text;
   char digits[3];
-  for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) {
-    std::snprintf(digits, sizeof digits, "%02X", *byte);
+  for (std::uint8_t byte : std::views::reverse(key_id)) {
+    std::snprintf(digits, sizeof digits, "%02X", byte);
     text += digits;
   }
   return text;

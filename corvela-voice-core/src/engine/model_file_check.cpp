@@ -62,10 +62,13 @@ class FileCursor {
     if (auto ok_ = (expression); !ok_) return std::unexpected(ok_.error()); \
   } while (false)
 
+// `name` is the name the macro declares, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define TRY_VALUE(name, expression)                                      \
   auto name##_read = (expression);                                       \
   if (!name##_read) return std::unexpected(name##_read.error());         \
   const auto name = *name##_read
+// NOLINTEND(bugprone-macro-parentheses)
 
 std::expected<void, std::string> check_tensor(FileCursor& file, std::set<std::string>& names) {
   TRY_VALUE(dimensions, file.value<std::int32_t>("un tensor"));

@@ -58,8 +58,8 @@ bool read_field(std::size_t field, const json& value, CoreSettings& settings) {
       else return false;
       return true;
     case 10: return read_text(value, settings.hotkey);
+    default: return false;
   }
-  return false;
 }
 
 std::optional<std::size_t> field_index(std::string_view key) {

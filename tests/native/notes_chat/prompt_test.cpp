@@ -99,7 +99,8 @@ TEST(ChatPrompt, OnlyTheLastTwelveTurns) {
 // the text and a line feed, one character more from [10] on).
 std::vector<ChatItem> fourteen_full_notes() {
   std::vector<ChatItem> items;
-  for (int i = 0; i < 14; ++i) items.push_back(note(std::string(4000, 'a' + i)));
+  items.reserve(14);
+  for (int i = 0; i < 14; ++i) items.push_back(note(std::string(4000, static_cast<char>('a' + i))));
   return items;
 }
 

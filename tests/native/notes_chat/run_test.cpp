@@ -41,6 +41,7 @@ TEST(ChatRun, ThePromptGoesOnStandardInputAndTheRunGetsOnlyItsCommand) {
   EXPECT_EQ(runs[0].arguments, command.arguments);
   EXPECT_EQ(runs[0].work_folder, tools.home());
   std::vector<std::string> expected_environment;
+  expected_environment.reserve(command.environment.size());
   for (const auto& [name, value] : command.environment) expected_environment.push_back(name + "=" + value);
   EXPECT_EQ(runs[0].environment, expected_environment);
   // Unrecorded once it is over.

@@ -75,8 +75,8 @@ class TestPage {
 
   using InlineHashes = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-  explicit TestPage(std::vector<File> files, std::vector<std::string> script_hashes = {},
-                    InlineHashes inline_hashes = {}) {
+  explicit TestPage(std::vector<File> files, const std::vector<std::string>& script_hashes = {},
+                    const InlineHashes& inline_hashes = {}) {
     std::ranges::sort(files, {}, &File::path);
     for (File& file : files) {
       const std::string& data = blobs_.emplace_back(compress(file.content));
@@ -84,10 +84,10 @@ class TestPage {
       const std::string& type = texts_.emplace_back(std::move(file.media_type));
       assets_.push_back({path, bytes_of(data), data.size(), type});
     }
-    for (std::string& hash : script_hashes) script_hashes_.push_back(texts_.emplace_back(hash));
-    for (auto& [path, hashes] : inline_hashes) {
+    for (const std::string& hash : script_hashes) script_hashes_.push_back(texts_.emplace_back(hash));
+    for (const auto& [path, hashes] : inline_hashes) {
       auto& views = inline_views_.emplace_back();
-      for (std::string& hash : hashes) views.push_back(texts_.emplace_back(hash));
+      for (const std::string& hash : hashes) views.push_back(texts_.emplace_back(hash));
       inline_.push_back({texts_.emplace_back(path), views});
     }
     page_ = {assets_, script_hashes_, inline_};

@@ -70,7 +70,7 @@ class TestSigner {
   std::string public_key_base64() const { return base64(public_key_file()); }
 
   std::string signature_file(std::string_view message, Algorithm algorithm = Algorithm::Prehashed,
-                             std::string trusted_comment = "timestamp:1767225600\tfile:corvela-tessaro") const {
+                             const std::string& trusted_comment = "timestamp:1767225600\tfile:corvela-tessaro") const {
     std::string signed_bytes(message);
     if (algorithm == Algorithm::Prehashed) {
       std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};

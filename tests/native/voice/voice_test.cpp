@@ -39,7 +39,7 @@ struct Faults {
   std::atomic<bool> crash{false};        // the engine ends abnormally
 };
 
-tessaro::DictationSteps steps_with(std::shared_ptr<Faults> faults) {
+tessaro::DictationSteps steps_with(const std::shared_ptr<Faults>& faults) {
   tessaro::DictationSteps steps;
   steps.stop_capture = [faults](core::Recorder&& recorder) -> core::VoiceResult<core::AudioClip> {
     auto clip = core::stop_capture(std::move(recorder));
@@ -75,7 +75,7 @@ class VoiceCommands : public ::testing::Test {
     EXPECT_TRUE(reply) << name;
     return reply ? Answer{reply->ok, reply->value, shell::encode_reply(*reply)} : Answer{false, nullptr, ""};
   }
-  Answer start(Json args = Json::object()) { return send(&tessaro::editor_voice_start, "editor_voice_start", args); }
+  Answer start(Json args = Json::object()) { return send(&tessaro::editor_voice_start, "editor_voice_start", std::move(args)); }
   Answer stop() { return send(&tessaro::editor_voice_stop, "editor_voice_stop"); }
   Answer cancel() { return send(&tessaro::editor_voice_cancel, "editor_voice_cancel"); }
   Answer level() { return send(&tessaro::editor_voice_level, "editor_voice_level"); }

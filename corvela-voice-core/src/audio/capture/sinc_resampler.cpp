@@ -37,7 +37,7 @@ class KernelTable {
         window_cos_(taps),
         squared_window_(taps),
         values_(taps) {
-    const double half = static_cast<double>(taps / 2);
+    const double half = static_cast<double>(taps) / 2.0;  // exact: the length is a multiple of 8
     for (std::size_t i = 0; i < taps; ++i) {
       t_[i] = half - 1.0 - static_cast<double>(i);  // t of tap i at frac 0
       sinc_sin_[i] = std::sin(std::numbers::pi * cutoff * t_[i]);

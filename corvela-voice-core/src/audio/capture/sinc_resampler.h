@@ -46,7 +46,7 @@ class WindowedSincResampler {
   std::size_t chunk_size() const { return chunk_; }
   std::size_t channels() const { return channels_; }
   /// Output frames of start-up delay, counted at the output rate.
-  double output_delay() const { return static_cast<double>(sinc_len_ / 2) * ratio_; }
+  double output_delay() const { return static_cast<double>(sinc_len_) / 2.0 * ratio_; }
   /// L when the ratio is L/M with L small enough for a kernel row per fraction (one inner product
   /// per frame); 0 for other ratios, whose frames are each interpolated between two table rows.
   std::size_t fraction_rows() const { return phases_; }

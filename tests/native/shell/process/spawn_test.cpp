@@ -21,7 +21,7 @@ using shell::testing::TempFolder;
 std::string read_all(shell::UniqueFd fd) { return shell::read_capped(fd.get(), 1 << 20).bytes; }
 
 // Runs a /bin/sh script to its end and answers its standard output.
-std::string output_of(SpawnRequest request) {
+std::string output_of(const SpawnRequest& request) {
   auto child = spawn_process(request);
   EXPECT_TRUE(child) << (child ? "" : child.error().describe());
   if (!child) return {};

@@ -316,12 +316,12 @@ TEST_F(UpdaterService, InstallsOnlyTheBytesItVerifiesAgain) {
 
 TEST_F(UpdaterService, RefusesBadArguments) {
   auto service = start();
-  for (Json args : {Json{{"timeout", 0}}, Json{{"timeout", -5}}, Json{{"timeout", "5000"}}}) {
+  for (const Json& args : {Json{{"timeout", 0}}, Json{{"timeout", -5}}, Json{{"timeout", "5000"}}}) {
     CommandReply reply = call(*service, "check", args);
     EXPECT_FALSE(reply.ok) << args;
     EXPECT_EQ(reply.value, "argument `timeout` must be a positive number of milliseconds");
   }
-  for (Json args : {Json::object(), Json{{"rid", "1"}}, Json{{"rid", -1}}}) {
+  for (const Json& args : {Json::object(), Json{{"rid", "1"}}, Json{{"rid", -1}}}) {
     CommandReply reply = call(*service, "download_and_install", args);
     EXPECT_EQ(reply.value, "missing update id `rid`") << args;
   }

@@ -116,7 +116,7 @@ class ReferenceConverter {
     taps_ = p.sinc_len;
     oversampling_ = p.oversampling_factor;
     const double cutoff = p.f_cutoff * std::min(1.0, ratio);
-    const double half = static_cast<double>(taps_ / 2);
+    const double half = static_cast<double>(taps_) / 2.0;
     const auto window = [](double u) {
       const double x = 2.0 * std::numbers::pi * u;
       return 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2.0 * x) - 0.01168 * std::cos(3.0 * x);
