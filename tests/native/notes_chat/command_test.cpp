@@ -22,6 +22,7 @@ TEST(ChatCommand, CodexIsLockedDownWithItsOwnEnvironment) {
   EXPECT_EQ(command.program, "/opt/herramientas/codex");
   EXPECT_EQ(command.work_folder, "/run/u/corvela-editor-tessaro/7-0");
   EXPECT_EQ(command.last_message_file, "/run/u/corvela-editor-tessaro/7-0/ultimo.txt");
+  // clang-format off: clang-format 19 puts a list of 20 or more items one item a line
   EXPECT_EQ(command.arguments,
             (Args{"exec", "--sandbox", "read-only", "--skip-git-repo-check", "--ephemeral", "--ignore-user-config",
                   "--ignore-rules", "--disable", "shell_tool", "--disable", "unified_exec", "--disable", "view_image",
@@ -29,6 +30,7 @@ TEST(ChatCommand, CodexIsLockedDownWithItsOwnEnvironment) {
                   "web_search=\"disabled\"", "-c", "project_doc_max_bytes=0", "-C",
                   "/run/u/corvela-editor-tessaro/7-0", "--output-last-message",
                   "/run/u/corvela-editor-tessaro/7-0/ultimo.txt", "-"}));
+  // clang-format on
   EXPECT_EQ(command.environment,
             (Env{{"PATH", "/opt/herramientas:/home/docente/.npm-global/bin:/home/docente/.local/bin:/home/docente/bin:"
                           "/home/docente/.codex/bin:/usr/local/bin:/usr/bin:/bin"},

@@ -57,6 +57,7 @@ TEST(AppConfig, TheOneWindowIsMain) {
   EXPECT_EQ(std::tie(w.width, w.height, w.min_width, w.min_height), std::tuple(1200, 800, 720, 480));
   // The switches as a window created with no options has them: the drops reach the page and
   // the zoom keys do nothing.
+  // clang-format off: a table in columns
   const std::pair<const char*, bool> switches[] = {
       {"create_at_start", w.create_at_start}, {"resizable", w.resizable},       {"maximizable", w.maximizable},
       {"minimizable", w.minimizable},         {"closable", w.closable},         {"visible", w.visible},
@@ -66,6 +67,7 @@ TEST(AppConfig, TheOneWindowIsMain) {
       {"drag_drop_by_shell", !w.drag_drop_by_shell}, {"zoom_hotkeys", !w.zoom_hotkeys},
       {"incognito", !w.incognito},            {"devtools_setting_given", !w.devtools_setting_given},
   };
+  // clang-format on
   for (const auto& [name, as_expected] : switches) EXPECT_TRUE(as_expected) << name;
 }
 

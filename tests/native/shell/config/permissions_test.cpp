@@ -31,6 +31,7 @@ std::vector<std::string> keys(const std::string& service, std::initializer_list<
 
 // Every command both groups may call.
 std::vector<std::string> shared_commands() {
+  // clang-format off: clang-format 19 puts a list of 20 or more items one item a line
   std::vector<std::vector<std::string>> groups = {
       keys("app", {"name", "version", "identifier", "bundle_type", "shell_version", "register_listener",
                    "remove_listener", "supports_multiple_windows"}),
@@ -59,6 +60,7 @@ std::vector<std::string> shared_commands() {
                       "internal_toggle_maximize", "destroy", "start_dragging", "set_compositing",
                       "take_crash_reload"}),
   };
+  // clang-format on
   std::vector<std::string> all;
   for (auto& group : groups) all.insert(all.end(), group.begin(), group.end());
   return all;

@@ -23,6 +23,7 @@ TEST(SincResampler, RefusesSettingsOutOfRange) {
     SincParameters sinc;
     std::size_t chunk, channels;
   };
+  // clang-format off: clang-format 19 does not settle on this table (each run changes it again)
   const Case cases[] = {
       {0.0, 2.0, good, 1024, 1},
       {-1.0, 2.0, good, 1024, 1},
@@ -34,6 +35,7 @@ TEST(SincResampler, RefusesSettingsOutOfRange) {
       {0.5, 2.0, good, 0, 1},
       {0.5, 2.0, good, 1024, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     auto r = WindowedSincResampler::create(c.ratio, c.max_relative, c.sinc, c.chunk, c.channels);
     ASSERT_FALSE(r) << c.ratio << " " << c.sinc.sinc_len << " " << c.chunk;
@@ -182,12 +184,14 @@ TEST(SincResampler, GivesTheStraightforwardComputationsFramesOnEveryCall) {
     std::uint32_t rate;
     std::size_t fraction_rows;  // what the converter should find for the ratio 16,000 ÷ rate
   };
+  // clang-format off: clang-format 19 does not settle on this table (each run changes it again)
   const Case rates[] = {
       {48'000, 1},    {44'100, 160}, {22'050, 320}, {8'000, 2}, {11'025, 640}, {96'000, 1},
       {1'584'000, 0},  // 1/99, where k ÷ ratio in double falls just below a whole frame: the table
       {44'056, 0},     // 2,000/5,507: too many fractions for rows of their own
       {12'345, 0},
   };
+  // clang-format on
   struct Feed {
     std::size_t chunk;
     std::vector<std::size_t> calls;  // frames per call: a chunk is full, less is partial, 0 is a flush
