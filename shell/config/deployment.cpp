@@ -9,8 +9,7 @@ namespace {
 
 enum class PathRule { None, Any };
 
-shell::Status check_address(std::string_view key, std::string_view text, PathRule paths,
-                            bool loopback_testing) {
+shell::Status check_address(std::string_view key, std::string_view text, PathRule paths, bool loopback_testing) {
   auto address = parse_web_address(text);
   if (!address) return shell::fail(std::string(key) + ": " + address.error().message);
   auto refuse = [&](std::string_view why) {

@@ -42,9 +42,8 @@ bool valid_command_key(std::string_view key) {
 
 bool valid_identifier(std::string_view id) {
   if (id.empty() || id.front() == ':' || id.back() == ':') return false;
-  return std::all_of(id.begin(), id.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '-';
-  });
+  return std::all_of(id.begin(), id.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '-'; });
 }
 
 bool valid_scope_pattern(ScopeKind kind, std::string_view pattern) {
@@ -96,8 +95,8 @@ shell::Result<Vocabulary> read_vocabulary(const Json& vocabulary) {
 
 // Every command an identifier stands for, through its includes. `trail` holds the identifiers
 // being expanded, to refuse a cycle instead of recursing forever.
-shell::Status collect_commands(const Vocabulary& vocabulary, const std::string& id,
-                               std::vector<std::string>& trail, std::set<std::string>& commands) {
+shell::Status collect_commands(const Vocabulary& vocabulary, const std::string& id, std::vector<std::string>& trail,
+                               std::set<std::string>& commands) {
   if (std::find(trail.begin(), trail.end(), id) != trail.end()) {
     return shell::fail("permissions.json: " + id + " includes itself");
   }
@@ -206,8 +205,7 @@ shell::Result<PermissionTable> PermissionTable::resolve(const Json& vocabulary_j
   return table;
 }
 
-std::optional<CommandGrant> PermissionTable::lookup(std::string_view window_label,
-                                                    std::string_view command_key) const {
+std::optional<CommandGrant> PermissionTable::lookup(std::string_view window_label, std::string_view command_key) const {
   auto group = group_of(window_label);
   if (!group) return std::nullopt;
   const Commands& commands = groups_[static_cast<std::size_t>(*group)];

@@ -71,8 +71,8 @@ shell::Result<WebAddress> parse_web_address(std::string_view text) {
     std::string_view digits = authority.substr(colon + 1);
     int port = 0;
     auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-    if (digits.empty() || status != std::errc() || end != digits.data() + digits.size() ||
-        digits.front() == '0' || port < 1 || port > 65535) {
+    if (digits.empty() || status != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' ||
+        port < 1 || port > 65535) {
       return refuse("bad port");
     }
     address.port = port;

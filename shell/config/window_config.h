@@ -13,10 +13,9 @@ namespace config {
 struct WindowConfig {
   std::string label, url, title;
   int width = 0, height = 0, min_width = 0, min_height = 0;
-  bool create_at_start = false, resizable = false, maximizable = false, minimizable = false,
-       closable = false, visible = false, focus = false, decorations = false, shadow = false,
-       transparent = false, maximized = false, fullscreen = false, always_on_top = false,
-       skip_taskbar = false;
+  bool create_at_start = false, resizable = false, maximizable = false, minimizable = false, closable = false,
+       visible = false, focus = false, decorations = false, shadow = false, transparent = false, maximized = false,
+       fullscreen = false, always_on_top = false, skip_taskbar = false;
   /// Whether the shell swallows file drops itself; when false they reach the page as
   /// ordinary drag-and-drop events.
   bool drag_drop_by_shell = false;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/config/app_config.h"
 #include "shell/bridge/invoke_key.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/host/user_activation.h"
 #include "shell/host/web_process_end.h"
@@ -26,8 +26,9 @@ class WindowHost;
 class HostWindow {
  public:
   /// Builds the window from its configuration entry and loads `address` in its web view.
-  HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
-             const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras);
+  HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config, const InvokeKey& key,
+             const std::vector<std::string>& page_scripts, const std::string& address, bool automation,
+             bool developer_extras);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <future>
 
-#include "shell/config/version.h"
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
+#include "shell/config/version.h"
 #include "shell/core/text_cut.h"
 #include "shell/host/host_window.h"
 #include "shell/host/page_server.h"
@@ -98,19 +98,16 @@ Status WindowHost::build() {
   if (auto icons = set_window_icons(config_.window_icons); !icons) {
     std::fprintf(stderr, "%s\n", icons.error().describe().c_str());
   }
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory", options_.web_cache_dir.c_str(),
-      nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory",
+                                      options_.web_cache_dir.c_str(), nullptr);
   auto* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   context_ = context;
   if (!options_.dev_server) {
     if (!assets_) return fail("the embedded page is missing");
     page_server_ = std::make_unique<PageServer>(*assets_, config_.security_policy);
-    webkit_web_context_register_uri_scheme(context, kPageScheme,
-                                           &PageServer::on_request,
-                                           page_server_.get(),
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(context, kPageScheme, &PageServer::on_request, page_server_.get(), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
@@ -190,9 +187,9 @@ Status WindowHost::build_window(const config::WindowConfig& window) {
   if (windows_.contains(window.label)) return fail("a window labelled " + window.label + " exists");
   std::string address = start_address_;
   if (!options_.dev_server && window.url != "index.html") address = page_origin_ + "/" + window.url;
-  windows_.emplace(window.label, std::make_unique<HostWindow>(*this, static_cast<WebKitWebContext*>(context_), window,
-                                                              key_, page_scripts_, address,
-                                                              options_.automation, options_.dev_server));
+  windows_.emplace(window.label,
+                   std::make_unique<HostWindow>(*this, static_cast<WebKitWebContext*>(context_), window, key_,
+                                                page_scripts_, address, options_.automation, options_.dev_server));
   return {};
 }
 
@@ -281,8 +278,8 @@ Result<bool> WindowHost::take_crash_reload(std::string_view label) {
   });
 }
 
-void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address,
-                                   const std::string& text, const Replier& replier) {
+void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address, const std::string& text,
+                                   const Replier& replier) {
   auto message = parse_bridge_message(text);
   if (!message) {
     replier.send(CommandReply::error(message.error().message));

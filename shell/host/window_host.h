@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell/config/app_config.h"
 #include "shell/assets/asset_table.h"
 #include "shell/bridge/command_request.h"
 #include "shell/bridge/invoke_key.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/core/state_registry.h"
 #include "shell/host/run_event.h"
@@ -87,7 +87,6 @@ class WindowHost final : public AppHandle {
                          const Replier& replier);
   void on_window_destroyed(const std::string& label);
   void* automation_view();  // WebKitWebView* of "main", for the automation session
-
 
  private:
   template <class F>

@@ -125,11 +125,14 @@ std::string escape_pattern(std::string_view literal) {
   escaped.reserve(literal.size());
   for (char c : literal) {
     switch (c) {
-      case '*': case '?': case '[': case ']': case '{': case '}': case '\\':
-        escaped += '\\';
-        break;
-      default:
-        break;
+      case '*':
+      case '?':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case '\\': escaped += '\\'; break;
+      default: break;
     }
     escaped += c;
   }

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <deque>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "shell/core/app_handle.h"

@@ -106,16 +106,15 @@ Status check_signature_envelope(const MinisignSignature& signature, const Minisi
   return {};
 }
 
-Status verify_signature(std::string_view message, const MinisignSignature& signature,
-                        const MinisignPublicKey& key) {
+Status verify_signature(std::string_view message, const MinisignSignature& signature, const MinisignPublicKey& key) {
   if (auto envelope = check_signature_envelope(signature, key); !envelope) return envelope;
   bool verified = false;
   if (signature.algorithm == SignatureAlgorithm::Legacy) {
     verified = verify_detached(signature.signature, message, key);
   } else {
     std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(message.data()),
-                       message.size(), nullptr, 0);
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                       nullptr, 0);
     verified = verify_detached(signature.signature,
                                std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), key);
   }

@@ -102,8 +102,8 @@ std::expected<void, std::string> start_login(LoginSlot& slot, std::string_view p
     return std::unexpected("No se pudo abrir el inicio de sesión");
   }
 
-  LoginSession fresh{std::move(child), std::string(provider), std::move(progress), needs_code,
-                     std::move(output_reader), std::move(errors_reader)};
+  LoginSession fresh{std::move(child), std::string(provider),    std::move(progress),
+                     needs_code,       std::move(output_reader), std::move(errors_reader)};
   bool recorded = slot.with([&](std::optional<LoginSession>& session) {
     if (session) kill_cli(*session->tool);
     session = std::move(fresh);

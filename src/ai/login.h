@@ -48,8 +48,8 @@ struct LoginState {
 /// The JSON reply, keys in the order the page reads them.
 shell::OrderedJson to_json(const LoginState& state);
 
-/// Starts `codex login` or `claude auth login` (looked up in `environment`) and records it in the slot, ending a sign-in
-/// that was waiting there.
+/// Starts `codex login` or `claude auth login` (looked up in `environment`) and records it in the slot, ending a
+/// sign-in that was waiting there.
 std::expected<void, std::string> start_login(LoginSlot& slot, std::string_view provider,
                                              const Environment& environment);
 

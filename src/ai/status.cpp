@@ -74,9 +74,9 @@ std::expected<ProviderStatus, std::string> provider_status(std::string_view prov
   if (auto version = run_cli(*tool, {"--version"}, limits.version)) status.version = version_line(version->text);
 
   bool codex = provider == "codex";
-  auto checked = run_cli(*tool, codex ? std::vector<std::string>{"login", "status"}
-                                      : std::vector<std::string>{"auth", "status"},
-                         limits.status);
+  auto checked =
+      run_cli(*tool, codex ? std::vector<std::string>{"login", "status"} : std::vector<std::string>{"auth", "status"},
+              limits.status);
   if (!checked) return std::unexpected(checked.error());
   status.authenticated =
       checked->success && (codex ? codex_text_signed_in(checked->text) : claude_signed_in(checked->text));

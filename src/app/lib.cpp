@@ -162,8 +162,7 @@ void on_run_event(shell::AppHandle& app, const shell::RunEvent& event) {
       if (auto chat = app.state().get<ChatState>()) kill_chat_processes(chat->processes);
       break;
     case shell::RunEventKind::Ready:
-    case shell::RunEventKind::ExitRequested:
-      break;
+    case shell::RunEventKind::ExitRequested: break;
   }
 }
 

@@ -58,13 +58,10 @@ std::optional<std::string> keep_non_blank(std::optional<std::string> text) {
   return std::nullopt;
 }
 
-std::expected<std::string, std::string> answer_chat_question(ChatState& state, const std::string& request,
-                                                             std::string_view provider,
-                                                             const std::vector<ChatItem>& items,
-                                                             const std::vector<ChatTurn>& history,
-                                                             std::string_view question,
-                                                             const std::optional<std::string>& model,
-                                                             const Environment& environment) {
+std::expected<std::string, std::string> answer_chat_question(
+    ChatState& state, const std::string& request, std::string_view provider, const std::vector<ChatItem>& items,
+    const std::vector<ChatTurn>& history, std::string_view question, const std::optional<std::string>& model,
+    const Environment& environment) {
   if (provider != "codex" && provider != "claude") return std::unexpected(CHAT_FAILED_TEXT);
   bool is_codex = provider == "codex";
   std::string_view trimmed = trim_white_space(question);
@@ -84,8 +81,8 @@ std::expected<std::string, std::string> answer_chat_question(ChatState& state, c
   auto run_dir = make_chat_run_dir(state.run_counter, environment);
   if (!run_dir) return std::unexpected(run_dir.error());
   std::string home = chat_home_dir(environment);
-  ChatCommand command = build_chat_command(*tool, is_codex, (*run_dir)->path(), home,
-                                           codex_home_dir(home, environment), model, extra_arguments, environment);
+  ChatCommand command = build_chat_command(*tool, is_codex, (*run_dir)->path(), home, codex_home_dir(home, environment),
+                                           model, extra_arguments, environment);
   std::string prompt = build_chat_prompt(items, history, trimmed);
 
   auto ran = run_chat_cli(state, command, prompt, state.limits.answer, request);

@@ -22,7 +22,8 @@ void cancel_request(CancelledRequests& cancelled, std::string_view request) {
 
 bool is_request_cancelled(CancelledRequests& cancelled, std::string_view request) {
   bool found = false;
-  cancelled.with([&](std::deque<std::string>& ids) { found = std::find(ids.begin(), ids.end(), request) != ids.end(); });
+  cancelled.with(
+      [&](std::deque<std::string>& ids) { found = std::find(ids.begin(), ids.end(), request) != ids.end(); });
   return found;
 }
 

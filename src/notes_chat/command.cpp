@@ -76,8 +76,8 @@ bool is_usable_model_name(std::string_view name) {
 
 ChatCommand build_chat_command(const std::string& tool_path, bool is_codex, const std::string& run_folder,
                                const std::string& home, const std::string& codex_home,
-                               const std::optional<std::string>& model,
-                               const std::vector<std::string>& extra_arguments, const Environment& environment) {
+                               const std::optional<std::string>& model, const std::vector<std::string>& extra_arguments,
+                               const Environment& environment) {
   ChatCommand command;
   command.program = utf8_lossy(tool_path);
   command.work_folder = run_folder;

@@ -50,16 +50,16 @@ struct StreamReader {
 StreamReader start_stream_reader(shell::UniqueFd stream, std::size_t limit) {
   std::promise<std::string> promise;
   StreamReader reader{promise.get_future(), {}};
-  reader.thread = shell::start_stoppable([stream = std::move(stream), limit, promise = std::move(promise)](
-                                             const shell::StopSignal& stop) mutable {
-    try {
-      std::string bytes = shell::read_capped(stream.get(), limit, &stop).bytes;
-      stream.reset();
-      promise.set_value(is_valid_utf8(bytes) ? std::move(bytes) : std::string());
-    } catch (...) {
-      promise.set_value(std::string());
-    }
-  });
+  reader.thread = shell::start_stoppable(
+      [stream = std::move(stream), limit, promise = std::move(promise)](const shell::StopSignal& stop) mutable {
+        try {
+          std::string bytes = shell::read_capped(stream.get(), limit, &stop).bytes;
+          stream.reset();
+          promise.set_value(is_valid_utf8(bytes) ? std::move(bytes) : std::string());
+        } catch (...) {
+          promise.set_value(std::string());
+        }
+      });
   return reader;
 }
 

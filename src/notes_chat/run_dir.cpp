@@ -91,7 +91,7 @@ shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment
   int opened = ::openat(root_folder.get(), kRunFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return shell::fail("the run folders' folder is not a folder", errno);
   shell::UniqueFd base(opened);
-  struct stat info {};
+  struct stat info{};
   if (::fstat(base.get(), &info) != 0) return shell::fail("cannot read the run folders' folder", errno);
   if (info.st_uid != ::geteuid()) return shell::fail("the run folders' folder belongs to another user");
   if ((info.st_mode & 077) != 0 && ::fchmod(base.get(), 0700) != 0) {
@@ -111,7 +111,7 @@ ChatRunDir::ChatRunDir(shell::UniqueFd base, std::string name, std::string path)
 ChatRunDir::~ChatRunDir() { remove_tree_at(base_.get(), name_); }
 
 std::expected<std::unique_ptr<ChatRunDir>, std::string> make_chat_run_dir(std::atomic<std::uint64_t>& counter,
-                                                                           const Environment& environment) {
+                                                                          const Environment& environment) {
   std::uint64_t n = counter.fetch_add(1);
   auto base = open_run_folder_base(environment);
   if (!base) return std::unexpected(CHAT_FAILED_TEXT);

@@ -38,6 +38,6 @@ class ChatRunDir {
 /// is made with mode 0700 when missing; an existing one must be a real folder (no link) of this
 /// user, and is narrowed to 0700. Any failure answers CHAT_FAILED_TEXT.
 std::expected<std::unique_ptr<ChatRunDir>, std::string> make_chat_run_dir(std::atomic<std::uint64_t>& counter,
-                                                                           const Environment& environment);
+                                                                          const Environment& environment);
 
 }  // namespace tessaro

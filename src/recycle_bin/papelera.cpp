@@ -34,7 +34,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_folder(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -64,7 +64,7 @@ std::optional<std::string> resolve_trash_target(std::string_view path, std::stri
   std::string target = joined(*canonical_parent, parts.back());
   if (!shell::strictly_inside(target, *canonical_root)) return std::nullopt;
 
-  struct stat own {};
+  struct stat own{};
   if (::lstat(target.c_str(), &own) != 0) return std::nullopt;
   if (S_ISDIR(own.st_mode) || has_note_extension(target)) return target;
   return std::nullopt;

@@ -25,9 +25,8 @@ using AudioHostFactory = std::function<std::unique_ptr<corvela_voice_core::Audio
 /// the transcription. The program uses the library's own; tests put faults in their place.
 struct DictationSteps {
   std::function<corvela_voice_core::VoiceResult<corvela_voice_core::AudioClip>(corvela_voice_core::Recorder&&)>
-      stop_capture = [](corvela_voice_core::Recorder&& recorder) {
-        return corvela_voice_core::stop_capture(std::move(recorder));
-      };
+      stop_capture =
+          [](corvela_voice_core::Recorder&& recorder) { return corvela_voice_core::stop_capture(std::move(recorder)); };
   std::function<corvela_voice_core::VoiceResult<corvela_voice_core::Transcript>(
       const corvela_voice_core::LoadedModel&, const corvela_voice_core::AudioClip&, const std::optional<std::string>&)>
       transcribe = &corvela_voice_core::transcribe;

@@ -32,9 +32,7 @@ bool held_by_other(const RegistryData& data, std::string_view caller, std::strin
 
 // The registry is registered before any window runs; without it a command sends nothing, and
 // the dropped request settles the page's call, which the page turns into its default.
-std::shared_ptr<Ventanas> registry_of(const CommandRequest& request) {
-  return request.app->state().get<Ventanas>();
-}
+std::shared_ptr<Ventanas> registry_of(const CommandRequest& request) { return request.app->state().get<Ventanas>(); }
 
 // A claim before opening: "aqui" for a relative path (nothing recorded), else the routing.
 ClaimResult claim_note(Ventanas& ventanas, std::string_view caller, std::string_view ruta,

@@ -29,7 +29,7 @@ bool holds(const std::vector<NoteEntry>& notes, std::string_view canonical) {
 
 // Links followed: a note reached through a link is the file it names. A folder is no note.
 bool is_existing_file(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -49,7 +49,8 @@ NoteRoute choose_route(RegistryData& data, std::string_view caller, const std::s
     return {NoteRoute::Kind::Owner, std::move(*holder), {}};
   }
   if (caller != kMainWindow && data.main_folder) {
-    if (shell::strictly_inside(canonical, shell::canonical_or_given(*data.main_folder))) return {NoteRoute::Kind::Main, {}, {}};
+    if (shell::strictly_inside(canonical, shell::canonical_or_given(*data.main_folder)))
+      return {NoteRoute::Kind::Main, {}, {}};
   }
   auto bound = data.folder_windows.find(caller);
   if (bound == data.folder_windows.end()) return {NoteRoute::Kind::Here, {}, {}};

@@ -57,16 +57,16 @@ class FileCursor {
   std::uint64_t at_ = 0;
 };
 
-#define TRY(expression)                                   \
-  do {                                                    \
+#define TRY(expression)                                                     \
+  do {                                                                      \
     if (auto ok_ = (expression); !ok_) return std::unexpected(ok_.error()); \
   } while (false)
 
 // `name` is the name the macro declares, which cannot stand in parentheses.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define TRY_VALUE(name, expression)                                      \
-  auto name##_read = (expression);                                       \
-  if (!name##_read) return std::unexpected(name##_read.error());         \
+#define TRY_VALUE(name, expression)                              \
+  auto name##_read = (expression);                               \
+  if (!name##_read) return std::unexpected(name##_read.error()); \
   const auto name = *name##_read
 // NOLINTEND(bugprone-macro-parentheses)
 

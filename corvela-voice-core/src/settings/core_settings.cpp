@@ -16,9 +16,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<std::string_view, 11> kFields{
-    "model_id",         "language",        "insert_mode",     "history_enabled",
-    "stt_mode",         "cloud_stt_provider", "enhance_enabled", "enhance_provider",
-    "launch_at_login",  "mic_device",      "hotkey"};
+    "model_id",        "language",         "insert_mode",     "history_enabled", "stt_mode", "cloud_stt_provider",
+    "enhance_enabled", "enhance_provider", "launch_at_login", "mic_device",      "hotkey"};
 
 bool read_text(const json& value, std::string& out) {
   if (!value.is_string()) return false;

@@ -27,7 +27,8 @@ class FakeApp : public shell::AppHandle {
 
   bool window_by_label(std::string_view label) override {
     std::lock_guard lock(mutex_);
-    for (const auto& w : windows) if (w == label) return true;
+    for (const auto& w : windows)
+      if (w == label) return true;
     return false;
   }
   std::vector<std::string> web_view_windows() override {

@@ -30,18 +30,15 @@ using shell::PageAssets;
 inline std::string compress(std::string_view bytes, int quality = 5) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
   std::size_t size = out.size();
-  const bool ok = BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                        bytes.size(),
-                                        reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        &size, reinterpret_cast<std::uint8_t*>(out.data()));
+  const bool ok = BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                                        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                                        reinterpret_cast<std::uint8_t*>(out.data()));
   EXPECT_TRUE(ok);
   out.resize(size);
   return out;
 }
 
-inline const unsigned char* bytes_of(const std::string& s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
+inline const unsigned char* bytes_of(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 inline std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -83,8 +83,8 @@ class TestSigner {
     line += as_text(key_id_);
     line += signature;
     std::string global = sign(signature + trusted_comment);
-    return "untrusted comment: signature from minisign secret key\n" + base64(line) + "\ntrusted comment: " +
-           trusted_comment + "\n" + base64(global) + "\n";
+    return "untrusted comment: signature from minisign secret key\n" + base64(line) +
+           "\ntrusted comment: " + trusted_comment + "\n" + base64(global) + "\n";
   }
   /// As a manifest carries it.
   std::string signature_base64(std::string_view message, Algorithm algorithm = Algorithm::Prehashed) const {

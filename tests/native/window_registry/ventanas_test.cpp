@@ -103,10 +103,9 @@ TEST_F(Claims, HeldNoteGoesToTheHolderWhoseLabelSortsFirstAndRaisesIt) {
   EXPECT_EQ(app.events[0].event, "editor-open-files");
   EXPECT_TRUE(app.events[0].payload.is_null());
   using shell::WindowRequest;
-  EXPECT_EQ(app.requests, (std::vector<std::pair<std::string, WindowRequest>>{
-                              {"carpeta-10", WindowRequest::Unminimize},
-                              {"carpeta-10", WindowRequest::Show},
-                              {"carpeta-10", WindowRequest::Focus}}));
+  EXPECT_EQ(app.requests, (std::vector<std::pair<std::string, WindowRequest>>{{"carpeta-10", WindowRequest::Unminimize},
+                                                                              {"carpeta-10", WindowRequest::Show},
+                                                                              {"carpeta-10", WindowRequest::Focus}}));
 }
 
 TEST_F(Claims, VanishedHoldersAreForgottenAndTheNextOneTakesTheNote) {

@@ -20,8 +20,8 @@ VoiceResult<AudioClip> resample_to_16k(std::span<const float> samples, std::uint
   auto converter = WindowedSincResampler::create(ratio, kDictationMaxRelativeRatio, kDictationSinc, kDictationChunk, 1);
   if (!converter) return voice_error(VoiceCoreErrorKind::Audio, "no se pudo crear el resampler: " + converter.error());
 
-  const auto expected = static_cast<std::size_t>(std::floor(static_cast<double>(samples.size()) *
-                                                            kWhisperSampleRate / static_cast<double>(sample_rate)));
+  const auto expected = static_cast<std::size_t>(
+      std::floor(static_cast<double>(samples.size()) * kWhisperSampleRate / static_cast<double>(sample_rate)));
   auto out = feed_in_chunks(*converter, samples, expected + kDictationChunk);
   if (!out) return std::unexpected(out.error());
   return AudioClip{std::move(*out), kWhisperSampleRate};

@@ -146,7 +146,8 @@ TEST(WhisperEngineLoad, CraftedModelsAreRefusedBeforeTheLibraryReadsThem) {
   };
   const Case cases[] = {
       // A fifth dimension would be written past the library's four-entry array.
-      {"five dimensions", prefix + tensor_record("encoder.conv1.bias", {1, 384, 1, 1, 1}), "un tensor declara 5 dimensiones"},
+      {"five dimensions", prefix + tensor_record("encoder.conv1.bias", {1, 384, 1, 1, 1}),
+       "un tensor declara 5 dimensiones"},
       {"sixty-four dimensions", prefix + tensor_record("encoder.conv1.bias", std::vector<std::int32_t>(64, 1)),
        "un tensor declara 64 dimensiones"},
       {"zero dimensions", prefix + tensor_record("encoder.conv1.bias", {}), "un tensor declara 0 dimensiones"},
@@ -217,7 +218,10 @@ TEST(SegmentText, JoinsTrimsAndReplacesBrokenBytes) {
       {{" Hola", " mundo."}, "Hola mundo."},  // nothing between segments; the inner blank stays
       {{"\n  dictado \t\r\n"}, "dictado"},
       {{"\xC2\xA0\xE3\x80\x80texto\xE2\x80\xA8"}, "texto"},  // Unicode white space, not only ASCII
-      {{"ca\xFF" "fe"}, "ca\xEF\xBF\xBD" "fe"},
+      {{"ca\xFF"
+        "fe"},
+       "ca\xEF\xBF\xBD"
+       "fe"},
       {{"\xE2\x82"}, "\xEF\xBF\xBD"},                // a cut sequence is one replacement
       {{"\xED\xA0\x80"}, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate: each byte
       {{"ni\xC3", "\xB1o"}, "ni\xEF\xBF\xBD\xEF\xBF\xBDo"},  // segments are converted one by one

@@ -99,7 +99,9 @@ TEST(VoiceSettingsFile, ValuesLandInTheirFieldsAndMissingOnesKeepTheDefaults) {
 TEST(VoiceSettingsFile, AMissingUnreadableOrBrokenFileGivesTheDefaults) {
   shell::testing::TempFolder folder;
   const CoreSettings defaults = default_core_settings_for(8 * GiB);
-  shell::testing::put_file(folder / "latin1.json", "{\"mic_device\":\"Micr\xF3" "fono\"}");
+  shell::testing::put_file(folder / "latin1.json",
+                           "{\"mic_device\":\"Micr\xF3"
+                           "fono\"}");
   shell::testing::put_file(folder / "half.json", R"({"model_id":"large-v3-tu)");
   shell::testing::put_file(folder / "good.json", R"({"model_id":"large-v3-turbo-q8_0"})");
   EXPECT_EQ(read_core_settings(folder / "none.json", defaults), defaults);

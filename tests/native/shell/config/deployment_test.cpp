@@ -46,20 +46,25 @@ TEST(Deployment, SettingsAreChecked) {
       {"test flag of wrong type", "loopbackTesting", "true", false},
       // The update key: length, alphabet, the two lines, the Ed25519 key line.
       {"key one character short", "updaterPubkey", std::string(kTestKey).substr(1), false},
-      {"key in the url-safe alphabet", "updaterPubkey", [] {
+      {"key in the url-safe alphabet", "updaterPubkey",
+       [] {
          std::string key = kTestKey;
          key[10] = '_';
          return key;
-       }(), false},
+       }(),
+       false},
       {"key line not Ed", "updaterPubkey",
        "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUYyRTNENEM1QjZBNzk4OApXR1NJZVdwYlREMHVIMEJWOHVaZHFh"
-       "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAo=", false},
+       "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAo=",
+       false},
       {"key on the comment line", "updaterPubkey",
        "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgMUYyRTNENEM1QjZBNzk4OCBSV1NJZVdwYlREMHVIMEJWOHVaZHFh"
-       "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAoK", false},
+       "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAoK",
+       false},
       {"first line no untrusted comment", "updaterPubkey",
        "dHJ1c3RlZCBjb21tZW50OiBtaW5pc2lnbiBwdWJsaWMga2V5IDFGMkUzRDRDNUI2QTc5ODh4eApSV1NJZVdwYlREMHVIMEJWOHVaZHFh"
-       "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAo=", false},
+       "S0dQeFdXZnBHdkwrMGUvZ2tLMmRYbzIwbHpvb0tTcko5ZAo=",
+       false},
   };
   for (const Case& c : cases) {
     Json settings = test_deployment();

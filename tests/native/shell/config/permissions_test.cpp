@@ -66,10 +66,10 @@ std::vector<std::string> shared_commands() {
   return all;
 }
 
-const std::vector<std::string> kMainOnly = {"plugin:opener|open_path", "plugin:process|restart",
-                                            "plugin:updater|check", "plugin:updater|download",
-                                            "plugin:updater|install", "plugin:updater|download_and_install",
-                                            "plugin:secrets|get", "plugin:secrets|set", "plugin:secrets|remove"};
+const std::vector<std::string> kMainOnly = {
+    "plugin:opener|open_path", "plugin:process|restart", "plugin:updater|check",
+    "plugin:updater|download", "plugin:updater|install", "plugin:updater|download_and_install",
+    "plugin:secrets|get",      "plugin:secrets|set",     "plugin:secrets|remove"};
 
 TEST(PermissionTable, GrantsExactlyTheListedCommands) {
   // The counts together with every listed command being present mean nothing else is granted.
@@ -177,9 +177,7 @@ Json capability(Json windows, Json permissions, const char* id = "c") {
 }
 
 TEST(PermissionTable, MergesTheScopesOfSeveralEntries) {
-  auto resolved = config::PermissionTable::resolve(
-      small_vocabulary(),
-      {capability({"main"}, Json::parse(R"([
+  auto resolved = config::PermissionTable::resolve(small_vocabulary(), {capability({"main"}, Json::parse(R"([
          {"identifier": "files:read", "allow": [{"path": "$HOME/a/**"}]},
          {"identifier": "files:probe", "allow": [{"path": "$HOME/b"}, {"path": "$HOME/a/**"}]},
          "set"
@@ -201,26 +199,30 @@ TEST(PermissionTable, RefusesFaultyTables) {
       {"unknown identifier", small_vocabulary(), {capability({"main"}, {"files:write"})}},
       {"unknown window pattern", small_vocabulary(), {capability({"carpeta*"}, {"links"})}},
       {"no window", small_vocabulary(), {capability(Json::array(), {"links"})}},
-      {"scope on a set", small_vocabulary(),
+      {"scope on a set",
+       small_vocabulary(),
        {capability({"main"}, Json::parse(R"([{"identifier": "set", "allow": [{"path": "/x"}]}])"))}},
-      {"url scope on a file permission", small_vocabulary(),
+      {"url scope on a file permission",
+       small_vocabulary(),
        {capability({"main"}, Json::parse(R"([{"identifier": "files:read", "allow": [{"url": "https://*"}]}])"))}},
-      {"path without root or $HOME", small_vocabulary(),
+      {"path without root or $HOME",
+       small_vocabulary(),
        {capability({"main"}, Json::parse(R"([{"identifier": "files:read", "allow": [{"path": "**"}]}])"))}},
-      {"deny list", small_vocabulary(),
+      {"deny list",
+       small_vocabulary(),
        {capability({"main"}, Json::parse(R"([{"identifier": "files:read", "allow": [], "deny": [{"path": "/x"}]}])"))}},
-      {"capability defined twice", small_vocabulary(),
+      {"capability defined twice",
+       small_vocabulary(),
        {capability({"main"}, {"links"}, "same"), capability({"carpeta-*"}, {"links"}, "same")}},
       {"include cycle",
        Json::parse(R"({"a": {"description": "", "includes": ["b"]}, "b": {"description": "", "includes": ["a"]}})"),
        {capability({"main"}, {"a"})}},
-      {"include of unknown",
-       Json::parse(R"({"a": {"description": "", "includes": ["nope"]}})"), {}},
-      {"bad command key",
-       Json::parse(R"({"a": {"description": "", "commands": ["fs|read_file"]}})"), {}},
+      {"include of unknown", Json::parse(R"({"a": {"description": "", "includes": ["nope"]}})"), {}},
+      {"bad command key", Json::parse(R"({"a": {"description": "", "commands": ["fs|read_file"]}})"), {}},
       {"identifier for nothing", Json::parse(R"({"a": {"description": ""}})"), {}},
       {"unknown vocabulary member",
-       Json::parse(R"({"a": {"description": "", "commands": ["plugin:fs|exists"], "deny": []}})"), {}},
+       Json::parse(R"({"a": {"description": "", "commands": ["plugin:fs|exists"], "deny": []}})"),
+       {}},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(config::PermissionTable::resolve(c.vocabulary, c.capabilities)) << c.what;

@@ -37,10 +37,10 @@ TEST(ContentSecurityPolicy, IsTheNineDirectivesByteForByte) {
 
 TEST(ContentSecurityPolicy, OnlyTheDevelopmentBuildListsTheDevelopmentServer) {
   using shell::Json;
-  const Json directives = Json::array(
-      {{{"directive", "connect-src"},
-        {"sources", {"'self'", "{devServer:ws://127.0.0.1:1430}", "{devServer:http://127.0.0.1:1430}",
-                     "{origin:downloadSiteUrl}"}}}});
+  const Json directives = Json::array({{{"directive", "connect-src"},
+                                        {"sources",
+                                         {"'self'", "{devServer:ws://127.0.0.1:1430}",
+                                          "{devServer:http://127.0.0.1:1430}", "{origin:downloadSiteUrl}"}}}});
   EXPECT_EQ(config::render_security_policy(directives, fixture_deployment(), config::PolicyBuild::release),
             "connect-src 'self' https://descargas.corvela.test");
   EXPECT_EQ(config::render_security_policy(directives, fixture_deployment(), config::PolicyBuild::development),
@@ -79,12 +79,18 @@ TEST(ContentSecurityPolicy, ScriptHashesJoinScriptSrcOnly) {
     std::string expected;
   } cases[] = {
       {"no hashes", policy, {}, policy},
-      {"two hashes in order", policy, {"'sha256-AAAA'", "'sha256-BBBB'"},
+      {"two hashes in order",
+       policy,
+       {"'sha256-AAAA'", "'sha256-BBBB'"},
        "default-src 'self'; script-src 'self' 'unsafe-inline' 'sha256-AAAA' 'sha256-BBBB'; style-src 'self'"},
-      {"script-src last", "default-src 'self'; script-src 'self'", {"'sha256-CC'"},
+      {"script-src last",
+       "default-src 'self'; script-src 'self'",
+       {"'sha256-CC'"},
        "default-src 'self'; script-src 'self' 'sha256-CC'"},
       // A directive whose name only begins like script-src is another directive.
-      {"script-src-elem untouched", "script-src-elem 'self'; script-src 'self'", {"'sha256-DD'"},
+      {"script-src-elem untouched",
+       "script-src-elem 'self'; script-src 'self'",
+       {"'sha256-DD'"},
        "script-src-elem 'self'; script-src 'self' 'sha256-DD'"},
       // Adding script-src here would drop the 'self' that scripts inherit from default-src.
       {"no script-src", "default-src 'self'", {"'sha256-EE'"}, "default-src 'self'"},
@@ -106,9 +112,12 @@ TEST(ContentSecurityPolicy, RenderRefusesMalformedDirectives) {
       {"source that ends the directive", Json::array({{{"directive", "default-src"}, {"sources", {"'self';"}}}})},
       {"source with a space", Json::array({{{"directive", "default-src"}, {"sources", {"'self' data:"}}}})},
       {"upper-case name", Json::array({{{"directive", "Default-Src"}, {"sources", {"'self'"}}}})},
-      {"placeholder for a non-address", Json::array({{{"directive", "connect-src"}, {"sources", {"{origin:updaterPubkey}"}}}})},
-      {"unknown placeholder form", Json::array({{{"directive", "connect-src"}, {"sources", {"{host:cloudDatabaseUrl}"}}}})},
-      {"development source with a space", Json::array({{{"directive", "connect-src"}, {"sources", {"'self'", "{devServer:ws://a b}"}}}})},
+      {"placeholder for a non-address",
+       Json::array({{{"directive", "connect-src"}, {"sources", {"{origin:updaterPubkey}"}}}})},
+      {"unknown placeholder form",
+       Json::array({{{"directive", "connect-src"}, {"sources", {"{host:cloudDatabaseUrl}"}}}})},
+      {"development source with a space",
+       Json::array({{{"directive", "connect-src"}, {"sources", {"'self'", "{devServer:ws://a b}"}}}})},
       {"extra member", Json::array({{{"directive", "default-src"}, {"sources", {"'self'"}}, {"report", true}}})},
   };
   for (const Case& c : cases) {

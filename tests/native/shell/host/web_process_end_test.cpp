@@ -72,7 +72,8 @@ TEST(WebProcessEnd, EndsThatReloadNothingDoNotCount) {
     EXPECT_EQ(guard.on_end(WebProcessEnd::EndedByProgram, false, now), Action::Nothing);
     EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, true, now), Action::Nothing);
   }
-  for (int i = 0; i < shell::kMaxReloadsInSpan; ++i) EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, false, now), Action::Reload);
+  for (int i = 0; i < shell::kMaxReloadsInSpan; ++i)
+    EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, false, now), Action::Reload);
   EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, false, now), Action::GiveUp);
 }
 

@@ -1,7 +1,7 @@
 #include "shell/process/spawn.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -63,8 +63,9 @@ TEST(Spawn, TheToolGetsOnlyItsThreeStreamsAndDefaultSignals) {
   auto previous = ::signal(SIGPIPE, SIG_IGN);
   std::string out = output_of({
       .program = "/bin/sh",
-      .arguments = {"-c", "ls /proc/self/fd | /usr/bin/sort -n | /usr/bin/tr '\\n' ' '; echo; "
-                          "/bin/grep -E '^SigIgn' /proc/self/status"},
+      .arguments = {"-c",
+                    "ls /proc/self/fd | /usr/bin/sort -n | /usr/bin/tr '\\n' ' '; echo; "
+                    "/bin/grep -E '^SigIgn' /proc/self/status"},
   });
   ::signal(SIGPIPE, previous);
   ::close(leaky);

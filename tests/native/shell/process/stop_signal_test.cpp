@@ -85,9 +85,8 @@ TEST(StopSignal, WithoutAStopReadsAndWritesGoToTheEnd) {
   const std::string bytes(300'000, 'y');
   std::promise<shell::CappedRead> read;
   auto done = read.get_future();
-  std::jthread reader = shell::start_stoppable([&](const shell::StopSignal& stop) {
-    read.set_value(shell::read_capped(pipe.read_end.get(), 1 << 20, &stop));
-  });
+  std::jthread reader = shell::start_stoppable(
+      [&](const shell::StopSignal& stop) { read.set_value(shell::read_capped(pipe.read_end.get(), 1 << 20, &stop)); });
   shell::StopSignal never;
   EXPECT_TRUE(shell::write_until_stopped(pipe.write_end.get(), bytes, never));
   pipe.write_end.reset();

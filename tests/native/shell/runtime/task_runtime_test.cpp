@@ -44,7 +44,10 @@ TEST(TaskRuntime, TasksWaitingOnBlockingWorkDoNotStarveEachOther) {
   std::atomic<int> done{0};
   for (int i = 0; i < kTasks; ++i) {
     runtime.spawn([&runtime, gate, &done] {
-      auto r = runtime.run_blocking([gate] { gate.wait(); return 1; });
+      auto r = runtime.run_blocking([gate] {
+        gate.wait();
+        return 1;
+      });
       if (r) ++done;
     });
   }

@@ -64,10 +64,8 @@ TEST(StartCapture, PicksTheFirstDeviceWithExactlyThatNameElseTheDefault) {
   const Case cases[] = {
       {"USB Mic", false, "usb-1"},      // the first of two with the name
       {"Webcam ", false, "cam"},        // blanks are part of the name
-      {"Webcam", false, "default"},
-      {"usb mic", false, "default"},    // letter case counts
-      {std::nullopt, false, "default"},
-      {"USB Mic", true, "default"},     // an unreadable list is no error
+      {"Webcam", false, "default"},     {"usb mic", false, "default"},    // letter case counts
+      {std::nullopt, false, "default"}, {"USB Mic", true, "default"},     // an unreadable list is no error
   };
   for (const auto& c : cases) {
     auto layer = layer_with(devices);

@@ -128,8 +128,8 @@ class ReferenceConverter {
       std::vector<double> values(taps_);
       double sum = 0.0;
       for (std::size_t i = 0; i < taps_; ++i) {
-        const double t = static_cast<double>(phase) / static_cast<double>(oversampling_) + half - 1.0 -
-                         static_cast<double>(i);
+        const double t =
+            static_cast<double>(phase) / static_cast<double>(oversampling_) + half - 1.0 - static_cast<double>(i);
         const double x = std::numbers::pi * cutoff * t;
         const double w = window((t + half) / static_cast<double>(taps_));
         values[i] = cutoff * (t == 0.0 ? 1.0 : std::sin(x) / x) * w * w;
