@@ -7,7 +7,7 @@ import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime, SaveTabOptions } from "./editorState";
 import { relinkContent, type RelinkResult } from "./linkRelinker";
 import { afterPathChosen, createNoteWithText, pathExists, pickSavePath } from "./noteFiles";
-import { baseName, dirName, isNoteFileName, joinPath, stripNoteExtension } from "./notePaths";
+import { baseName, conflictCopyName, dirName, isNoteFileName, joinPath, stripNoteExtension } from "./notePaths";
 import {
   contentFingerprint,
   displayTitle,
@@ -69,14 +69,6 @@ export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
   if (!tab.failed && rt.store.getState().activeTabId !== tabId) {
     notify(`No se pudo guardar «${displayTitle(tab)}». Lo que escribiste sigue a salvo en esta computadora y se vuelve a intentar solo.`);
   }
-}
-
-/**
- * The name of a conflict copy of a note, before it is made unique: the note's name without its
- * extension followed by " (<label>)", and the note's own extension (".md" when it has none).
- */
-export function conflictCopyName(path: string, label: string): { stem: string; ext: string } {
-  return { stem: `${stemOf(path)} (${label})`, ext: /\.(?:md|markdown|txt)$/i.exec(baseName(path))?.[0] ?? ".md" };
 }
 
 /** Keeps a text found in the file as a new note beside it, named "… (versión de afuera)". */
