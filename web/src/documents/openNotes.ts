@@ -9,6 +9,7 @@ import { NotTextFileError } from "./noteText";
 import { notify } from "./pageNotices";
 import { readOutcome, takeReadAhead } from "./readAhead";
 import { rememberTabId, rememberedTabId } from "./rememberedTabIds";
+import { saveFailedNotice } from "./saveNotices";
 import { scheduleAutosave } from "./saveTimers";
 import { isBeingDeleted, persistPending, schedulePersist, tabById } from "./storeActions";
 import { explainReadError, joinSentences } from "./writeErrors";
@@ -20,7 +21,7 @@ export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null)
   const tab = tabById(rt, previousId);
   if (!tab || !hasUnsavedContent(tab)) return;
   if (tab.failed) {
-    notify(`No se pudo guardar «${displayTitle(tab)}». Lo que escribiste sigue a salvo en esta computadora y se vuelve a intentar solo.`);
+    notify(saveFailedNotice(displayTitle(tab)));
   } else if (tab.path === null && !tab.folder && !state.vaultPath) {
     notify(`«${displayTitle(tab)}» quedó a salvo en esta computadora: elegí una carpeta para tus notas y se guarda sola ahí.`);
   } else {

@@ -4,6 +4,7 @@
 import type { DocumentsRuntime } from "./editorState";
 import { displayTitle, emptyTab, hasUnsavedContent } from "./noteTabs";
 import { notify } from "./pageNotices";
+import { windowVersionTitle } from "./saveNotices";
 import { forkAsWindowVersion } from "./savePipeline";
 import { scheduleAutosave } from "./saveTimers";
 import { persist } from "./storeActions";
@@ -26,7 +27,7 @@ function letGo(rt: DocumentsRuntime, lost: ReadonlySet<string>): void {
     scheduleAutosave(rt, tab.id);
     notify(
       `«${title}» ya está abierta en otra ventana de Corvela Tessaro, que sigue con ese archivo. ` +
-        `Lo que tenías sin guardar aquí queda en una nota nueva al lado, «${title} (versión de esta ventana)».`,
+        `Lo que tenías sin guardar aquí queda en una nota nueva al lado, «${windowVersionTitle(title)}».`,
     );
   }
   const closing = held.filter((tab) => !hasUnsavedContent(tab));
