@@ -8,9 +8,16 @@ import { relocateEntry } from "./entryMoves";
 import { FileWorkQueue } from "./fileWorkQueue";
 import { cancelNewEntry } from "./newEntryCancel";
 import { windowOwnershipClient, type NoteOwnership } from "./windowRegistry";
-import { newNote, openPath } from "./openNotes";
-import { readAhead } from "./readAhead";
+import { Deletion } from "./deletion";
+import { NoteClaims } from "./noteClaims";
+import { newNote, openPath, readNoteAhead } from "./openNotes";
+import { OpenOrder } from "./openOrder";
+import { ReadAhead } from "./readAhead";
+import { RememberedTabIds } from "./rememberedTabIds";
+import { SaveDialogs, SilentSaves } from "./saveMarks";
 import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
+import { SaveTimers } from "./saveTimers";
+import { SnapshotSchedule } from "./snapshotSchedule";
 import { editedInEditor, hydrate, leftEditor, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
 
 /** What a store is built with. */
@@ -46,7 +53,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     activeTab: () => get().tabs.find((tab) => tab.id === get().activeTabId),
     newNote: (content, title, folder) => newNote(rt, content, title, folder),
     openPath: (path) => openPath(rt, path),
-    readAhead: (path) => readAhead(rt, path),
+    readAhead: (path) => readNoteAhead(rt, path),
     updateContent: (tabId, text) => updateContent(rt, tabId, text),
     updateIndentLevels: (tabId, levels) => updateIndentLevels(rt, tabId, levels),
     editedInEditor: (tabId, live, changed) => editedInEditor(rt, tabId, live, changed),
@@ -68,21 +75,22 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     hydrate: () => hydrate(rt),
     persist: () => persist(rt),
   }));
+  const ownership = options.ownership ?? windowOwnershipClient;
   const rt: DocumentsRuntime = {
     store,
     queue: new FileWorkQueue(),
-    ownership: options.ownership ?? windowOwnershipClient,
+    ownership,
     storage: options.storage ?? pageStorage,
-    tabIdsByPath: new Map(),
-    timers: { idle: new Map(), maxWait: new Map(), retry: new Map() },
-    silentlySavedPaths: new Set(),
-    claimedPaths: new Set(),
-    claimingPaths: new Set(),
-    saveDialogTabs: new Set(),
-    openGeneration: 0,
-    persistTimer: null,
-    readAhead: null,
-    deletion: { path: null, tabs: [] },
+    tabIds: new RememberedTabIds(),
+    // The timers save through the pipeline itself, not through the store they belong to.
+    timers: new SaveTimers((tabId, saveOptions) => saveTab(rt, tabId, saveOptions)),
+    silentSaves: new SilentSaves(),
+    claims: new NoteClaims(ownership),
+    saveDialogs: new SaveDialogs(),
+    opens: new OpenOrder(),
+    snapshot: new SnapshotSchedule(() => persist(rt)),
+    readAhead: new ReadAhead(),
+    deletion: new Deletion(),
   };
   return rt;
 }

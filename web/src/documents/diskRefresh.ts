@@ -4,9 +4,7 @@ import { inDesktopShell } from "../shell/desktopShell";
 import type { DocumentsRuntime } from "./editorState";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
 import { readNoteText } from "./noteText";
-import { dropReadAhead } from "./readAhead";
-import { cancelSaveTimers } from "./saveTimers";
-import { isBeingDeleted, persist, replaceTab, tabById } from "./storeActions";
+import { persist, replaceTab, tabById } from "./storeActions";
 
 function withoutLayout<T>(layouts: Record<string, T>, path: string): Record<string, T> {
   const { [path]: _dropped, ...rest } = layouts;
@@ -15,7 +13,7 @@ function withoutLayout<T>(layouts: Record<string, T>, path: string): Record<stri
 
 /** Another writer replaced a note file: clean documents of it take the text; dirty ones stay. */
 export function diskChanged(rt: DocumentsRuntime, path: string, text: string): void {
-  dropReadAhead(rt, path);
+  rt.readAhead.drop(path);
   const disk = contentFingerprint(text);
   rt.store.setState((state) => ({
     tabs: state.tabs.map((tab): NoteTab =>
@@ -29,7 +27,7 @@ export function diskChanged(rt: DocumentsRuntime, path: string, text: string): v
 }
 
 async function refreshOne(rt: DocumentsRuntime, tabId: string, path: string): Promise<boolean> {
-  if (isBeingDeleted(rt, path) || tabById(rt, tabId)?.path !== path) return false;
+  if (rt.deletion.covers(path) || tabById(rt, tabId)?.path !== path) return false;
   let fileText: string;
   try {
     fileText = await readNoteText(path);
@@ -79,7 +77,7 @@ export async function refreshFromDisk(rt: DocumentsRuntime, tabIds?: readonly st
     if (await rt.queue.enqueue(() => refreshOne(rt, id, path))) conflicted.push(id);
   }
   for (const id of conflicted) {
-    cancelSaveTimers(rt, id);
+    rt.timers.cancel(id);
     await rt.store.getState().saveTab(id);
   }
 }

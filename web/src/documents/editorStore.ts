@@ -3,7 +3,6 @@
 import { createEditorStore } from "./createEditorStore";
 import { watchNoteOwnership as watchOwnership } from "./ownershipWatch";
 import { persistAndSaveAll as persistAndSave } from "./savePipeline";
-import { cancelSaveTimers as cancelTimers, scheduleAutosave as schedule } from "./saveTimers";
 import { mainWindowVaultPathOf } from "./storeActions";
 
 /** The store and the bookkeeping of this window's documents. */
@@ -29,12 +28,12 @@ export function persistAndSaveAll(): Promise<void> {
 
 /** Schedules the autosave of a document after an edit. */
 export function scheduleAutosave(tabId: string): void {
-  schedule(documents, tabId);
+  documents.timers.scheduleAutosave(tabId);
 }
 
 /** Stops every save timer of a document. */
 export function cancelSaveTimers(tabId: string): void {
-  cancelTimers(documents, tabId);
+  documents.timers.cancel(tabId);
 }
 
 /** The main window's notes folder from its snapshot (also read from a folder window), or null. */

@@ -2,7 +2,6 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { relinkNoteLimit } from "./entryMoves";
 import { contentFingerprint } from "./noteTabs";
 import { pendingMovesOf } from "./pendingMoves";
-import { rememberedTabId } from "./rememberedTabIds";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";
 
 // The sidebar order is another module's business; here only its calls around the rename count.
@@ -167,8 +166,8 @@ describe("relocateEntry: a folder", () => {
       fingerprint: contentFingerprint("[p](archivo/proyectos/p.md)\nuno"),
       indentLevels: [{ from: 28, level: 1 }],
     });
-    expect(rememberedTabId(page.docs, `${to}/p.md`)).toBe(id);
-    expect(rememberedTabId(page.docs, n("proyectos/p.md"))).toBeUndefined();
+    expect(page.docs.tabIds.of(`${to}/p.md`)).toBe(id);
+    expect(page.docs.tabIds.of(n("proyectos/p.md"))).toBeUndefined();
     expect(movedEvents()).toEqual([[from, to, true]]);
     expect(treeLog).toEqual(["begin", `order ${from} -> ${to} true`, "end"]);
   });

@@ -12,8 +12,6 @@ import { attachmentsFolderOf, baseName } from "./notePaths";
 import { contentFingerprint, mapIndentLevels } from "./noteTabs";
 import { readNoteText, writeNoteText } from "./noteText";
 import { notify } from "./pageNotices";
-import { remapRememberedTabIds } from "./rememberedTabIds";
-import { scheduleAutosave } from "./saveTimers";
 import { persist, replaceTab, tabById } from "./storeActions";
 import { beginTreeMove, moveTreeOrder } from "./treeOrder";
 
@@ -137,7 +135,7 @@ function markUnwrittenTabs(rt: DocumentsRuntime, tabIds: ReadonlySet<string>, re
     if (!tab || tab.dirty || tab.disk === undefined || tab.path === null || rewrittenPaths.has(tab.path)) continue;
     if (tab.disk === contentFingerprint(tab.content)) continue;
     replaceTab(rt, { ...tab, dirty: true });
-    scheduleAutosave(rt, id);
+    rt.timers.scheduleAutosave(id);
     dirtied = true;
   }
   if (dirtied) persist(rt);
@@ -195,7 +193,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
   const rewrittenPaths = new Set(rewritten.map((file) => file.path));
   markUnwrittenTabs(rt, new Set([...changedTabs, ...relinkedTabs]), rewrittenPaths);
 
-  remapRememberedTabIds(rt, moves);
+  rt.tabIds.remap(moves);
   moves.forEach((move, index) =>
     emitFileEvent({ kind: "moved", from: move.from, to: move.to, isDirectory: index === 0 ? isDir : true }),
   );
@@ -210,7 +208,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
  * with its error and changes nothing.
  */
 export async function relocateEntry(rt: DocumentsRuntime, from: string, to: string, isDir: boolean): Promise<number> {
-  rt.readAhead = null;
+  rt.readAhead.clear();
   await rt.store.getState().settle();
   await guardHeldElsewhere(rt, from, "move");
   return rt.queue.enqueue(() => relocateQueued(rt, from, to, isDir));

@@ -1,6 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
-import { rememberedTabId } from "./rememberedTabIds";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";
 
 const forgotten = vi.hoisted(() => [] as string[]);
@@ -106,8 +105,8 @@ describe("trashEntry: a folder with open documents", () => {
     expect(page.active()).toMatchObject({ path: null, title: "Sin título", content: "", dirty: false, indentModelVersion: 3 });
     expect(page.active().id).not.toBe(pId);
     expect(Object.keys(page.state().layoutsByPath).filter((path) => path.startsWith(`${folder}/`))).toEqual([]);
-    expect(rememberedTabId(page.docs, p)).toBeUndefined();
-    expect(page.docs.deletion).toEqual({ path: null, tabs: [] });
+    expect(page.docs.tabIds.of(p)).toBeUndefined();
+    expect({ path: page.docs.deletion.path, tabs: page.docs.deletion.tabs }).toEqual({ path: null, tabs: [] });
     expect(page.docs.timers.idle.size + page.docs.timers.maxWait.size).toBe(0);
     expect(removedEvents()).toEqual([[folder, true]]);
     expect(forgotten).toEqual([`${folder} true`]);
@@ -145,7 +144,7 @@ describe("trashEntry: a folder with open documents", () => {
     ]);
     expect(page.fs.text(q)).toBe(qFile);
     expect(page.tabAt(q)?.disk).toBe(contentFingerprint(qFile));
-    expect(page.docs.deletion).toEqual({ path: null, tabs: [] });
+    expect({ path: page.docs.deletion.path, tabs: page.docs.deletion.tabs }).toEqual({ path: null, tabs: [] });
     expect(removedEvents()).toEqual([]);
     expect(forgotten).toEqual([]);
     const snapshot = JSON.parse(window.localStorage.getItem("corvela_editor_tabs")!) as { tabs: NoteTab[] };

@@ -5,10 +5,7 @@ import type { DocumentsRuntime } from "./editorState";
 import { isInsideNotesFolder, layoutsOutside, showsEntry } from "./entryTrash";
 import { fileSystem } from "./fileSystemPort";
 import { guardHeldElsewhere } from "./heldElsewhere";
-import { isSameOrInside } from "./notePaths";
 import type { NoteTab } from "./noteTabs";
-import { forgetRememberedTabIdsInside } from "./rememberedTabIds";
-import { cancelSaveTimers } from "./saveTimers";
 import { persist, tabById } from "./storeActions";
 
 interface Removal {
@@ -27,10 +24,6 @@ async function isEmptyEntry(path: string, isDir: boolean): Promise<boolean> {
   }
 }
 
-function forgetInside(paths: Set<string>, path: string): void {
-  for (const entry of [...paths]) if (isSameOrInside(entry, path)) paths.delete(entry);
-}
-
 async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean): Promise<Removal> {
   const written = (): boolean => rt.store.getState().tabs.some((tab) => showsEntry(tab, path) && tab.content !== "");
   if (!isInsideNotesFolder(path, rt.store.getState().vaultPath) || written()) return kept;
@@ -41,7 +34,7 @@ async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean):
   const ids = new Set(removed.map((tab) => tab.id));
   const activeBefore = state.activeTabId;
   const activeRemoved = activeBefore !== null && ids.has(activeBefore);
-  rt.deletion = { path, tabs: [] };
+  rt.deletion.begin(path);
   rt.store.setState((current) => ({
     tabs: current.tabs.filter((tab) => !ids.has(tab.id)),
     ...(activeRemoved ? { activeTabId: null } : {}),
@@ -55,12 +48,12 @@ async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean):
     persist(rt);
     return kept;
   } finally {
-    rt.deletion = { path: null, tabs: [] };
+    rt.deletion.end();
   }
-  for (const id of ids) cancelSaveTimers(rt, id);
-  forgetInside(rt.claimedPaths, path);
-  forgetInside(rt.silentlySavedPaths, path);
-  forgetRememberedTabIdsInside(rt, path);
+  for (const id of ids) rt.timers.cancel(id);
+  rt.claims.releaseInside(path);
+  rt.silentSaves.forgetInside(path);
+  rt.tabIds.forgetInside(path);
   rt.store.setState((current) => ({ layoutsByPath: layoutsOutside(current.layoutsByPath, path) }));
   persist(rt);
   return { removed: true, activeRemoved };

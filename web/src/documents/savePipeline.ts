@@ -30,20 +30,10 @@ import {
   windowVersionTitle,
 } from "./saveNotices";
 import { alertUser, notify, refreshTree } from "./pageNotices";
-import { rememberTabId } from "./rememberedTabIds";
-import { cancelRetry, cancelSaveTimers, scheduleAutosave, scheduleRetry } from "./saveTimers";
 import { persist, replaceTab, tabById } from "./storeActions";
 
 function distinctFolders(...folders: Array<string | null | undefined>): string[] {
   return [...new Set(folders.filter((folder): folder is string => !!folder))];
-}
-
-/** Whether this window may write the note: already its own, or taken from the registry now. */
-export async function ensureClaimed(rt: DocumentsRuntime, path: string): Promise<boolean> {
-  if (rt.claimedPaths.has(path)) return true;
-  if (!(await rt.ownership.takeNote(path))) return false;
-  rt.claimedPaths.add(path);
-  return true;
 }
 
 /** The document continues as a new note beside its file, which another window now holds. */
@@ -69,7 +59,7 @@ export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
   if (!tab) return;
   replaceTab(rt, { ...tab, failed: true });
   persist(rt);
-  scheduleRetry(rt, tabId);
+  rt.timers.scheduleRetry(tabId);
   if (!tab.failed && rt.store.getState().activeTabId !== tabId) notify(saveFailedNotice(displayTitle(tab)));
 }
 
@@ -172,13 +162,13 @@ async function carryOut(
     case "nothing":
       return null;
     case "settled":
-      if (announce && rt.silentlySavedPaths.delete(action.path)) emitFileEvent({ kind: "changed", path: action.path });
+      if (announce && rt.silentSaves.forget(action.path)) emitFileEvent({ kind: "changed", path: action.path });
       if (taken.failed) replaceTab(rt, { ...tabById(rt, taken.id)!, failed: false });
       return null;
     case "newNote":
       return saveAsNewNote(rt, taken, text, announce);
     case "overwrite": {
-      if (await ensureClaimed(rt, action.path)) {
+      if (await rt.claims.take(action.path)) {
         await writeWithConflictCheck(rt, taken, action.path, text, announce);
         return { path: action.path };
       }
@@ -195,9 +185,8 @@ async function carryOut(
 // The store learns what was written: the document's record, its layout, its claim and its id.
 function recordWritten(rt: DocumentsRuntime, taken: NoteTab, text: string, { path, written }: WrittenText, announce: boolean): void {
   const textWritten = written?.content ?? text;
-  if (announce) rt.silentlySavedPaths.delete(path);
-  else rt.silentlySavedPaths.add(path);
-  rt.claimedPaths.add(path);
+  rt.silentSaves.written(path, announce);
+  rt.claims.confirm(path);
   rt.store.setState((state) => {
     // Levels of a text whose links were rewritten move with it, or they would land on wrong lines.
     const levels = written ? mapIndentLevels(taken.indentLevels, written.mapPosition) : (taken.indentLevels ?? []);
@@ -218,7 +207,7 @@ function recordWritten(rt: DocumentsRuntime, taken: NoteTab, text: string, { pat
       });
     }
   }
-  rememberTabId(rt, path, taken.id);
+  rt.tabIds.remember(path, taken.id);
   persist(rt);
   if (taken.path === null) refreshTree();
 }
@@ -248,12 +237,12 @@ export async function saveTab(rt: DocumentsRuntime, tabId: string, options: Save
   const state = rt.store.getState();
   const tab = state.tabs.find((candidate) => candidate.id === tabId);
   if (!tab) return true;
-  if (!inDesktopShell() || rt.saveDialogTabs.has(tabId)) return !hasUnsavedContent(tab);
+  if (!inDesktopShell() || rt.saveDialogs.has(tabId)) return !hasUnsavedContent(tab);
   if (tab.path === null && !tab.folder && !state.vaultPath) {
     if (options.ask && (tab.content !== "" || options.create)) return state.saveTabAs(tabId);
     return tab.content === "";
   }
-  cancelRetry(rt, tabId);
+  rt.timers.cancelRetry(tabId);
   return rt.queue.enqueue(() => writeQueued(rt, tabId, announce, options.create ?? false));
 }
 
@@ -269,7 +258,7 @@ async function saveAsQueued(rt: DocumentsRuntime, tabId: string, oldPath: string
     notify(saveSentences.saveAsChanged);
     return false;
   }
-  if (!(await ensureClaimed(rt, chosen))) {
+  if (!(await rt.claims.take(chosen))) {
     alertUser(saveSentences.saveAsHeldElsewhere);
     return false;
   }
@@ -278,8 +267,8 @@ async function saveAsQueued(rt: DocumentsRuntime, tabId: string, oldPath: string
   const levels = mapIndentLevels(taken.indentLevels, first.mapPosition);
   await writeNoteText(chosen, first.content, true);
   await afterPathChosen(chosen);
-  rt.silentlySavedPaths.delete(chosen);
-  rememberTabId(rt, chosen, tabId);
+  rt.silentSaves.forget(chosen);
+  rt.tabIds.remember(chosen, tabId);
   const current = tabById(rt, tabId);
   if (!current || current.path !== oldPath) return false;
   rt.store.setState((state) => {
@@ -309,14 +298,10 @@ async function saveAsAnswer(rt: DocumentsRuntime, tabId: string): Promise<boolea
   const tab = tabById(rt, tabId);
   if (!tab) return false;
   try {
-    cancelSaveTimers(rt, tabId);
-    rt.saveDialogTabs.add(tabId);
-    let chosen: string | null;
-    try {
-      chosen = await pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined));
-    } finally {
-      rt.saveDialogTabs.delete(tabId);
-    }
+    rt.timers.cancel(tabId);
+    const chosen = await rt.saveDialogs.during(tabId, () =>
+      pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined)),
+    );
     if (chosen === null) return false;
     const target = chosen;
     if (rt.store.getState().tabs.some((other) => other.id !== tabId && other.path === target)) {
@@ -336,7 +321,7 @@ export async function saveTabAs(rt: DocumentsRuntime, tabId: string): Promise<bo
   const saved = await saveAsAnswer(rt, tabId);
   if (!saved) {
     const tab = tabById(rt, tabId);
-    if (tab && hasUnsavedContent(tab)) scheduleAutosave(rt, tabId);
+    if (tab && hasUnsavedContent(tab)) rt.timers.scheduleAutosave(tabId);
   }
   return saved;
 }
@@ -345,15 +330,15 @@ export async function saveTabAs(rt: DocumentsRuntime, tabId: string): Promise<bo
 export async function settle(rt: DocumentsRuntime): Promise<void> {
   const activeId = rt.store.getState().activeTabId;
   if (activeId === null || !tabById(rt, activeId)) return;
-  cancelSaveTimers(rt, activeId);
+  rt.timers.cancel(activeId);
   await saveTab(rt, activeId);
 }
 
 /** Saves, one after the other, every document that needs it. */
 export async function saveAll(rt: DocumentsRuntime): Promise<void> {
   for (const tab of rt.store.getState().tabs) {
-    if (!hasUnsavedContent(tab) && !(tab.path !== null && rt.silentlySavedPaths.has(tab.path))) continue;
-    cancelSaveTimers(rt, tab.id);
+    if (!hasUnsavedContent(tab) && !(tab.path !== null && rt.silentSaves.has(tab.path))) continue;
+    rt.timers.cancel(tab.id);
     await saveTab(rt, tab.id);
   }
 }

@@ -86,8 +86,9 @@ export function setUpStore(files: Record<string, string> = {}, vaultPath: string
     trashed,
     writesTo: (path) => page.fs.calls.filter((c) => c.op === "writeTextFile" && c.path === path).map((c) => c.text!),
     tearDown() {
-      for (const timers of Object.values(docs.timers)) for (const timer of timers.values()) clearTimeout(timer);
-      if (docs.persistTimer !== null) clearTimeout(docs.persistTimer);
+      const { idle, maxWait, retry } = docs.timers;
+      for (const id of [...idle.keys(), ...maxWait.keys(), ...retry.keys()]) docs.timers.cancel(id);
+      docs.snapshot.flush();
       page.tearDown();
     },
   };
