@@ -1,17 +1,17 @@
-// Builds an EditorStore with its window-local bookkeeping. The page has one (editorStore.ts);
-// tests build their own.
+// Builds an EditorStore with its window-local bookkeeping, over the ports it is handed. The page
+// has one, which the application frame builds; tests build their own.
 import { createStore } from "zustand/vanilla";
+import { Deletion } from "./deletion";
 import { diskChanged, refreshFromDisk } from "./diskRefresh";
 import type { AccountSession, DocumentsRuntime, EditorState } from "./editorState";
-import { trashEntry } from "./entryTrash";
 import { relocateEntry } from "./entryMoves";
+import { trashEntry } from "./entryTrash";
 import { FileWorkQueue } from "./fileWorkQueue";
 import { cancelNewEntry } from "./newEntryCancel";
-import { windowOwnershipClient, type NoteOwnership } from "./windowRegistry";
-import { Deletion } from "./deletion";
 import { NoteClaims } from "./noteClaims";
 import { newNote, openPath, readNoteAhead } from "./openNotes";
 import { OpenOrder } from "./openOrder";
+import { outsideShellWindows } from "./outsideShell";
 import { ReadAhead } from "./readAhead";
 import { RememberedTabIds } from "./rememberedTabIds";
 import { SaveDialogs, SilentSaves } from "./saveMarks";
@@ -19,10 +19,11 @@ import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
 import { SaveTimers } from "./saveTimers";
 import { SnapshotSchedule } from "./snapshotSchedule";
 import { editedInEditor, hydrate, leftEditor, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
+import type { NoteOwnership } from "./windowRegistry";
 
 /** What a store is built with. */
 export interface EditorStoreOptions {
-  /** The window registry; the page's window ownership client by default. */
+  /** The window registry; by default none, as outside the desktop shell: this window holds every note. */
   ownership?: NoteOwnership;
   /** Local storage; the web view's by default. */
   storage?: () => Storage | null;
@@ -75,7 +76,7 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     hydrate: () => hydrate(rt),
     persist: () => persist(rt),
   }));
-  const ownership = options.ownership ?? windowOwnershipClient;
+  const ownership = options.ownership ?? outsideShellWindows;
   const rt: DocumentsRuntime = {
     store,
     queue: new FileWorkQueue(),
