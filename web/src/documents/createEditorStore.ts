@@ -3,15 +3,16 @@
 import { createStore } from "zustand/vanilla";
 import { Deletion } from "./deletion";
 import { diskChanged, refreshFromDisk } from "./diskRefresh";
-import type { AccountSession, DocumentsRuntime, EditorState } from "./editorState";
+import type { AccountSession, DocumentsRuntime, EditorState, EditorStoreApi } from "./editorState";
 import { relocateEntry } from "./entryMoves";
 import { trashEntry } from "./entryTrash";
 import { FileWorkQueue } from "./fileWorkQueue";
 import { cancelNewEntry } from "./newEntryCancel";
 import { NoteClaims } from "./noteClaims";
+import type { NoteFiles } from "./noteFilesPort";
 import { newNote, openPath, readNoteAhead } from "./openNotes";
 import { OpenOrder } from "./openOrder";
-import { outsideShellWindows } from "./outsideShell";
+import { outsideShellNoteFiles, outsideShellWindows } from "./outsideShell";
 import { ReadAhead } from "./readAhead";
 import { RememberedTabIds } from "./rememberedTabIds";
 import { SaveDialogs, SilentSaves } from "./saveMarks";
@@ -23,6 +24,8 @@ import type { NoteOwnership } from "./windowRegistry";
 
 /** What a store is built with. */
 export interface EditorStoreOptions {
+  /** The note files; by default none, as outside the desktop shell: nothing is read or kept on a disk. */
+  files?: NoteFiles;
   /** The window registry; by default none, as outside the desktop shell: this window holds every note. */
   ownership?: NoteOwnership;
   /** Local storage; the web view's by default. */
@@ -41,8 +44,9 @@ function pageStorage(): Storage | null {
 
 /** A new store, empty until `hydrate`, and what its actions share. */
 export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRuntime {
+  const files = options.files ?? outsideShellNoteFiles();
   // The actions reach the bookkeeping below; they run only after the store exists.
-  const store = createStore<EditorState>()((set, get) => ({
+  const state = createStore<EditorState>()((set, get) => ({
     tabs: [],
     activeTabId: null,
     vaultPath: null,
@@ -76,10 +80,12 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     hydrate: () => hydrate(rt),
     persist: () => persist(rt),
   }));
+  const store: EditorStoreApi = Object.assign(state, { files });
   const ownership = options.ownership ?? outsideShellWindows;
   const rt: DocumentsRuntime = {
     store,
     queue: new FileWorkQueue(),
+    files,
     ownership,
     storage: options.storage ?? pageStorage,
     tabIds: new RememberedTabIds(),

@@ -1,9 +1,7 @@
 // Text that reached a note file from elsewhere: the mirror's downloads, and whatever another
 // program wrote while the window was away.
-import { inDesktopShell } from "../shell/desktopShell";
 import type { DocumentsRuntime } from "./editorState";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
-import { readNoteText } from "./noteText";
 import { persist, replaceTab, tabById } from "./storeActions";
 
 function withoutLayout<T>(layouts: Record<string, T>, path: string): Record<string, T> {
@@ -30,7 +28,7 @@ async function refreshOne(rt: DocumentsRuntime, tabId: string, path: string): Pr
   if (rt.deletion.covers(path) || tabById(rt, tabId)?.path !== path) return false;
   let fileText: string;
   try {
-    fileText = await readNoteText(path);
+    fileText = await rt.files.readNoteText(path);
   } catch {
     return false;
   }
@@ -67,7 +65,7 @@ async function refreshOne(rt: DocumentsRuntime, tabId: string, path: string): Pr
  * file's text; a dirty one whose file changed is saved, which keeps the other text as a copy.
  */
 export async function refreshFromDisk(rt: DocumentsRuntime, tabIds?: readonly string[]): Promise<void> {
-  if (!inDesktopShell() || /windows/i.test(navigator.userAgent)) return;
+  if (!rt.files.onDisk || /windows/i.test(navigator.userAgent)) return;
   const targets = rt.store
     .getState()
     .tabs.filter((tab) => tab.path !== null && (!tabIds || tabIds.includes(tab.id)))

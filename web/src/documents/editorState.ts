@@ -4,6 +4,7 @@ import type { Deletion } from "./deletion";
 import type { FileWorkQueue } from "./fileWorkQueue";
 import type { LiveText } from "./liveTabs";
 import type { NoteClaims } from "./noteClaims";
+import type { NoteFiles } from "./noteFilesPort";
 import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
 import type { OpenOrder } from "./openOrder";
 import type { ReadAhead } from "./readAhead";
@@ -95,13 +96,18 @@ export interface EditorState {
   persist(): boolean;
 }
 
-/** The store object: `getState`, `setState` and `subscribe`. */
-export type EditorStoreApi = StoreApi<EditorState>;
+/** The store object: `getState`, `setState` and `subscribe`, with the note files it was built over. */
+export interface EditorStoreApi extends StoreApi<EditorState> {
+  /** The note files the documents live in: the views read, write and list notes through them too. */
+  readonly files: NoteFiles;
+}
 
 /** The store with the owners of the window-local bookkeeping its actions share. Memory only. */
 export interface DocumentsRuntime {
   readonly store: EditorStoreApi;
   readonly queue: FileWorkQueue;
+  /** The note files, as the store has them. */
+  readonly files: NoteFiles;
   readonly ownership: NoteOwnership;
   /** Local storage, or null where it cannot be reached. */
   readonly storage: () => Storage | null;

@@ -4,7 +4,7 @@
 import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime } from "./editorState";
 import { guardHeldElsewhere } from "./heldElsewhere";
-import { listFolder, moveToTrash, pathExists } from "./noteFiles";
+import type { NoteFiles } from "./noteFilesPort";
 import { attachmentsFolderOf, baseName, dirName, isSameOrInside, stripNoteExtension } from "./notePaths";
 import { contentFingerprint, emptyTab, keptTabs, type IndentLayout, type NoteTab } from "./noteTabs";
 import { writeWithConflictCheck } from "./savePipeline";
@@ -91,14 +91,14 @@ function putBack(rt: DocumentsRuntime, out: TakenOut): void {
 // The attachments folder goes with its note unless another note of the folder has the same name
 // apart from its extension (a.md and a.txt share a_files). Letter case counts, as it does for
 // the names on this disk.
-async function trashAttachments(notePath: string, root: string): Promise<void> {
+async function trashAttachments(files: NoteFiles, notePath: string, root: string): Promise<void> {
   try {
     const stem = stripNoteExtension(baseName(notePath));
-    const siblings = await listFolder(dirName(notePath));
+    const siblings = await files.listFolder(dirName(notePath));
     if (siblings.some((entry) => !entry.isDir && entry.path !== notePath && stripNoteExtension(entry.name) === stem)) return;
     const folder = attachmentsFolderOf(notePath);
-    if (!(await pathExists(folder))) return;
-    await moveToTrash(folder, root);
+    if (!(await files.pathExists(folder))) return;
+    await files.moveToTrash(folder, root);
     emitFileEvent({ kind: "removed", path: folder, isDirectory: true });
   } catch (error) {
     console.error("No pude mandar a la Papelera los adjuntos de la nota:", error);
@@ -113,7 +113,7 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
     await saveTakenOut(rt);
     const endTreeMove = beginTreeMove();
     try {
-      await moveToTrash(path, root);
+      await rt.files.moveToTrash(path, root);
       forgetTreeOrder(path, isDir);
     } finally {
       endTreeMove();
@@ -130,7 +130,7 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
       rt.timers.cancel(tab.id);
       if (tab.path !== null) rt.silentSaves.forget(tab.path);
     }
-    if (!isDir) await trashAttachments(path, root);
+    if (!isDir) await trashAttachments(rt.files, path, root);
     rt.store.setState((state) => ({ layoutsByPath: layoutsOutside(state.layoutsByPath, path) }));
   } finally {
     rt.deletion.end();

@@ -3,7 +3,7 @@
 // touching the sidebar order, and only while it is still empty: whatever was put in it stays.
 import type { DocumentsRuntime } from "./editorState";
 import { isInsideNotesFolder, layoutsOutside, showsEntry } from "./entryTrash";
-import { fileSystem } from "./fileSystemPort";
+import type { ShellFileSystem } from "./fileSystemPort";
 import { guardHeldElsewhere } from "./heldElsewhere";
 import type { NoteTab } from "./noteTabs";
 import { persist, tabById } from "./storeActions";
@@ -15,10 +15,10 @@ interface Removal {
 
 const kept: Removal = { removed: false, activeRemoved: false };
 
-async function isEmptyEntry(path: string, isDir: boolean): Promise<boolean> {
+async function isEmptyEntry(fs: ShellFileSystem, path: string, isDir: boolean): Promise<boolean> {
   try {
-    if (isDir) return (await fileSystem().readDir(path)).length === 0;
-    return (await fileSystem().readFile(path)).length === 0;
+    if (isDir) return (await fs.readDir(path)).length === 0;
+    return (await fs.readFile(path)).length === 0;
   } catch {
     return false;
   }
@@ -27,7 +27,7 @@ async function isEmptyEntry(path: string, isDir: boolean): Promise<boolean> {
 async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean): Promise<Removal> {
   const written = (): boolean => rt.store.getState().tabs.some((tab) => showsEntry(tab, path) && tab.content !== "");
   if (!isInsideNotesFolder(path, rt.store.getState().vaultPath) || written()) return kept;
-  if (!(await isEmptyEntry(path, isDir)) || written()) return kept;
+  if (!(await isEmptyEntry(rt.files.fileSystem, path, isDir)) || written()) return kept;
 
   const state = rt.store.getState();
   const removed = state.tabs.filter((tab) => showsEntry(tab, path));
@@ -42,7 +42,7 @@ async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean):
   try {
     // Never recursive: a folder that gained an entry since it was looked at is refused by the
     // disk instead of taking that entry with it.
-    await fileSystem().remove(path, { recursive: false });
+    await rt.files.fileSystem.remove(path, { recursive: false });
   } catch {
     rt.store.setState((current) => ({ tabs: [...current.tabs, ...removed], activeTabId: current.activeTabId ?? activeBefore }));
     persist(rt);

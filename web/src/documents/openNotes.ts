@@ -2,10 +2,9 @@
 // call takes a generation number; one that finds a later call has started gives up.
 import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime } from "./editorState";
-import { pathExists } from "./noteFiles";
 import { baseName, stripNoteExtension } from "./notePaths";
 import { displayTitle, hasUnsavedContent, keptTabs, newTabId, untitledTitle, type NoteTab } from "./noteTabs";
-import { NotTextFileError, readNoteText } from "./noteText";
+import { NotTextFileError } from "./noteText";
 import { notify } from "./pageNotices";
 import { readOutcome } from "./readAhead";
 import { saveFailedNotice } from "./saveNotices";
@@ -61,11 +60,11 @@ function nameOf(path: string): string {
   return stripNoteExtension(baseName(path));
 }
 
-async function readFailureNotice(path: string, error: unknown): Promise<string> {
+async function readFailureNotice(rt: DocumentsRuntime, path: string, error: unknown): Promise<string> {
   if (error instanceof NotTextFileError) {
     return `${error.message}, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app.`;
   }
-  if (!(await pathExists(path))) {
+  if (!(await rt.files.pathExists(path))) {
     return `No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`;
   }
   console.error("No pude abrir la nota:", path, error);
@@ -101,7 +100,7 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   // A note not open yet is read while the one left behind is saved (or was read from the press
   // of the click that opens it): they are different files, and the read answers only after the
   // save, as before.
-  const reading = withPath() ? null : (ahead ?? readOutcome(readNoteText(path)));
+  const reading = withPath() ? null : (ahead ?? readOutcome(rt.files.readNoteText(path)));
   await settling;
   if (overtaken()) return;
   emitFileEvent({ kind: "opened", path });
@@ -116,11 +115,11 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     return;
   }
 
-  const outcome = await (reading ?? readOutcome(readNoteText(path)));
+  const outcome = await (reading ?? readOutcome(rt.files.readNoteText(path)));
   if ("error" in outcome) {
     // Opening an empty document over an unreadable file would invite a save over it: nothing
     // opens, and the user is told why.
-    const notice = await readFailureNotice(path, outcome.error);
+    const notice = await readFailureNotice(rt, path, outcome.error);
     if (latest()) notify(notice);
     return;
   }
@@ -155,5 +154,5 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
 /** Starts reading a note not open yet, for the `openPath` of it that follows. */
 export function readNoteAhead(rt: DocumentsRuntime, path: string): void {
   if (rt.store.getState().tabs.some((tab) => tab.path === path)) return;
-  rt.readAhead.start(path, readOutcome(readNoteText(path)));
+  rt.readAhead.start(path, readOutcome(rt.files.readNoteText(path)));
 }

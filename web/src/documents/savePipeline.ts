@@ -2,11 +2,10 @@
 // text when its task starts and marks the document clean only if nothing was typed meanwhile.
 // Text is never lost: a file changed by someone else is first kept as a "(versión de afuera)"
 // note, and a document whose file another window holds continues as a note of its own.
-import { inDesktopShell } from "../shell/desktopShell";
 import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime, SaveTabOptions } from "./editorState";
 import { relinkContent, type RelinkResult } from "./linkRelinker";
-import { afterPathChosen, createNoteWithText, pathExists, pickSavePath } from "./noteFiles";
+import { afterPathChosen } from "./noteFiles";
 import { baseName, conflictCopyName, dirName, isNoteFileName, joinPath } from "./notePaths";
 import {
   contentFingerprint,
@@ -18,7 +17,6 @@ import {
   sanitizeNoteName,
   type NoteTab,
 } from "./noteTabs";
-import { readNoteText, writeNoteText } from "./noteText";
 import { decideSave, isOutsideVersion, savedRecord, type SaveAction } from "./saveDecision";
 import {
   bothKeptNotice,
@@ -69,7 +67,7 @@ export async function writeConflictCopy(rt: DocumentsRuntime, path: string, file
   let failure: unknown = new Error(saveSentences.noNotesFolder);
   for (const folder of distinctFolders(dirName(path), rt.store.getState().vaultPath)) {
     try {
-      return await createNoteWithText(folder, stem, fileText, ext);
+      return await rt.files.createNoteWithText(folder, stem, fileText, ext);
     } catch (error) {
       failure = error;
     }
@@ -92,9 +90,9 @@ export async function writeWithConflictCheck(
 ): Promise<void> {
   let fileText: string | null = null;
   try {
-    fileText = await readNoteText(path);
+    fileText = await rt.files.readNoteText(path);
   } catch (error) {
-    if (await pathExists(path)) throw error;
+    if (await rt.files.pathExists(path)) throw error;
   }
   let copy: string | null = null;
   if (isOutsideVersion(fileText, text, tab.disk)) {
@@ -108,7 +106,7 @@ export async function writeWithConflictCheck(
   const title = displayTitle(tab);
   const knewFile = tab.disk !== undefined;
   try {
-    await writeNoteText(path, text, announce);
+    await rt.files.writeNoteText(path, text, announce);
   } catch (error) {
     if (copy !== null) notify(copyKeptWriteFailedNotice(title, knewFile, copy));
     throw error;
@@ -134,7 +132,7 @@ export async function saveAsNewNote(
         ? relinkContent(text, joinPath(tab.folder, `${stem}.md`), joinPath(folder, `${stem}.md`))
         : undefined;
     try {
-      const path = await createNoteWithText(folder, stem, written?.content ?? text, ".md", announce);
+      const path = await rt.files.createNoteWithText(folder, stem, written?.content ?? text, ".md", announce);
       return written ? { path, written } : { path };
     } catch (error) {
       failure = error;
@@ -237,7 +235,7 @@ export async function saveTab(rt: DocumentsRuntime, tabId: string, options: Save
   const state = rt.store.getState();
   const tab = state.tabs.find((candidate) => candidate.id === tabId);
   if (!tab) return true;
-  if (!inDesktopShell() || rt.saveDialogs.has(tabId)) return !hasUnsavedContent(tab);
+  if (!rt.files.onDisk || rt.saveDialogs.has(tabId)) return !hasUnsavedContent(tab);
   if (tab.path === null && !tab.folder && !state.vaultPath) {
     if (options.ask && (tab.content !== "" || options.create)) return state.saveTabAs(tabId);
     return tab.content === "";
@@ -265,7 +263,7 @@ async function saveAsQueued(rt: DocumentsRuntime, tabId: string, oldPath: string
   const rewrite = (content: string): RelinkResult => relinkContent(content, oldPath, chosen);
   const first = rewrite(taken.content);
   const levels = mapIndentLevels(taken.indentLevels, first.mapPosition);
-  await writeNoteText(chosen, first.content, true);
+  await rt.files.writeNoteText(chosen, first.content, true);
   await afterPathChosen(chosen);
   rt.silentSaves.forget(chosen);
   rt.tabIds.remember(chosen, tabId);
@@ -300,7 +298,7 @@ async function saveAsAnswer(rt: DocumentsRuntime, tabId: string): Promise<boolea
   try {
     rt.timers.cancel(tabId);
     const chosen = await rt.saveDialogs.during(tabId, () =>
-      pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined)),
+      rt.files.pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined)),
     );
     if (chosen === null) return false;
     const target = chosen;
@@ -345,5 +343,5 @@ export async function saveAll(rt: DocumentsRuntime): Promise<void> {
 
 /** Keeps the snapshot and, inside the desktop shell, saves everything. */
 export async function persistAndSaveAll(rt: DocumentsRuntime): Promise<void> {
-  if (persist(rt) && inDesktopShell()) await saveAll(rt);
+  if (persist(rt) && rt.files.onDisk) await saveAll(rt);
 }

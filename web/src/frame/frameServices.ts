@@ -7,7 +7,7 @@ import { sendNoteToBoard } from "../cloud/boardNote";
 import { readMentionRows } from "../cloud/mentionRows";
 import { memorySecretStorage, setPageSecretStorage } from "../cloud/secretStorage";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
-import { afterPathChosen, pickNoteFile } from "../documents/noteFiles";
+import { afterPathChosen } from "../documents/noteFiles";
 import { watchNoteOwnership } from "../documents/ownershipWatch";
 import { persistAndSaveAll } from "../documents/savePipeline";
 import { mainWindowVaultPathOf } from "../documents/storeActions";
@@ -56,7 +56,7 @@ export const pageFrameServices: FrameServices = {
   watchNoteOwnership: () => watchNoteOwnership(pageDocuments),
   mainWindowVaultPath: () => mainWindowVaultPathOf(pageDocuments.storage()),
   registerMainFolder: (folder) => pageWindows.registerMainFolder(folder),
-  pickNoteFile,
+  pickNoteFile: () => pageDocuments.files.pickNoteFile(),
   afterPathChosen,
   restoreSession,
   signOutAccount,

@@ -1,6 +1,6 @@
 // Listing folders into the sidebar's cache. A listing waits for renames and deletes under way
 // and is taken again when the tree changed while it ran, so it never shows a half-moved folder.
-import { listFolder, listFolders, type FolderEntry } from "../documents/noteFiles";
+import type { FolderEntry } from "../documents/noteFiles";
 import { baseName, isSameOrInside } from "../documents/notePaths";
 import { sortedChildren, treeRevision, waitTreeMoves } from "../documents/treeOrder";
 import { loadOpenFolders } from "./openFolders";
@@ -12,10 +12,10 @@ export function folderMissingSentence(root: string): string {
 }
 
 /** The entries of a folder as the disk holds them while no tree move runs. Failures are thrown. */
-export async function listSettled(dir: string): Promise<FolderEntry[]> {
+export async function listSettled(sb: SidebarRuntime, dir: string): Promise<FolderEntry[]> {
   for (;;) {
     const revision = await waitTreeMoves();
-    const entries = await listFolder(dir);
+    const entries = await sb.editor.files.listFolder(dir);
     if (treeRevision() === revision) return entries;
   }
 }
@@ -35,7 +35,7 @@ async function takeListing(sb: SidebarRuntime, dir: string): Promise<ListingOutc
   sb.listingRequests.set(dir, request);
   let entries: FolderEntry[] | null;
   try {
-    entries = await listSettled(dir);
+    entries = await listSettled(sb, dir);
   } catch {
     entries = null;
   }
@@ -70,12 +70,12 @@ export const callsAtOnce = 20;
 
 // The folders' listings from one call to the file service, taken again when the tree changed
 // meanwhile; a folder that could not be listed, or the whole call failing, gives null.
-async function listAllSettled(dirs: readonly string[]): Promise<(FolderEntry[] | null)[]> {
+async function listAllSettled(sb: SidebarRuntime, dirs: readonly string[]): Promise<(FolderEntry[] | null)[]> {
   for (;;) {
     const revision = await waitTreeMoves();
     let listings: (FolderEntry[] | string)[];
     try {
-      listings = await listFolders(dirs);
+      listings = await sb.editor.files.listFolders(dirs);
     } catch {
       listings = dirs.map(() => "");
     }
@@ -91,7 +91,7 @@ async function takeListingsAtOnce(sb: SidebarRuntime, dirs: readonly string[]): 
     sb.listingRequests.set(dir, request);
     return request;
   });
-  const listings = await listAllSettled(dirs);
+  const listings = await listAllSettled(sb, dirs);
   return dirs.map((dir, at) => {
     const request = requests[at]!;
     const entries = listings[at] ?? null;
