@@ -20,6 +20,7 @@ import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
 import { SaveTimers } from "./saveTimers";
 import { SnapshotSchedule } from "./snapshotSchedule";
 import { editedInEditor, hydrate, leftEditor, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
+import { TreeOrder } from "./treeOrder";
 import type { NoteOwnership } from "./windowRegistry";
 
 /** What a store is built with. */
@@ -80,14 +81,17 @@ export function createEditorStore(options: EditorStoreOptions = {}): DocumentsRu
     hydrate: () => hydrate(rt),
     persist: () => persist(rt),
   }));
-  const store: EditorStoreApi = Object.assign(state, { files });
+  const storage = options.storage ?? pageStorage;
+  const treeOrder = new TreeOrder(storage);
+  const store: EditorStoreApi = Object.assign(state, { files, treeOrder });
   const ownership = options.ownership ?? outsideShellWindows;
   const rt: DocumentsRuntime = {
     store,
     queue: new FileWorkQueue(),
     files,
+    treeOrder,
     ownership,
-    storage: options.storage ?? pageStorage,
+    storage,
     tabIds: new RememberedTabIds(),
     // The timers save through the pipeline itself, not through the store they belong to.
     timers: new SaveTimers((tabId, saveOptions) => saveTab(rt, tabId, saveOptions)),

@@ -12,6 +12,7 @@ import type { RememberedTabIds } from "./rememberedTabIds";
 import type { SaveDialogs, SilentSaves } from "./saveMarks";
 import type { SaveTimers } from "./saveTimers";
 import type { SnapshotSchedule } from "./snapshotSchedule";
+import type { TreeOrder } from "./treeOrder";
 import type { NoteOwnership } from "./windowRegistry";
 
 /**
@@ -100,6 +101,8 @@ export interface EditorState {
 export interface EditorStoreApi extends StoreApi<EditorState> {
   /** The note files the documents live in: the views read, write and list notes through them too. */
   readonly files: NoteFiles;
+  /** The sidebar's order of the entries, which moves and deletes carry along. */
+  readonly treeOrder: TreeOrder;
 }
 
 /** The store with the owners of the window-local bookkeeping its actions share. Memory only. */
@@ -108,6 +111,8 @@ export interface DocumentsRuntime {
   readonly queue: FileWorkQueue;
   /** The note files, as the store has them. */
   readonly files: NoteFiles;
+  /** The sidebar's order, as the store has it. */
+  readonly treeOrder: TreeOrder;
   readonly ownership: NoteOwnership;
   /** Local storage, or null where it cannot be reached. */
   readonly storage: () => Storage | null;

@@ -13,7 +13,7 @@ import { attachmentsFolderOf, baseName } from "./notePaths";
 import { contentFingerprint, mapIndentLevels } from "./noteTabs";
 import { notify } from "./pageNotices";
 import { persist, replaceTab, tabById } from "./storeActions";
-import { beginTreeMove, moveTreeOrder } from "./treeOrder";
+import type { TreeOrder } from "./treeOrder";
 
 /** At most this many notes of the notes folder are examined for links after a move. */
 export const relinkNoteLimit = 2000;
@@ -105,16 +105,17 @@ function layoutsAfterRewrites(rt: DocumentsRuntime, rewritten: readonly Relinked
 // attachments folder the note still moves; the links below then keep pointing at the folder.
 async function renameWithAttachments(
   files: NoteFiles,
+  treeOrder: TreeOrder,
   from: string,
   to: string,
   isDir: boolean,
   attachments: PathMove | null,
   moves: PathMove[],
 ): Promise<void> {
-  const endTreeMove = beginTreeMove();
+  const endTreeMove = treeOrder.beginMove();
   try {
     await files.renameEntry(from, to);
-    moveTreeOrder(from, to, isDir);
+    treeOrder.moveEntry(from, to, isDir);
   } finally {
     endTreeMove();
   }
@@ -148,7 +149,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
   const attachments = isDir ? null : await attachmentsMove(rt.files, from, to);
   const oldNotes = isDir ? await rt.files.listNotesFlat(from) : [from];
 
-  await renameWithAttachments(rt.files, from, to, isDir, attachments, moves);
+  await renameWithAttachments(rt.files, rt.treeOrder, from, to, isDir, attachments, moves);
 
   const changedTabs = new Set<string>();
   const movedTabIds = rt.store

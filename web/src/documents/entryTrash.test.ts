@@ -1,17 +1,15 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";
+import { TreeOrder } from "./treeOrder";
 
-const forgotten = vi.hoisted(() => [] as string[]);
-vi.mock("./treeOrder", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./treeOrder")>();
-  return {
-    ...actual,
-    forgetTreeOrder: (path: string, isDir: boolean) => {
-      forgotten.push(`${path} ${isDir}`);
-      actual.forgetTreeOrder(path, isDir);
-    },
-  };
+const forgotten: string[] = [];
+beforeEach(() => {
+  const { forgetEntry } = TreeOrder.prototype;
+  vi.spyOn(TreeOrder.prototype, "forgetEntry").mockImplementation(function (this: TreeOrder, path, isDir) {
+    forgotten.push(`${path} ${isDir}`);
+    forgetEntry.call(this, path, isDir);
+  });
 });
 
 const notes = "/home/ana/Notas";

@@ -9,7 +9,6 @@ import { attachmentsFolderOf, baseName, dirName, isSameOrInside, stripNoteExtens
 import { contentFingerprint, emptyTab, keptTabs, type IndentLayout, type NoteTab } from "./noteTabs";
 import { writeWithConflictCheck } from "./savePipeline";
 import { persist } from "./storeActions";
-import { beginTreeMove, forgetTreeOrder } from "./treeOrder";
 
 /** The refusal of a delete outside the notes folder, or of the notes folder itself. */
 export const outsideNotesFolderSentence = "Solo se borra lo que está en la carpeta de notas.";
@@ -111,10 +110,10 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
   const out = takeOut(rt, path);
   try {
     await saveTakenOut(rt);
-    const endTreeMove = beginTreeMove();
+    const endTreeMove = rt.treeOrder.beginMove();
     try {
       await rt.files.moveToTrash(path, root);
-      forgetTreeOrder(path, isDir);
+      rt.treeOrder.forgetEntry(path, isDir);
     } finally {
       endTreeMove();
     }

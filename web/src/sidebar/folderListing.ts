@@ -2,7 +2,6 @@
 // and is taken again when the tree changed while it ran, so it never shows a half-moved folder.
 import type { FolderEntry } from "../documents/noteFiles";
 import { baseName, isSameOrInside } from "../documents/notePaths";
-import { sortedChildren, treeRevision, waitTreeMoves } from "../documents/treeOrder";
 import { loadOpenFolders } from "./openFolders";
 import { stillCurrent, type SidebarRuntime } from "./sidebarModel";
 
@@ -13,10 +12,11 @@ export function folderMissingSentence(root: string): string {
 
 /** The entries of a folder as the disk holds them while no tree move runs. Failures are thrown. */
 export async function listSettled(sb: SidebarRuntime, dir: string): Promise<FolderEntry[]> {
+  const { files, treeOrder } = sb.editor;
   for (;;) {
-    const revision = await waitTreeMoves();
-    const entries = await sb.editor.files.listFolder(dir);
-    if (treeRevision() === revision) return entries;
+    const revision = await treeOrder.waitMoves();
+    const entries = await files.listFolder(dir);
+    if (treeOrder.revision() === revision) return entries;
   }
 }
 
@@ -40,7 +40,7 @@ async function takeListing(sb: SidebarRuntime, dir: string): Promise<ListingOutc
     entries = null;
   }
   if (!stillCurrent(sb, generation) || !isLatest(sb, dir, request)) return "stale";
-  return { dir, request, entries: entries === null ? null : sortedChildren(dir, entries) };
+  return { dir, request, entries: entries === null ? null : sb.editor.treeOrder.sortedChildren(dir, entries) };
 }
 
 // Puts listings into the cache in one update: every row of the tree reads the cache, so a
@@ -71,15 +71,16 @@ export const callsAtOnce = 20;
 // The folders' listings from one call to the file service, taken again when the tree changed
 // meanwhile; a folder that could not be listed, or the whole call failing, gives null.
 async function listAllSettled(sb: SidebarRuntime, dirs: readonly string[]): Promise<(FolderEntry[] | null)[]> {
+  const { files, treeOrder } = sb.editor;
   for (;;) {
-    const revision = await waitTreeMoves();
+    const revision = await treeOrder.waitMoves();
     let listings: (FolderEntry[] | string)[];
     try {
-      listings = await sb.editor.files.listFolders(dirs);
+      listings = await files.listFolders(dirs);
     } catch {
       listings = dirs.map(() => "");
     }
-    if (treeRevision() === revision) return listings.map((listing) => (typeof listing === "string" ? null : listing));
+    if (treeOrder.revision() === revision) return listings.map((listing) => (typeof listing === "string" ? null : listing));
   }
 }
 
@@ -96,7 +97,7 @@ async function takeListingsAtOnce(sb: SidebarRuntime, dirs: readonly string[]): 
     const request = requests[at]!;
     const entries = listings[at] ?? null;
     if (!stillCurrent(sb, generation) || !isLatest(sb, dir, request)) return "stale";
-    return { dir, request, entries: entries === null ? null : sortedChildren(dir, entries) };
+    return { dir, request, entries: entries === null ? null : sb.editor.treeOrder.sortedChildren(dir, entries) };
   });
 }
 

@@ -5,7 +5,7 @@ import { displayName, type FolderEntry } from "../documents/noteFiles";
 import { baseName, dirName, isSameOrInside, joinPath } from "../documents/notePaths";
 import { notify } from "../documents/pageNotices";
 import type { Notice } from "../events/pageEvents";
-import { applyDropOrder, type DropTarget } from "../documents/treeOrder";
+import type { DropTarget } from "../documents/treeOrder";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { afterMove, announceRelinked } from "./treeAfterMove";
 import { listSettled, loadFolderListing } from "./folderListing";
@@ -21,13 +21,13 @@ const refreshHint = "Para actualizar la lista, usá «Actualizar» o «Volver a 
 export async function placeDropped(sb: SidebarRuntime, target: DropTarget, paths: readonly string[]): Promise<boolean> {
   if (target.kind === "folder" || paths.length === 0) return true;
   try {
-    applyDropOrder(target.dir, await listSettled(sb, target.dir), paths, target);
+    sb.editor.treeOrder.applyDrop(target.dir, await listSettled(sb, target.dir), paths, target);
     return true;
   } catch {
     const cached = sb.model.getState().listings.get(target.dir) ?? [];
     const known = new Set(cached.map((entry) => entry.path));
     const missing = paths.filter((path) => !known.has(path)).map((path) => ({ name: baseName(path), path, isDir: false }));
-    applyDropOrder(target.dir, [...cached, ...missing], paths, target);
+    sb.editor.treeOrder.applyDrop(target.dir, [...cached, ...missing], paths, target);
     return false;
   }
 }
