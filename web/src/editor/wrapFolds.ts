@@ -35,7 +35,8 @@ const foldMarkerRoom = 3;
 const typingPauseMs = 250;
 
 // Answers only for lines that have a fold start; asking the other services for the same line
-// would ask this one again, which the flag prevents.
+// would ask this one again, which the flag prevents. Process-wide: it is set only within one
+// synchronous call of the service.
 let askingOthers = false;
 
 const wrapFoldService = Prec.highest(

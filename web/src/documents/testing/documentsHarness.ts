@@ -1,11 +1,11 @@
-// For tests: the page as the documents layer sees it inside the desktop shell, with the disk in
-// memory, scripted dialogs and commands, and everything the layer tells the rest of the page
-// (notices, sidebar reloads, alerts, file events) recorded.
+// For tests: the page as the documents layer sees it inside the desktop shell, with note files
+// over a disk in memory, scripted dialogs and commands, and everything the layer tells the rest
+// of the page (notices, sidebar reloads, alerts, file events) recorded.
 import { vi } from "vitest";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { handlerOf, installFakeShell, type FakeCommands, type FakeShell } from "../../shell/fakeShell";
 import { onFileEvent, type FileEvent } from "../changeBus";
-import { installFileSystem } from "../fileSystemPort";
+import { noteFilesOn, type NoteFiles } from "../noteFilesPort";
 import { MemoryFileSystem } from "./memoryFileSystem";
 
 /** The folders the fake path service answers. */
@@ -16,6 +16,8 @@ export const appData = "/home/ana/.local/share/com.corvela.tessaro";
 /** What a test arranges and reads. */
 export interface DocumentsHarness {
   fs: MemoryFileSystem;
+  /** The note files over `fs`, as a store is built with them. */
+  files: NoteFiles;
   shell: FakeShell;
   /** Messages of the notice events, in order. */
   notices: string[];
@@ -36,7 +38,6 @@ export interface DocumentsHarness {
 /** Sets up the shell and the in-memory disk; call `tearDown` after the test. */
 export function setUpDocuments(files: Record<string, string> = {}, label = "main"): DocumentsHarness {
   const fs = new MemoryFileSystem(files);
-  const restoreFileSystem = installFileSystem(fs);
   const notices: string[] = [];
   const alerts: string[] = [];
   const events: FileEvent[] = [];
@@ -64,6 +65,7 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
   const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
   return {
     fs,
+    files: noteFilesOn(fs),
     shell,
     notices,
     alerts,
@@ -78,7 +80,6 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
       stopNotices();
       stopRefreshes();
       shell.uninstall();
-      restoreFileSystem();
       window.localStorage.clear();
     },
   };
