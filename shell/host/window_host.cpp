@@ -4,7 +4,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <future>
 
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
@@ -25,6 +24,10 @@ gboolean run_job(gpointer data) {
 }
 
 void free_job(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+void post_to_main_loop(std::function<void()> job) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), free_job);
+}
 
 template <class T>
 inline constexpr bool is_expected_v = false;
@@ -72,7 +75,8 @@ WindowHost::WindowHost(const config::AppConfig& config, const PageAssets* assets
       states_(std::move(states)),
       scopes_(std::move(scopes)),
       key_(InvokeKey::generate()),
-      main_thread_(std::this_thread::get_id()) {
+      main_thread_(std::this_thread::get_id()),
+      main_calls_(&post_to_main_loop) {
   if (options_.dev_server) {
     start_address_ = config_.dev_url;
     page_origin_ = origin_of(config_.dev_url);
@@ -169,8 +173,11 @@ int WindowHost::run(RunEventHook hook) {
     hook_(*this, {RunEventKind::Ready, {}});
   });
   loop_running_ = true;
+  main_calls_.open();
   gtk_main();
   loop_running_ = false;
+  // A task waiting for a window now would wait for ever, and so would the join with it.
+  main_calls_.close();
   hook_(*this, {RunEventKind::Exit, {}});
   return exit_code_;
 }
@@ -193,9 +200,7 @@ Status WindowHost::build_window(const config::WindowConfig& window) {
   return {};
 }
 
-void WindowHost::dispatch_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), free_job);
-}
+void WindowHost::dispatch_main(std::function<void()> job) { post_to_main_loop(std::move(job)); }
 
 template <class F>
 auto WindowHost::on_main_thread(F work) -> decltype(work()) {
@@ -204,14 +209,9 @@ auto WindowHost::on_main_thread(F work) -> decltype(work()) {
   // Without a running loop the work would never run: a status or result says so as a failure,
   // so no caller reads "done" for an event that was never sent; a plain value (a window test,
   // a list of windows) answers its empty value.
-  if (!loop_running_) {
-    if constexpr (is_expected_v<R>) return fail("the event loop is not running");
-    else return R{};
-  }
-  auto promise = std::make_shared<std::promise<R>>();
-  auto future = promise->get_future();
-  dispatch_main([promise, work]() mutable { promise->set_value(work()); });
-  return future.get();
+  R refused{};
+  if constexpr (is_expected_v<R>) refused = fail("the event loop is not running");
+  return main_calls_.call(std::move(work), std::move(refused));
 }
 
 bool WindowHost::window_by_label(std::string_view label) {

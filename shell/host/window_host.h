@@ -18,6 +18,7 @@
 #include "shell/core/app_handle.h"
 #include "shell/core/state_registry.h"
 #include "shell/host/run_event.h"
+#include "shell/runtime/main_thread_calls.h"
 #include "shell/runtime/task_runtime.h"
 #include "shell/services/file_scopes.h"
 
@@ -101,8 +102,11 @@ class WindowHost final : public AppHandle {
   InvokeKey key_;
   std::string page_origin_;
   std::string start_address_;
-  TaskRuntime runtime_;
+  // Before the runtime, so destroyed after it: tasks still running while it is joined may
+  // call into the main loop, and are refused here once the loop has ended.
   std::thread::id main_thread_;
+  MainThreadCalls main_calls_;
+  TaskRuntime runtime_;
   void* context_ = nullptr;  // WebKitWebContext*
   std::unique_ptr<PageServer> page_server_;
   std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;

@@ -84,9 +84,11 @@ class FakeApp : public shell::AppHandle {
 
  private:
   std::mutex mutex_;
-  shell::TaskRuntime runtime_;
   shell::StateRegistry states_;
   shell::FileScopes scopes_;
+  // Last, so destroyed first: a task still running is joined while the state and the scopes
+  // it may use are there.
+  shell::TaskRuntime runtime_;
 };
 
 }  // namespace testing_support
