@@ -45,7 +45,8 @@ TEST(MainThreadCalls, ACallAnswersWhatItsWorkAnswersOnTheLoop) {
   HandLoop loop;
   shell::MainThreadCalls calls(loop.dispatch());
   calls.open();
-  auto answer = std::async(std::launch::async, [&] { return calls.call([] { return std::string("hecho"); }, std::string("no")); });
+  auto answer = std::async(std::launch::async,
+                           [&] { return calls.call([] { return std::string("hecho"); }, std::string("no")); });
   loop.take()();
   EXPECT_EQ(answer.get(), "hecho");
 }
@@ -57,7 +58,12 @@ TEST(MainThreadCalls, ACallWaitingWhenTheLoopEndsIsRefusedAndItsWorkNeverRuns) {
   bool ran = false;
   auto answer = std::async(std::launch::async, [&] {
     int local = 5;  // the work refers to the caller's frame, which is gone once it is refused
-    return calls.call([&] { ran = true; return local; }, -1);
+    return calls.call(
+        [&] {
+          ran = true;
+          return local;
+        },
+        -1);
   });
   auto job = loop.take();
   calls.close();
