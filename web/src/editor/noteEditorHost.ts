@@ -29,6 +29,7 @@ import type { SlashCommandId } from "./slashCompletions";
 import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
 import { storeChangeFor } from "./storeSync";
 import { reportedLevels } from "./writeBack";
+import { renamingClass } from "../events/rootClasses";
 
 /** What the host needs of the page. */
 export interface NoteEditorServices {
@@ -118,7 +119,7 @@ export class NoteEditorHost {
     // again after the library's measuring: the focus, asked for now or before that frame, is
     // given in that frame instead, after the library's own frame callback.
     this.undrawn = view;
-    this.focusWhenDrawn = !document.documentElement.classList.contains("tree-renaming");
+    this.focusWhenDrawn = !document.documentElement.classList.contains(renamingClass);
     requestAnimationFrame(() => {
       // After the frame after: a task queued from this frame can run before its paint is seen.
       if (this.dueLevels?.view === view) requestAnimationFrame(() => setTimeout(() => this.storeDueLevels(view), 0));

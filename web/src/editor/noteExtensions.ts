@@ -54,6 +54,7 @@ import { taskBracketInput } from "./taskBracketInput";
 import { textStart, withParsedTree } from "./listItems";
 import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
+import { findOpenClass } from "../events/rootClasses";
 
 /** What a note's editor state is built with. */
 export interface NoteStateOptions {
@@ -76,7 +77,7 @@ export interface NoteStateOptions {
 
 const scrollMargins = EditorView.scrollMargins.of(() => ({
   top: 6,
-  bottom: document.documentElement.classList.contains("find-open") ? 64 : 16,
+  bottom: document.documentElement.classList.contains(findOpenClass) ? 64 : 16,
 }));
 
 const levelsChanged = (update: ViewUpdate): boolean => levelsChangedIn(update);

@@ -13,11 +13,11 @@ import { builtInSkins } from "../appearance/builtInSkins";
 import { AppShell } from "./AppShell";
 import { closeSaveLimitMs, destroyFailedAlert, persistFailedAlert } from "./frameClose";
 import { crashReloadNotice } from "./frameCrashReload";
-import { inactiveClass } from "./frameFocus";
 import { FrameServicesContext, type FrameServices } from "./frameServices";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { closeRequestedEvent, focusChangedEvent, openFilesEvent } from "../shell/windowEvents";
 import { loadFrameViews } from "./frameViews";
+import { inactiveClass } from "../events/rootClasses";
 
 // The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
 // Loading the editor takes seconds on a busy machine.

@@ -2,9 +2,7 @@
 // the focus again. The bar itself answers the next-match requests while it is shown.
 import { useCallback, useEffect, useState } from "react";
 import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
-
-/** The document root's class while the find bar is shown. */
-export const findOpenClass = "find-open";
+import { findOpenClass } from "../events/rootClasses";
 
 /** What the frame hands the find bar. */
 export interface FindBarState {

@@ -4,9 +4,7 @@ import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { callCommand } from "../shell/commands";
 import { inDesktopShell } from "../shell/desktopShell";
 import { onFocusChanged } from "../shell/windowEvents";
-
-/** The document root's class while the window is inactive. */
-export const inactiveClass = "app-window-inactive";
+import { inactiveClass } from "../events/rootClasses";
 
 /**
  * Applies each new inactive value to the root. The first value never raises the event, and an

@@ -2,9 +2,7 @@
 // editor beside it.
 import { useEffect, useState } from "react";
 import { loadSidebarWidth } from "../sidebar/sidebarWidth";
-
-/** The document root's class while the sidebar is shown. */
-export const sidebarOpenClass = "sidebar-open";
+import { sidebarOpenClass } from "../events/rootClasses";
 
 /** The sidebar's width, starting from the stored one; the root follows visibility and width. */
 export function useSidebarLayout(

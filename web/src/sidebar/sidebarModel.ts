@@ -8,6 +8,7 @@ import { isSameOrInside } from "../documents/notePaths";
 import type { NoteTab } from "../documents/noteTabs";
 import type { DropTarget, TreeRow } from "../documents/treeOrder";
 import { loadOpenFolders, storeOpenFolders } from "./openFolders";
+import { renamingClass } from "../events/rootClasses";
 
 /** The entry being named. */
 export interface RenameState {
@@ -65,9 +66,6 @@ export interface SidebarRuntime {
   /** The tree body, once drawn: it scrolls. */
   tree: HTMLElement | null;
 }
-
-/** The class on the document root while an entry is named: the editor then keeps off the focus. */
-export const renamingClass = "tree-renaming";
 
 /** A sidebar runtime with the stored open folders and nothing listed. */
 export function createSidebar(editor: EditorStoreApi): SidebarRuntime {
