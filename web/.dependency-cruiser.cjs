@@ -5,23 +5,69 @@
 //                      every subsystem and hands the views what they host
 //   the views          sidebar/ topbar/ editor/ dictation/ assistants/ cloud/ appearance/, each
 //                      with its rules; no view imports another. A view's subfolders are its own:
-//                      cloud/files/ (the files client) and cloud/mirror/ (the mirror) are cloud's
+//                      cloud/files/ (the files client) and cloud/mirror/ (the mirror) are cloud's,
+//                      and editor/ is made of subfolders only, layered as `editorLayers` says
 //   widgets/           the view parts two views share
 //   documents/         the model: store, files, links, save pipeline, moves, relinker, order
 //   events/            the page events, names and details
 //   shell/             the bridge client
 //
 // testing/ holds what tests of every layer share; only tests and other test helpers use it.
+//
+// Folders may not depend on each other in a circle (checked without tests by
+// .dependency-cruiser.folders.cjs: a test of a low folder may mount everything above it), and no
+// module of the page, tests included, reaches itself again through its imports.
 const views = "(sidebar|topbar|editor|dictation|assistants|cloud|appearance)";
 const tests = "(\\.(test|bench)\\.tsx?$|/testing/)";
+
+// The editor's subfolders, each with the subfolders below it that it may import. A subfolder is
+// entered through its face (its index.ts); style sheets are imported where they are.
+const editorLayers = {
+  lines: [],
+  links: ["lines"],
+  completions: ["lines"],
+  keys: ["completions", "lines"],
+  clipboard: ["links", "lines"],
+  menus: ["clipboard"],
+  folds: ["links", "lines"],
+  measure: ["lines"],
+  outline: ["lines"],
+  find: ["lines"],
+  view: ["lines", "links", "completions", "keys", "clipboard", "menus", "folds", "measure", "outline", "find"],
+};
 
 /** A rule that the files under `from` import nothing under `to`. */
 function forbid(name, comment, from, to) {
   return { name, comment, severity: "error", from, to };
 }
 
+/** The rule that editor/`sub`/ imports no editor subfolder but its own and `below`. */
+function editorLayer(sub, below) {
+  return forbid(
+    `editor-${sub}-layer`,
+    below.length
+      ? `editor/${sub}/ builds on ${below.map((b) => `editor/${b}/`).join(", ")} and no other editor subfolder.`
+      : `editor/${sub}/ builds on no other editor subfolder.`,
+    { path: `^src/editor/${sub}/`, pathNot: tests },
+    { path: "^src/editor/", pathNot: `^src/editor/(${[sub, ...below].join("|")})/` },
+  );
+}
+
 module.exports = {
   forbidden: [
+    ...Object.entries(editorLayers).map(([sub, below]) => editorLayer(sub, below)),
+    forbid(
+      "editor-entered-through-faces",
+      "The rest of the page imports an editor subfolder's face (its index.ts) and style sheets, nothing inside it.",
+      { path: "^src/", pathNot: `^src/editor/|${tests}` },
+      { path: "^src/editor/[^/]+/.+\\.tsx?$", pathNot: "^src/editor/[^/]+/index\\.ts$" },
+    ),
+    forbid(
+      "editor-subfolders-through-faces",
+      "An editor subfolder imports another one through its face only.",
+      { path: "^src/editor/([^/]+)/", pathNot: tests },
+      { path: "^src/editor/.+\\.tsx?$", pathNot: "^src/editor/($1/|[^/]+/index\\.ts$)" },
+    ),
     forbid(
       "frame-on-top",
       "Only the page's start imports the frame; no subsystem reaches up into the composition root.",
@@ -83,10 +129,9 @@ module.exports = {
       { path: "^src/", pathNot: "^src/testing/" },
     ),
     {
-      name: "no-cycle-between-folders",
-      comment: "Folders depend on each other in one direction only.",
+      name: "no-cycle-between-modules",
+      comment: "No module reaches itself again through its imports.",
       severity: "error",
-      scope: "folder",
       from: {},
       to: { circular: true },
     },

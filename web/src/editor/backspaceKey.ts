@@ -2,12 +2,18 @@
 // their indentation, indentation steps, heading marks and outline levels.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
-import { effectiveLevels, headingLevelAt, setLineLevel } from "./indentLevels";
-import { indentStep } from "./indentStep";
+import {
+  effectiveLevels,
+  headingLevelAt,
+  inCodeBlock,
+  indentStep,
+  listItemAt,
+  pillAt,
+  ruleEdit,
+  setLineLevel,
+  taskAt,
+} from "./lines";
 import { joinTaskLine } from "./joinedLine";
-import { inCodeBlock, listItemAt, taskAt } from "./listItems";
-import { pillAt } from "./pills";
 import { pillBackspace } from "./pillBackspace";
 
 function lowerLevel(view: EditorView, from: number, level: number): boolean {

@@ -4,9 +4,8 @@
 import { EditorSelection, Prec, Transaction, type EditorState, type Extension } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
-import { effectiveLevels, headingsOfText, maxIndentLevel, setLineLevel } from "./indentLevels";
+import { effectiveLevels, headingsOfText, maxIndentLevel, pillAt, setLineLevel } from "./lines";
 import { pasteImage } from "./pasteImage";
-import { pillAt } from "./pills";
 
 /** The clipboard format of copied lines with their levels: JSON {text, levels}. */
 export const indentClipboardFormat = "application/x-corvela-editor-indent";

@@ -1,7 +1,7 @@
 import { foldEffect } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
 import { deleteForwardKey } from "./deleteForwardKey";
-import { scanPills } from "./pills";
+import { scanPills } from "./lines";
 import { runKey, viewsOfEachTest } from "./testing/editorFixture";
 
 const { mount } = viewsOfEachTest();

@@ -2,10 +2,8 @@
 // line, joins a pill's own body line or a task line into the line above it.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
+import { isPillCollapsed, pillAt, ruleEdit, taskAt } from "./lines";
 import { joinTaskLine } from "./joinedLine";
-import { taskAt } from "./listItems";
-import { isPillCollapsed, pillAt } from "./pills";
 import { unwrapPill } from "./unwrapPill";
 
 /** The Delete key (and Ctrl-d) of notes; false leaves the key to the next bindings. */

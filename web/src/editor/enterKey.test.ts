@@ -2,7 +2,7 @@ import { foldEffect } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
 import { backspaceKey } from "./backspaceKey";
 import { enterKey } from "./enterKey";
-import { isPillCollapsed, scanPills } from "./pills";
+import { isPillCollapsed, scanPills } from "./lines";
 import { levelPairs, runKey, stateStr, viewsOfEachTest } from "./testing/editorFixture";
 
 const { mount } = viewsOfEachTest();

@@ -4,12 +4,16 @@
 import { EditorSelection } from "@codemirror/state";
 import { acceptCompletion, completionStatus } from "@codemirror/autocomplete";
 import type { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
-import { headingLevelAt, replaceLevels } from "./indentLevels";
+import {
+  headingLevelAt,
+  inFencedCode,
+  listItemAt,
+  renumberAfter,
+  replaceLevels,
+  restoreSelectionMark,
+  ruleEdit,
+} from "./lines";
 import { joinedLineField } from "./joinedLine";
-import { restoreSelectionMark } from "./levelHistory";
-import { inFencedCode, listItemAt } from "./listItems";
-import { renumberAfter } from "./listRenumbering";
 import { pillEnter } from "./pillEnter";
 import { startTypedSlashCommand } from "./slashCompletions";
 

@@ -2,7 +2,7 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { foldEffect } from "@codemirror/language";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
-import { drawnRanges } from "./drawnRanges";
+import { drawnRanges } from "./lines";
 import { mayHoldLink } from "./drawnLinks";
 import { fileLinkDecorationsIn } from "./fileLinks";
 import { FileLinkWidget } from "./fileLinkWidget";

@@ -8,7 +8,7 @@ import { decodeLinkDestination, hasScheme } from "../documents/noteLinks";
 import { DrawnLinks } from "./drawnLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
 import { noteLinkIndex } from "./noteLinkIndex";
-import { touchesFold } from "./touchesFold";
+import { touchesFold } from "./lines";
 
 // A bracketed label (escapes allowed, no bare "]") and a destination without title: in angle
 // brackets, or a run without white space.

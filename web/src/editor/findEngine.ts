@@ -5,8 +5,7 @@ import { EditorSelection, type EditorState, type StateEffect } from "@codemirror
 import { foldedRanges, unfoldEffect } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import type { FindAction, FindResult } from "../events/pageEvents";
-import { taskAt } from "./listItems";
-import { scanPills } from "./pills";
+import { scanPills, taskAt } from "./lines";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 
 /** A match of the query: offsets in the text, never empty. */

@@ -2,11 +2,7 @@
 // the line a heading one level deeper than it is now.
 import { EditorSelection, Prec } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
-import { effectiveLevels } from "./indentLevels";
-import { inCodeBlock } from "./listItems";
-import { headingMarks } from "./noteLines";
-import { pillAt } from "./pills";
+import { effectiveLevels, headingMarks, inCodeBlock, pillAt, ruleEdit } from "./lines";
 
 /** The input handler of "#", at highest precedence. */
 export const headingHashInput = Prec.highest(

@@ -2,8 +2,7 @@
 // checkbox, inside a pill body prefix) writes where the visible text starts instead.
 import { EditorSelection, Prec, Transaction } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { taskAt } from "./listItems";
-import { pillAt } from "./pills";
+import { pillAt, taskAt } from "./lines";
 
 function targetOf(view: EditorView, pos: number): number | null {
   const { state } = view;

@@ -1,8 +1,7 @@
 // The top bar's "new task": the cursor's line becomes a task.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { headingLevelAt } from "./indentLevels";
-import { listItemAt, taskAt } from "./listItems";
+import { headingLevelAt, listItemAt, taskAt } from "./lines";
 
 const taskMarker = "- [ ] ";
 

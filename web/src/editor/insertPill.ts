@@ -3,7 +3,7 @@
 import { EditorSelection } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
-import { pillAt, pillEnd } from "./pills";
+import { pillAt, pillEnd } from "./lines";
 
 /** The text of a new pill header. */
 export const newPillText = ":::pill [ ] ";

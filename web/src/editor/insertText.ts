@@ -2,7 +2,7 @@
 // continuing a pill's body prefix on every new line.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { pillAt } from "./pills";
+import { pillAt } from "./lines";
 
 /** Inserts `text` at the main selection; an empty text does nothing. */
 export function insertText(view: EditorView, text: string): void {

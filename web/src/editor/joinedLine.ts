@@ -3,11 +3,7 @@
 import { EditorSelection, StateEffect, StateField, type Line } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
-import { ruleEdit } from "./editTransaction";
-import { explicitLevels } from "./indentLevels";
-import { isLayoutOnly } from "./layoutOnly";
-import { restoreSelectionMark } from "./levelHistory";
-import type { TaskMarker } from "./listItems";
+import { explicitLevels, isLayoutOnly, restoreSelectionMark, ruleEdit, type TaskMarker } from "./lines";
 
 /** The last task line joined into the line above. */
 export interface JoinedLine {

@@ -1,7 +1,7 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
 import { lineCopy } from "./lineCopy";
-import { noteHighlightStyle } from "./noteMarkdownLanguage";
+import { noteHighlightStyle } from "./lines";
 import { buildOutlineDecorations } from "./outlineDecorations";
 import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
 

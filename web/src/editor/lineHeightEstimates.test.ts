@@ -3,8 +3,7 @@ import { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { estimatesField, LineHeightEstimate } from "./lineHeightEstimateFields";
 import { estimateBatchLines, estimatedAttribute, firstGroupLines, groupLinesFor, lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
-import { noteLines } from "./noteLines";
-import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
+import { noteHighlightStyle, noteLines, noteMarkdownLanguage } from "./lines";
 import "../testing/noLayout";
 
 let view: EditorView | null = null;

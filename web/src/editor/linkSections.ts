@@ -6,7 +6,7 @@
 // only makes stretches longer, never wrong.
 import type { ChangeSet, Text } from "@codemirror/state";
 import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
-import { changedSpan } from "./changedSpan";
+import { changedSpan } from "./lines";
 
 /** Where the stretches of a text start, in text offsets; the first is always 0. */
 export interface SectionStarts {

@@ -3,10 +3,7 @@
 import { EditorSelection, type ChangeSpec } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
-import { ruleEdit } from "./editTransaction";
-import { effectiveLevels, headingsOfText, replaceLevels } from "./indentLevels";
-import { restoreSelectionMark } from "./levelHistory";
-import { pillAt } from "./pills";
+import { effectiveLevels, headingsOfText, pillAt, replaceLevels, restoreSelectionMark, ruleEdit } from "./lines";
 
 /** The four line moves. */
 export type LineMoveMode = "moveUp" | "moveDown" | "copyUp" | "copyDown";

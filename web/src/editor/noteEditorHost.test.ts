@@ -8,7 +8,7 @@ import { ringSize } from "./cursorRing";
 import { imageNotePathField } from "./imageNotePath";
 import { levelPairs, stateStr } from "./testing/editorFixture";
 import { NoteEditorHost, type MenuCallbacks } from "./noteEditorHost";
-import { noteLinesOf } from "./noteLines";
+import { noteLinesOf } from "./lines";
 
 let h: StoreHarness;
 let element: HTMLElement;

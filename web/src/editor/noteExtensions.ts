@@ -29,20 +29,28 @@ import { headingSectionFold } from "./headingSectionFold";
 import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
 import { imageServices, type ImageServices } from "./imageServices";
-import { indentLevelsField, levelSetOf, levelsChangedIn } from "./indentLevels";
+import {
+  indentLevelsField,
+  levelHistoryEffects,
+  levelsChangedIn,
+  levelSetOf,
+  noteHighlightStyle,
+  noteLines,
+  noteMarkdownLanguage,
+  pillAt,
+  pillField,
+  textStart,
+  withParsedTree,
+} from "./lines";
 import { joinedLineField } from "./joinedLine";
-import { levelHistoryEffects } from "./levelHistory";
 import { linkClick, type LinkOpener } from "./linkClick";
 import { mentionSource, type MentionSource } from "./mentionCompletions";
 import { noteCompletions } from "./noteCompletions";
 import { noteFoldGutter } from "./noteFoldGutter";
 import { lineHeightEstimates } from "./lineHeightEstimates";
 import { lineHoldsImage, noteImages } from "./noteImages";
-import { noteLines } from "./noteLines";
 import { noteName } from "./noteName";
-import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
-import { pillAt, pillField } from "./pills";
 import { pillHeaderClick } from "./pillHeaderClick";
 import { pillHeaderGutter } from "./pillHeaderGutter";
 import { pillWrapGutter } from "./pillWrapGutter";
@@ -51,7 +59,6 @@ import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
 import { slashCommandStart, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
-import { textStart, withParsedTree } from "./listItems";
 import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
 import { findOpenClass } from "../events/rootClasses";

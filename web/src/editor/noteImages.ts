@@ -13,7 +13,7 @@ import { imageSelection } from "./imageSelection";
 import { imageServices } from "./imageServices";
 import { noteLinkIndex } from "./noteLinkIndex";
 import { NoteImageWidget } from "./noteImageWidget";
-import { touchesFold } from "./touchesFold";
+import { touchesFold } from "./lines";
 
 /** The drawn images that touch the given ranges. */
 export function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {

@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { readLinksInTree, readLinksPlainly, scanLinks } from "../documents/linkScanner";
 import { sectionStarts } from "./linkSections";
 import { LinkIndex, noteLinkIndex, occurrenceRange, treeReadLength } from "./noteLinkIndex";
-import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
+import { longParagraphLength, noteMarkdownLanguage } from "./lines";
 import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
 
 describe("the link index of an edited note", () => {

@@ -17,7 +17,7 @@ import {
   type TextRange,
 } from "../documents/linkScanner";
 import { SectionScan, sectionAt, updateSections, type SectionStarts } from "./linkSections";
-import { longParagraphLength } from "./noteMarkdownLanguage";
+import { longParagraphLength } from "./lines";
 
 type Tree = ReturnType<typeof syntaxTreeOf>;
 

@@ -4,17 +4,29 @@
 import { type EditorState, type Extension, type Line, type Range } from "@codemirror/state";
 import { foldEffect, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
-import { effectiveLevelAt, indentLevelsField, levelsChangedIn } from "./indentLevels";
-import { codeBlocksIn, inCodeBlock, listItemAt, taskAt, withParsedTree } from "./listItems";
-import { linesReadAgain, noteLinesOf, type PillBlock } from "./noteLines";
-import { changedSpan } from "./changedSpan";
-import { drawnRanges } from "./drawnRanges";
-import { isPillCollapsed, pillEnd, pillStats } from "./pills";
+import {
+  changedSpan,
+  codeBlocksIn,
+  drawnRanges,
+  effectiveLevelAt,
+  inCodeBlock,
+  indentLevelsField,
+  isPillCollapsed,
+  levelsChangedIn,
+  linesReadAgain,
+  listItemAt,
+  movedWithText,
+  noteLinesOf,
+  type PillBlock,
+  pillEnd,
+  pillStats,
+  taskAt,
+  touchesFold,
+  visualColumns,
+  withParsedTree,
+} from "./lines";
 import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
 import { TaskCheckboxWidget } from "./taskCheckbox";
-import { touchesFold } from "./touchesFold";
-import { movedWithText } from "./viewportMoves";
-import { visualColumns } from "./visualColumns";
 
 /** The decorations of a range of lines, and the part of them that the cursor steps over. */
 export interface OutlineDecorations {

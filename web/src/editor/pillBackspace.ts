@@ -2,8 +2,7 @@
 // line's start an empty line goes and a line with text leaves the pill.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
-import { pillAt } from "./pills";
+import { pillAt, ruleEdit } from "./lines";
 import { unwrapPill } from "./unwrapPill";
 
 /** Backspace with one empty selection on a pill line; false when the rule does not apply. */

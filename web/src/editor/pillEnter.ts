@@ -2,12 +2,8 @@
 // body prefix (or the list marker), and an emptied last line ends the pill.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
+import { isPillCollapsed, listItemAt, pillAt, pillEnd, renumberAfter, ruleEdit, togglePillFold } from "./lines";
 import { emptiedPillItemField, markEmptiedPillItem } from "./emptiedPillItem";
-import { listItemAt } from "./listItems";
-import { renumberAfter } from "./listRenumbering";
-import { isPillCollapsed, pillAt, pillEnd } from "./pills";
-import { togglePillFold } from "./togglePillFold";
 
 /** Enter with one selection range on one pill line; false when the rule does not apply. */
 export function pillEnter(view: EditorView): boolean {

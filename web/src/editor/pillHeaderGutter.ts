@@ -2,8 +2,7 @@
 import { RangeSet, StateField, type EditorState, type Range, type Text } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
 import { carriedRows } from "./headingGutter";
-import type { NoteLineScan } from "./noteLines";
-import { scanPills } from "./pills";
+import { type NoteLineScan, scanPills } from "./lines";
 
 class ClassMarker extends GutterMarker {
   constructor(readonly name: string) {

@@ -4,9 +4,7 @@
 import { EditorSelection } from "@codemirror/state";
 import { WidgetType, type EditorView } from "@codemirror/view";
 import { parsePillHeader } from "../documents/pillHeader";
-import { ruleEdit } from "./editTransaction";
-import type { PillStats } from "./pills";
-import { togglePillFold } from "./togglePillFold";
+import { type PillStats, ruleEdit, togglePillFold } from "./lines";
 
 function span(className: string, text?: string): HTMLSpanElement {
   const element = document.createElement("span");

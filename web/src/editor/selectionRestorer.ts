@@ -2,7 +2,7 @@
 // after the update, in a microtask, because a view may not be dispatched to during its update.
 import { EditorSelection, Transaction } from "@codemirror/state";
 import { ViewPlugin, type EditorView, type ViewUpdate } from "@codemirror/view";
-import { selectionToRestoreIn } from "./levelHistory";
+import { selectionToRestoreIn } from "./lines";
 
 class SelectionRestorer {
   private alive = true;

@@ -2,12 +2,18 @@
 // quote depth, heading depth, and two-blank steps for indented and code lines.
 import type { EditorView } from "@codemirror/view";
 import type { ChangeSpec, Line, StateEffect } from "@codemirror/state";
-import { ruleEdit } from "./editTransaction";
-import { clampLevel, effectiveLevels, headingsOfText, setLineLevel } from "./indentLevels";
-import { indentStep } from "./indentStep";
-import { inCodeBlock, listItemAt } from "./listItems";
-import { headingMarks } from "./noteLines";
-import { pillAt } from "./pills";
+import {
+  clampLevel,
+  effectiveLevels,
+  headingMarks,
+  headingsOfText,
+  inCodeBlock,
+  indentStep,
+  listItemAt,
+  pillAt,
+  ruleEdit,
+  setLineLevel,
+} from "./lines";
 
 const quotePattern = /^( {0,3})>([ \t]?)/;
 

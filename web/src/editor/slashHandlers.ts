@@ -8,7 +8,7 @@ import type { AttachableFile } from "../documents/attachments";
 import type { EditorStoreApi } from "../documents/editorState";
 import { markdownLinkFor } from "../documents/noteLinks";
 import { baseName, isNotePath } from "../documents/notePaths";
-import { pillAt } from "./pills";
+import { pillAt } from "./lines";
 
 /** The note and position at which a slash command was given. */
 export interface SlashCommandContext {

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { relinkContent } from "../documents/linkRelinker";
 import type { NoteTab } from "../documents/noteTabs";
 import { noteHistory } from "./historyCompartment";
-import { indentLevelsField } from "./indentLevels";
+import { indentLevelsField } from "./lines";
 import { minimalReplacement, storeChangeFor } from "./storeSync";
 
 describe("minimalReplacement", () => {

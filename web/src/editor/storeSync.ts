@@ -8,8 +8,7 @@ import { docText } from "./docText";
 import { historyCompartment } from "./historyCompartment";
 import { setImageNotePath } from "./imageNotePath";
 import { noteNameOf, setNoteName } from "./noteName";
-import { replaceLevels } from "./indentLevels";
-import { normalizeIndentLevels } from "./normalizeIndentLevels";
+import { normalizeIndentLevels, replaceLevels } from "./lines";
 import { relinkHistory } from "./relinkHistory";
 
 /** Marks the transactions that apply store changes; they are never written back. */

@@ -1,7 +1,7 @@
 // Typing "[" and then "]" at the start of a line (after blanks) makes it a task.
 import { EditorSelection, Prec, Transaction } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { inFencedCode } from "./listItems";
+import { inFencedCode } from "./lines";
 
 /** The input handler of "]", at highest precedence. */
 export const taskBracketInput = Prec.highest(

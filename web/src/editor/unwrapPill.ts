@@ -2,9 +2,7 @@
 // (or disappears when blank).
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { ruleEdit } from "./editTransaction";
-import type { PillBlock } from "./noteLines";
-import { pillEnd } from "./pills";
+import { type PillBlock, pillEnd, ruleEdit } from "./lines";
 
 /**
  * Replaces the pill by its content; the cursor goes to `cursor`, else after the new marker

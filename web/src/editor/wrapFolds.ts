@@ -7,10 +7,8 @@ import { EditorSelection, Facet, Prec, Transaction, type ChangeDesc, type Editor
 import { codeFolding, foldable, foldEffect, foldedRanges, foldService, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
-import { layoutOnly } from "./layoutOnly";
+import { layoutOnly, movedWithText, touchesFold } from "./lines";
 import { noteLinkIndex, occurrenceRange } from "./noteLinkIndex";
-import { touchesFold } from "./touchesFold";
-import { movedWithText } from "./viewportMoves";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
 /** How the note editor tells wrap folds about its lines. */

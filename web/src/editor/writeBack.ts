@@ -8,7 +8,7 @@ import { EditorView } from "@codemirror/view";
 import type { LiveText } from "../documents/liveTabs";
 import type { IndentLevel } from "../documents/noteTabs";
 import { docText } from "./docText";
-import { explicitLevels, indentLevelsField } from "./indentLevels";
+import { explicitLevels, indentLevelsField } from "./lines";
 import { storeSync } from "./storeSync";
 
 /** What the editor writes to. */

@@ -5,9 +5,8 @@ import { EditorView } from "@codemirror/view";
 import { afterEach } from "vitest";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { outsideShellNoteFiles } from "../../documents/outsideShell";
-import { explicitLevels } from "../indentLevels";
+import { explicitLevels, noteMarkdownLanguage } from "../lines";
 import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
-import { noteMarkdownLanguage } from "../noteMarkdownLanguage";
 import "../../testing/noLayout";
 
 /** A state over `doc` with nothing but the note's Markdown language, lines split at "\n" only. */

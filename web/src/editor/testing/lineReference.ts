@@ -2,7 +2,7 @@
 // anew, to check the editor's line pass against; and notes made of the lines that are hardest
 // for it to read alike.
 import { parsePillHeader, pillBodyPrefix } from "../../documents/pillHeader";
-import type { PillBlock } from "../noteLines";
+import type { PillBlock } from "../lines";
 import { randomNote } from "./randomNotes";
 
 const opening = /^ {0,3}(`{3,}|~{3,})(.*)$/;

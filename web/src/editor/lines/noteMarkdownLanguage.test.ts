@@ -3,10 +3,10 @@ import { syntaxTree } from "@codemirror/language";
 import type { Tree } from "@lezer/common";
 import type { MarkdownParser } from "@lezer/markdown";
 import { describe, expect, it } from "vitest";
-import { noteMarkdownExtensions } from "../documents/markdownParser";
+import { noteMarkdownExtensions } from "../../documents/markdownParser";
 import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
-import { languageState } from "./testing/editorFixture";
-import { randomNote, seeded } from "./testing/randomNotes";
+import { languageState } from "../testing/editorFixture";
+import { randomNote, seeded } from "../testing/randomNotes";
 
 function nodeNames(text: string): string[] {
   const names: string[] = [];

@@ -1,7 +1,7 @@
 import { foldEffect } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
 import { isPillCollapsed, pillStats, scanPills } from "./pills";
-import { languageState, noteView, viewsOfEachTest } from "./testing/editorFixture";
+import { languageState, noteView, viewsOfEachTest } from "../testing/editorFixture";
 import { undo } from "@codemirror/commands";
 
 const { keep } = viewsOfEachTest();

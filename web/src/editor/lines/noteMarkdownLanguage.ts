@@ -5,7 +5,7 @@ import { commonmarkLanguage } from "@codemirror/lang-markdown";
 import { foldNodeProp, HighlightStyle, Language } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
 import { Table, type BlockParser, type LeafBlockParser, type MarkdownConfig, type MarkdownParser } from "@lezer/markdown";
-import { noteMarkdownExtensions } from "../documents/markdownParser";
+import { noteMarkdownExtensions } from "../../documents/markdownParser";
 import { LongBlockParser } from "./longBlockFragments";
 
 const foldableTables: MarkdownConfig = {

@@ -14,11 +14,11 @@ import {
   type Text,
   type Transaction,
 } from "@codemirror/state";
-import type { IndentLevel } from "../documents/noteTabs";
+import type { IndentLevel } from "../../documents/noteTabs";
 import { headingMarks, linesReadAgain, noteLinesOf } from "./noteLines";
 import { inCodeBlock } from "./listItems";
 
-export type { IndentLevel } from "../documents/noteTabs";
+export type { IndentLevel } from "../../documents/noteTabs";
 
 /** The deepest outline level. */
 export const maxIndentLevel = 5;

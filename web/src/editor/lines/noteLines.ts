@@ -4,7 +4,7 @@
 // taken again only from the last line before the edit where nothing was open, up to the first
 // line after it where nothing is open in both texts; the rest is carried over.
 import { Prec, StateField, type ChangeSet, type Text } from "@codemirror/state";
-import { parsePillHeader, pillBodyPrefix, pillMarker, type PillHeader } from "../documents/pillHeader";
+import { parsePillHeader, pillBodyPrefix, pillMarker, type PillHeader } from "../../documents/pillHeader";
 import { changedSpan } from "./changedSpan";
 import { linesOfDoc } from "./noteDoc";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { listItemAt, taskAt, textStart } from "./listItems";
-import { languageState } from "./testing/editorFixture";
+import { languageState } from "../testing/editorFixture";
 
 describe("tasks and list items", () => {
   // [line, kind, next] — null kind: no list item

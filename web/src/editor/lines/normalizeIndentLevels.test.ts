@@ -1,11 +1,11 @@
 import { Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import type { IndentLevel } from "../documents/noteTabs";
+import type { IndentLevel } from "../../documents/noteTabs";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
 import { noteDoc } from "./noteDoc";
-import { levelsAt, type LinePairs } from "./testing/editorFixture";
-import { referencePass, trickyNote } from "./testing/lineReference";
-import { seeded } from "./testing/randomNotes";
+import { levelsAt, type LinePairs } from "../testing/editorFixture";
+import { referencePass, trickyNote } from "../testing/lineReference";
+import { seeded } from "../testing/randomNotes";
 
 const pairsOf = (text: string, list: { from: number; level: number }[]): LinePairs =>
   list.map((entry) => [text.slice(0, entry.from).split("\n").length, entry.level]);

@@ -15,9 +15,9 @@ import {
 } from "./indentLevels";
 import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
-import { shiftIndent } from "./shiftIndent";
-import { levelPairs, noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
-import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
+import { shiftIndent } from "../shiftIndent";
+import { levelPairs, noteView, viewsOfEachTest, type LinePairs } from "../testing/editorFixture";
+import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
 
 const { keep } = viewsOfEachTest();
 const mount = (doc: string, levels: LinePairs = []) => {

@@ -4,10 +4,10 @@ import { commonmarkLanguage } from "@codemirror/lang-markdown";
 import { TreeFragment, type Input, type Parser, type Tree } from "@lezer/common";
 import type { MarkdownParser } from "@lezer/markdown";
 import { describe, expect, it } from "vitest";
-import { noteMarkdownExtensions } from "../documents/markdownParser";
+import { noteMarkdownExtensions } from "../../documents/markdownParser";
 import { cutAtLongBlocks } from "./longBlockFragments";
 import { longParagraphLength, noteMarkdownLanguage } from "./noteMarkdownLanguage";
-import { seeded } from "./testing/randomNotes";
+import { seeded } from "../testing/randomNotes";
 
 function nodeList(tree: Tree): string[] {
   const out: string[] = [];

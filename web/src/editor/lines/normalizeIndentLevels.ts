@@ -1,7 +1,7 @@
 // Stored levels come from older versions of the indent model and from a snapshot that may have
 // been edited by hand; they are brought to the current model before the editor uses them.
 import type { Text } from "@codemirror/state";
-import type { IndentLevel } from "../documents/noteTabs";
+import type { IndentLevel } from "../../documents/noteTabs";
 import { clampLevel, headingsOfText } from "./indentLevels";
 import { linesOfDoc, noteDoc } from "./noteDoc";
 import { noteLinesOf } from "./noteLines";

@@ -2,13 +2,13 @@ import { EditorState, Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 import type { RangeSet } from "@codemirror/state";
 import type { GutterMarker } from "@codemirror/view";
-import { headingGutter } from "./headingGutter";
+import { headingGutter } from "../headingGutter";
 import { cleanLevels, explicitLevels, indentLevelsField, setLineLevel } from "./indentLevels";
-import { pillHeaderGutter } from "./pillHeaderGutter";
+import { pillHeaderGutter } from "../pillHeaderGutter";
 import { noteDoc } from "./noteDoc";
 import { linesReadAgain, noteLines, noteLinesOf } from "./noteLines";
-import { referencePass, trickyNote } from "./testing/lineReference";
-import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
+import { referencePass, trickyNote } from "../testing/lineReference";
+import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
 
 function rows(set: RangeSet<GutterMarker>): [number, string | undefined][] {
   const out: [number, string | undefined][] = [];
