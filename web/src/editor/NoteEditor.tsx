@@ -9,7 +9,7 @@ import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { isClipboardCommand } from "./clipboardMenu";
 import { listenForFindEvents } from "./findEvents";
-import type { MentionRowReader } from "./mentionCompletions";
+import type { MentionRowReader } from "./completions";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";
 import { SlashDialog } from "./SlashDialog";
 import "./NoteEditor.css";

@@ -4,8 +4,7 @@ import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
 import type { EditorStoreApi } from "../documents/editorState";
 import type { NoteEditorHost, SlashDialogState } from "./noteEditorHost";
-import { SlashModal } from "./SlashModal";
-import { listSlashNotes } from "./slashNoteList";
+import { listSlashNotes, SlashModal } from "./completions";
 
 /** Properties of `SlashDialog`. */
 export interface SlashDialogProps {

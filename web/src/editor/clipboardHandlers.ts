@@ -5,7 +5,7 @@ import { EditorSelection, Prec, Transaction, type EditorState, type Extension } 
 import { isolateHistory } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
 import { effectiveLevels, headingsOfText, maxIndentLevel, pillAt, setLineLevel } from "./lines";
-import { pasteImage } from "./pasteImage";
+import { pasteImage } from "./links";
 
 /** The clipboard format of copied lines with their levels: JSON {text, levels}. */
 export const indentClipboardFormat = "application/x-corvela-editor-indent";

@@ -6,7 +6,7 @@ import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { emitPageEvent, pageEvent, type ClipboardCommand } from "../events/pageEvents";
 import { indentClipboardFormat, webIndentClipboardFormat } from "./clipboardHandlers";
-import { isImageClipboardText } from "./imageClipboardText";
+import { isImageClipboardText } from "./links";
 
 /** Whether a value names a clipboard command. */
 export function isClipboardCommand(value: unknown): value is ClipboardCommand {

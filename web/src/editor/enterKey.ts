@@ -15,7 +15,7 @@ import {
 } from "./lines";
 import { joinedLineField } from "./joinedLine";
 import { pillEnter } from "./pillEnter";
-import { startTypedSlashCommand } from "./slashCompletions";
+import { startTypedSlashCommand } from "./completions";
 
 function undoJoin(view: EditorView): boolean {
   const { state } = view;

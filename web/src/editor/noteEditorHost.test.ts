@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { NoteTab } from "../documents/noteTabs";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
 import { ringSize } from "./cursorRing";
-import { imageNotePathField } from "./imageNotePath";
+import { imageNotePathField } from "./links";
 import { levelPairs, stateStr } from "./testing/editorFixture";
 import { NoteEditorHost, type MenuCallbacks } from "./noteEditorHost";
 import { noteLinesOf } from "./lines";

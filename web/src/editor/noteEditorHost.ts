@@ -14,17 +14,22 @@ import { runClipboardCommand, type ClipboardAccess } from "./clipboardMenu";
 import { showCursorRing } from "./cursorRing";
 import { docText } from "./docText";
 import { EditorStateCache } from "./editorStateCache";
-import type { ImageServices } from "./imageServices";
+import type { ImageServices, LinkOpener } from "./links";
 import { insertCheckbox } from "./insertCheckbox";
 import { insertPill } from "./insertPill";
 import { insertText } from "./insertText";
 import { layoutOnly, normalizeIndentLevels, noteDoc } from "./lines";
-import type { LinkOpener } from "./linkClick";
-import type { MentionRowReader, MentionSource } from "./mentionCompletions";
+import {
+  attachFromSlash,
+  linkNoteFromSlash,
+  type MentionRowReader,
+  type MentionSource,
+  type SlashCommandContext,
+  type SlashCommandId,
+  type SlashEnvironment,
+} from "./completions";
 import { noteExtensions } from "./noteExtensions";
 import { noteNameOf } from "./noteName";
-import type { SlashCommandId } from "./slashCompletions";
-import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
 import { storeChangeFor } from "./storeSync";
 import { reportedLevels } from "./writeBack";
 import { renamingClass } from "../events/rootClasses";

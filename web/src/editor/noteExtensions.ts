@@ -21,14 +21,22 @@ import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
 import { emptiedPillItemField } from "./emptiedPillItem";
-import { fileLinkDecorationsIn, fileLinks } from "./fileLinks";
-import { fileLinkServices } from "./fileLinkServices";
+import {
+  fileLinkDecorationsIn,
+  fileLinks,
+  fileLinkServices,
+  imageServices,
+  type ImageServices,
+  lineHoldsImage,
+  linkClick,
+  type LinkOpener,
+  noteImages,
+} from "./links";
 import { headingGutter } from "./headingGutter";
 import { headingHashInput } from "./headingHashInput";
 import { headingSectionFold } from "./headingSectionFold";
 import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
-import { imageServices, type ImageServices } from "./imageServices";
 import {
   indentLevelsField,
   levelHistoryEffects,
@@ -43,12 +51,15 @@ import {
   withParsedTree,
 } from "./lines";
 import { joinedLineField } from "./joinedLine";
-import { linkClick, type LinkOpener } from "./linkClick";
-import { mentionSource, type MentionSource } from "./mentionCompletions";
-import { noteCompletions } from "./noteCompletions";
+import {
+  mentionSource,
+  type MentionSource,
+  noteCompletions,
+  type SlashCommandHandler,
+  slashCommandStart,
+} from "./completions";
 import { noteFoldGutter } from "./noteFoldGutter";
 import { lineHeightEstimates } from "./lineHeightEstimates";
-import { lineHoldsImage, noteImages } from "./noteImages";
 import { noteName } from "./noteName";
 import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
 import { pillHeaderClick } from "./pillHeaderClick";
@@ -57,7 +68,6 @@ import { pillWrapGutter } from "./pillWrapGutter";
 import { searchHighlightField } from "./searchHighlight";
 import { selectionMarks } from "./selectionMarks";
 import { selectionRestorer } from "./selectionRestorer";
-import { slashCommandStart, type SlashCommandHandler } from "./slashCompletions";
 import { taskBracketInput } from "./taskBracketInput";
 import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";

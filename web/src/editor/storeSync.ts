@@ -6,7 +6,7 @@ import { relinkContent, type PathMove } from "../documents/linkRelinker";
 import type { NoteTab } from "../documents/noteTabs";
 import { docText } from "./docText";
 import { historyCompartment } from "./historyCompartment";
-import { setImageNotePath } from "./imageNotePath";
+import { setImageNotePath } from "./links";
 import { noteNameOf, setNoteName } from "./noteName";
 import { normalizeIndentLevels, replaceLevels } from "./lines";
 import { relinkHistory } from "./relinkHistory";

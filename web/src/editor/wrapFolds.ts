@@ -8,7 +8,7 @@ import { codeFolding, foldable, foldEffect, foldedRanges, foldService, syntaxTre
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly, movedWithText, touchesFold } from "./lines";
-import { noteLinkIndex, occurrenceRange } from "./noteLinkIndex";
+import { noteLinkIndex, occurrenceRange } from "./links";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
 /** How the note editor tells wrap folds about its lines. */

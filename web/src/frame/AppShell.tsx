@@ -21,8 +21,8 @@ import { cursorNoticeEnabled } from "../appearance/cursorNotice";
 import { isFolderWindow } from "../documents/windowRegistry";
 // The stylesheets of views whose code loads later are the page's own, in their place in the cascade.
 import "../editor/FindBar.css";
-import "../editor/linkEditorDialog.css";
-import "../editor/SlashModal.css";
+import "../editor/links/linkEditorDialog.css";
+import "../editor/completions/SlashModal.css";
 import "../editor/NoteEditor.css";
 import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";

@@ -11,7 +11,7 @@ import { afterPathChosen } from "../documents/noteFiles";
 import { watchNoteOwnership } from "../documents/ownershipWatch";
 import { persistAndSaveAll } from "../documents/savePipeline";
 import { mainWindowVaultPathOf } from "../documents/storeActions";
-import type { MentionRowReader } from "../editor/mentionCompletions";
+import type { MentionRowReader } from "../editor/completions";
 import { inDesktopShell } from "../shell/desktopShell";
 import { shellSecretStorage } from "../shell/secrets";
 import type { BoardAnswer } from "./frameActions";

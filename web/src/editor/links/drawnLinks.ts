@@ -4,7 +4,7 @@
 import type { EditorState, Range } from "@codemirror/state";
 import { foldedRanges } from "@codemirror/language";
 import type { Decoration, DecorationSet, EditorView, ViewUpdate } from "@codemirror/view";
-import { drawnRanges } from "./lines";
+import { drawnRanges } from "../lines";
 import { linksMayHaveChanged, noteLinkIndex } from "./noteLinkIndex";
 
 type Span = { from: number; to: number };

@@ -4,11 +4,11 @@
 import { type EditorState, type Extension, type Range } from "@codemirror/state";
 import { syntaxTree } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
-import { decodeLinkDestination, hasScheme } from "../documents/noteLinks";
+import { decodeLinkDestination, hasScheme } from "../../documents/noteLinks";
 import { DrawnLinks } from "./drawnLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
 import { noteLinkIndex } from "./noteLinkIndex";
-import { touchesFold } from "./lines";
+import { touchesFold } from "../lines";
 
 // A bracketed label (escapes allowed, no bare "]") and a destination without title: in angle
 // brackets, or a run without white space.

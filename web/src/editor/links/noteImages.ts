@@ -4,7 +4,7 @@
 import type { EditorState, Extension, Line, Range } from "@codemirror/state";
 import { syntaxTree } from "@codemirror/language";
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from "@codemirror/view";
-import { decodeLinkDestination, hasScheme, resolveLinkTarget, unescapeMarkdown } from "../documents/noteLinks";
+import { decodeLinkDestination, hasScheme, resolveLinkTarget, unescapeMarkdown } from "../../documents/noteLinks";
 import { DrawnLinks, linkMarks } from "./drawnLinks";
 import { imageNotePath, imageNotePathField } from "./imageNotePath";
 import type { ImageReference } from "./imageMarkup";
@@ -13,7 +13,7 @@ import { imageSelection } from "./imageSelection";
 import { imageServices } from "./imageServices";
 import { noteLinkIndex } from "./noteLinkIndex";
 import { NoteImageWidget } from "./noteImageWidget";
-import { touchesFold } from "./lines";
+import { touchesFold } from "../lines";
 
 /** The drawn images that touch the given ranges. */
 export function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { setUpDocuments, type DocumentsHarness } from "../documents/testing/documentsHarness";
+import { setUpDocuments, type DocumentsHarness } from "../../documents/testing/documentsHarness";
 import { listSlashNotes, slashNoteFolders } from "./slashNoteList";
 
 let h: DocumentsHarness | null = null;

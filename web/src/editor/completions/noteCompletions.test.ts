@@ -3,7 +3,7 @@ import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
 import type { MentionRowReader } from "./mentionCompletions";
-import { noteView, typeText, viewsOfEachTest } from "./testing/editorFixture";
+import { noteView, typeText, viewsOfEachTest } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 

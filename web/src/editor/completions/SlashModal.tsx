@@ -1,11 +1,11 @@
 // The dialog of a slash command: attach files ("file"), or pick a note to link ("note"). It only
 // gathers the choice; the handlers it is given write the files and the links.
 import { useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
-import { showBidiControls } from "../documents/bidiControls";
-import { baseName, stripNoteExtension } from "../documents/notePaths";
+import { showBidiControls } from "../../documents/bidiControls";
+import { baseName, stripNoteExtension } from "../../documents/notePaths";
 import { includesIgnoringAccents } from "./includesIgnoringAccents";
 import { slashCommands, type SlashCommandId } from "./slashCompletions";
-import { useBackdropBlur } from "../widgets/backdropBlur";
+import { useBackdropBlur } from "../../widgets/backdropBlur";
 import "./SlashModal.css";
 
 /** Properties of `SlashModal`. */

@@ -1,7 +1,7 @@
 // Image files on disk: a pasted image written under the first free name "imagen-N" of the note's
 // attachments folder, and the bytes of a drawn image read back as a blob.
-import type { NoteFiles } from "../documents/noteFilesPort";
-import { attachmentsFolderOf, joinPath } from "../documents/notePaths";
+import type { NoteFiles } from "../../documents/noteFilesPort";
+import { attachmentsFolderOf, joinPath } from "../../documents/notePaths";
 import type { PreparedImage } from "./imageBytes";
 
 // Another writer took the name between the existence test and the write: Linux says EEXIST

@@ -1,7 +1,7 @@
 // The note text of a drawn image at a chosen width: the plain Markdown image at its natural
 // width when nothing else needs saying, otherwise the sized image tag with its empty comment.
-import { destinationSuffix, relativeLinkPath } from "../documents/noteLinks";
-import { imageTagTail } from "../documents/linkScanner";
+import { destinationSuffix, relativeLinkPath } from "../../documents/noteLinks";
+import { imageTagTail } from "../../documents/linkScanner";
 
 /** What a drawn image knows of itself. */
 export interface ImageReference {

@@ -1,7 +1,7 @@
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { linkTargetAt, openLinkTarget } from "./linkClick";
-import { noteView } from "./testing/editorFixture";
+import { noteView } from "../testing/editorFixture";
 
 let view: EditorView | null = null;
 afterEach(() => {

@@ -4,8 +4,8 @@
 import { EditorSelection, Transaction, type Text } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
-import { emitFileEvent } from "../documents/changeBus";
-import { relativeLinkPath } from "../documents/noteLinks";
+import { emitFileEvent } from "../../documents/changeBus";
+import { relativeLinkPath } from "../../documents/noteLinks";
 import { prepareImageBytes, type ImageSource } from "./imageBytes";
 import { isImageClipboardText } from "./imageClipboardText";
 import { writePastedImage } from "./imageFiles";

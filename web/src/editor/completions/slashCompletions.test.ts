@@ -2,9 +2,9 @@ import { CompletionContext, completionStatus, startCompletion, type CompletionRe
 import { ensureSyntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
-import { enterKey } from "./enterKey";
+import { enterKey } from "../enterKey";
 import { slashCompletions, typedSlashCommand, type SlashCommandId } from "./slashCompletions";
-import { noteView, stateStr, viewsOfEachTest } from "./testing/editorFixture";
+import { noteView, stateStr, viewsOfEachTest } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 

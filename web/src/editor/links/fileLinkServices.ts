@@ -1,6 +1,6 @@
 // What drawn file links need of the page: opening targets, and the note they belong to.
 import { Facet } from "@codemirror/state";
-import type { NoteFiles } from "../documents/noteFilesPort";
+import type { NoteFiles } from "../../documents/noteFilesPort";
 import type { ActiveNote } from "./imageServices";
 import type { LinkOpener } from "./linkClick";
 

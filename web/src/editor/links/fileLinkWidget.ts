@@ -1,7 +1,7 @@
 // A Markdown link to a local file, drawn as its name and an "Editar" button. The name opens the
 // target; the button opens the dialog that changes the name and the target.
 import { WidgetType, type EditorView } from "@codemirror/view";
-import { resolveLinkTarget } from "../documents/noteLinks";
+import { resolveLinkTarget } from "../../documents/noteLinks";
 import { fileLinkServices } from "./fileLinkServices";
 import { openLinkTarget } from "./linkClick";
 import { openLinkEditor } from "./linkEditorDialog";

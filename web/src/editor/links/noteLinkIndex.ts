@@ -15,9 +15,9 @@ import {
   type LinkOccurrence,
   type PlainLinkReading,
   type TextRange,
-} from "../documents/linkScanner";
+} from "../../documents/linkScanner";
 import { SectionScan, sectionAt, updateSections, type SectionStarts } from "./linkSections";
-import { longParagraphLength } from "./lines";
+import { longParagraphLength } from "../lines";
 
 type Tree = ReturnType<typeof syntaxTreeOf>;
 

@@ -1,7 +1,7 @@
 // Why a link's target did not open, said in the program's words. The shell refuses paths outside
 // a window's scopes with texts meant for developers ("forbidden path: …", "not allowed to open
 // path …"); a user gets a sentence that names the file and what to do instead.
-import { baseName } from "../documents/notePaths";
+import { baseName } from "../../documents/notePaths";
 
 const fileScopeRefusal = /forbidden path/i;
 const openerRefusal = /not allowed to open path/i;

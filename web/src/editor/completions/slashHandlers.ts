@@ -4,11 +4,11 @@
 // since the host moves it along with changes the store makes to the note meanwhile.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import type { AttachableFile } from "../documents/attachments";
-import type { EditorStoreApi } from "../documents/editorState";
-import { markdownLinkFor } from "../documents/noteLinks";
-import { baseName, isNotePath } from "../documents/notePaths";
-import { pillAt } from "./lines";
+import type { AttachableFile } from "../../documents/attachments";
+import type { EditorStoreApi } from "../../documents/editorState";
+import { markdownLinkFor } from "../../documents/noteLinks";
+import { baseName, isNotePath } from "../../documents/notePaths";
+import { pillAt } from "../lines";
 
 /** The note and position at which a slash command was given. */
 export interface SlashCommandContext {

@@ -5,8 +5,8 @@
 // container there. The reading of fences and HTML blocks below errs towards "maybe open", which
 // only makes stretches longer, never wrong.
 import type { ChangeSet, Text } from "@codemirror/state";
-import { parsePillHeader, pillBodyPrefix } from "../documents/pillHeader";
-import { changedSpan } from "./lines";
+import { parsePillHeader, pillBodyPrefix } from "../../documents/pillHeader";
+import { changedSpan } from "../lines";
 
 /** Where the stretches of a text start, in text offsets; the first is always 0. */
 export interface SectionStarts {

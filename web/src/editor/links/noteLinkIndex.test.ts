@@ -2,11 +2,11 @@ import { EditorState, Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { readLinksInTree, readLinksPlainly, scanLinks } from "../documents/linkScanner";
+import { readLinksInTree, readLinksPlainly, scanLinks } from "../../documents/linkScanner";
 import { sectionStarts } from "./linkSections";
 import { LinkIndex, noteLinkIndex, occurrenceRange, treeReadLength } from "./noteLinkIndex";
-import { longParagraphLength, noteMarkdownLanguage } from "./lines";
-import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
+import { longParagraphLength, noteMarkdownLanguage } from "../lines";
+import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
 
 describe("the link index of an edited note", () => {
   it("equals a reading of the whole text after every random edit", () => {

@@ -1,8 +1,8 @@
 // The notes that the "note" slash command offers: those of the notes folder, and of the current
 // note's own folder when that lies outside it.
-import type { NoteTreeNode } from "../documents/noteFiles";
-import type { NoteFiles } from "../documents/noteFilesPort";
-import { dirName, isSameOrInside } from "../documents/notePaths";
+import type { NoteTreeNode } from "../../documents/noteFiles";
+import type { NoteFiles } from "../../documents/noteFilesPort";
+import { dirName, isSameOrInside } from "../../documents/notePaths";
 
 /**
  * The folders to list: the notes folder, and the note's folder when there is no notes folder

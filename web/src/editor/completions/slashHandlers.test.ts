@@ -1,7 +1,7 @@
 import { EditorSelection } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { stateStr } from "./testing/editorFixture";
-import { noteTab, setUpHost, type HostHarness } from "./testing/editorHost";
+import { stateStr } from "../testing/editorFixture";
+import { noteTab, setUpHost, type HostHarness } from "../testing/editorHost";
 
 let h: HostHarness;
 afterEach(() => h.end());

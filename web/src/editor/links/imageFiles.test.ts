@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { setUpDocuments, type DocumentsHarness } from "../documents/testing/documentsHarness";
+import { setUpDocuments, type DocumentsHarness } from "../../documents/testing/documentsHarness";
 import { readImageBlob, writePastedImage } from "./imageFiles";
 
 let h: DocumentsHarness;

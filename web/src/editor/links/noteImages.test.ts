@@ -2,7 +2,7 @@ import { undo } from "@codemirror/commands";
 import { foldEffect, unfoldEffect } from "@codemirror/language";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ImageElement } from "./noteImageWidget";
-import { noteTab, setUpHost, type HostHarness } from "./testing/editorHost";
+import { noteTab, setUpHost, type HostHarness } from "../testing/editorHost";
 
 let h: HostHarness;
 afterEach(() => h.end());

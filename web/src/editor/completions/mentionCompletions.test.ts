@@ -2,7 +2,7 @@ import { acceptCompletion, CompletionContext, completionStatus, startCompletion,
 import { EditorState } from "@codemirror/state";
 import { describe, expect, it, vi } from "vitest";
 import { loadMentionUsers, mentionCompletions, mentionSource, mentionUserOf, type MentionRowReader } from "./mentionCompletions";
-import { noteView, stateStr, viewsOfEachTest } from "./testing/editorFixture";
+import { noteView, stateStr, viewsOfEachTest } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 

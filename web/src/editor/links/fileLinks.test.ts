@@ -2,13 +2,13 @@ import { EditorSelection, EditorState } from "@codemirror/state";
 import { foldEffect } from "@codemirror/language";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
-import { drawnRanges } from "./lines";
+import { drawnRanges } from "../lines";
 import { mayHoldLink } from "./drawnLinks";
 import { fileLinkDecorationsIn } from "./fileLinks";
 import { FileLinkWidget } from "./fileLinkWidget";
 import type { LinkOpener } from "./linkClick";
-import { noteView, plainServices, viewsOfEachTest } from "./testing/editorFixture";
-import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
+import { noteView, plainServices, viewsOfEachTest } from "../testing/editorFixture";
+import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
 
 const { keep } = viewsOfEachTest();
 

@@ -1,7 +1,7 @@
 // What the image extension and the image paste need of the page around the editor. The note
 // editor's host gives it; a state without it draws no images and leaves pastes to the library.
 import { Facet } from "@codemirror/state";
-import type { NoteFiles } from "../documents/noteFilesPort";
+import type { NoteFiles } from "../../documents/noteFilesPort";
 
 /** The note a paste or a link dialog started in. */
 export interface ActiveNote {

@@ -3,8 +3,8 @@
 import { syntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
 import type { Extension } from "@codemirror/state";
-import { decodeLinkDestination, resolveLinkTarget } from "../documents/noteLinks";
-import { isNotePath } from "../documents/notePaths";
+import { decodeLinkDestination, resolveLinkTarget } from "../../documents/noteLinks";
+import { isNotePath } from "../../documents/notePaths";
 import { openErrorSentence } from "./linkOpenErrors";
 
 /** What opening a link needs from the page. */

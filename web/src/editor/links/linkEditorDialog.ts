@@ -3,8 +3,8 @@
 // in first (unless it is a note), so that the program may open it later.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { destinationSuffix, linkPathFor, resolveLinkTarget } from "../documents/noteLinks";
-import { open } from "../shell/dialogs";
+import { destinationSuffix, linkPathFor, resolveLinkTarget } from "../../documents/noteLinks";
+import { open } from "../../shell/dialogs";
 import { fileLinkServices } from "./fileLinkServices";
 import "./linkEditorDialog.css";
 

@@ -1,9 +1,9 @@
 import { undo } from "@codemirror/commands";
 import { EditorSelection } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { clipboardEventOf, FakeClipboardData } from "./testing/clipboardData";
-import { stateStr } from "./testing/editorFixture";
-import { noteTab, setUpHost, type HostHarness } from "./testing/editorHost";
+import { clipboardEventOf, FakeClipboardData } from "../testing/clipboardData";
+import { stateStr } from "../testing/editorFixture";
+import { noteTab, setUpHost, type HostHarness } from "../testing/editorHost";
 
 let h: HostHarness;
 afterEach(() => h.end());
