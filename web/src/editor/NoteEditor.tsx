@@ -7,7 +7,7 @@ import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
-import { isClipboardCommand } from "./clipboardMenu";
+import { isClipboardCommand } from "./clipboard";
 import { listenForFindEvents } from "./findEvents";
 import type { MentionRowReader } from "./completions";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";

@@ -10,14 +10,12 @@ import { currentIndentModel } from "../documents/noteFiles";
 import type { IndentLevel } from "../documents/noteTabs";
 import type { ClipboardCommand } from "../events/pageEvents";
 import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
-import { runClipboardCommand, type ClipboardAccess } from "./clipboardMenu";
+import { runClipboardCommand, type ClipboardAccess } from "./clipboard";
 import { showCursorRing } from "./cursorRing";
 import { docText } from "./docText";
 import { EditorStateCache } from "./editorStateCache";
 import type { ImageServices, LinkOpener } from "./links";
-import { insertCheckbox } from "./insertCheckbox";
-import { insertPill } from "./insertPill";
-import { insertText } from "./insertText";
+import { insertCheckbox, insertPill, insertText } from "./keys";
 import { layoutOnly, normalizeIndentLevels, noteDoc } from "./lines";
 import {
   attachFromSlash,

@@ -17,10 +17,17 @@ import {
 } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
 import { appearanceKey, appearanceRemeasure, remeasureCounter } from "./appearanceRemeasure";
-import { clipboardHandlers } from "./clipboardHandlers";
-import { editorKeymap } from "./editorKeymap";
+import { clipboardHandlers } from "./clipboard";
+import {
+  editorKeymap,
+  emptiedPillItemField,
+  headingHashInput,
+  hiddenPrefixTyping,
+  joinedLineField,
+  selectionRestorer,
+  taskBracketInput,
+} from "./keys";
 import { editorTheme } from "./editorTheme";
-import { emptiedPillItemField } from "./emptiedPillItem";
 import {
   fileLinkDecorationsIn,
   fileLinks,
@@ -33,9 +40,7 @@ import {
   noteImages,
 } from "./links";
 import { headingGutter } from "./headingGutter";
-import { headingHashInput } from "./headingHashInput";
 import { headingSectionFold } from "./headingSectionFold";
-import { hiddenPrefixTyping } from "./hiddenPrefixTyping";
 import { noteHistory } from "./historyCompartment";
 import {
   indentLevelsField,
@@ -50,7 +55,6 @@ import {
   textStart,
   withParsedTree,
 } from "./lines";
-import { joinedLineField } from "./joinedLine";
 import {
   mentionSource,
   type MentionSource,
@@ -67,8 +71,6 @@ import { pillHeaderGutter } from "./pillHeaderGutter";
 import { pillWrapGutter } from "./pillWrapGutter";
 import { searchHighlightField } from "./searchHighlight";
 import { selectionMarks } from "./selectionMarks";
-import { selectionRestorer } from "./selectionRestorer";
-import { taskBracketInput } from "./taskBracketInput";
 import { wrapFolds } from "./wrapFolds";
 import { writeBack, type WriteBackSink } from "./writeBack";
 import { findOpenClass } from "../events/rootClasses";

@@ -1,7 +1,7 @@
 // The items of the editor's two menus: the radial menu of Shift and a right-click, and the two
 // rows of the quick action menu of a plain right-click. The menus draw them and close before
 // they call the chosen one.
-import type { ActionMenuItem, RadialMenuItem } from "../editor/actionMenuItem";
+import type { ActionMenuItem, RadialMenuItem } from "../editor/menus";
 import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import type { ShowToast } from "./frameToast";
 

@@ -5,8 +5,8 @@ import { useCallback, useMemo, useState, type ReactNode } from "react";
 import "../cloud/LoginModal.css";
 import "../dictation/DictationOverlay.css";
 import "../dictation/MicrophonePicker.css";
-import "../editor/QuickActionMenu.css";
-import "../editor/RadialMenu.css";
+import "../editor/menus/QuickActionMenu.css";
+import "../editor/menus/RadialMenu.css";
 import {
   copyActiveNote,
   duplicateActiveNote,

@@ -2,7 +2,7 @@ import { CompletionContext, completionStatus, startCompletion, type CompletionRe
 import { ensureSyntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it, vi } from "vitest";
-import { enterKey } from "../enterKey";
+import { enterKey } from "../keys";
 import { slashCompletions, typedSlashCommand, type SlashCommandId } from "./slashCompletions";
 import { noteView, stateStr, viewsOfEachTest } from "../testing/editorFixture";
 

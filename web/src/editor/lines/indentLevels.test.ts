@@ -15,7 +15,7 @@ import {
 } from "./indentLevels";
 import { noteLines } from "./noteLines";
 import { noteMarkdownLanguage } from "./noteMarkdownLanguage";
-import { shiftIndent } from "../shiftIndent";
+import { shiftIndent } from "../keys";
 import { levelPairs, noteView, viewsOfEachTest, type LinePairs } from "../testing/editorFixture";
 import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
 
