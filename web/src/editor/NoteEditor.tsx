@@ -8,7 +8,7 @@ import { pendingMovesOf } from "../documents/pendingMoves";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { isClipboardCommand } from "./clipboard";
-import { listenForFindEvents } from "./findEvents";
+import { listenForFindEvents } from "./find";
 import type { MentionRowReader } from "./completions";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";
 import { SlashDialog } from "./SlashDialog";

@@ -9,7 +9,7 @@ import type { PathMove } from "../documents/linkRelinker";
 import { currentIndentModel } from "../documents/noteFiles";
 import type { IndentLevel } from "../documents/noteTabs";
 import type { ClipboardCommand } from "../events/pageEvents";
-import { appearanceKey, appearanceRemeasure } from "./appearanceRemeasure";
+import { appearanceKey, appearanceRemeasure } from "./measure";
 import { runClipboardCommand, type ClipboardAccess } from "./clipboard";
 import { showCursorRing } from "./cursorRing";
 import { docText } from "./docText";

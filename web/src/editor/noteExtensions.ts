@@ -16,7 +16,7 @@ import {
   type ViewUpdate,
 } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
-import { appearanceKey, appearanceRemeasure, remeasureCounter } from "./appearanceRemeasure";
+import { appearanceKey, appearanceRemeasure, lineHeightEstimates, remeasureCounter } from "./measure";
 import { clipboardHandlers } from "./clipboard";
 import {
   editorKeymap,
@@ -39,8 +39,15 @@ import {
   type LinkOpener,
   noteImages,
 } from "./links";
-import { headingGutter } from "./headingGutter";
-import { headingSectionFold } from "./headingSectionFold";
+import {
+  headingGutter,
+  headingSectionFold,
+  noteFoldGutter,
+  pillHeaderClick,
+  pillHeaderGutter,
+  pillWrapGutter,
+  wrapFolds,
+} from "./folds";
 import { noteHistory } from "./historyCompartment";
 import {
   indentLevelsField,
@@ -62,16 +69,9 @@ import {
   type SlashCommandHandler,
   slashCommandStart,
 } from "./completions";
-import { noteFoldGutter } from "./noteFoldGutter";
-import { lineHeightEstimates } from "./lineHeightEstimates";
 import { noteName } from "./noteName";
-import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
-import { pillHeaderClick } from "./pillHeaderClick";
-import { pillHeaderGutter } from "./pillHeaderGutter";
-import { pillWrapGutter } from "./pillWrapGutter";
-import { searchHighlightField } from "./searchHighlight";
-import { selectionMarks } from "./selectionMarks";
-import { wrapFolds } from "./wrapFolds";
+import { buildOutlineDecorations, outlineDecorations, selectionMarks } from "./outline";
+import { searchHighlightField } from "./find";
 import { writeBack, type WriteBackSink } from "./writeBack";
 import { findOpenClass } from "../events/rootClasses";
 

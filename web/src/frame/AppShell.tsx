@@ -20,7 +20,7 @@ import { AppearanceControls } from "../appearance/AppearanceControls";
 import { cursorNoticeEnabled } from "../appearance/cursorNotice";
 import { isFolderWindow } from "../documents/windowRegistry";
 // The stylesheets of views whose code loads later are the page's own, in their place in the cascade.
-import "../editor/FindBar.css";
+import "../editor/find/FindBar.css";
 import "../editor/links/linkEditorDialog.css";
 import "../editor/completions/SlashModal.css";
 import "../editor/NoteEditor.css";

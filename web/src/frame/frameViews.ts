@@ -8,7 +8,7 @@ import { lazyView } from "../widgets/lazyView";
 
 export const NoteEditor = lazyView(() => import("../editor/NoteEditor").then((code) => code.NoteEditor));
 export const TessaroPanel = lazyView(() => import("../assistants/TessaroPanel").then((code) => code.TessaroPanel));
-export const FindBar = lazyView(() => import("../editor/FindBar").then((code) => code.FindBar));
+export const FindBar = lazyView(() => import("../editor/find").then((code) => code.FindBar));
 export const RadialMenu = lazyView(() => import("../editor/menus").then((code) => code.RadialMenu));
 export const QuickActionMenu = lazyView(() => import("../editor/menus").then((code) => code.QuickActionMenu));
 export const DictationOverlay = lazyView(() => import("../dictation").then((code) => code.DictationOverlay));

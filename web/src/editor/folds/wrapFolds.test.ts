@@ -2,7 +2,7 @@ import { foldable, foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
 import { setFoldStarts, toggleWrapFold } from "./foldStarts";
-import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
+import { noteView, viewsOfEachTest, type LinePairs } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 

@@ -1,8 +1,8 @@
 import { act, useState } from "react";
 import { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { createEditorStore } from "../documents/createEditorStore";
-import { nextFrame, renderView, type RenderedView } from "../testing/renderView";
+import { createEditorStore } from "../../documents/createEditorStore";
+import { nextFrame, renderView, type RenderedView } from "../../testing/renderView";
 import {
   emitPageEvent,
   onPageEvent,
@@ -12,9 +12,9 @@ import {
   type FindResult,
   type PageEvent,
   type SelectionRequest,
-} from "../events/pageEvents";
+} from "../../events/pageEvents";
 import { FindBar, findStatus } from "./FindBar";
-import { NoteEditor } from "./NoteEditor";
+import { NoteEditor } from "../NoteEditor";
 
 // A stand-in editor: it records the finds, answers them with `answer`, and offers `selected`.
 interface FakeEditor {

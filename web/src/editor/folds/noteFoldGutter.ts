@@ -4,7 +4,7 @@ import type { Extension } from "@codemirror/state";
 import { foldGutter } from "@codemirror/language";
 import type { ViewUpdate } from "@codemirror/view";
 import { foldStartsChanged, toggleWrapFold } from "./foldStarts";
-import { indentLevelsField, pillAt } from "./lines";
+import { indentLevelsField, pillAt } from "../lines";
 
 function marker(open: boolean): HTMLElement {
   const element = document.createElement("span");

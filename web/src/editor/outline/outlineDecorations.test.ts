@@ -2,10 +2,10 @@ import { EditorSelection } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { type DecorationSet } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
-import { drawnRanges } from "./lines";
+import { drawnRanges } from "../lines";
 import { buildOutlineDecorations, outlinePlugin } from "./outlineDecorations";
-import { randomEdit, randomNote, seeded } from "./testing/randomNotes";
-import { noteView, viewsOfEachTest } from "./testing/editorFixture";
+import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
+import { noteView, viewsOfEachTest } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 

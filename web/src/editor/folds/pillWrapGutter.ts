@@ -5,7 +5,7 @@ import { foldedRanges, foldState } from "@codemirror/language";
 import { type GutterMarker, gutterLineClass } from "@codemirror/view";
 import { foldStarts } from "./foldStarts";
 import { gutterClass } from "./pillHeaderGutter";
-import { scanPills } from "./lines";
+import { scanPills } from "../lines";
 
 const closed = gutterClass("cm-pill-wrap-closed");
 const open = gutterClass("cm-pill-wrap-open");

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { noteView, parseDoc, stateStr, viewsOfEachTest } from "./testing/editorFixture";
+import { noteView, parseDoc, stateStr, viewsOfEachTest } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 const mount = (...args: Parameters<typeof noteView>) => {

@@ -1,7 +1,7 @@
 // The checkbox drawn in place of a task's "- [ ] " marker. Its DOM is built from elements and
 // attributes only; the note's text never reaches markup.
 import { WidgetType, type EditorView } from "@codemirror/view";
-import { ruleEdit, taskAt } from "./lines";
+import { ruleEdit, taskAt } from "../lines";
 
 /** Toggles the box of the task on the line holding `pos`; false when that line is no task. */
 export function toggleTaskAt(view: EditorView, pos: number): boolean {

@@ -2,7 +2,7 @@
 import { RangeSet, StateField, type EditorState, type Range, type Text } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
 import { carriedRows } from "./headingGutter";
-import { type NoteLineScan, scanPills } from "./lines";
+import { type NoteLineScan, scanPills } from "../lines";
 
 class ClassMarker extends GutterMarker {
   constructor(readonly name: string) {

@@ -3,7 +3,7 @@
 // their rows anew; the others move with the text.
 import { RangeSet, RangeSetBuilder, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
-import { linesOfDoc, linesReadAgain, type NoteLineScan, noteLinesOf } from "./lines";
+import { linesOfDoc, linesReadAgain, type NoteLineScan, noteLinesOf } from "../lines";
 
 class HeadingRow extends GutterMarker {
   constructor(readonly level: number) {

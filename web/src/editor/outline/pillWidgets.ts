@@ -3,8 +3,8 @@
 // nodes only.
 import { EditorSelection } from "@codemirror/state";
 import { WidgetType, type EditorView } from "@codemirror/view";
-import { parsePillHeader } from "../documents/pillHeader";
-import { type PillStats, ruleEdit, togglePillFold } from "./lines";
+import { parsePillHeader } from "../../documents/pillHeader";
+import { type PillStats, ruleEdit, togglePillFold } from "../lines";
 
 function span(className: string, text?: string): HTMLSpanElement {
   const element = document.createElement("span");

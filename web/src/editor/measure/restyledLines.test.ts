@@ -1,7 +1,7 @@
 import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorState, Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import { noteLines, noteMarkdownLanguage } from "./lines";
+import { noteLines, noteMarkdownLanguage } from "../lines";
 import { lineRanges, linesReadAgainBy, linesRestyledBy, mapStretches, mergedStretches, withEdits, type Edits, type Stretch } from "./restyledLines";
 
 const parsed = (state: EditorState) => {

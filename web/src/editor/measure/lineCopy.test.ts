@@ -1,9 +1,9 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
 import { lineCopy } from "./lineCopy";
-import { noteHighlightStyle } from "./lines";
-import { buildOutlineDecorations } from "./outlineDecorations";
-import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
+import { noteHighlightStyle } from "../lines";
+import { buildOutlineDecorations } from "../outline";
+import { noteView, viewsOfEachTest, type LinePairs } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
 

@@ -1,7 +1,7 @@
 // The bar along the bottom of the window that searches the open note. It searches nothing itself:
 // it asks the note editor through the find events and shows the count that comes back.
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { emitPageEvent, onPageEvent, pageEvent, type FindAction, type FindResult } from "../events/pageEvents";
+import { emitPageEvent, onPageEvent, pageEvent, type FindAction, type FindResult } from "../../events/pageEvents";
 import { requestFind, requestSelectedText } from "./findEvents";
 import "./FindBar.css";
 

@@ -24,7 +24,7 @@ import {
   touchesFold,
   visualColumns,
   withParsedTree,
-} from "./lines";
+} from "../lines";
 import { PillFoldToggleWidget, PillHeaderWidget, PillStatsWidget } from "./pillWidgets";
 import { TaskCheckboxWidget } from "./taskCheckbox";
 

@@ -1,9 +1,9 @@
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
-import { emitPageEvent, pageEvent } from "../events/pageEvents";
+import { emitPageEvent, pageEvent } from "../../events/pageEvents";
 import { listenForFindEvents, requestFind, requestSelectedText } from "./findEvents";
 import { searchHighlightField } from "./searchHighlight";
-import { noteView, stateStr } from "./testing/editorFixture";
+import { noteView, stateStr } from "../testing/editorFixture";
 
 const views: EditorView[] = [];
 const stops: (() => void)[] = [];

@@ -1,7 +1,7 @@
 // A plain click on a pill header (away from its controls and title) folds or unfolds the pill.
 // The click is not consumed, so the editor still places the cursor.
 import { EditorView } from "@codemirror/view";
-import { isPillCollapsed, pillAt, pillEnd, togglePillFold } from "./lines";
+import { isPillCollapsed, pillAt, pillEnd, togglePillFold } from "../lines";
 
 const controls = [
   ".cm-pill-checkbox-slot",

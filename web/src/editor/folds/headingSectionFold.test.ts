@@ -1,13 +1,13 @@
 import { foldable } from "@codemirror/language";
 import type { EditorState } from "@codemirror/state";
 import { describe, expect, it, vi } from "vitest";
-import * as indentLevels from "./lines/indentLevels";
-import { setLineLevel } from "./lines/indentLevels";
-import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
+import * as indentLevels from "../lines/indentLevels";
+import { setLineLevel } from "../lines/indentLevels";
+import { noteView, viewsOfEachTest, type LinePairs } from "../testing/editorFixture";
 
 // Counts the walks over a section's levels.
-vi.mock("./lines/indentLevels", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./lines/indentLevels")>();
+vi.mock("../lines/indentLevels", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("../lines/indentLevels")>();
   return { ...actual, walkEffectiveLevels: vi.fn(actual.walkEffectiveLevels) };
 });
 

@@ -2,9 +2,9 @@ import { foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import { findMatches, runFind } from "./findEngine";
-import { isPillCollapsed, scanPills } from "./lines";
+import { isPillCollapsed, scanPills } from "../lines";
 import { searchHighlightField } from "./searchHighlight";
-import { languageState, noteView, stateStr } from "./testing/editorFixture";
+import { languageState, noteView, stateStr } from "../testing/editorFixture";
 
 const views: EditorView[] = [];
 const stops: (() => void)[] = [];

@@ -3,7 +3,7 @@
 // heading whose next line is at level 0 has nothing to fold.
 import { Prec, type EditorState, type Line, type Text } from "@codemirror/state";
 import { foldService } from "@codemirror/language";
-import { headingLevelAt, indentLevelsField, type LevelSet, noteLinesOf, walkEffectiveLevels } from "./lines";
+import { headingLevelAt, indentLevelsField, type LevelSet, noteLinesOf, walkEffectiveLevels } from "../lines";
 
 // The last line of each heading's section asked for, per text and its levels: the fold markers
 // ask again for every drawn heading whenever the tree or the viewport moves, which leaves both

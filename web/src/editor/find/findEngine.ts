@@ -4,8 +4,8 @@
 import { EditorSelection, type EditorState, type StateEffect } from "@codemirror/state";
 import { foldedRanges, unfoldEffect } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";
-import type { FindAction, FindResult } from "../events/pageEvents";
-import { scanPills, taskAt } from "./lines";
+import type { FindAction, FindResult } from "../../events/pageEvents";
+import { scanPills, taskAt } from "../lines";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 
 /** A match of the query: offsets in the text, never empty. */

@@ -3,8 +3,8 @@ import { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { estimatesField, LineHeightEstimate } from "./lineHeightEstimateFields";
 import { estimateBatchLines, estimatedAttribute, firstGroupLines, groupLinesFor, lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
-import { noteHighlightStyle, noteLines, noteMarkdownLanguage } from "./lines";
-import "../testing/noLayout";
+import { noteHighlightStyle, noteLines, noteMarkdownLanguage } from "../lines";
+import "../../testing/noLayout";
 
 let view: EditorView | null = null;
 afterEach(() => {

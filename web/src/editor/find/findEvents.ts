@@ -10,7 +10,7 @@ import {
   type FindRequest,
   type FindResult,
   type SelectionRequest,
-} from "../events/pageEvents";
+} from "../../events/pageEvents";
 import { runFind } from "./findEngine";
 import { hasSearchHighlights, setSearchHighlights } from "./searchHighlight";
 

@@ -7,8 +7,8 @@ import { EditorSelection, Facet, Prec, Transaction, type ChangeDesc, type Editor
 import { codeFolding, foldable, foldEffect, foldedRanges, foldService, syntaxTree, unfoldEffect } from "@codemirror/language";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
-import { layoutOnly, movedWithText, touchesFold } from "./lines";
-import { noteLinkIndex, occurrenceRange } from "./links";
+import { layoutOnly, movedWithText, touchesFold } from "../lines";
+import { noteLinkIndex, occurrenceRange } from "../links";
 import { foldStartBefore, foldStartForward, type KeptRange } from "./wrapFoldStart";
 
 /** How the note editor tells wrap folds about its lines. */

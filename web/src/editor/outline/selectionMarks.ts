@@ -2,7 +2,7 @@
 // and indentation never look selected.
 import type { Range } from "@codemirror/state";
 import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
-import { textStart } from "./lines";
+import { textStart } from "../lines";
 
 const selected = Decoration.mark({ class: "cm-text-selection" });
 

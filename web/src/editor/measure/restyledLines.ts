@@ -8,7 +8,7 @@
 import { syntaxTree } from "@codemirror/language";
 import type { ChangeDesc, ChangeSet, EditorState, Text, Transaction } from "@codemirror/state";
 import type { Tree } from "@lezer/common";
-import { linesReadAgain } from "./lines";
+import { linesReadAgain } from "../lines";
 
 /** A stretch of a text, from the start of its first line to the end of its last. */
 export interface Stretch {

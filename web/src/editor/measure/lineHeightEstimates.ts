@@ -8,7 +8,7 @@ import { Facet, Transaction, type EditorState, type Extension, type Line, type R
 import { ensureSyntaxTree, foldedRanges, foldEffect, unfoldEffect } from "@codemirror/language";
 import type { Highlighter } from "@lezer/highlight";
 import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
-import { layoutOnly } from "./lines";
+import { layoutOnly } from "../lines";
 import { lineCopy } from "./lineCopy";
 import {
   estimateAt,
