@@ -60,7 +60,7 @@ module.exports = {
       "editor-entered-through-faces",
       "The rest of the page imports an editor subfolder's face (its index.ts) and style sheets, nothing inside it.",
       { path: "^src/", pathNot: `^src/editor/|${tests}` },
-      { path: "^src/editor/[^/]+/.+\\.tsx?$", pathNot: "^src/editor/[^/]+/index\\.ts$" },
+      { path: "^src/editor/.+\\.tsx?$", pathNot: "^src/editor/[^/]+/index\\.ts$" },
     ),
     forbid(
       "editor-subfolders-through-faces",

@@ -23,7 +23,7 @@ import { isFolderWindow } from "../documents/windowRegistry";
 import "../editor/find/FindBar.css";
 import "../editor/links/linkEditorDialog.css";
 import "../editor/completions/SlashModal.css";
-import "../editor/NoteEditor.css";
+import "../editor/view/NoteEditor.css";
 import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
 import { FindBar, NoteEditor, TessaroPanel } from "./frameViews";

@@ -6,7 +6,7 @@ import { loadAiConnectorPopover } from "../assistants/AiConnector";
 import { loadAppearancePanels } from "../appearance/AppearanceControls";
 import { lazyView } from "../widgets/lazyView";
 
-export const NoteEditor = lazyView(() => import("../editor/NoteEditor").then((code) => code.NoteEditor));
+export const NoteEditor = lazyView(() => import("../editor/view").then((code) => code.NoteEditor));
 export const TessaroPanel = lazyView(() => import("../assistants/TessaroPanel").then((code) => code.TessaroPanel));
 export const FindBar = lazyView(() => import("../editor/find").then((code) => code.FindBar));
 export const RadialMenu = lazyView(() => import("../editor/menus").then((code) => code.RadialMenu));

@@ -14,7 +14,7 @@ import {
   type SelectionRequest,
 } from "../../events/pageEvents";
 import { FindBar, findStatus } from "./FindBar";
-import { NoteEditor } from "../NoteEditor";
+import { NoteEditor } from "../view";
 
 // A stand-in editor: it records the finds, answers them with `answer`, and offers `selected`.
 interface FakeEditor {

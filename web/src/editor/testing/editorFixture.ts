@@ -6,7 +6,7 @@ import { afterEach } from "vitest";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { outsideShellNoteFiles } from "../../documents/outsideShell";
 import { explicitLevels, noteMarkdownLanguage } from "../lines";
-import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
+import { noteExtensions, type NoteStateOptions } from "../view";
 import "../../testing/noLayout";
 
 /** A state over `doc` with nothing but the note's Markdown language, lines split at "\n" only. */

@@ -2,7 +2,7 @@
 // shell, with what it tells the user recorded.
 import type { NoteTab } from "../../documents/noteTabs";
 import { setUpStore, type StoreHarness } from "../../documents/testing/storeHarness";
-import { NoteEditorHost, type NoteEditorServices } from "../noteEditorHost";
+import { NoteEditorHost, type NoteEditorServices } from "../view";
 
 /** A host and what a test reads of it. */
 export interface HostHarness extends StoreHarness {

@@ -15,9 +15,9 @@ import {
   placeholder,
   type ViewUpdate,
 } from "@codemirror/view";
-import type { IndentLevel } from "../documents/noteTabs";
-import { appearanceKey, appearanceRemeasure, lineHeightEstimates, remeasureCounter } from "./measure";
-import { clipboardHandlers } from "./clipboard";
+import type { IndentLevel } from "../../documents/noteTabs";
+import { appearanceKey, appearanceRemeasure, lineHeightEstimates, remeasureCounter } from "../measure";
+import { clipboardHandlers } from "../clipboard";
 import {
   editorKeymap,
   emptiedPillItemField,
@@ -26,7 +26,7 @@ import {
   joinedLineField,
   selectionRestorer,
   taskBracketInput,
-} from "./keys";
+} from "../keys";
 import { editorTheme } from "./editorTheme";
 import {
   fileLinkDecorationsIn,
@@ -38,7 +38,7 @@ import {
   linkClick,
   type LinkOpener,
   noteImages,
-} from "./links";
+} from "../links";
 import {
   headingGutter,
   headingSectionFold,
@@ -47,7 +47,7 @@ import {
   pillHeaderGutter,
   pillWrapGutter,
   wrapFolds,
-} from "./folds";
+} from "../folds";
 import { noteHistory } from "./historyCompartment";
 import {
   indentLevelsField,
@@ -61,19 +61,19 @@ import {
   pillField,
   textStart,
   withParsedTree,
-} from "./lines";
+} from "../lines";
 import {
   mentionSource,
   type MentionSource,
   noteCompletions,
   type SlashCommandHandler,
   slashCommandStart,
-} from "./completions";
+} from "../completions";
 import { noteName } from "./noteName";
-import { buildOutlineDecorations, outlineDecorations, selectionMarks } from "./outline";
-import { searchHighlightField } from "./find";
+import { buildOutlineDecorations, outlineDecorations, selectionMarks } from "../outline";
+import { searchHighlightField } from "../find";
 import { writeBack, type WriteBackSink } from "./writeBack";
-import { findOpenClass } from "../events/rootClasses";
+import { findOpenClass } from "../../events/rootClasses";
 
 /** What a note's editor state is built with. */
 export interface NoteStateOptions {

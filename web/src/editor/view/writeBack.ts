@@ -5,10 +5,10 @@
 // not sent back.
 import type { EditorState, Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import type { LiveText } from "../documents/liveTabs";
-import type { IndentLevel } from "../documents/noteTabs";
+import type { LiveText } from "../../documents/liveTabs";
+import type { IndentLevel } from "../../documents/noteTabs";
 import { docText } from "./docText";
-import { explicitLevels, indentLevelsField } from "./lines";
+import { explicitLevels, indentLevelsField } from "../lines";
 import { storeSync } from "./storeSync";
 
 /** What the editor writes to. */

@@ -1,15 +1,15 @@
 // The note editor of a window: the view component that the frame places in its editor host.
 import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
-import type { EditorStoreApi } from "../documents/editorState";
-import { openWithSystem } from "../documents/noteFiles";
-import { notify } from "../documents/pageNotices";
-import { pendingMovesOf } from "../documents/pendingMoves";
-import { onPageEvent, pageEvent } from "../events/pageEvents";
-import { inDesktopShell } from "../shell/desktopShell";
-import { isClipboardCommand } from "./clipboard";
-import { listenForFindEvents } from "./find";
-import type { MentionRowReader } from "./completions";
+import type { EditorStoreApi } from "../../documents/editorState";
+import { openWithSystem } from "../../documents/noteFiles";
+import { notify } from "../../documents/pageNotices";
+import { pendingMovesOf } from "../../documents/pendingMoves";
+import { onPageEvent, pageEvent } from "../../events/pageEvents";
+import { inDesktopShell } from "../../shell/desktopShell";
+import { isClipboardCommand } from "../clipboard";
+import { listenForFindEvents } from "../find";
+import type { MentionRowReader } from "../completions";
 import { NoteEditorHost, type MenuCallbacks, type NoteEditorServices, type SlashDialogState } from "./noteEditorHost";
 import { SlashDialog } from "./SlashDialog";
 import "./NoteEditor.css";

@@ -2,13 +2,13 @@
 // path or title, links rewritten by a move) come into the editor state without an undo step.
 import { Annotation, ChangeSet, Transaction, type EditorState, type TransactionSpec } from "@codemirror/state";
 import { history, isolateHistory } from "@codemirror/commands";
-import { relinkContent, type PathMove } from "../documents/linkRelinker";
-import type { NoteTab } from "../documents/noteTabs";
+import { relinkContent, type PathMove } from "../../documents/linkRelinker";
+import type { NoteTab } from "../../documents/noteTabs";
 import { docText } from "./docText";
 import { historyCompartment } from "./historyCompartment";
-import { setImageNotePath } from "./links";
+import { setImageNotePath } from "../links";
 import { noteNameOf, setNoteName } from "./noteName";
-import { normalizeIndentLevels, replaceLevels } from "./lines";
+import { normalizeIndentLevels, replaceLevels } from "../lines";
 import { relinkHistory } from "./relinkHistory";
 
 /** Marks the transactions that apply store changes; they are never written back. */

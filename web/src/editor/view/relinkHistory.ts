@@ -2,7 +2,7 @@
 // after the move must not bring back destinations that point nowhere from the new place.
 import { ChangeSet, StateEffect, Transaction, type EditorState, type StateCommand } from "@codemirror/state";
 import { history, isolateHistory, redo, undo, undoDepth } from "@codemirror/commands";
-import { relinkContent, type PathMove } from "../documents/linkRelinker";
+import { relinkContent, type PathMove } from "../../documents/linkRelinker";
 import { historyCompartment } from "./historyCompartment";
 
 function commandTransaction(command: StateCommand, state: EditorState): Transaction | null {

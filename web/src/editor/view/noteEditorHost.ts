@@ -3,20 +3,20 @@
 import { EditorState, Transaction, type EditorSelection, type Text } from "@codemirror/state";
 import { isolateHistory, redoDepth, undoDepth } from "@codemirror/commands";
 import { EditorView } from "@codemirror/view";
-import type { AttachableFile } from "../documents/attachments";
-import type { EditorState as StoreState, EditorStoreApi } from "../documents/editorState";
-import type { PathMove } from "../documents/linkRelinker";
-import { currentIndentModel } from "../documents/noteFiles";
-import type { IndentLevel } from "../documents/noteTabs";
-import type { ClipboardCommand } from "../events/pageEvents";
-import { appearanceKey, appearanceRemeasure } from "./measure";
-import { runClipboardCommand, type ClipboardAccess } from "./clipboard";
+import type { AttachableFile } from "../../documents/attachments";
+import type { EditorState as StoreState, EditorStoreApi } from "../../documents/editorState";
+import type { PathMove } from "../../documents/linkRelinker";
+import { currentIndentModel } from "../../documents/noteFiles";
+import type { IndentLevel } from "../../documents/noteTabs";
+import type { ClipboardCommand } from "../../events/pageEvents";
+import { appearanceKey, appearanceRemeasure } from "../measure";
+import { runClipboardCommand, type ClipboardAccess } from "../clipboard";
 import { showCursorRing } from "./cursorRing";
 import { docText } from "./docText";
 import { EditorStateCache } from "./editorStateCache";
-import type { ImageServices, LinkOpener } from "./links";
-import { insertCheckbox, insertPill, insertText } from "./keys";
-import { layoutOnly, normalizeIndentLevels, noteDoc } from "./lines";
+import type { ImageServices, LinkOpener } from "../links";
+import { insertCheckbox, insertPill, insertText } from "../keys";
+import { layoutOnly, normalizeIndentLevels, noteDoc } from "../lines";
 import {
   attachFromSlash,
   linkNoteFromSlash,
@@ -25,12 +25,12 @@ import {
   type SlashCommandContext,
   type SlashCommandId,
   type SlashEnvironment,
-} from "./completions";
+} from "../completions";
 import { noteExtensions } from "./noteExtensions";
 import { noteNameOf } from "./noteName";
 import { storeChangeFor } from "./storeSync";
 import { reportedLevels } from "./writeBack";
-import { renamingClass } from "../events/rootClasses";
+import { renamingClass } from "../../events/rootClasses";
 
 /** What the host needs of the page. */
 export interface NoteEditorServices {

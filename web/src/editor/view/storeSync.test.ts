@@ -1,9 +1,9 @@
 import { EditorState } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import { relinkContent } from "../documents/linkRelinker";
-import type { NoteTab } from "../documents/noteTabs";
+import { relinkContent } from "../../documents/linkRelinker";
+import type { NoteTab } from "../../documents/noteTabs";
 import { noteHistory } from "./historyCompartment";
-import { indentLevelsField } from "./lines";
+import { indentLevelsField } from "../lines";
 import { minimalReplacement, storeChangeFor } from "./storeSync";
 
 describe("minimalReplacement", () => {

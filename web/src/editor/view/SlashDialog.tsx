@@ -2,9 +2,9 @@
 // with the notes it offers listed while it is open and the host's handlers behind its buttons.
 import { useEffect, useState } from "react";
 import { createPortal } from "react-dom";
-import type { EditorStoreApi } from "../documents/editorState";
+import type { EditorStoreApi } from "../../documents/editorState";
 import type { NoteEditorHost, SlashDialogState } from "./noteEditorHost";
-import { listSlashNotes, SlashModal } from "./completions";
+import { listSlashNotes, SlashModal } from "../completions";
 
 /** Properties of `SlashDialog`. */
 export interface SlashDialogProps {

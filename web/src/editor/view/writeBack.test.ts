@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { contentFingerprint } from "../documents/noteTabs";
-import { setUpHost, type HostHarness } from "./testing/editorHost";
+import { contentFingerprint } from "../../documents/noteTabs";
+import { setUpHost, type HostHarness } from "../testing/editorHost";
 
 const notes = "/home/ana/Notas";
 const note = `${notes}/Clase.md`;

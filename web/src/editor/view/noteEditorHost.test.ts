@@ -2,13 +2,13 @@ import { EditorSelection, Text } from "@codemirror/state";
 import { isolateHistory, redo, undo, undoDepth } from "@codemirror/commands";
 import { foldEffect, foldedRanges } from "@codemirror/language";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { NoteTab } from "../documents/noteTabs";
-import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
+import type { NoteTab } from "../../documents/noteTabs";
+import { setUpStore, type StoreHarness } from "../../documents/testing/storeHarness";
 import { ringSize } from "./cursorRing";
-import { imageNotePathField } from "./links";
-import { levelPairs, stateStr } from "./testing/editorFixture";
+import { imageNotePathField } from "../links";
+import { levelPairs, stateStr } from "../testing/editorFixture";
 import { NoteEditorHost, type MenuCallbacks } from "./noteEditorHost";
-import { noteLinesOf } from "./lines";
+import { noteLinesOf } from "../lines";
 
 let h: StoreHarness;
 let element: HTMLElement;

@@ -3,8 +3,8 @@
 // note gets a new title.
 import { StateEffect, StateField, type Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { showBidiControls } from "../documents/bidiControls";
-import { displayTitle, type NoteTab } from "../documents/noteTabs";
+import { showBidiControls } from "../../documents/bidiControls";
+import { displayTitle, type NoteTab } from "../../documents/noteTabs";
 
 /** Replaces the note name of a state. */
 export const setNoteName = StateEffect.define<string>();

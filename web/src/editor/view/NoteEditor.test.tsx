@@ -2,9 +2,9 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EditorView } from "@codemirror/view";
-import { createEditorStore } from "../documents/createEditorStore";
-import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
-import { enterKey } from "./keys";
+import { createEditorStore } from "../../documents/createEditorStore";
+import { emitPageEvent, onPageEvent, pageEvent } from "../../events/pageEvents";
+import { enterKey } from "../keys";
 import { NoteEditor } from "./NoteEditor";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
