@@ -12,7 +12,7 @@ import { sortByName } from "./nameOrder";
 import { workSlices } from "./slicedWork";
 import { isFolderWindow } from "./windowRegistry";
 
-export { NotTextFileError, decodeStrictUtf8 } from "./noteText";
+export { NotTextFileError } from "./noteText";
 
 /** A note is saved after this many milliseconds without edits. */
 export const autosaveIdleMs = 1000;

@@ -2,9 +2,6 @@
 // "/" is a POSIX path, where only "/" separates: a Linux file name may hold a backslash. Drive
 // paths (C:\…) and network shares (\\server\share\…) take "\" and "/" alike.
 
-/** The note extensions, compared without regard to letter case. */
-export const noteExtensions = [".md", ".markdown", ".txt"] as const;
-
 const noteExtensionPattern = /\.(?:md|markdown|txt)$/i;
 
 /** Whether a file name (or a path) ends in a note extension, in any letter case. */

@@ -2,16 +2,11 @@
 import type { MessageOptions, OpenDialogOptions, SaveDialogOptions } from "./commandTable";
 import { callCommand } from "./commands";
 
-export type { DialogFilter, MessageKind, MessageOptions, OpenDialogOptions, SaveDialogOptions } from "./commandTable";
+export type { DialogFilter, MessageOptions, OpenDialogOptions, SaveDialogOptions } from "./commandTable";
 
 /** Shows a message with one button; resolves when it is dismissed. */
 export async function message(text: string, options: MessageOptions = {}): Promise<void> {
   await callCommand("plugin:dialog|message", { message: text, ...options, buttons: "Ok" });
-}
-
-/** Asks a yes/no question; true for yes. */
-export async function ask(text: string, options: MessageOptions = {}): Promise<boolean> {
-  return (await callCommand("plugin:dialog|message", { message: text, ...options, buttons: "YesNo" })) === true;
 }
 
 /** Asks for confirmation with OK and Cancel; true for OK. */

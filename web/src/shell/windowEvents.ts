@@ -6,8 +6,6 @@ import { shellInternals } from "./desktopShell";
 export const focusChangedEvent = "tessaro://focus-changed";
 /** Sent when the user asks to close the window; a listener makes the page responsible for closing. */
 export const closeRequestedEvent = "tessaro://close-requested";
-/** Sent when the window has been destroyed. */
-export const destroyedEvent = "tessaro://destroyed";
 /** Sent when note paths were queued for the window; the payload carries nothing to read. */
 export const openFilesEvent = "editor-open-files";
 

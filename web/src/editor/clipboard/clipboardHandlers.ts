@@ -70,7 +70,7 @@ function plainText(data: DataTransfer): string {
 const pasteAnnotations = [isolateHistory.of("full"), Transaction.userEvent.of("input.paste")];
 
 /** Pastes inside a pill: every new line gets the pill's body prefix. True when it handled the paste. */
-export function pasteIntoPill(event: ClipboardEvent, view: EditorView): boolean {
+function pasteIntoPill(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   if (!data) return false;
   const { state } = view;
@@ -106,7 +106,7 @@ export function pasteIntoPill(event: ClipboardEvent, view: EditorView): boolean 
  * Pastes lines copied with their levels at a line start, giving each line its level back
  * (headings keep their own). True when it handled the paste.
  */
-export function pasteWithLevels(event: ClipboardEvent, view: EditorView): boolean {
+function pasteWithLevels(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   if (!data) return false;
   const plain = data.getData("text/plain");
@@ -138,7 +138,7 @@ export function pasteWithLevels(event: ClipboardEvent, view: EditorView): boolea
 }
 
 /** The paste rules in their order; true when one of them took the paste. */
-export function handlePaste(event: ClipboardEvent, view: EditorView): boolean {
+function handlePaste(event: ClipboardEvent, view: EditorView): boolean {
   const data = event.clipboardData;
   if (!data) return false;
   const single = view.state.selection.ranges.length === 1;

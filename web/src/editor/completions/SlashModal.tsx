@@ -29,7 +29,7 @@ function messageOf(error: unknown): string {
 }
 
 /** The path of a note as the list shows it: relative to the notes folder when it lies inside. */
-export function shownNotePath(path: string, rootPath: string | null): string {
+function shownNotePath(path: string, rootPath: string | null): string {
   if (rootPath && path.startsWith(rootPath) && (path[rootPath.length] === "/" || path[rootPath.length] === "\\")) {
     return path.slice(rootPath.length + 1);
   }

@@ -34,7 +34,7 @@ export const mentionSource = Facet.define<MentionSource, MentionSource | null>({
 });
 
 /** How many users one "@" offers at most. */
-export const mentionLimit = 8;
+const mentionLimit = 8;
 
 const text = (value: unknown): string | null => (typeof value === "string" ? value : null);
 

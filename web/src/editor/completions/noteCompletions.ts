@@ -19,7 +19,7 @@ const completionTheme = EditorView.baseTheme({
  * first test reads it. The library queries every source it is given after each typed key and
  * answers with a transaction of its own; a key that no source can answer now sets none off.
  */
-export function sourcesAt(
+function sourcesAt(
   state: EditorState,
   pos: number,
   sources: readonly { trigger: RegExp; source: CompletionSource }[],

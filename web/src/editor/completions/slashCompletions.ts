@@ -37,7 +37,7 @@ export const slashCommandStart = Facet.define<SlashCommandHandler, SlashCommandH
 const codeNodes = new Set(["FencedCode", "CodeBlock", "InlineCode"]);
 
 /** Whether the character at `pos` lies in fenced, indented or inline code. */
-export function inCodeAt(state: EditorState, pos: number): boolean {
+function inCodeAt(state: EditorState, pos: number): boolean {
   for (let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
     if (codeNodes.has(node.name)) return true;
   }

@@ -54,7 +54,7 @@ async function readyNote(env: SlashEnvironment): Promise<{ tabId: string; path: 
  * (inside a pill each with the pill's body prefix), with a blank on a side where the text does not
  * already have one.
  */
-export function insertSlashLinks(env: SlashEnvironment, tabId: string, links: readonly string[]): void {
+function insertSlashLinks(env: SlashEnvironment, tabId: string, links: readonly string[]): void {
   const context = env.context();
   if (!context || context.tabId !== tabId) throw new Error(reopenSentence);
   const view = stillCurrent(env, context);

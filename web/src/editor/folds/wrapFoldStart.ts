@@ -9,7 +9,7 @@ export interface KeptRange {
 }
 
 /** How many grapheme clusters the fold starts before the end of the first visual line. */
-export const foldStartClusters = 3;
+const foldStartClusters = 3;
 
 function skipSpaceBack(text: string, at: number): number {
   while (at > 0 && /\s/.test(text[at - 1]!)) at--;

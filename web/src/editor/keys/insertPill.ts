@@ -6,7 +6,7 @@ import type { EditorView } from "@codemirror/view";
 import { pillAt, pillEnd } from "../lines";
 
 /** The text of a new pill header. */
-export const newPillText = ":::pill [ ] ";
+const newPillText = ":::pill [ ] ";
 
 /** Inserts a pill at the cursor's line. */
 export function insertPill(view: EditorView): void {

@@ -20,7 +20,7 @@ export interface JoinedLine {
 }
 
 /** Records a join. */
-export const recordJoinedLine = StateEffect.define<JoinedLine>();
+const recordJoinedLine = StateEffect.define<JoinedLine>();
 
 /** The last join, until any transaction that does not only carry layout. */
 export const joinedLineField = StateField.define<JoinedLine | null>({

@@ -351,7 +351,7 @@ export interface LineLevels {
 }
 
 /** Heading lines at their level, every other line at 0. */
-export function naturalLevels(state: EditorState): LineLevels {
+function naturalLevels(state: EditorState): LineLevels {
   const headings = modelHeadings(state);
   const levels = new Array<number>(state.doc.lines + 1).fill(0);
   for (const [line, level] of headings) levels[line] = level;
@@ -402,34 +402,10 @@ export function walkEffectiveLevels(state: EditorState, fromLine: number, visit:
   }
 }
 
-/** For each line, the level of the last model heading at or above it (0 before the first). */
-export function inheritedLevels(state: EditorState): number[] {
-  return inheritedLevelsOfText(state.doc);
-}
-
-/** `inheritedLevels` of a text. */
-export function inheritedLevelsOfText(doc: Text): number[] {
-  const headings = headingsOfText(doc);
-  const levels = new Array<number>(doc.lines + 1).fill(0);
-  let running = 0;
-  for (let n = 1; n <= doc.lines; n++) {
-    running = headings.get(n) ?? running;
-    levels[n] = running;
-  }
-  return levels;
-}
-
 /** The heading level of a line for the editing rules: 0 in a pill or in code. */
 export function headingLevelAt(state: EditorState, line: Line): number {
   if (noteLinesOf(state.doc).pillOfLine[line.number]! >= 0) return 0;
   const level = headingMarks(line.text);
   if (level === 0 || inCodeBlock(state, line)) return 0;
   return level;
-}
-
-/** The explicit level entry of the line starting at `from`, if any. */
-export function levelEntryAt(state: EditorState, from: number): IndentLevel | undefined {
-  const set = state.field(indentLevelsField, false);
-  const level = set ? levelAt(set, from) : undefined;
-  return level === undefined ? undefined : { from, level };
 }

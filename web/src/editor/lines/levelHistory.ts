@@ -8,7 +8,7 @@ import { indentLevelsField, maxIndentLevel, replaceLevels, setLineLevel } from "
 export const restoreSelectionMark = StateEffect.define<null>();
 
 /** A selection to put back after an undo or redo; mapping lets the range grow with the text. */
-export const selectionToRestore = StateEffect.define<{ anchor: number; head: number }>({
+const selectionToRestore = StateEffect.define<{ anchor: number; head: number }>({
   map: ({ anchor, head }, mapping) => {
     const forward = anchor <= head;
     return {

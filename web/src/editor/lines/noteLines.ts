@@ -335,7 +335,7 @@ export function noteLinesOf(doc: Text): NoteLineScan {
 }
 
 /** The line pass of `doc`, carried over from that of `oldDoc` (when known) through `changes`. */
-export function noteLinesAfter(oldDoc: Text, changes: ChangeSet, doc: Text): NoteLineScan {
+function noteLinesAfter(oldDoc: Text, changes: ChangeSet, doc: Text): NoteLineScan {
   let found = scans.get(doc);
   if (!found) {
     const old = scans.get(oldDoc);

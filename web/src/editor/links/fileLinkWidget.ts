@@ -9,7 +9,7 @@ import { openLinkEditor } from "./linkEditorDialog";
 const unsavedSentence = "Guardá la nota y abrí el enlace desde la aplicación de escritorio.";
 
 /** Opens the target of a drawn link from the note shown in `view`. */
-export function openFileLink(view: EditorView, destination: string): void {
+function openFileLink(view: EditorView, destination: string): void {
   const services = view.state.facet(fileLinkServices);
   if (!services) return;
   const { opener } = services;

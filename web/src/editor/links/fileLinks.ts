@@ -18,7 +18,7 @@ const plainLink = /^\[((?:\\[\s\S]|[^\\\]])*)\]\((<[^>\n]*>|\S+)\)$/;
  * Whether a decoded destination may name a local file: no scheme but file://, no network
  * path, fragment or query alone.
  */
-export function isFileDestination(destination: string): boolean {
+function isFileDestination(destination: string): boolean {
   if (/^file:\/\//i.test(destination)) return true;
   return !(hasScheme(destination) || destination.startsWith("//") || destination.startsWith("#") || destination.startsWith("?"));
 }

@@ -20,7 +20,7 @@ const corners = [
 type Corner = (typeof corners)[number];
 
 /** Width change of one arrow key on a focused handle, in CSS pixels. */
-export const keyboardResizeStep = 8;
+const keyboardResizeStep = 8;
 
 const arrowSteps: Readonly<Record<string, number>> = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
 

@@ -16,7 +16,7 @@ import { NoteImageWidget } from "./noteImageWidget";
 import { touchesFold } from "../lines";
 
 /** The drawn images that touch the given ranges. */
-export function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {
+function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {
   const note = state.field(imageNotePathField, false) ?? null;
   const services = state.facet(imageServices);
   if (note === null || !services?.inDesktopShell()) return Decoration.none;

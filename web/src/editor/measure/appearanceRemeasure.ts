@@ -20,7 +20,7 @@ export const remeasureCounter = StateField.define<number>({
 });
 
 /** The page variables whose values make up the appearance key. */
-export const appearanceVariables = [
+const appearanceVariables = [
   "--editor-font",
   "--editor-font-size",
   "--editor-line-height",

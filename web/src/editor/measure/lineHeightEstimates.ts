@@ -55,9 +55,9 @@ const lineHeightConfig = Facet.define<LineHeightConfig, LineHeightConfig | null>
 /** Lines whose decorations are gathered at once; they are copied and measured in groups that fit a slice. */
 export const estimateBatchLines = 128;
 /** Lines whose estimates go to the editor in one transaction. */
-export const estimateChunkLines = 512;
+const estimateChunkLines = 512;
 /** How long a slice of work runs before it yields to the page, in ms. */
-export const estimateSliceMs = 8;
+const estimateSliceMs = 8;
 /** Lines copied and measured in the first group of a run, before any line's cost is known. */
 export const firstGroupLines = 8;
 /**
@@ -82,7 +82,7 @@ function foldChanged(update: ViewUpdate): boolean {
 }
 
 /** The estimator of one editor view. */
-export class LineHeightEstimator {
+class LineHeightEstimator {
   private timer: ReturnType<typeof setTimeout> | null = null;
   private runNumber = 0;
   private alive = true;

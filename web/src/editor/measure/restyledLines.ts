@@ -22,7 +22,7 @@ export interface Stretch {
  * end of a tree parsed only part of the way nothing is known: there the stretch runs from the
  * tree's last block to the end of the text.
  */
-export function blocksAround(tree: Tree, doc: Text, from: number, to: number): Stretch {
+function blocksAround(tree: Tree, doc: Text, from: number, to: number): Stretch {
   const top = tree.topNode;
   let start = doc.lineAt(Math.min(from, tree.length)).from;
   let end = doc.lineAt(to).to;

@@ -3,26 +3,26 @@
 /** The radial menu's square side, its centre and radii, in pixels. */
 export const radialSize = 280;
 export const radialCentre = 140;
-export const radialOuterRadius = 130;
-export const radialInnerRadius = 52;
+const radialOuterRadius = 130;
+const radialInnerRadius = 52;
 export const radialLabelRadius = 91;
 export const radialDiscRadius = radialInnerRadius - 6;
 /** Degrees left free between two sectors. */
-export const radialGap = 3;
+const radialGap = 3;
 /** The least distance of the radial menu from the window's edges. */
-export const radialMargin = 8;
+const radialMargin = 8;
 
 /**
  * The quick menu's limits: half the width kept clear sideways, and the room kept above and
  * below the anchor.
  */
-export const quickHalfWidth = 260;
-export const quickTopLimit = 76;
-export const quickBottomLimit = 128;
+const quickHalfWidth = 260;
+const quickTopLimit = 76;
+const quickBottomLimit = 128;
 /** The entrance delay between two item buttons, in ms. */
 export const quickStagger = 14;
-export const quickHelpHalfWidth = 145;
-export const quickHelpRoom = 80;
+const quickHelpHalfWidth = 145;
+const quickHelpRoom = 80;
 /** The tooltip's distance from what it points at, and the rows' reach from the anchor. */
 const helpGap = 8;
 const rowReach = 68;

@@ -178,7 +178,7 @@ function codeBlocksOver(state: EditorState, viewport: Span): number[] | null {
  * again every line whose reading may change), its level, the code blocks around it, the folds,
  * and for a pill header the cursor and the header's position.
  */
-export function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | null {
+function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | null {
   const { state, startState, view, changes } = update;
   const viewport = view.viewport;
   if (!movedWithText(update, oldViewport) || foldsChanged(update) || levelsChangedIn(update)) return null;

@@ -14,7 +14,7 @@ function span(className: string, text?: string): HTMLSpanElement {
 }
 
 /** Toggles the box of the pill whose header holds `pos`; false when that line is no header. */
-export function togglePillCheckAt(view: EditorView, pos: number): boolean {
+function togglePillCheckAt(view: EditorView, pos: number): boolean {
   const line = view.state.doc.lineAt(pos);
   const header = parsePillHeader(line.text);
   if (!header) return false;

@@ -4,7 +4,7 @@ import { WidgetType, type EditorView } from "@codemirror/view";
 import { ruleEdit, taskAt } from "../lines";
 
 /** Toggles the box of the task on the line holding `pos`; false when that line is no task. */
-export function toggleTaskAt(view: EditorView, pos: number): boolean {
+function toggleTaskAt(view: EditorView, pos: number): boolean {
   const task = taskAt(view.state, view.state.doc.lineAt(pos));
   if (!task) return false;
   const box = task.markerFrom + 1;

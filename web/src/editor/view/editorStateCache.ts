@@ -3,7 +3,7 @@
 import type { EditorState } from "@codemirror/state";
 
 /** How many left states the cache tries to stay within. */
-export const editorStateCacheSize = 30;
+const editorStateCacheSize = 30;
 
 /** Left editor states by note id, from the least to the most recently left. */
 export class EditorStateCache {
