@@ -57,6 +57,12 @@ module.exports = {
   forbidden: [
     ...Object.entries(editorLayers).map(([sub, below]) => editorLayer(sub, below)),
     forbid(
+      "editor-made-of-subfolders",
+      "Every module of the editor lives in one of its subfolders.",
+      { path: "^src/" },
+      { path: "^src/editor/[^/]+\\.(tsx?|css)$" },
+    ),
+    forbid(
       "editor-entered-through-faces",
       "The rest of the page imports an editor subfolder's face (its index.ts) and style sheets, nothing inside it.",
       { path: "^src/", pathNot: `^src/editor/|${tests}` },
