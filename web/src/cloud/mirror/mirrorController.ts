@@ -202,8 +202,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     return made;
   };
 
-  const evaluate = (): void => {
-    if (stopped) return;
+  const decide = (): void => {
     const { session, vaultPath } = store.getState();
     const online = networkUp();
     // A remembered answer counts only for the question it answered.
@@ -255,6 +254,24 @@ export function startMirror(options: StartMirrorOptions): () => void {
     }, debounceMs);
   };
 
+  // The timed passes run only while a pass can happen: signed out or offline the page would
+  // wake every 30 seconds for nothing.
+  let timer: ReturnType<typeof setInterval> | undefined;
+  const keepTimer = (): void => {
+    const wanted = !stopped && engine !== undefined && store.getState().session !== null && networkUp();
+    if (wanted && timer === undefined) timer = setInterval(() => schedule(true), interval);
+    else if (!wanted && timer !== undefined) {
+      clearInterval(timer);
+      timer = undefined;
+    }
+  };
+
+  const evaluate = (): void => {
+    if (stopped) return;
+    decide();
+    keepTimer();
+  };
+
   const onEvent = (event: FileEvent): void => {
     const target = engine;
     const root = engineRoot;
@@ -285,14 +302,13 @@ export function startMirror(options: StartMirrorOptions): () => void {
   window.addEventListener("online", onNetwork);
   window.addEventListener("offline", onNetwork);
   const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
-  const timer = setInterval(() => schedule(true), interval);
 
   const stop = (): void => {
     stopped = true;
     bindingText = "";
     stopEvents();
     stopStore();
-    clearInterval(timer);
+    keepTimer();
     if (debounce !== undefined) clearTimeout(debounce);
     window.removeEventListener("online", onNetwork);
     window.removeEventListener("offline", onNetwork);
