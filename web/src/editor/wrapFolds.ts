@@ -226,7 +226,17 @@ class WrapFoldMeasure {
         this.firstEnds = ends;
       }
       this.touched = mapRanges(this.touched, update.changes);
-      update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
+      update.changes.iterChangedRanges((_fromA, _toA, from, to) => {
+        // Keys typed in one place grow one range rather than add one each, which every later
+        // edit would map again until the next measure.
+        const last = this.touched[this.touched.length - 1];
+        if (last && from <= last.to && to >= last.from) {
+          last.from = Math.min(last.from, from);
+          last.to = Math.max(last.to, to);
+        } else {
+          this.touched.push({ from, to });
+        }
+      });
     }
     const oldViewport = this.viewport;
     this.viewport = { ...update.view.viewport };
