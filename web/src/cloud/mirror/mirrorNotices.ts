@@ -28,6 +28,21 @@ export const controllerNotices = {
   waitingForSignIn: "La copia de Corvela espera a que iniciés sesión.",
 } as const;
 
+/** The texts of the disk side's failures. */
+export const diskSentences = {
+  tooLarge: "El archivo es demasiado grande para Corvela. Sigue en esta computadora.",
+  cap: "El límite de la copia no es válido.",
+  rootGone: "La carpeta de notas ya no está disponible.",
+  traverse: "La copia no puede atravesar un enlace o un archivo.",
+  changed: "El archivo cambió mientras se leía. Se volverá a intentar.",
+  missing: "No encuentro el archivo de la copia.",
+  notMirrorable: "Ese archivo no pertenece a las notas ni sus adjuntos.",
+  badTime: "La fecha de la copia no es válida.",
+  unverified: "No pude comprobar la copia guardada.",
+  fileInTheWay: "Ya hay un archivo donde iría la carpeta de la copia.",
+  folderChanged: "La carpeta de notas cambió. Se volverá a intentar.",
+} as const;
+
 /** Asked when the notes' folder in the cloud stays missing, before another is made in its place. */
 export const newRootQuestion =
   "No encuentro en Archivos de Corvela la carpeta «Corvela-Tessaro», donde se copiaban estas notas. ¿Querés crearla de nuevo y volver a copiar ahí las notas de esta computadora?";
