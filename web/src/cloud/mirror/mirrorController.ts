@@ -10,12 +10,13 @@ import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { inDesktopShell } from "../../shell/desktopShell";
 import * as dialogs from "../../shell/dialogs";
 import * as shellFileSystem from "../../shell/fileSystem";
-import { createMirrorDiskAdapter, type MirrorDiskIo } from "./diskAdapter";
+import { createMirrorDiskAdapter, type MirrorDisk, type MirrorDiskIo } from "./diskAdapter";
 import {
   bindingQuestionText,
   decideBinding,
   mirrorBindingsKey,
   parseMirrorBindings,
+  type BindingDecision,
   type BindingQuestion,
   type MirrorAccount,
   type MirrorBindings,
@@ -233,6 +234,11 @@ class MirrorController {
       this.bindings = decision.updated;
       this.saveBindings();
     }
+    this.bind(decision, session, vaultPath);
+  }
+
+  /** Keeps the engine of an unchanged binding, or puts one for the new binding (or none) in its place. */
+  private bind(decision: BindingDecision, session: AccountSession | null, vaultPath: string | null): void {
     const context = decision.account && vaultPath ? { ...decision.account, root: vaultPath } : null;
     if (decision.bindingText === this.bindingText) {
       if (this.engine && context) this.engine.setContext(context, decision.online);
@@ -292,16 +298,35 @@ class MirrorController {
   /** An engine for the binding just decided; its sides act only while that binding lasts. */
   private makeEngine(session: AccountSession | null, vaultPath: string, allowed: boolean): MirrorEngine {
     const { options } = this;
-    const { store } = options;
     const text = this.bindingText;
     const counter = this.bindingCounter;
     const current = (): boolean => !this.stopped && this.bindingText === text && this.bindingCounter === counter;
-    const ignored = new Set<string>();
-    const tooDeep = new Set<string>();
     // What the two sides leave out is told through the engine, which says one text once in a row.
     let made: MirrorEngine | undefined;
     const tell = (text: string): void => (made ? made.tell(text) : notify(text));
-    const disk = createMirrorDiskAdapter(vaultPath, {
+    const disk = this.diskSide(vaultPath, current, tell);
+    const remote = session && allowed ? options.remoteForSession(session, tell) : signedOutRemote;
+    made = new MirrorEngine({
+      disk,
+      remote,
+      persistence: this.persistence,
+      onNotice: (message) => notify(message),
+      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
+    });
+    return made;
+  }
+
+  /**
+   * The disk side of a binding: it writes nothing once the binding is over (`current`) nor over a
+   * note with unsaved edits, names each entry it leaves out once, and hands every note it wrote
+   * to the open tabs and the sidebar.
+   */
+  private diskSide(vaultPath: string, current: () => boolean, tell: (text: string) => void): MirrorDisk {
+    const { options } = this;
+    const { store } = options;
+    const ignored = new Set<string>();
+    const tooDeep = new Set<string>();
+    return createMirrorDiskAdapter(vaultPath, {
       exclusive: options.exclusive,
       ...(options.io ? { io: options.io } : {}),
       canWrite: (absolutePath) => current() && !heldByUnsavedTab(store.getState().tabs, absolutePath),
@@ -322,15 +347,6 @@ class MirrorController {
         refreshTree();
       },
     });
-    const remote = session && allowed ? options.remoteForSession(session, tell) : signedOutRemote;
-    made = new MirrorEngine({
-      disk,
-      remote,
-      persistence: this.persistence,
-      onNotice: (message) => notify(message),
-      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
-    });
-    return made;
   }
 }
 
