@@ -107,7 +107,7 @@ describe("MicrophonePicker", () => {
     expect(fill()).toBe("50%"); // mean 70 over 140
     expect(localStorage.getItem(MIC_ID_KEY)).toBeNull();
 
-    act(() => items()[1].click());
+    act(() => items()[1]!.click());
     await settle(40);
     expect(localStorage.getItem(MIC_ID_KEY)).toBe("b");
     expect(localStorage.getItem(MIC_LABEL_KEY)).toBe("Micrófono 2");
