@@ -91,6 +91,13 @@ module.exports = {
       to: { circular: true },
     },
     {
+      name: "no-cycle-between-modules",
+      comment: "No module imports, through others, a module that imports it.",
+      severity: "error",
+      from: {},
+      to: { circular: true },
+    },
+    {
       name: "resolvable",
       comment: "Every import of the page leads to a file.",
       severity: "error",
