@@ -52,7 +52,7 @@ let container: HTMLElement | undefined;
 
 function native(script: Native): FakeShell {
   shell = installFakeShell((cmd, args) => {
-    if (cmd === "editor_ai_status") return (script.status ?? signedOut)(args.provider as string);
+    if (cmd === "editor_ai_status") return (script.status ?? signedOut)(args.provider);
     if (cmd === "editor_ai_login_state") return (script.login ?? (() => idle))();
     return null;
   });
@@ -75,7 +75,7 @@ async function settle(ms = 0) {
 
 const text = () => container?.textContent ?? "";
 const buttons = () => Array.from(document.querySelectorAll("button"));
-const button = (label: string) => buttons().find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+const button = (label: string) => buttons().find((b) => b.textContent === label);
 const trigger = () => document.querySelector('[aria-label="Configurar IA local"]') as HTMLButtonElement;
 const sent = (cmd: CommandName) => shell?.calls.filter((call) => call.cmd === cmd) ?? [];
 
