@@ -35,6 +35,13 @@ for folder in web tests/e2e; do
     fi
   else
     "$prettier" --write --log-level warn .
+    # One pass does not always reach Prettier's own format (a call chain it breaks up, then joins
+    # on the next pass): what still differs is written again.
+    for _ in 1 2; do
+      mapfile -t again < <("$prettier" --list-different . || true)
+      [ ${#again[@]} -gt 0 ] || break
+      "$prettier" --write --log-level warn "${again[@]}"
+    done
     echo "prettier $("$prettier" --version) in $folder: formatted in $(( ($(date +%s%N) - start) / 1000000 )) ms"
   fi
 done
