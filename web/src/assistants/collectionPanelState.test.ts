@@ -3,6 +3,7 @@ import {
   canAdd,
   canSaveDraft,
   collectionPanelReducer,
+  draftToSave,
   initialPanelState,
   panelView,
   type CollectionPanelState,
@@ -97,6 +98,15 @@ describe("editing", () => {
   it("may not save while a save runs or with no editor open", () => {
     expect(canSaveDraft({ ...loaded, editing: { id: "x", text: "t", url: "" }, saving: true }, "note")).toBe(false);
     expect(canSaveDraft(loaded, "link")).toBe(false);
+  });
+
+  it("sends the draft of a listed item, closes the editor of one gone, and sends nothing else", () => {
+    const editing = run(loaded, { type: "editStarted", item: older }, { type: "editTyped", text: "cambiada" });
+    expect(draftToSave(editing)).toEqual({ kind: "send", item: older, draft: { id: "n1", text: "cambiada", url: "" } });
+    expect(draftToSave(run(editing, { type: "listReplaced", items: [newer] }))).toEqual({ kind: "close" });
+    expect(draftToSave(run(editing, { type: "editTyped", text: " " }))).toEqual({ kind: "none" });
+    expect(draftToSave(run(editing, { type: "saveStarted" }))).toEqual({ kind: "none" });
+    expect(draftToSave(loaded)).toEqual({ kind: "none" });
   });
 
   it("replaces the saved item and closes its editor", () => {

@@ -1,5 +1,5 @@
 // The collection panel's state as plain data, and every change of it as a pure step. The panel's
-// hook runs the calls and hands their answers here; timers and generations stay with the hook.
+// controller runs the calls and hands their answers here; timers and generations stay with it.
 import {
   replaceItem,
   sortNewestFirst,
@@ -173,4 +173,16 @@ export function canSaveDraft(state: CollectionPanelState, kind: string): boolean
 /** Whether the add box may send: a non-blank text, no add running, a known owner. */
 export function canAdd(state: CollectionPanelState): boolean {
   return state.addText.trim() !== "" && !state.adding && state.identity !== null;
+}
+
+/** What a save of the open editor does: nothing, close it (its item left the list), or send its draft. */
+export type DraftSave = { kind: "none" } | { kind: "close" } | { kind: "send"; item: CollectionItem; draft: ItemDraft };
+
+export function draftToSave(state: CollectionPanelState): DraftSave {
+  const draft = state.editing;
+  if (draft === null) return { kind: "none" };
+  const item = state.items.find((candidate) => candidate.id === draft.id);
+  if (!item) return { kind: "close" };
+  if (!canSaveDraft(state, item.kind)) return { kind: "none" };
+  return { kind: "send", item, draft };
 }

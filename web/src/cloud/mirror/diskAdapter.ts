@@ -2,50 +2,36 @@
 // writes and folder creations for the engine. It never deletes, renames or moves anything; it
 // keeps every access out of links and hidden entries, hashes a file again only when its stat
 // record changed, and refuses to write over a file that changed since the engine saw it or that
-// the page holds with unsaved edits.
+// the page holds with unsaved edits. What it decides over records is in diskRules.ts.
 import * as shellFileSystem from "../../shell/fileSystem";
-import { compareLocale, isAtOrInside } from "./mirrorPaths";
+import { acceptsMirrorEntry, isMirrorableFile, normalizeNotesRoot, splitCopyPath } from "./copyPaths";
 import {
-  hasNoteName,
-  isAttachmentsFolderName,
-  isCopySegment,
-  isMirrorableFile,
-  acceptsMirrorEntry,
-  maxFolderLevel,
-  normalizeNotesRoot,
-  splitCopyPath,
-} from "./copyPaths";
+  isNotFoundError,
+  judgeListedEntry,
+  knownFileEntry,
+  mayStartRead,
+  modificationTime,
+  oversizedEntry,
+  refusedBeforeWrite,
+  reportedTime,
+  samePhysicalFile,
+  stillExpected,
+  unchangedSince,
+  type Hashed,
+  type StatEntry,
+  type StatListing,
+  type StatRecord,
+  type Written,
+} from "./diskRules";
 import type { EntryKind, LocalEntry } from "./mirrorEntries";
+import { compareLocale, isAtOrInside } from "./mirrorPaths";
+import { diskSentences as sentences } from "./mirrorNotices";
 
 /** The size cap of a mirrored file: 50 MiB. */
 export const maxMirrorFileBytes = 52_428_800;
 
-/** How many files a snapshot reads at once to hash them, and how many bytes those may hold. */
-const readsAtOnce = 8;
-const bytesAtOnce = 64 * 1024 * 1024;
-
 /** How many folders one detailed listing call asks for. */
 const foldersPerListing = 64;
-
-/** What `lstat` gives, without following a link. Times in ms since 1970, null when unknown. */
-export interface StatRecord {
-  isFile: boolean;
-  isDirectory: boolean;
-  isSymlink: boolean;
-  size: number;
-  mtime: number | null;
-  birthtime: number | null;
-  dev: number;
-  ino: number;
-}
-
-/** One entry of a detailed listing: its name and what `lstat` gives of it. */
-export interface StatEntry extends StatRecord {
-  name: string;
-}
-
-/** A folder's detailed listing, with the facts of the folder that was read; or its failure. */
-export type StatListing = { entries: StatEntry[]; folder: StatRecord } | { error: string };
 
 /** The file-system service as the disk side uses it; paths are absolute. */
 export interface MirrorDiskIo {
@@ -100,46 +86,9 @@ export interface MirrorDisk {
 export class FileTooLargeError extends Error {
   readonly status = 413;
   constructor() {
-    super("El archivo es demasiado grande para Corvela. Sigue en esta computadora.");
+    super(sentences.tooLarge);
     this.name = "FileTooLargeError";
   }
-}
-
-const sentences = {
-  cap: "El límite de la copia no es válido.",
-  rootGone: "La carpeta de notas ya no está disponible.",
-  traverse: "La copia no puede atravesar un enlace o un archivo.",
-  changed: "El archivo cambió mientras se leía. Se volverá a intentar.",
-  missing: "No encuentro el archivo de la copia.",
-  notMirrorable: "Ese archivo no pertenece a las notas ni sus adjuntos.",
-  badTime: "La fecha de la copia no es válida.",
-  unverified: "No pude comprobar la copia guardada.",
-  fileInTheWay: "Ya hay un archivo donde iría la carpeta de la copia.",
-  folderChanged: "La carpeta de notas cambió. Se volverá a intentar.",
-} as const;
-
-/** Whether a failure of the file-system service says that nothing is at the path. */
-export function isNotFoundError(error: unknown): boolean {
-  const text = error instanceof Error ? error.message : String(error);
-  return /\bENOENT\b|\bos error [23]\b|no such file|not found|does not exist/i.test(text);
-}
-
-function modificationTime(record: StatRecord): number {
-  return record.mtime ?? 0;
-}
-
-/** Whether two stat records describe one unchanged file. */
-export function samePhysicalFile(a: StatRecord, b: StatRecord): boolean {
-  return (
-    a.isFile === b.isFile &&
-    a.isDirectory === b.isDirectory &&
-    a.isSymlink === b.isSymlink &&
-    a.size === b.size &&
-    modificationTime(a) === modificationTime(b) &&
-    a.dev === b.dev &&
-    a.ino === b.ino &&
-    (a.birthtime ?? null) === (b.birthtime ?? null)
-  );
 }
 
 /** The SHA-256 digest of the bytes as 64 lowercase hexadecimal digits. */
@@ -152,11 +101,6 @@ class ChangedWhileReading extends Error {
   constructor() {
     super(sentences.changed);
   }
-}
-
-interface Hashed {
-  record: StatRecord;
-  sha256: string;
 }
 
 /** A folder a snapshot saw: its record from its parent's listing (or the root check). */
@@ -174,29 +118,179 @@ interface SeenFile {
   folder: SeenFolder;
 }
 
-interface Written extends Hashed {
-  /** The time the engine gave with the write: the cloud version's. */
-  mtime: number;
-}
-
 /** Makes the disk side over a notes folder; fails at once on a root or cap it cannot use. */
 export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions = {}): MirrorDisk {
-  const normalRoot = normalizeNotesRoot(root);
-  const maxFileBytes = options.maxFileBytes ?? maxMirrorFileBytes;
-  if (!Number.isSafeInteger(maxFileBytes) || maxFileBytes < 0) throw new Error(sentences.cap);
-  const io: MirrorDiskIo = options.io ?? shellFileSystem;
+  const folder = new NotesFolderDisk(root, options);
   const exclusive = options.exclusive ?? (<T>(task: () => Promise<T>) => task());
-  const canWrite = options.canWrite ?? (() => true);
-  const digestCache = new Map<string, Hashed>();
-  const writtenFiles = new Map<string, Written>();
-  let generation = 0;
+  // A plain object of its own functions, which callers may take apart or wrap.
+  return {
+    accepts: acceptsMirrorEntry,
+    invalidate: (path) => folder.invalidate(path),
+    snapshot: () => folder.snapshot(),
+    entry: (path) => exclusive(() => folder.entry(path)),
+    read: (path) => exclusive(() => folder.read(path)),
+    write: (path, bytes, mtime, expected) => exclusive(() => folder.write(path, bytes, mtime, expected)),
+    ensureFolder: (path) => exclusive(() => folder.ensureFolder(path)),
+    writable: (path) => folder.writable(path),
+  };
+}
 
-  const absolute = (path: string): string => (path === "" ? normalRoot : normalRoot === "/" ? "/" + path : normalRoot + "/" + path);
+/** The notes folder as the disk side reads and writes it, with what it remembers of its files. */
+class NotesFolderDisk {
+  private readonly root: string;
+  private readonly maxFileBytes: number;
+  private readonly io: MirrorDiskIo;
+  private readonly canWrite: (absolutePath: string) => boolean;
+  /** Digests of files as last read, by path; a file whose record changed is read again. */
+  private readonly digestCache = new Map<string, Hashed>();
+  /** The files this adapter wrote, by path, to report them with the cloud version's time. */
+  private readonly writtenFiles = new Map<string, Written>();
+  /** Counts invalidations: a digest read across one is not cached. */
+  private generation = 0;
 
-  async function rootCheck(): Promise<StatRecord> {
+  constructor(
+    root: string,
+    private readonly options: MirrorDiskOptions,
+  ) {
+    this.root = normalizeNotesRoot(root);
+    this.maxFileBytes = options.maxFileBytes ?? maxMirrorFileBytes;
+    if (!Number.isSafeInteger(this.maxFileBytes) || this.maxFileBytes < 0) throw new Error(sentences.cap);
+    this.io = options.io ?? shellFileSystem;
+    this.canWrite = options.canWrite ?? (() => true);
+  }
+
+  writable(path: string): boolean {
+    return this.canWrite(this.absolute(path));
+  }
+
+  invalidate(path: string): void {
+    this.generation++;
+    for (const cache of [this.digestCache, this.writtenFiles]) {
+      for (const key of [...cache.keys()]) if (path === "" || isAtOrInside(key, path)) cache.delete(key);
+    }
+  }
+
+  async snapshot(): Promise<LocalEntry[]> {
+    const listed: LocalEntry[] = [];
+    const files = new Set<string>();
+    // Breadth first: the folders of one level are listed together, level 0 being the notes folder.
+    let level: SeenFolder[] = [{ path: "", record: await this.rootCheck(), inAttachments: false }];
+    for (let depth = 0; level.length > 0; depth++) {
+      const next: SeenFolder[] = [];
+      const unhashed: SeenFile[] = [];
+      const listings = await this.listFolders(level);
+      level.forEach((folder, index) => {
+        for (const record of listings[index]!) {
+          const verdict = judgeListedEntry(folder, record, depth);
+          switch (verdict.kind) {
+            case "skip":
+              break;
+            case "ignored":
+              this.options.onIgnored?.(verdict.path);
+              break;
+            case "tooDeep":
+              this.options.onTooDeep?.(verdict.path);
+              break;
+            case "folder":
+              listed.push({ path: verdict.path, kind: "folder", mtime: modificationTime(record) });
+              next.push({ path: verdict.path, record, inAttachments: verdict.inAttachments });
+              break;
+            case "file": {
+              const { path } = verdict;
+              files.add(path);
+              const known = knownFileEntry(path, record, this.maxFileBytes, this.digestCache.get(path), this.writtenFiles.get(path));
+              if (known) listed.push(known);
+              else unhashed.push({ path, name: record.name, record, folder });
+            }
+          }
+        }
+      });
+      if (unhashed.length > 0) listed.push(...(await this.hashFiles(unhashed)));
+      level = next;
+    }
+    for (const path of [...this.digestCache.keys()]) if (!files.has(path)) this.digestCache.delete(path);
+    return listed.sort((a, b) => compareLocale(a.path, b.path));
+  }
+
+  async entry(path: string): Promise<LocalEntry | undefined> {
+    const record = await this.walk(path, true, true);
+    if (!record || record.isSymlink) return undefined;
+    if (record.isDirectory) return { path, kind: "folder", mtime: modificationTime(record) };
+    if (record.isFile && isMirrorableFile(path.split("/"))) return this.describeFile(path, record);
+    return undefined;
+  }
+
+  async read(path: string): Promise<Uint8Array> {
+    if (!isMirrorableFile(splitCopyPath(path))) throw new Error(sentences.notMirrorable);
+    const record = await this.walk(path, false);
+    if (!record || !record.isFile || record.isSymlink) throw new Error(sentences.missing);
+    if (record.size > this.maxFileBytes) throw new FileTooLargeError();
+    const bytes = await this.io.readFile(this.absolute(path));
+    const after = await this.walk(path, true);
+    if (!after || !samePhysicalFile(record, after) || bytes.length !== record.size) throw new Error(sentences.changed);
+    return bytes;
+  }
+
+  /**
+   * Writes while the file is still exactly `expected`: the path is checked, the file described
+   * afresh, and the path checked again just before the write; `canWrite` is asked before each
+   * step, as unsaved edits may begin at any await.
+   */
+  async write(path: string, bytes: Uint8Array, mtime: number, expected: LocalEntry | undefined): Promise<boolean> {
+    if (!isMirrorableFile(splitCopyPath(path))) throw new Error(sentences.notMirrorable);
+    if (!Number.isFinite(mtime)) throw new Error(sentences.badTime);
+    if (bytes.length > this.maxFileBytes) throw new FileTooLargeError();
+    const target = this.absolute(path);
+    if (!this.canWrite(target)) return false;
+    const before = await this.walk(path, true);
+    if (refusedBeforeWrite(path, before, expected)) return false;
+    if (expected && !stillExpected(await this.freshForWrite(path, before!), expected)) return false;
+    if (!this.canWrite(target)) return false;
+    const after = await this.walk(path, true);
+    if (!unchangedSince(before, after)) return false;
+    if (expected?.sha256 !== undefined && after) {
+      const again = await this.freshForWrite(path, after);
+      if (!again || again.sha256 !== expected.sha256) return false;
+    }
+    if (!this.canWrite(target)) return false;
+    this.invalidate(path);
+    await this.io.writeFile(target, bytes, before ? {} : { createNew: true });
+    this.invalidate(path);
+    const written = await this.walk(path, true);
+    if (!written) throw new Error(sentences.unverified);
+    this.writtenFiles.set(path, { record: written, sha256: await sha256Hex(bytes), mtime });
+    await this.options.onWrite?.(target, bytes);
+    return true;
+  }
+
+  async ensureFolder(path: string): Promise<void> {
+    const segments = splitCopyPath(path, true);
+    await this.rootCheck();
+    for (let index = 1; index <= segments.length; index++) {
+      const prefix = segments.slice(0, index).join("/");
+      let record = await this.walk(prefix, true);
+      if (!record) {
+        if (!this.writable(prefix)) throw new Error(sentences.folderChanged);
+        record = await this.walk(prefix, true);
+        if (!record) {
+          if (!this.writable(prefix)) throw new Error(sentences.folderChanged);
+          await this.io.mkdir(this.absolute(prefix));
+          record = await this.walk(prefix, false);
+        }
+      }
+      if (!record || !record.isDirectory || record.isSymlink) throw new Error(sentences.fileInTheWay);
+    }
+  }
+
+  private absolute(path: string): string {
+    const root = this.root;
+    return path === "" ? root : root === "/" ? "/" + path : root + "/" + path;
+  }
+
+  private async rootCheck(): Promise<StatRecord> {
     let record: StatRecord;
     try {
-      record = await io.lstat(normalRoot);
+      record = await this.io.lstat(this.root);
     } catch {
       throw new Error(sentences.rootGone);
     }
@@ -205,14 +299,14 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
   }
 
   /** Stats every prefix of the path; a link or a file on the way is refused. */
-  async function walk(path: string, lastMayBeMissing: boolean, anyMayBeMissing = false): Promise<StatRecord | undefined> {
+  private async walk(path: string, lastMayBeMissing: boolean, anyMayBeMissing = false): Promise<StatRecord | undefined> {
     const segments = splitCopyPath(path);
-    await rootCheck();
+    await this.rootCheck();
     let record: StatRecord | undefined;
     for (let index = 0; index < segments.length; index++) {
       const last = index === segments.length - 1;
       try {
-        record = await io.lstat(absolute(segments.slice(0, index + 1).join("/")));
+        record = await this.io.lstat(this.absolute(segments.slice(0, index + 1).join("/")));
       } catch (error) {
         if (isNotFoundError(error) && (anyMayBeMissing || (last && lastMayBeMissing))) return undefined;
         throw error;
@@ -222,26 +316,30 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
     return record;
   }
 
-  function reportedTime(path: string, record: StatRecord, sha256: string): number {
-    const written = writtenFiles.get(path);
-    if (written && written.sha256 === sha256 && samePhysicalFile(written.record, record)) return written.mtime;
-    return modificationTime(record);
-  }
-
   /** A fresh description of one file, read and hashed; `expected` is the record it must still have. */
-  async function describeFile(path: string, expected: StatRecord | undefined): Promise<LocalEntry> {
-    const noted = generation;
-    const record = await walk(path, false);
+  private async describeFile(path: string, expected: StatRecord | undefined): Promise<LocalEntry> {
+    const noted = this.generation;
+    const record = await this.walk(path, false);
     if (!record) throw new Error(sentences.missing);
     if (expected && !samePhysicalFile(expected, record)) throw new ChangedWhileReading();
     if (!record.isFile || record.isSymlink) throw new Error(sentences.missing);
-    if (record.size > maxFileBytes) return { path, kind: "file", mtime: modificationTime(record), size: record.size };
-    const bytes = await io.readFile(absolute(path));
+    if (record.size > this.maxFileBytes) return oversizedEntry(path, record);
+    const bytes = await this.io.readFile(this.absolute(path));
     const sha256 = await sha256Hex(bytes);
-    const after = await walk(path, true);
+    const after = await this.walk(path, true);
     if (!after || !samePhysicalFile(record, after) || bytes.length !== record.size) throw new ChangedWhileReading();
-    if (generation === noted) digestCache.set(path, { record: after, sha256 });
-    return { path, kind: "file", mtime: reportedTime(path, after, sha256), size: bytes.length, sha256 };
+    if (this.generation === noted) this.digestCache.set(path, { record: after, sha256 });
+    return { path, kind: "file", mtime: reportedTime(this.writtenFiles.get(path), after, sha256), size: bytes.length, sha256 };
+  }
+
+  /** A fresh description for a write's checks; a file caught changing counts as not expected. */
+  private async freshForWrite(path: string, record: StatRecord): Promise<LocalEntry | undefined> {
+    try {
+      return await this.describeFile(path, record);
+    } catch (error) {
+      if (error instanceof ChangedWhileReading) return undefined;
+      throw error;
+    }
   }
 
   /**
@@ -249,11 +347,11 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
    * listing (or the root check) described, by dev and ino: a folder swapped for a link, or for
    * another folder, since it was seen fails the snapshot, so no listing reads through a link.
    */
-  async function listFolders(folders: readonly SeenFolder[]): Promise<StatEntry[][]> {
+  private async listFolders(folders: readonly SeenFolder[]): Promise<StatEntry[][]> {
     const listings: StatEntry[][] = [];
     for (let start = 0; start < folders.length; start += foldersPerListing) {
       const batch = folders.slice(start, start + foldersPerListing);
-      const answers = await io.readDirsWithStats(batch.map((folder) => absolute(folder.path)));
+      const answers = await this.io.readDirsWithStats(batch.map((folder) => this.absolute(folder.path)));
       batch.forEach((folder, index) => {
         const answer = answers[index];
         if (answer === undefined) throw new Error(`no listing of ${folder.path}`);
@@ -273,21 +371,20 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
    * again afterwards: a file that is no longer the same physical file, or whose bytes do not
    * match its size, changed while it was read and fails the snapshot.
    */
-  async function hashFiles(files: readonly SeenFile[]): Promise<LocalEntry[]> {
+  private async hashFiles(files: readonly SeenFile[]): Promise<LocalEntry[]> {
     const read: { file: SeenFile; bytes: number; sha256: string; noted: number }[] = [];
-    // A few reads at once, as the file service answers each on a worker of its own; so many
-    // bytes at most are held at a time, but a larger file is always read, alone.
+    // A few reads at once, as the file service answers each on a worker of its own.
     let next = 0;
     let holding = 0;
     const pending = new Set<Promise<void>>();
     while (next < files.length || pending.size > 0) {
       const file = files[next];
-      if (file && pending.size < readsAtOnce && (pending.size === 0 || holding + file.record.size <= bytesAtOnce)) {
+      if (file && mayStartRead(pending.size, holding, file.record.size)) {
         next++;
         holding += file.record.size;
-        const noted = generation;
+        const noted = this.generation;
         const reading = (async () => {
-          const bytes = await io.readFile(absolute(file.path));
+          const bytes = await this.io.readFile(this.absolute(file.path));
           read.push({ file, bytes: bytes.length, sha256: await sha256Hex(bytes), noted });
         })().finally(() => {
           holding -= file.record.size;
@@ -306,164 +403,14 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
     }
     const folders = [...new Map(files.map((file) => [file.folder.path, file.folder])).values()];
     const again = new Map<string, Map<string, StatEntry>>();
-    (await listFolders(folders)).forEach((entries, index) => {
+    (await this.listFolders(folders)).forEach((entries, index) => {
       again.set(folders[index]!.path, new Map(entries.map((entry) => [entry.name, entry])));
     });
     return read.map(({ file, bytes, sha256, noted }) => {
       const after = again.get(file.folder.path)?.get(file.name);
       if (!after || !samePhysicalFile(file.record, after) || bytes !== file.record.size) throw new ChangedWhileReading();
-      if (generation === noted) digestCache.set(file.path, { record: after, sha256 });
-      return { path: file.path, kind: "file", mtime: reportedTime(file.path, after, sha256), size: bytes, sha256 };
+      if (this.generation === noted) this.digestCache.set(file.path, { record: after, sha256 });
+      return { path: file.path, kind: "file", mtime: reportedTime(this.writtenFiles.get(file.path), after, sha256), size: bytes, sha256 };
     });
   }
-
-  async function snapshot(): Promise<LocalEntry[]> {
-    const listed: LocalEntry[] = [];
-    const files = new Set<string>();
-    // Breadth first: the folders of one level are listed together, level 0 being the notes folder.
-    let level: SeenFolder[] = [{ path: "", record: await rootCheck(), inAttachments: false }];
-    for (let depth = 0; level.length > 0; depth++) {
-      const next: SeenFolder[] = [];
-      const unhashed: SeenFile[] = [];
-      const listings = await listFolders(level);
-      level.forEach((folder, index) => {
-        for (const record of listings[index]!) {
-          const { name } = record;
-          if (name.startsWith(".")) continue;
-          const path = folder.path === "" ? name : `${folder.path}/${name}`;
-          if (!isCopySegment(name)) {
-            if (folder.inAttachments || hasNoteName(name) || record.isDirectory) options.onIgnored?.(path);
-            continue;
-          }
-          if (record.isSymlink) continue;
-          if (record.isDirectory) {
-            if (depth + 1 > maxFolderLevel) {
-              options.onTooDeep?.(path);
-              continue;
-            }
-            listed.push({ path, kind: "folder", mtime: modificationTime(record) });
-            next.push({ path, record, inAttachments: folder.inAttachments || isAttachmentsFolderName(name) });
-          } else if (record.isFile && (folder.inAttachments || hasNoteName(name))) {
-            files.add(path);
-            const known = knownFile(path, record);
-            if (known) listed.push(known);
-            else unhashed.push({ path, name, record, folder });
-          }
-        }
-      });
-      if (unhashed.length > 0) listed.push(...(await hashFiles(unhashed)));
-      level = next;
-    }
-    for (const path of [...digestCache.keys()]) if (!files.has(path)) digestCache.delete(path);
-    return listed.sort((a, b) => compareLocale(a.path, b.path));
-  }
-
-  /** The entry of a listed file without reading it: above the cap, or hashed before as it is now. */
-  function knownFile(path: string, record: StatRecord): LocalEntry | undefined {
-    if (record.size > maxFileBytes) return { path, kind: "file", mtime: modificationTime(record), size: record.size };
-    const cached = digestCache.get(path);
-    if (!cached || !samePhysicalFile(cached.record, record)) return undefined;
-    return { path, kind: "file", mtime: reportedTime(path, record, cached.sha256), size: record.size, sha256: cached.sha256 };
-  }
-
-  function invalidate(path: string): void {
-    generation++;
-    for (const cache of [digestCache, writtenFiles]) {
-      for (const key of [...cache.keys()]) if (path === "" || isAtOrInside(key, path)) cache.delete(key);
-    }
-  }
-
-  async function entry(path: string): Promise<LocalEntry | undefined> {
-    const record = await walk(path, true, true);
-    if (!record || record.isSymlink) return undefined;
-    if (record.isDirectory) return { path, kind: "folder", mtime: modificationTime(record) };
-    if (record.isFile && isMirrorableFile(path.split("/"))) return describeFile(path, record);
-    return undefined;
-  }
-
-  async function read(path: string): Promise<Uint8Array> {
-    if (!isMirrorableFile(splitCopyPath(path))) throw new Error(sentences.notMirrorable);
-    const record = await walk(path, false);
-    if (!record || !record.isFile || record.isSymlink) throw new Error(sentences.missing);
-    if (record.size > maxFileBytes) throw new FileTooLargeError();
-    const bytes = await io.readFile(absolute(path));
-    const after = await walk(path, true);
-    if (!after || !samePhysicalFile(record, after) || bytes.length !== record.size) throw new Error(sentences.changed);
-    return bytes;
-  }
-
-  /** A fresh description for a write's checks; a file caught changing counts as not expected. */
-  async function freshForWrite(path: string, record: StatRecord): Promise<LocalEntry | undefined> {
-    try {
-      return await describeFile(path, record);
-    } catch (error) {
-      if (error instanceof ChangedWhileReading) return undefined;
-      throw error;
-    }
-  }
-
-  async function write(path: string, bytes: Uint8Array, mtime: number, expected: LocalEntry | undefined): Promise<boolean> {
-    if (!isMirrorableFile(splitCopyPath(path))) throw new Error(sentences.notMirrorable);
-    if (!Number.isFinite(mtime)) throw new Error(sentences.badTime);
-    if (bytes.length > maxFileBytes) throw new FileTooLargeError();
-    const target = absolute(path);
-    if (!canWrite(target)) return false;
-    const before = await walk(path, true);
-    if (before && (!before.isFile || before.isSymlink)) return false;
-    if (!expected && before) return false;
-    if (expected) {
-      if (!before || expected.path !== path || expected.kind !== "file") return false;
-      const fresh = await freshForWrite(path, before);
-      if (!fresh || fresh.mtime !== expected.mtime) return false;
-      if (expected.size !== undefined && fresh.size !== expected.size) return false;
-      if (expected.sha256 !== undefined && fresh.sha256 !== expected.sha256) return false;
-    }
-    if (!canWrite(target)) return false;
-    const after = await walk(path, true);
-    if (!after !== !before) return false;
-    if (before && after && !samePhysicalFile(before, after)) return false;
-    if (expected?.sha256 !== undefined && after) {
-      const again = await freshForWrite(path, after);
-      if (!again || again.sha256 !== expected.sha256) return false;
-    }
-    if (!canWrite(target)) return false;
-    invalidate(path);
-    await io.writeFile(target, bytes, before ? {} : { createNew: true });
-    invalidate(path);
-    const written = await walk(path, true);
-    if (!written) throw new Error(sentences.unverified);
-    writtenFiles.set(path, { record: written, sha256: await sha256Hex(bytes), mtime });
-    await options.onWrite?.(target, bytes);
-    return true;
-  }
-
-  async function ensureFolder(path: string): Promise<void> {
-    const segments = splitCopyPath(path, true);
-    await rootCheck();
-    for (let index = 1; index <= segments.length; index++) {
-      const prefix = segments.slice(0, index).join("/");
-      let record = await walk(prefix, true);
-      if (!record) {
-        if (!canWrite(absolute(prefix))) throw new Error(sentences.folderChanged);
-        record = await walk(prefix, true);
-        if (!record) {
-          if (!canWrite(absolute(prefix))) throw new Error(sentences.folderChanged);
-          await io.mkdir(absolute(prefix));
-          record = await walk(prefix, false);
-        }
-      }
-      if (!record || !record.isDirectory || record.isSymlink) throw new Error(sentences.fileInTheWay);
-    }
-  }
-
-  return {
-    accepts: acceptsMirrorEntry,
-    invalidate,
-    snapshot,
-    entry: (path) => exclusive(() => entry(path)),
-    read: (path) => exclusive(() => read(path)),
-    write: (path, bytes, mtime, expected) => exclusive(() => write(path, bytes, mtime, expected)),
-    ensureFolder: (path) => exclusive(() => ensureFolder(path)),
-    writable: (path) => canWrite(absolute(path)),
-  };
 }

@@ -4,28 +4,29 @@
 // sidebar about every file it wrote.
 import { onFileEvent as changeBusListener, type FileEvent, type FileEventListener } from "../../documents/changeBus";
 import type { AccountSession } from "../../documents/editorState";
-import { isNoteFileName, isPosixPath, joinPath } from "../../documents/notePaths";
 import { notify, refreshTree } from "../../documents/pageNotices";
 import type { NoteTab } from "../../documents/noteTabs";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { inDesktopShell } from "../../shell/desktopShell";
 import * as dialogs from "../../shell/dialogs";
 import * as shellFileSystem from "../../shell/fileSystem";
-import { createMirrorDiskAdapter, type MirrorDiskIo } from "./diskAdapter";
+import { createMirrorDiskAdapter, type MirrorDisk, type MirrorDiskIo } from "./diskAdapter";
 import {
   bindingQuestionText,
   decideBinding,
   mirrorBindingsKey,
   parseMirrorBindings,
+  type BindingDecision,
   type BindingQuestion,
   type MirrorAccount,
   type MirrorBindings,
 } from "./mirrorBindings";
 import { MirrorEngine } from "./mirrorEngine";
-import { newRootQuestion, tooDeepNotice } from "./mirrorNotices";
-import { relativeMirrorPath } from "./mirrorPaths";
+import { controllerNotices, newRootQuestion, tooDeepNotice } from "./mirrorNotices";
+import { heldByUnsavedTab, routeFileEvent, writtenNotePath } from "./mirrorRouting";
 import type { MirrorRemote } from "./mirrorSides";
 import { programStatePersistence, type MirrorPersistence, type StateFiles } from "./mirrorStorage";
+import { PassTimers } from "./passTimers";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -64,10 +65,7 @@ export interface StartMirrorOptions {
   persistence?: MirrorPersistence;
 }
 
-const bindingsSaveFailed = "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.";
-const ignoredName = "Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando.";
-const waitingForSignIn = "La copia de Corvela espera a que iniciés sesión.";
-const debounceMs = 250;
+const { waitingForSignIn } = controllerNotices;
 
 /** The remote side of an engine whose account is not signed in or whose folder is not allowed. */
 export const signedOutRemote: MirrorRemote = {
@@ -93,11 +91,6 @@ function networkUp(): boolean {
   return typeof navigator === "undefined" || navigator.onLine !== false;
 }
 
-// Drive and share paths compare with "/" for "\"; a POSIX path keeps its backslashes.
-function comparable(path: string): string {
-  return isPosixPath(path) ? path : path.replace(/\\/g, "/");
-}
-
 async function defaultQuestion(question: BindingQuestion, email: string | null | undefined): Promise<boolean> {
   return dialogs.confirm(bindingQuestionText(question, email));
 }
@@ -105,76 +98,242 @@ async function defaultQuestion(question: BindingQuestion, email: string | null |
 /** Starts the mirror of the main window; answers the function that stops it for good. */
 export function startMirror(options: StartMirrorOptions): () => void {
   if (!inDesktopShell()) return () => undefined;
-  const { remoteForSession, store, exclusive } = options;
-  const storage = options.storage ?? pageStorage;
-  const interval = options.interval ?? 30_000;
-  const persistence = options.persistence ?? programStatePersistence(options.io ?? shellFileSystem, () => storage());
+  const controller = new MirrorController(options);
+  controller.start();
+  return () => controller.stop();
+}
 
-  let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
-  let engine: MirrorEngine | undefined;
-  let engineRoot: string | null = null;
-  let bindingText = "";
-  let bindingCounter = 0;
-  let questionKey = "";
-  let answer: boolean | undefined;
-  let asking = "";
-  let saveFailureReported = false;
-  let debounce: ReturnType<typeof setTimeout> | undefined;
-  let stopped = false;
-  let firstEvaluation = true;
+/** The question of the binding being decided, and the person's answer to it once given. */
+interface QuestionState {
+  /** Names the question the current binding needs answered; "" for none. */
+  key: string;
+  answer: boolean | undefined;
+  /** The key of the question on screen now; "" for none. */
+  asking: string;
+}
 
-  const saveBindings = (): void => {
+/**
+ * Keeps one engine bound to the store's account and folder: decides the binding again at every
+ * change of the store or of the network, and feeds the engine the page's file events and the
+ * triggers of its passes.
+ */
+class MirrorController {
+  private readonly storage: () => Storage | null;
+  private readonly persistence: MirrorPersistence;
+  private readonly timers: PassTimers;
+  private bindings: MirrorBindings;
+  private engine: MirrorEngine | undefined;
+  /** The notes folder of the engine, while there is one. */
+  private engineRoot: string | null = null;
+  /** Names the binding the engine was made for (see `decideBinding`); every new one counts. */
+  private bindingText = "";
+  private bindingCounter = 0;
+  private question: QuestionState = { key: "", answer: undefined, asking: "" };
+  private saveFailureReported = false;
+  private stopped = false;
+  private firstEvaluation = true;
+  private readonly detach: (() => void)[] = [];
+
+  constructor(private readonly options: StartMirrorOptions) {
+    this.storage = options.storage ?? pageStorage;
+    this.persistence = options.persistence ?? programStatePersistence(options.io ?? shellFileSystem, () => this.storage());
+    this.bindings = parseMirrorBindings(readStored(this.storage, mirrorBindingsKey));
+    this.timers = new PassTimers(options.interval ?? 30_000, {
+      tick: () => this.schedule(true),
+      fire: (timedOnly) => {
+        // A pass under way (or about to start) already looks at both sides: a tick of the timer
+        // adds none after it, so a pass longer than the interval is never followed by another.
+        if (timedOnly && this.engine?.passing) return;
+        void this.engine?.sync();
+      },
+    });
+  }
+
+  /** Listens and binds; a notes folder the disk side refuses at this first binding throws. */
+  start(): void {
+    const { options } = this;
+    this.detach.push(
+      (options.onFileEvent ?? changeBusListener)(this.onFileEvent),
+      options.store.subscribe(this.evaluate),
+      onPageEvent(pageEvent.focusReturn, () => this.schedule()),
+    );
+    window.addEventListener("online", this.onNetwork);
+    window.addEventListener("offline", this.onNetwork);
     try {
-      const target = storage();
-      if (!target) throw new Error("local storage out of reach");
-      target.setItem(mirrorBindingsKey, JSON.stringify(bindings));
-    } catch {
-      if (!saveFailureReported) notify(bindingsSaveFailed);
-      saveFailureReported = true;
+      this.evaluate();
+      this.firstEvaluation = false;
+    } catch (error) {
+      // The disk side refused the notes folder: nothing keeps running, and the frame reports it.
+      this.stop();
+      throw error;
     }
+  }
+
+  /** Stops for good: no pass, no write, no timer after it. */
+  stop(): void {
+    this.stopped = true;
+    this.bindingText = "";
+    for (const detach of this.detach.splice(0)) detach();
+    this.timers.stop();
+    window.removeEventListener("online", this.onNetwork);
+    window.removeEventListener("offline", this.onNetwork);
+    this.engine?.dispose();
+    this.engine = undefined;
+  }
+
+  private readonly evaluate = (): void => {
+    if (this.stopped) return;
+    this.decide();
+    // The timed passes run only while a pass can happen: signed out or offline the page would
+    // wake every 30 seconds for nothing.
+    this.timers.keepTimer(this.passPossible());
   };
 
-  const ask = (question: BindingQuestion, key: string, email: string | null | undefined): void => {
-    if (asking === key) return;
-    asking = key;
-    const { confirmRoot, confirmAccount } = options;
-    // A question that fails to be asked counts as a no.
-    const asked = new Promise<boolean>((resolve) => {
-      if (question.kind === "anotherFolder") resolve(confirmRoot ? confirmRoot(question.allowedFolder, question.folder) : defaultQuestion(question, email));
-      else resolve(confirmAccount ? confirmAccount(question.folder, question.previous) : defaultQuestion(question, email));
+  private readonly onNetwork = (): void => {
+    this.evaluate();
+    this.schedule();
+  };
+
+  private readonly onFileEvent = (event: FileEvent): void => {
+    const engine = this.engine;
+    const root = this.engineRoot;
+    if (!engine || root === null) return;
+    const operation = routeFileEvent(root, event);
+    if (operation === null) return;
+    if (operation.kind === "move") engine.move(operation.from, operation.to, operation.directory);
+    else if (operation.kind === "remove") engine.remove(operation.path, operation.directory);
+    else if (operation.kind === "changed") engine.changed(operation.path);
+    else this.schedule();
+  };
+
+  private passPossible(): boolean {
+    return !this.stopped && this.engine !== undefined && this.options.store.getState().session !== null && networkUp();
+  }
+
+  private schedule(timed = false): void {
+    if (this.passPossible()) this.timers.trigger(timed);
+  }
+
+  private decide(): void {
+    const { session, vaultPath } = this.options.store.getState();
+    const { question } = this;
+    // A remembered answer counts only for the question it answered.
+    const decision = decideBinding({
+      bindings: this.bindings,
+      session,
+      vaultPath,
+      online: networkUp(),
+      answerFor: (key) => (key === question.key ? question.answer : undefined),
     });
-    void asked
+    if (decision.questionKey !== question.key) {
+      question.key = decision.questionKey;
+      question.answer = undefined;
+    }
+    if (decision.ask) this.ask(decision.ask, decision.questionKey, session?.email);
+    if (decision.updated) {
+      this.bindings = decision.updated;
+      this.saveBindings();
+    }
+    this.bind(decision, session, vaultPath);
+  }
+
+  /** Keeps the engine of an unchanged binding, or puts one for the new binding (or none) in its place. */
+  private bind(decision: BindingDecision, session: AccountSession | null, vaultPath: string | null): void {
+    const context = decision.account && vaultPath ? { ...decision.account, root: vaultPath } : null;
+    if (decision.bindingText === this.bindingText) {
+      if (this.engine && context) this.engine.setContext(context, decision.online);
+      return;
+    }
+    this.bindingCounter++;
+    this.engine?.dispose();
+    this.engine = undefined;
+    this.engineRoot = null;
+    this.bindingText = decision.bindingText;
+    if (!context || !vaultPath) return;
+    let engine: MirrorEngine;
+    try {
+      engine = this.makeEngine(session, vaultPath, decision.allowed);
+    } catch (error) {
+      // Only at start does the failure reach the caller; later the binding simply has no engine.
+      if (this.firstEvaluation) throw error;
+      console.error("No se pudo iniciar la copia de Corvela:", error);
+      return;
+    }
+    this.engine = engine;
+    this.engineRoot = vaultPath;
+    engine.setContext(context, decision.online);
+  }
+
+  private ask(asked: BindingQuestion, key: string, email: string | null | undefined): void {
+    const { question } = this;
+    if (question.asking === key) return;
+    question.asking = key;
+    const { confirmRoot, confirmAccount } = this.options;
+    // A question that fails to be asked counts as a no.
+    const answered = new Promise<boolean>((resolve) => {
+      if (asked.kind === "anotherFolder") resolve(confirmRoot ? confirmRoot(asked.allowedFolder, asked.folder) : defaultQuestion(asked, email));
+      else resolve(confirmAccount ? confirmAccount(asked.folder, asked.previous) : defaultQuestion(asked, email));
+    });
+    void answered
       .catch(() => false)
       .then((yes) => {
-        if (asking === key) asking = "";
-        if (stopped || questionKey !== key) return;
-        answer = yes === true;
-        evaluate();
+        if (question.asking === key) question.asking = "";
+        if (this.stopped || question.key !== key) return;
+        question.answer = yes === true;
+        this.evaluate();
       });
-  };
+  }
 
-  const makeEngine = (session: AccountSession | null, vaultPath: string, allowed: boolean): MirrorEngine => {
-    const text = bindingText;
-    const counter = bindingCounter;
-    const current = (): boolean => !stopped && bindingText === text && bindingCounter === counter;
-    const ignored = new Set<string>();
-    const tooDeep = new Set<string>();
+  private saveBindings(): void {
+    try {
+      const target = this.storage();
+      if (!target) throw new Error("local storage out of reach");
+      target.setItem(mirrorBindingsKey, JSON.stringify(this.bindings));
+    } catch {
+      if (!this.saveFailureReported) notify(controllerNotices.bindingsSaveFailed);
+      this.saveFailureReported = true;
+    }
+  }
+
+  /** An engine for the binding just decided; its sides act only while that binding lasts. */
+  private makeEngine(session: AccountSession | null, vaultPath: string, allowed: boolean): MirrorEngine {
+    const { options } = this;
+    const text = this.bindingText;
+    const counter = this.bindingCounter;
+    const current = (): boolean => !this.stopped && this.bindingText === text && this.bindingCounter === counter;
     // What the two sides leave out is told through the engine, which says one text once in a row.
     let made: MirrorEngine | undefined;
     const tell = (text: string): void => (made ? made.tell(text) : notify(text));
-    const backslashed = !isPosixPath(vaultPath) && vaultPath.includes("\\");
-    const disk = createMirrorDiskAdapter(vaultPath, {
-      exclusive,
+    const disk = this.diskSide(vaultPath, current, tell);
+    const remote = session && allowed ? options.remoteForSession(session, tell) : signedOutRemote;
+    made = new MirrorEngine({
+      disk,
+      remote,
+      persistence: this.persistence,
+      onNotice: (message) => notify(message),
+      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
+    });
+    return made;
+  }
+
+  /**
+   * The disk side of a binding: it writes nothing once the binding is over (`current`) nor over a
+   * note with unsaved edits, names each entry it leaves out once, and hands every note it wrote
+   * to the open tabs and the sidebar.
+   */
+  private diskSide(vaultPath: string, current: () => boolean, tell: (text: string) => void): MirrorDisk {
+    const { options } = this;
+    const { store } = options;
+    const ignored = new Set<string>();
+    const tooDeep = new Set<string>();
+    return createMirrorDiskAdapter(vaultPath, {
+      exclusive: options.exclusive,
       ...(options.io ? { io: options.io } : {}),
-      canWrite: (absolutePath) => {
-        if (!current()) return false;
-        const target = comparable(absolutePath);
-        return !store.getState().tabs.some((tab) => tab.dirty && tab.path !== null && comparable(tab.path) === target);
-      },
+      canWrite: (absolutePath) => current() && !heldByUnsavedTab(store.getState().tabs, absolutePath),
       onIgnored: (path) => {
         if (ignored.has(path)) return;
         ignored.add(path);
-        tell(ignoredName);
+        tell(controllerNotices.ignoredName);
       },
       onTooDeep: (path) => {
         if (tooDeep.has(path)) return;
@@ -183,133 +342,12 @@ export function startMirror(options: StartMirrorOptions): () => void {
       },
       onWrite: (absolutePath, bytes) => {
         if (!current()) return;
-        const relative = relativeMirrorPath(vaultPath, absolutePath);
-        if (relative !== null && isNoteFileName(relative)) {
-          const notePath = joinPath(vaultPath, backslashed ? relative.replace(/\//g, "\\") : relative);
-          store.getState().diskChanged(notePath, new TextDecoder().decode(bytes));
-        }
+        const notePath = writtenNotePath(vaultPath, absolutePath);
+        if (notePath !== null) store.getState().diskChanged(notePath, new TextDecoder().decode(bytes));
         refreshTree();
       },
     });
-    const remote = session && allowed ? remoteForSession(session, tell) : signedOutRemote;
-    made = new MirrorEngine({
-      disk,
-      remote,
-      persistence,
-      onNotice: (message) => notify(message),
-      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
-    });
-    return made;
-  };
-
-  const evaluate = (): void => {
-    if (stopped) return;
-    const { session, vaultPath } = store.getState();
-    const online = networkUp();
-    // A remembered answer counts only for the question it answered.
-    const decision = decideBinding({ bindings, session, vaultPath, online, answerFor: (key) => (key === questionKey ? answer : undefined) });
-    if (decision.questionKey !== questionKey) {
-      questionKey = decision.questionKey;
-      answer = undefined;
-    }
-    if (decision.ask) ask(decision.ask, decision.questionKey, session?.email);
-    if (decision.updated) {
-      bindings = decision.updated;
-      saveBindings();
-    }
-    const context = decision.account && vaultPath ? { ...decision.account, root: vaultPath } : null;
-    if (decision.bindingText === bindingText) {
-      if (engine && context) engine.setContext(context, decision.online);
-      return;
-    }
-    bindingCounter++;
-    engine?.dispose();
-    engine = undefined;
-    engineRoot = null;
-    bindingText = decision.bindingText;
-    if (!context || !decision.account || !vaultPath) return;
-    try {
-      engine = makeEngine(session, vaultPath, decision.allowed);
-    } catch (error) {
-      // Only at start does the failure reach the caller; later the binding simply has no engine.
-      if (firstEvaluation) throw error;
-      console.error("No se pudo iniciar la copia de Corvela:", error);
-      return;
-    }
-    engineRoot = vaultPath;
-    engine.setContext(context, decision.online);
-  };
-
-  // Whether the pending debounce was set by the timer alone.
-  let timedOnly = false;
-  const schedule = (timed = false): void => {
-    if (stopped || !engine || !store.getState().session || !networkUp()) return;
-    if (debounce !== undefined) clearTimeout(debounce);
-    timedOnly = timed && (debounce === undefined || timedOnly);
-    debounce = setTimeout(() => {
-      debounce = undefined;
-      // A pass under way (or about to start) already looks at both sides: a tick of the timer
-      // adds none after it, so a pass longer than the interval is never followed by another.
-      if (timedOnly && engine?.passing) return;
-      void engine?.sync();
-    }, debounceMs);
-  };
-
-  const onEvent = (event: FileEvent): void => {
-    const target = engine;
-    const root = engineRoot;
-    if (!target || root === null) return;
-    const inside = (path: string) => relativeMirrorPath(root, path);
-    if (event.kind === "moved") {
-      const from = inside(event.from);
-      const to = inside(event.to);
-      if (from !== null && to !== null) target.move(from, to, event.isDirectory);
-      else if (from !== null) target.remove(from, event.isDirectory);
-      else if (to !== null) target.changed(to);
-      return;
-    }
-    const path = inside(event.path);
-    if (path === null) return;
-    if (event.kind === "removed") target.remove(path, event.isDirectory);
-    else if (event.kind === "changed") target.changed(path);
-    else schedule();
-  };
-
-  const onNetwork = (): void => {
-    evaluate();
-    schedule();
-  };
-
-  const stopEvents = (options.onFileEvent ?? changeBusListener)(onEvent);
-  const stopStore = store.subscribe(evaluate);
-  window.addEventListener("online", onNetwork);
-  window.addEventListener("offline", onNetwork);
-  const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
-  const timer = setInterval(() => schedule(true), interval);
-
-  const stop = (): void => {
-    stopped = true;
-    bindingText = "";
-    stopEvents();
-    stopStore();
-    clearInterval(timer);
-    if (debounce !== undefined) clearTimeout(debounce);
-    window.removeEventListener("online", onNetwork);
-    window.removeEventListener("offline", onNetwork);
-    stopFocusReturn();
-    engine?.dispose();
-    engine = undefined;
-  };
-
-  try {
-    evaluate();
-    firstEvaluation = false;
-  } catch (error) {
-    // The disk side refused the notes folder: nothing keeps running, and the frame reports it.
-    stop();
-    throw error;
   }
-  return stop;
 }
 
 function readStored(storage: () => Storage | null, key: string): string | null {

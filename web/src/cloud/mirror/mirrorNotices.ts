@@ -20,6 +20,29 @@ export const mirrorNotices = {
   rootMissing: "No encuentro tus notas en Archivos de Corvela. No se copia nada hasta encontrarlas: tus archivos siguen en esta computadora y se volverá a intentar.",
 } as const;
 
+/** The notices of the controller that binds the notes folder to an account and feeds its engine. */
+export const controllerNotices = {
+  bindingsSaveFailed: "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.",
+  ignoredName: "Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando.",
+  /** The failure of every call of the remote side while no account may use it. */
+  waitingForSignIn: "La copia de Corvela espera a que iniciés sesión.",
+} as const;
+
+/** The texts of the disk side's failures. */
+export const diskSentences = {
+  tooLarge: "El archivo es demasiado grande para Corvela. Sigue en esta computadora.",
+  cap: "El límite de la copia no es válido.",
+  rootGone: "La carpeta de notas ya no está disponible.",
+  traverse: "La copia no puede atravesar un enlace o un archivo.",
+  changed: "El archivo cambió mientras se leía. Se volverá a intentar.",
+  missing: "No encuentro el archivo de la copia.",
+  notMirrorable: "Ese archivo no pertenece a las notas ni sus adjuntos.",
+  badTime: "La fecha de la copia no es válida.",
+  unverified: "No pude comprobar la copia guardada.",
+  fileInTheWay: "Ya hay un archivo donde iría la carpeta de la copia.",
+  folderChanged: "La carpeta de notas cambió. Se volverá a intentar.",
+} as const;
+
 /** Asked when the notes' folder in the cloud stays missing, before another is made in its place. */
 export const newRootQuestion =
   "No encuentro en Archivos de Corvela la carpeta «Corvela-Tessaro», donde se copiaban estas notas. ¿Querés crearla de nuevo y volver a copiar ahí las notas de esta computadora?";

@@ -6,7 +6,8 @@
 import type { ShellFileSystem } from "../../documents/fileSystemPort";
 import { joinPath } from "../../documents/notePaths";
 import { appDataDir } from "../../shell/paths";
-import { isNotFoundError, sha256Hex } from "./diskAdapter";
+import { sha256Hex } from "./diskAdapter";
+import { isNotFoundError } from "./diskRules";
 import { canonicalNotesRoot } from "./mirrorPaths";
 import { parseMirrorState, serializeMirrorState, type MirrorState } from "./mirrorState";
 
