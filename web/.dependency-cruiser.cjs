@@ -92,7 +92,7 @@ module.exports = {
     },
     {
       name: "no-cycle-between-modules",
-      comment: "No module imports, through others, a module that imports it.",
+      comment: "No module reaches itself again through its imports.",
       severity: "error",
       from: {},
       to: { circular: true },

@@ -78,8 +78,8 @@ export default defineConfig(
     languageOptions: { globals: globals.node },
   },
   {
-    // The layer check's rules are a CommonJS module, as dependency-cruiser reads them.
-    files: [".dependency-cruiser.cjs"],
+    // The layer check's rules are CommonJS modules, as dependency-cruiser reads them.
+    files: [".dependency-cruiser*.cjs"],
     languageOptions: { sourceType: "commonjs" },
     rules: { "@typescript-eslint/no-require-imports": "off" },
   },
