@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh machine, builds, and runs every test: the native code's format
 # and clang-tidy checks, native (ctest, then again under ASan with UBSan and under
-# ThreadSanitizer), the page's layer check, page (vitest, also against the cloud stand-in of
-# tests/cloud) and end to end (the real program under Xvfb, driven through WebKitWebDriver).
+# ThreadSanitizer), the page's layer check, lint and format, page (vitest, also against the cloud
+# stand-in of tests/cloud) and end to end (the real program under Xvfb, driven through
+# WebKitWebDriver).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -73,6 +74,20 @@ done
 
 echo "== layer check of the page"
 npm run --prefix web check:layers
+
+echo "== lint of the page (ESLint 9 with typescript-eslint 8's type-checked rules, over web/ and tests/e2e)"
+lint_start=$(date +%s)
+npm run --prefix web lint
+npm run --prefix tests/e2e lint
+echo "ESLint $(web/node_modules/.bin/eslint --version): web/ and tests/e2e in $(( $(date +%s) - lint_start )) s"
+
+# Until the page is reformatted this step is left out; TESSARO_SKIP_PAGE_FORMAT=0 runs it.
+if [ "${TESSARO_SKIP_PAGE_FORMAT:-1}" = 1 ]; then
+  echo "== format of the page: left out (TESSARO_SKIP_PAGE_FORMAT=1)"
+else
+  echo "== format of the page (Prettier 3, web/ and tests/e2e)"
+  tools/format-page.sh --check
+fi
 
 echo "== page tests"
 npm run --prefix web test

@@ -47,7 +47,7 @@ describe("page start", () => {
       if (cmd === "plugin:fs|exists") return true;
       if (cmd === "plugin:fs|write_text_file") {
         await writesHeld;
-        written.push(args.path as string);
+        written.push(args.path);
       }
       return null;
     });

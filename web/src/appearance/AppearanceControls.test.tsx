@@ -22,7 +22,7 @@ let shell: FakeShell;
 const root = document.documentElement;
 const pageVariable = (name: string): string => root.style.getPropertyValue(name);
 const stored = () => JSON.parse(localStorage.getItem(appearanceStorageKey) ?? "null");
-const sentAccents = (): unknown[] => shell.calls.filter((call) => call.cmd === "editor_native_accent").map((call) => (call.args as { accent: string }).accent);
+const sentAccents = (): unknown[] => shell.calls.filter((call) => call.cmd === "editor_native_accent").map((call) => call.args.accent);
 const button = (label: string) => document.querySelector<HTMLButtonElement>(`.appearance-controls > button[aria-label="${label}"]`)!;
 const dialogNamed = (label: string) => document.querySelector(`[role="dialog"][aria-label="${label}"]`);
 const fontButton = (font: string) => [...document.querySelectorAll<HTMLButtonElement>(".font-popover-font")].find((b) => b.textContent?.startsWith(font))!;

@@ -36,7 +36,7 @@ describe("the page's defaults", () => {
     const styles = document.head.querySelectorAll("style");
     expect(styles).toHaveLength(2);
     expect(styles[0]!.textContent).toBe(pageDefaultsRule());
-    expect(pageDefaultsRule()).toMatch(/^:root \{\n  color-scheme: dark;\n  --bg: #0d0d0d;\n/);
+    expect(pageDefaultsRule()).toMatch(/^:root \{\n {2}color-scheme: dark;\n {2}--bg: #0d0d0d;\n/);
     expect(pageDefaultsRule()).toContain("  --glass-blur: saturate(150%) blur(20px);\n}\n");
   });
 });

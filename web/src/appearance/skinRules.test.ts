@@ -59,7 +59,7 @@ describe("chosenSkinAtOpen", () => {
     ["a skin of the user's by its colours", { skin: null, colors: { ...lightPalette, accent: "#123456" } }, [own("Clase", { colors: { ...lightPalette, accent: "#123456" } })], "Clase"],
     ["none when nothing matches", { skin: null, colors: { ...darkPalette, accent: "#123456" } }, [], null],
   ] as const)("answers %s", (_, changes, userSkins, expected) => {
-    expect(chosenSkinAtOpen(settings(changes as Partial<AppearanceSettings>), userSkins as readonly Skin[])).toBe(expected);
+    expect(chosenSkinAtOpen(settings(changes), userSkins as readonly Skin[])).toBe(expected);
   });
 });
 

@@ -52,7 +52,7 @@ let container: HTMLElement | undefined;
 
 function native(script: Native): FakeShell {
   shell = installFakeShell((cmd, args) => {
-    if (cmd === "editor_ai_status") return (script.status ?? signedOut)(args.provider as string);
+    if (cmd === "editor_ai_status") return (script.status ?? signedOut)(args.provider);
     if (cmd === "editor_ai_login_state") return (script.login ?? (() => idle))();
     return null;
   });
@@ -75,7 +75,7 @@ async function settle(ms = 0) {
 
 const text = () => container?.textContent ?? "";
 const buttons = () => Array.from(document.querySelectorAll("button"));
-const button = (label: string) => buttons().find((b) => b.textContent === label) as HTMLButtonElement | undefined;
+const button = (label: string) => buttons().find((b) => b.textContent === label);
 const trigger = () => document.querySelector('[aria-label="Configurar IA local"]') as HTMLButtonElement;
 const sent = (cmd: CommandName) => shell?.calls.filter((call) => call.cmd === cmd) ?? [];
 
@@ -219,7 +219,7 @@ describe("AiConnector", () => {
     expect(document.querySelector('[aria-label="Código de conexión"]')).toBeTruthy();
     expect(button("Volver a abrir la página")).toBeTruthy();
     await click(button("Volver a abrir la página"));
-    expect(sent("editor_ai_open_login_url")[0].args).toEqual({ url: "https://auth.example/x" });
+    expect(sent("editor_ai_open_login_url")[0]!.args).toEqual({ url: "https://auth.example/x" });
 
     login = running("codex");
     await click(document.querySelector('[role="radio"][aria-checked="false"]') ?? undefined);  // ChatGPT
@@ -387,9 +387,9 @@ describe("AiConnector", () => {
     await click(claude);
     await settle();
     expect(answers).toHaveLength(2);
-    answers[1].resolve(signedIn("claude", "2.0"));
+    answers[1]!.resolve(signedIn("claude", "2.0"));
     await settle();
-    answers[0].resolve(signedOut("codex"));
+    answers[0]!.resolve(signedOut("codex"));
     await settle();
     expect(text()).toContain("Conectado en esta computadora");
     expect(text()).toContain("2.0");

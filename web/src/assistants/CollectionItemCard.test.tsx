@@ -82,14 +82,14 @@ describe("a note", () => {
   ])("shows the line of %s", (_case, changes, lines) => {
     show(note("n", { created_at: "", ...changes }));
     const meta = Array.from(root().querySelectorAll(".collection-item-meta > span"))
-      .map((span) => span.textContent!.replace(/\s/g, " "))
+      .map((span) => span.textContent.replace(/\s/g, " "))
       .filter((line) => line !== "");
     expect(meta).toEqual(lines);
   });
 
   it("shows its creation time", () => {
     show(note("n", { created_at: new Date(2024, 2, 5, 21, 7).toISOString() }));
-    expect(root().querySelector(".collection-item-created")!.textContent!.replace(/\s/g, " ")).toBe("05 mar 2024 · 09:07 p. m.");
+    expect(root().querySelector(".collection-item-created")!.textContent.replace(/\s/g, " ")).toBe("05 mar 2024 · 09:07 p. m.");
   });
 });
 

@@ -45,7 +45,7 @@ beforeEach(() => {
   raised = [];
   shell = installFakeShell((cmd, args) => {
     if (cmd === "editor_tessaro_chat_ready") {
-      const answer = ready[args.provider as string];
+      const answer = ready[args.provider];
       return answer === null ? null : Promise.reject(answer);
     }
     if (cmd === "editor_tessaro_chat") {
@@ -96,7 +96,7 @@ const box = () => labelled<HTMLTextAreaElement>(chat(), "Pregunta sobre tus nota
 const askButton = () => buttonNamed(chat(), "Preguntar")!;
 const bubbles = () =>
   Array.from(chat().querySelectorAll(".tessaro-chat-bubble")).map((node) => node.querySelector(".tessaro-chat-text")?.textContent ?? node.textContent);
-const readyChecks = () => shell.calls.filter((call) => call.cmd === "editor_tessaro_chat_ready").map((call) => (call.args as { provider: string }).provider);
+const readyChecks = () => shell.calls.filter((call) => call.cmd === "editor_tessaro_chat_ready").map((call) => call.args.provider);
 const storedMessages = async () =>
   (await during(standin.rows("notes_chat_messages"))).map((row) => [row.role, row.content]);
 const isOpen = () => until(() => !box().disabled, "the question box to open");

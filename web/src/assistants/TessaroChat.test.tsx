@@ -60,9 +60,9 @@ describe("the question box", () => {
     vi.useFakeTimers();
     show({ readiness: "listo" });
     act(() => emitPageEvent(pageEvent.chatFocus));
-    act(() => vi.advanceTimersByTime(59));
+    act(() => void vi.advanceTimersByTime(59));
     expect(document.activeElement).not.toBe(box());
-    act(() => vi.advanceTimersByTime(1));
+    act(() => void vi.advanceTimersByTime(1));
     expect(document.activeElement).toBe(box());
   });
 });
@@ -129,7 +129,7 @@ describe("the messages", () => {
       "theirs thinking",
     ]);
     expect(bubbles[0]!.querySelector(".tessaro-chat-text")!.textContent).toBe("¿Qué\ntengo?");
-    expect(bubbles[0]!.querySelector(".tessaro-chat-stamp")!.textContent!.replace(/\s/g, " ")).toBe("05 mar 2024 · 09:07 a. m.");
+    expect(bubbles[0]!.querySelector(".tessaro-chat-stamp")!.textContent.replace(/\s/g, " ")).toBe("05 mar 2024 · 09:07 a. m.");
     expect(buttonNamed(bubbles[1]!, "Conectar Claude")).toBeUndefined();
     click(buttonNamed(bubbles[2]!, "Conectar Claude"));
     expect(actions.onConnect).toHaveBeenCalledTimes(1);

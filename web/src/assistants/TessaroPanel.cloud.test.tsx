@@ -417,12 +417,12 @@ describe("searching and links", () => {
     const notice = () => panel().querySelector(".tessaro-panel-notice")?.textContent ?? null;
     click(panel().querySelector(".collection-item-link"));
     await until(() => notice() !== null, "the first notice");
-    act(() => vi.advanceTimersByTime(3_000));
+    act(() => void vi.advanceTimersByTime(3_000));
     click(panel().querySelector(".collection-item-link"));
     await wait(20);
-    act(() => vi.advanceTimersByTime(5_800));
+    act(() => void vi.advanceTimersByTime(5_800));
     expect(notice()).toBe("No se pudo abrir el enlace en el navegador.");
-    act(() => vi.advanceTimersByTime(300));
+    act(() => void vi.advanceTimersByTime(300));
     expect(notice()).toBeNull();
   });
 });

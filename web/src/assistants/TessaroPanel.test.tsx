@@ -119,9 +119,9 @@ describe("the add box", () => {
     const panel = model(true, { identity: owner, addText: "nota" });
     show(panel);
     const box = labelled<HTMLInputElement>(root(), "Escribí una nota o pegá un enlace")!;
-    act(() => vi.advanceTimersByTime(29));
+    act(() => void vi.advanceTimersByTime(29));
     expect(document.activeElement).not.toBe(box);
-    act(() => vi.advanceTimersByTime(1));
+    act(() => void vi.advanceTimersByTime(1));
     expect(document.activeElement).toBe(box);
     press(box, "Enter");
     expect(panel.add).toHaveBeenCalledTimes(1);

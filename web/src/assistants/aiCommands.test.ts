@@ -66,5 +66,6 @@ describe("connectionErrorText", () => {
     expect(connectionErrorText("")).toBe("No se pudo completar la conexión");
     expect(connectionErrorText(new Error(""))).toBe("No se pudo completar la conexión");
     expect(connectionErrorText(undefined)).toBe("No se pudo completar la conexión");
+    expect(connectionErrorText({ code: 7 })).toBe("No se pudo completar la conexión");
   });
 });

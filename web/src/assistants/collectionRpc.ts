@@ -12,9 +12,9 @@ import {
 /** Calls a procedure by name; answers its data or throws a `CollectionError`. */
 export async function callCollectionRpc<T>(cloud: CloudAccess, name: string, params?: Record<string, unknown>): Promise<T> {
   const client = await cloud();
-  const { data, error } = await client.rpc(name, params);
-  if (error) throw new CollectionError(error.message || name, error.code ?? "");
-  return data as T;
+  const answer = await client.rpc(name, params);
+  if (answer.error) throw new CollectionError(answer.error.message || name, answer.error.code ?? "");
+  return answer.data as T;
 }
 
 const institutionParam = (identity: CollectionIdentity): string | null =>

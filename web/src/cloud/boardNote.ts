@@ -68,9 +68,9 @@ export async function sendNoteToBoard(
   const row = boardNoteRow(session, note, title);
   try {
     const client = await getCloudClient();
-    const { data, error } = await client.from("assistant_notes").insert(row).select("id").single();
+    const { data, error } = await client.from("assistant_notes").insert(row).select("id").single<{ id: string }>();
     if (error) return { ok: false, message: `No se pudo enviar al Tablero: ${error.message}` };
-    return { ok: true, message: "Nota enviada al Tablero de Corvela.", noteId: (data as { id: string }).id };
+    return { ok: true, message: "Nota enviada al Tablero de Corvela.", noteId: data.id };
   } catch (error) {
     const message = error instanceof Error ? error.message : "";
     return { ok: false, message: message || "Error de conexión al enviar al Tablero." };

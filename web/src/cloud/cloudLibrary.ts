@@ -37,5 +37,5 @@ export function createCloudClient(secrets: SecretStorage, endpoint: CloudEndpoin
       // One page holds the login; the library's cross-window lock would only make it wait.
       lock: (_name, _acquireTimeout, work) => work(),
     },
-  });
+  }) as CloudClient;
 }

@@ -22,7 +22,7 @@ async function queryOnce(client: CloudClient, authUserId: string): Promise<Profi
       .order("created_at", { ascending: true })
       .limit(1)
       .retry(false);
-    return { data: (data as ProfileRow[] | null) ?? null, error };
+    return { data: data ?? null, error };
   } catch (error) {
     return { data: null, error: { message: error instanceof Error ? error.message : String(error) } };
   }

@@ -57,14 +57,14 @@ describe("DictationOverlay", () => {
     native({});
     open();
     await settle();
-    expect(sent("editor_voice_start")[0].args).toEqual({ deviceName: null });
+    expect(sent("editor_voice_start")[0]!.args).toEqual({ deviceName: null });
     removeView();
 
     localStorage.setItem(MIC_LABEL_KEY, "USB Mic");
     native({});
     open();
     await settle();
-    expect(sent("editor_voice_start")[0].args).toEqual({ deviceName: "USB Mic" });
+    expect(sent("editor_voice_start")[0]!.args).toEqual({ deviceName: "USB Mic" });
   });
 
   it("polls every 80 ms and never has two level calls in flight", async () => {

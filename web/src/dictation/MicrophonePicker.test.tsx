@@ -66,7 +66,7 @@ function install(media: Media) {
     }
   }
   vi.stubGlobal("AudioContext", FakeAudioContext);
-  vi.stubGlobal("requestAnimationFrame", (step: () => void) => setTimeout(step, 16) as unknown as number);
+  vi.stubGlobal("requestAnimationFrame", (step: () => void) => setTimeout(step, 16));
   vi.stubGlobal("cancelAnimationFrame", (id: number) => clearTimeout(id));
   return getUserMedia;
 }
@@ -79,7 +79,7 @@ function open() {
 
 const items = () => Array.from(document.querySelectorAll<HTMLButtonElement>(".mic-item"));
 const activeLabel = () => document.querySelector(".mic-item.active .mic-name")?.textContent ?? null;
-const fill = () => (document.querySelector(".level-fill") as HTMLElement | null)?.style.width;
+const fill = () => document.querySelector<HTMLElement>(".level-fill")?.style.width;
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -107,7 +107,7 @@ describe("MicrophonePicker", () => {
     expect(fill()).toBe("50%"); // mean 70 over 140
     expect(localStorage.getItem(MIC_ID_KEY)).toBeNull();
 
-    act(() => items()[1].click());
+    act(() => items()[1]!.click());
     await settle(40);
     expect(localStorage.getItem(MIC_ID_KEY)).toBe("b");
     expect(localStorage.getItem(MIC_LABEL_KEY)).toBe("Micrófono 2");

@@ -7,7 +7,7 @@ let page: DocumentsHarness;
 afterEach(() => page.tearDown());
 
 describe("attachFiles", () => {
-  const file = (name: string, text = name) => ({ name, arrayBuffer: async () => new TextEncoder().encode(text).buffer as ArrayBuffer });
+  const file = (name: string, text = name) => ({ name, arrayBuffer: async () => new TextEncoder().encode(text).buffer });
 
   it("gives taken names a number, keeps a dot name whole and names an empty one archivo", async () => {
     page = setUpDocuments({ [`${notes}/Clase.md`]: "", [`${notes}/Clase_files/foto.png`]: "vieja" });

@@ -83,7 +83,7 @@ export async function prepareLinkTarget(fs: ShellFileSystem, notePath: string, t
   if (!leavesFolder(relativeLinkPath(joinPath(folder, "nota.md"), targetPath))) return targetPath;
   const bytes = await fs.readFile(targetPath);
   const [copy] = await attachFiles(fs, notePath, [
-    { name: baseName(targetPath), arrayBuffer: async () => bytes.slice().buffer as ArrayBuffer },
+    { name: baseName(targetPath), arrayBuffer: async () => bytes.slice().buffer },
   ]);
   return copy!.path;
 }

@@ -31,7 +31,7 @@ describe("importDroppedItems", () => {
       name,
       isFile: true,
       isDirectory: false,
-      file: (success) => success({ name, arrayBuffer: async () => new TextEncoder().encode(name).buffer as ArrayBuffer }),
+      file: (success) => success({ name, arrayBuffer: async () => new TextEncoder().encode(name).buffer }),
     };
   }
 

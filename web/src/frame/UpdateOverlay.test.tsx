@@ -1,5 +1,5 @@
 import { act } from "react";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { checkForUpdate, type AvailableUpdate, type UpdateCheckResult, type UpdateProgressEvent } from "../shell/updateClient";
 import {
@@ -28,7 +28,7 @@ interface Install {
   fail(): void;
 }
 
-let steps: UpdateSteps & { [K in keyof UpdateSteps]: ReturnType<typeof vi.fn> };
+let steps: { [K in keyof UpdateSteps]: Mock<UpdateSteps[K]> };
 let checks: Array<(result: UpdateCheckResult) => void>;
 let installs: Install[];
 let view: RenderedView | null;
@@ -79,10 +79,10 @@ function card(): { heading: string; paragraph: string; version: string | null; b
   const overlay = document.querySelector(".editor-update-overlay");
   if (!overlay) return null;
   return {
-    heading: overlay.querySelector("h2")!.textContent!,
-    paragraph: overlay.querySelector("p")!.textContent!,
+    heading: overlay.querySelector("h2")!.textContent,
+    paragraph: overlay.querySelector("p")!.textContent,
     version: overlay.querySelector(".editor-update-version")?.textContent ?? null,
-    buttons: [...overlay.querySelectorAll("button")].map((button) => button.textContent!),
+    buttons: [...overlay.querySelectorAll("button")].map((button) => button.textContent),
   };
 }
 
@@ -90,7 +90,7 @@ function progress(): { caption: string; width: string } | null {
   const block = document.querySelector(".editor-update-progress");
   if (!block) return null;
   return {
-    caption: block.querySelector(".editor-update-progress-caption")!.textContent!,
+    caption: block.querySelector(".editor-update-progress-caption")!.textContent,
     width: block.querySelector<HTMLElement>(".editor-update-progress-bar")!.style.width,
   };
 }

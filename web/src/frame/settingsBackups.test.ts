@@ -73,7 +73,7 @@ describe("makeSettingsBackup", () => {
           return null;
         case "plugin:fs|write_text_file":
           if (writeFails) throw writeFails;
-          files.set(args.path as string, args.data as string);
+          files.set(args.path, args.data);
           return null;
         default:
           throw `unexpected command ${cmd}`;

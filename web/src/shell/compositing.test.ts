@@ -3,7 +3,7 @@ import { holdCompositing } from "./compositing";
 import { installFakeShell, type FakeShell } from "./fakeShell";
 
 const asked = (shell: FakeShell) =>
-  shell.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => (call.args as { value: boolean }).value);
+  shell.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => call.args.value);
 
 describe("compositing", () => {
   let shell: FakeShell | undefined;

@@ -31,7 +31,7 @@ describe("checkForUpdate", () => {
       { state: "unavailable", update: null },
     ],
   ])("%s", async (_, checkImpl, expected) => {
-    await expect(checkForUpdate({ checkImpl: checkImpl as () => Promise<AvailableUpdate | null> })).resolves.toEqual(expected);
+    await expect(checkForUpdate({ checkImpl })).resolves.toEqual(expected);
   });
 
   it("gives the check the time limit and answers unavailable when it runs out", async () => {

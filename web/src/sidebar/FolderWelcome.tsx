@@ -45,7 +45,7 @@ export function FolderWelcome({ store, onDone }: FolderWelcomeProps) {
     return () => {
       current = false;
     };
-  }, [vaultPath]);
+  }, [vaultPath, store.files]);
 
   const choose = async (kind: FolderKind): Promise<void> => {
     setBusy(true);

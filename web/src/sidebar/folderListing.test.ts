@@ -106,7 +106,7 @@ describe("reloadTree", () => {
     it("a folder that cannot be listed leaves the others of its call", async () => {
       const sb = sidebarOver(Object.fromEntries(folders.slice(0, 3).map((folder) => [`${folder}/nota.md`, "x"])), folders.slice(0, 3));
       sb.model.setState({ listings: new Map([[folders[1]!, []]]) });
-      h.fs.fail("readDir", folders[1]!, "Permission denied (os error 13)");
+      h.fs.fail("readDir", folders[1], "Permission denied (os error 13)");
       await reloadTree(sb);
       expect(calls()).toEqual([folders.slice(0, 3)]);
       expect(names(sb, folders[0]!)).toEqual(["nota.md"]);

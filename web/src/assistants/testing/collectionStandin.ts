@@ -86,7 +86,7 @@ export function useCollectionStandin(): void {
     vi.restoreAllMocks();
     for (const client of open.splice(0)) {
       await client.removeAllChannels();
-      client.realtime.disconnect();
+      void client.realtime.disconnect();
     }
     await standin.up();
     await standin.clearFaults();

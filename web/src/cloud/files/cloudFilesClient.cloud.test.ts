@@ -66,7 +66,7 @@ describe("the files client against the cloud's files API and tables", () => {
       // Read again right before the root is made, in case another computer made it meanwhile.
       "GET /rest/v1/rq_folders",
       "POST /workspace/archivos/carpetas",
-      "PATCH /workspace/archivos/carpetas/" + root?.id + "/raiz-de-notas",
+      `PATCH /workspace/archivos/carpetas/${root?.id as string}/raiz-de-notas`,
       "POST /workspace/archivos/carpetas",
       "POST /workspace/archivos",
     ]);

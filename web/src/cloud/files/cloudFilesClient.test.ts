@@ -107,7 +107,7 @@ describe("list", () => {
     tables.beforeAnswer = (query) => {
       const filePages = tables.queries.filter((done) => done.table === "rq_files").length;
       if (query.table === "rq_files" && filePages === 2) {
-        tables.tables.rq_files = tables.tables.rq_files.filter((row) => row.id !== "a1");
+        tables.tables.rq_files = tables.tables.rq_files!.filter((row) => row.id !== "a1");
         tables.tables.rq_files.push(fileRow("a9", "a9.md", "f-root", digests.plan));
       }
     };
@@ -364,9 +364,9 @@ describe("deletes and moves", () => {
     empty.tables.tables.rq_files = [fileRow("a-nueva", "Nueva.md", "f-c", digests.hola)];
     await expect(empty.client.remove(folder, signal)).rejects.toThrow(failsWith("changed"));
     empty.tables.tables.rq_files = [];
-    empty.tables.tables.rq_folders.push(folderRow("f-sub", "Sub", "f-c"));
+    empty.tables.tables.rq_folders!.push(folderRow("f-sub", "Sub", "f-c"));
     await expect(empty.client.remove(folder, signal)).rejects.toThrow(failsWith("changed"));
-    empty.tables.tables.rq_folders.pop();
+    empty.tables.tables.rq_folders!.pop();
     await empty.client.remove(folder, signal);
     expect(empty.requests()).toEqual(["DELETE /workspace/archivos/carpetas/f-c"]);
   });
@@ -405,7 +405,7 @@ describe("deletes and moves", () => {
     });
     await client.list(signal);
     // Another device keeps writing into the old folder: its file comes back after each attempt.
-    tables.tables.rq_folders.push(folderRow("f-cursos", "Cursos", "f-root"));
+    tables.tables.rq_folders!.push(folderRow("f-cursos", "Cursos", "f-root"));
     tables.beforeAnswer = (query) => {
       if (query.table === "rq_files" && !query.eq.some(([column]) => column === "id")) {
         tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-c", digests.plan), fileRow("a-copia", "Plan.md", "f-cursos", digests.plan)];

@@ -220,7 +220,7 @@ class FilesClient implements CloudFilesClient {
       return found;
     }
     const response = await this.access.apiRequest("/workspace/archivos/carpetas", { method: "POST", json: this.config.createFolderBody(legacyRootFolderName, null) }, signal);
-    const answer = await response.json();
+    const answer: unknown = await response.json();
     this.access.checkIdentity(signal);
     const root = this.config.decodeMutation(answer, "folder");
     if ((root.name !== legacyRootFolderName && root.name !== notesFolderName) || root.parentId !== null) throw contractError();
@@ -278,7 +278,7 @@ class FilesClient implements CloudFilesClient {
     const parentId = await this.parentIdFor(path, signal);
     try {
       const response = await this.access.apiRequest("/workspace/archivos/carpetas", { method: "POST", json: this.config.createFolderBody(lastSegment(path), parentId) }, signal);
-      const answer = await response.json();
+      const answer: unknown = await response.json();
       this.access.checkIdentity(signal);
       return this.record(path, parentId, this.config.decodeMutation(answer, "folder"), "folder", "create");
     } catch (error) {
@@ -319,7 +319,7 @@ class FilesClient implements CloudFilesClient {
       { method: "POST", body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }), sending: bytes.length },
       signal,
     );
-    const answer = await response.json();
+    const answer: unknown = await response.json();
     this.access.checkIdentity(signal);
     return this.record(path, parentId, this.config.decodeMutation(answer, "file"), "file", "upload");
   }
@@ -346,7 +346,7 @@ class FilesClient implements CloudFilesClient {
       { method: "PUT", body: this.form(entry.path, bytes, { version_vista: entry.version }), sending: bytes.length },
       signal,
     );
-    const answer = await response.json();
+    const answer: unknown = await response.json();
     this.access.checkIdentity(signal);
     return this.record(entry.path, parentId, this.config.decodeMutation(answer, "file"), "file", "replace", entry.id);
   }

@@ -33,7 +33,7 @@ export function checkCloudPath(path: string): void {
 
 /** A time of the service in ms since 1970: a number as it is, else its text parsed as a date. */
 export function parseCloudTime(value: unknown): number {
-  const time = typeof value === "number" ? value : Date.parse(value === null || value === undefined ? "" : String(value));
+  const time = typeof value === "number" ? value : Date.parse(typeof value === "string" ? value : "");
   if (!Number.isFinite(time)) throw contractError();
   return time;
 }

@@ -42,5 +42,6 @@ export function filesRemoteForSession(ports: SessionRemotePorts): (session: Acco
 export async function pageCloudTables(): Promise<CloudDatabaseClient> {
   // The library's client has every member the port names (the page's cloud tests run it), but
   // tsc cannot compare its deeply generic query builders with the port: it is taken as the port.
+  // eslint-disable-next-line @typescript-eslint/no-unnecessary-type-assertion -- without it tsc gives up (TS2589)
   return (await getCloudClient()) as unknown as CloudDatabaseClient;
 }

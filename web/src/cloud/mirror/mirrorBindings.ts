@@ -113,7 +113,7 @@ export function decideBinding({ bindings, session, vaultPath, online, answerFor 
   const signedIn = session !== null && nonEmptyText(session.teacherId) && nonEmptyText(session.institutionId);
   const folder = vaultPath ? folderKey(vaultPath) : null;
   let account: MirrorAccount | null = null;
-  if (signedIn) account = { accountId: session!.teacherId, institutionId: session!.institutionId! };
+  if (signedIn) account = { accountId: session.teacherId, institutionId: session.institutionId! };
   else if (folder !== null) account = bindings.last[folder] ?? null;
   if (folder === null || account === null || !vaultPath) {
     return { account, signedIn, questionKey: "", ask: null, allowed: false, updated: null, online: false, bindingText: "" };

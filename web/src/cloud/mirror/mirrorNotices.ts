@@ -85,7 +85,7 @@ interface ErrorFields {
 }
 
 function fields(error: unknown): ErrorFields {
-  return typeof error === "object" && error !== null ? (error as ErrorFields) : {};
+  return typeof error === "object" && error !== null ? error : {};
 }
 
 /** The numeric status of an error: `status`, else `statusCode`. */

@@ -54,6 +54,11 @@ describe("mirror state key", () => {
     expect(persistence.values.has(oldKey)).toBe(true);
   });
 
+  it("hands on a refusal of a storage that writes later", async () => {
+    const refusing = { load: () => null, save: () => Promise.reject(new Error("No space left on device (os error 28)")) };
+    await expect(saveMirrorState(refusing, { ...ana, root: "/n" }, parseState("a.md"))).rejects.toThrow("os error 28");
+  });
+
   it("prefers the canonical key over any other spelling", () => {
     const persistence = memoryPersistence({
       'corvela-editor-mirror:v1:["t1","i1","/n/"]': stateWith("old.md"),

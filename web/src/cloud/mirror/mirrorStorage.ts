@@ -36,6 +36,7 @@ export interface MirrorPersistence {
 /** A persistence that answers at once, as local storage does. */
 export interface ImmediatePersistence extends MirrorPersistence {
   load(key: string): StoredText;
+  save(key: string, text: string): void;
 }
 
 // Goes on with a value now, or once it is there.
@@ -99,9 +100,11 @@ export function loadMirrorState(persistence: MirrorPersistence, context: MirrorC
   return then(storedStateText(persistence, context), parseMirrorState);
 }
 
-/** Writes a binding's state under its key; throws when storage refuses. */
-export function saveMirrorState(persistence: MirrorPersistence, context: MirrorContext, state: MirrorState): void {
-  persistence.save(mirrorStateKey(context), serializeMirrorState(state));
+/** Writes a binding's state under its key; throws (or rejects) when storage refuses. */
+export function saveMirrorState(persistence: ImmediatePersistence, context: MirrorContext, state: MirrorState): void;
+export function saveMirrorState(persistence: MirrorPersistence, context: MirrorContext, state: MirrorState): void | Promise<void>;
+export function saveMirrorState(persistence: MirrorPersistence, context: MirrorContext, state: MirrorState): void | Promise<void> {
+  return persistence.save(mirrorStateKey(context), serializeMirrorState(state));
 }
 
 /** The web view's local storage as a persistence. */

@@ -58,8 +58,11 @@ async function writeCopy(run: PassServices, sets: PassSets, path: string, bytes:
   throw new Error("conflict copy not written");
 }
 
-/** Keeps the local version before the cloud's is written over it; undefined when nothing is lost. */
-async function keepLocalVersion(run: PassServices, sets: PassSets, work: PathWork, local: LocalEntry): Promise<string | undefined | "changed"> {
+/**
+ * Keeps the local version before the cloud's is written over it: the copy's path, undefined when
+ * nothing is lost, or "changed" when the file is no longer the one listed.
+ */
+async function keepLocalVersion(run: PassServices, sets: PassSets, work: PathWork, local: LocalEntry): Promise<string | undefined> {
   if (local.size === 0) return undefined;
   // Above the size cap the file cannot be read to keep it: it is not written over either.
   if (local.sha256 === undefined) throw new FileTooLargeError();

@@ -227,7 +227,7 @@ describe("two computers of one account mirroring through the cloud", () => {
     // replacement is sent after the home's last look at the row, right before the home's own.
     let meanwhile: (() => Promise<void>) | undefined;
     const homeFetch: typeof fetch = async (input, init) => {
-      const url = new URL(String(input));
+      const url = new URL(input instanceof Request ? input.url : input);
       if (init?.method === "PUT" && /^\/workspace\/archivos\/[^/]+$/.test(url.pathname) && meanwhile) {
         const run = meanwhile;
         meanwhile = undefined;

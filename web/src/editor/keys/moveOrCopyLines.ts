@@ -14,7 +14,7 @@ export function moveOrCopyLines(view: EditorView, mode: LineMoveMode): boolean {
   if (state.selection.ranges.length !== 1) return true;
   const sel = state.selection.main;
   const doc = state.doc;
-  let first = doc.lineAt(sel.from).number;
+  const first = doc.lineAt(sel.from).number;
   let last = doc.lineAt(sel.to).number;
   if (!sel.empty && sel.to === doc.line(last).from && last > first) last--;
   const pill = sel.empty ? pillAt(state, first) : null;

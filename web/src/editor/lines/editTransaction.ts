@@ -15,6 +15,6 @@ export interface RuleEditOptions {
 export function ruleEdit(spec: TransactionSpec, userEvent: string, options: RuleEditOptions = {}): TransactionSpec {
   const annotations: Annotation<unknown>[] = [Transaction.userEvent.of(userEvent)];
   if (!options.plain) annotations.push(isolateHistory.of("full"));
-  const given = spec.annotations === undefined ? [] : Array.isArray(spec.annotations) ? spec.annotations : [spec.annotations];
+  const given = spec.annotations === undefined ? [] : ([] as readonly Annotation<unknown>[]).concat(spec.annotations);
   return { ...spec, annotations: [...given, ...annotations], scrollIntoView: !options.noScroll };
 }

@@ -82,7 +82,7 @@ describe("levels through edits", () => {
         state = tr.state;
         const headings = modelHeadings(state);
         const expected = [...before].filter(([number]) => !headings.has(number));
-        expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc}`).toEqual(expected);
+        expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc.toString()}`).toEqual(expected);
         // Only a line that became a heading lost its level; every other entry only moved.
         expect(levelsChangedIn(tr), `levels changed by edit ${edit} of round ${round}`).toBe(expected.length !== before.size);
       }

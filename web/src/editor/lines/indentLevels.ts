@@ -390,7 +390,7 @@ export function walkEffectiveLevels(state: EditorState, fromLine: number, visit:
   const { doc } = state;
   if (fromLine > doc.lines) return;
   const { headingLevels } = noteLinesOf(doc);
-  const entries = (state.field(indentLevelsField, false) ?? RangeSet.empty).iter(doc.line(fromLine).from);
+  const entries = (state.field(indentLevelsField, false) ?? (RangeSet.empty as LevelSet)).iter(doc.line(fromLine).from);
   for (let n = fromLine; n <= doc.lines; n++) {
     let level = headingLevels[n] ?? 0;
     if (level === 0) {

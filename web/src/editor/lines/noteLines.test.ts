@@ -41,7 +41,7 @@ describe("the line pass of an edited note", () => {
       for (let edit = 0; edit < 25; edit++) {
         state = state.update({ changes: randomEdit(next, state.doc) }).state;
         const fresh = Text.of(state.doc.toString().split("\n"));
-        expect(passOf(state.doc), `after edit ${edit} of round ${round}:\n${state.doc}`).toEqual(passOf(fresh));
+        expect(passOf(state.doc), `after edit ${edit} of round ${round}:\n${state.doc.toString()}`).toEqual(passOf(fresh));
         const freshState = EditorState.create({ doc: fresh, extensions: [gutters, EditorState.lineSeparator.of("\n")] });
         for (const gutter of gutters) expect(rows(state.field(gutter)), `gutter rows after edit ${edit}`).toEqual(rows(freshState.field(gutter)));
         const levels = explicitLevels(state);
@@ -68,7 +68,7 @@ describe("the line pass against a plain reading of each line", () => {
       let state = EditorState.create({ doc: noteDoc(text), extensions: [noteLines, EditorState.lineSeparator.of("\n")] });
       for (let edit = 0; edit < 10; edit++) {
         state = state.update({ changes: randomEdit(next, state.doc) }).state;
-        expect(passOf(state.doc), `after edit ${edit} of round ${round}:\n${state.doc}`).toEqual(referencePass(state.doc.toString()));
+        expect(passOf(state.doc), `after edit ${edit} of round ${round}:\n${state.doc.toString()}`).toEqual(referencePass(state.doc.toString()));
       }
     }
   });

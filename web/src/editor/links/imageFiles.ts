@@ -35,5 +35,5 @@ export async function writePastedImage(noteFiles: NoteFiles, notePath: string, i
 /** The bytes of an image file as a blob of the media type. */
 export async function readImageBlob(files: NoteFiles, path: string, mediaType: string): Promise<Blob> {
   const bytes = await files.fileSystem.readFile(path);
-  return new Blob([bytes.slice().buffer as ArrayBuffer], { type: mediaType });
+  return new Blob([bytes.slice().buffer], { type: mediaType });
 }

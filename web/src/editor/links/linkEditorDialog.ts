@@ -83,7 +83,7 @@ export function openLinkEditor(view: EditorView, from: number, to: number, label
   };
 
   pick.disabled = !services?.opener.inDesktopShell() || notePath === null;
-  pick.addEventListener("click", async () => {
+  const pickTarget = async () => {
     if (notePath === null) return;
     try {
       const chosen = await open({ title: "Elegir destino del enlace", directory: false });
@@ -91,7 +91,8 @@ export function openLinkEditor(view: EditorView, from: number, to: number, label
     } catch {
       alert.textContent = pickFailedSentence;
     }
-  });
+  };
+  pick.addEventListener("click", () => void pickTarget());
   cancel.addEventListener("click", close);
   dialog.addEventListener("keydown", (event) => {
     if (event.key !== "Escape") return;
@@ -103,7 +104,7 @@ export function openLinkEditor(view: EditorView, from: number, to: number, label
     close();
   });
 
-  form.addEventListener("submit", async (event) => {
+  const submit = async (event: Event) => {
     event.preventDefault();
     if (saving) return;
     if (!current()) {
@@ -139,7 +140,8 @@ export function openLinkEditor(view: EditorView, from: number, to: number, label
       saving = false;
       save.disabled = false;
     }
-  });
+  };
+  form.addEventListener("submit", (event) => void submit(event));
 
   document.body.append(dialog);
   // jsdom has no modal dialogs; there the dialog is merely open.

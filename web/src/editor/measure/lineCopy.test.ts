@@ -37,7 +37,7 @@ describe("the copy of a line", () => {
     const copy = copyOf(":::pill [x] Título\n  cuerpo", 1);
     expect(copy.classList.contains("cm-pill-header")).toBe(true);
     expect(copy.querySelector(".cm-pill-header-widget")).not.toBeNull();
-    expect(copy.textContent!.startsWith(":::pill")).toBe(false);
+    expect(copy.textContent.startsWith(":::pill")).toBe(false);
     expect(copy.textContent).toContain("Título");
   });
 

@@ -349,7 +349,7 @@ class LineHeightEstimator {
       const current = view.state.field(estimatesField);
       const before = new Map<number, number>();
       current.between(from, to, (at, _to, deco) => {
-        const widget = deco.spec.widget;
+        const widget = (deco.spec as { widget?: unknown }).widget;
         if (widget instanceof LineHeightEstimate) before.set(doc.lineAt(at).from, widget.height);
       });
       const after = new Map<number, number>();

@@ -24,7 +24,7 @@ export function SlashDialog({ host, store, slash }: SlashDialogProps) {
     const { vaultPath } = store.getState();
     const notePath = store.getState().activeTab()?.path ?? null;
     setLoading(true);
-    listSlashNotes(store.files, vaultPath, notePath)
+    void listSlashNotes(store.files, vaultPath, notePath)
       .catch(() => [])
       .then((found) => {
         // A list that arrives after the dialog closed is dropped.

@@ -49,7 +49,7 @@ async function readForm(form: FormData): Promise<SentRequest["form"]> {
   const fields: NonNullable<SentRequest["form"]> = {};
   for (const [name, value] of form.entries()) {
     if (typeof value === "string") fields[name] = value;
-    else fields[name] = { name: (value as File).name, type: value.type, text: new TextDecoder().decode(await value.arrayBuffer()) };
+    else fields[name] = { name: value.name, type: value.type, text: new TextDecoder().decode(await value.arrayBuffer()) };
   }
   return fields;
 }
@@ -59,7 +59,7 @@ export function fakeFetch(): FakeFetch {
   const sent: SentRequest[] = [];
   const answers = new Map<string, RecordedAnswer | RecordedAnswer[]>();
   const fake = async (input: RequestInfo | URL, init: RequestInit = {}): Promise<Response> => {
-    const url = new URL(String(input));
+    const url = new URL(input instanceof Request ? input.url : input);
     const method = init.method ?? "GET";
     const request: SentRequest = { method, url: url.toString(), path: url.pathname, headers: { ...(init.headers as Record<string, string>) } };
     if (init.redirect) request.redirect = init.redirect;
@@ -75,5 +75,5 @@ export function fakeFetch(): FakeFetch {
     const body = answer.json !== undefined ? JSON.stringify(answer.json) : answer.body;
     return new Response(answer.status === 204 ? null : ((body ?? null) as BodyInit | null), { status: answer.status, headers: answer.headers ?? {} });
   };
-  return { fetch: fake as typeof fetch, sent, answers };
+  return { fetch: fake, sent, answers };
 }

@@ -41,7 +41,6 @@ export class FakeTables implements CloudDatabaseClient {
   }
 
   private query(recorded: RecordedQuery): RowQuery {
-    const tables = this;
     const chain: RowQuery = {
       eq: (column, value) => (recorded.eq.push([column, value]), chain),
       gt: (column, value) => ((recorded.gt = [column, value]), chain),
@@ -50,11 +49,10 @@ export class FakeTables implements CloudDatabaseClient {
       setHeader: (name, value) => ((recorded.headers[name] = value), chain),
       abortSignal: (signal) => ((recorded.signal = signal), chain),
       retry: (enabled) => ((recorded.retry = enabled), chain),
-      then(resolve, reject) {
-        return Promise.resolve()
-          .then(() => tables.answer(recorded))
-          .then(resolve, reject);
-      },
+      then: (resolve, reject) =>
+        Promise.resolve()
+          .then(() => this.answer(recorded))
+          .then(resolve, reject),
     };
     return chain;
   }
