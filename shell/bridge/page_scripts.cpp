@@ -165,6 +165,11 @@ std::string dialog_script() { return std::string(kDialogScript); }
 
 std::string link_opener_script() { return std::string(kLinkOpenerScript); }
 
+std::string missing_fonts_script(const std::vector<std::string>& families) {
+  return "Object.defineProperty(window,'__TESSARO_MISSING_FONTS__',{value:Object.freeze(" + js_literal(families) +
+         "),writable:false,enumerable:false,configurable:false});";
+}
+
 std::string emit_script(std::string_view event, const Json& payload) {
   return "(function(){var t=window.__TESSARO_INTERNALS__;if(t)t.__emit(" + js_literal(std::string(event)) + "," +
          js_literal(payload) + ");})();";

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/core/json.h"
 
@@ -23,6 +24,10 @@ std::string dialog_script();
 /// Sends the user's clicks (trusted events only) on links to http, https, mailto and tel
 /// addresses that ask for a new window (target "_blank", or Ctrl/Shift held) to the system handler.
 std::string link_opener_script();
+
+/// Defines the frozen global `__TESSARO_MISSING_FONTS__`: the font families, as the page's font
+/// stacks name them, that this computer does not have.
+std::string missing_fonts_script(const std::vector<std::string>& families);
 
 /// A script that delivers an event to the page's listeners.
 std::string emit_script(std::string_view event, const Json& payload);

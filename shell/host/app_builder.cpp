@@ -76,6 +76,7 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context, HostOptions o
   all.push_back(make_event_service());
   all.push_back(make_path_service());
   all.push_back(make_window_service());
+  all.push_back(make_font_service());
   for (auto& service : services_) all.push_back(std::move(service));
   services_.clear();
 

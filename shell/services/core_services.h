@@ -1,5 +1,5 @@
 // The shell's own services that every page has: application information, events, paths,
-// windows and process restart.
+// windows, process restart, and the font families the computer lacks.
 #pragma once
 
 #include <memory>
@@ -13,5 +13,6 @@ std::unique_ptr<ShellService> make_event_service();
 std::unique_ptr<ShellService> make_path_service();
 std::unique_ptr<ShellService> make_window_service();
 std::unique_ptr<ShellService> make_process_service();
+std::unique_ptr<ShellService> make_font_service();
 
 }  // namespace shell

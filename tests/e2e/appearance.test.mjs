@@ -230,8 +230,13 @@ describe('the appearance', () => {
       const context = document.createElement('canvas').getContext('2d');
       const width = (font) => { context.font = '72px ' + font; return context.measureText('mmmmmmmmmmlli0O@#WWiiii').width; };
       return { family, stack: width(family), monospace: width('monospace'), sans: width('sans-serif') };`);
-    // The browser may write the quoted name without its quotes.
-    assert.equal(measured.family.replaceAll(/["']/g, ''), 'Menlo, ui-monospace, Menlo, Consolas, monospace');
+    // The chosen font stays first; of the fallbacks, only those installed here. The browser may
+    // write the quoted name without its quotes.
+    const fallbacks = [];
+    for (const family of ['ui-monospace', 'Menlo', 'Consolas']) {
+      if ((await run('fc-list', [`:family=${family}`, 'family'])).stdout.trim() !== '') fallbacks.push(family);
+    }
+    assert.equal(measured.family.replaceAll(/["']/g, ''), ['Menlo', ...fallbacks, 'monospace'].join(', '));
     assert.equal(measured.stack, measured.monospace, JSON.stringify(measured));
     assert.notEqual(measured.stack, measured.sans, JSON.stringify(measured));
   });

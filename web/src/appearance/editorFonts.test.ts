@@ -86,4 +86,8 @@ describe("fontStack", () => {
   ])("of %s is %s", (font, expected) => {
     expect(fontStack(font)).toBe(expected);
   });
+
+  it("keeps the chosen font first even where it is missing, and leaves out the missing fallbacks", () => {
+    expect(fontStack("Menlo", new Set(["Menlo", "ui-monospace", "Consolas"]))).toBe('"Menlo", monospace');
+  });
 });

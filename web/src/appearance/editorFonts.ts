@@ -1,6 +1,7 @@
 // The monospaced fonts the editor offers and how their presence is tested: a font is there when
 // text set in it measures differently from the generic family it falls back to. A font missing on
 // this computer (on Linux most of them) falls back through `fontStack` to the system's monospace.
+import { editorFallbackFamilies, fontFamilyList } from "./fontStacks";
 
 /** The fonts offered, in this order. */
 export const editorFonts = [
@@ -62,9 +63,12 @@ export function availableFonts(current: string | null | undefined, available = i
   return found.length > 0 ? found : [...editorFonts];
 }
 
-/** The CSS font family of the editor: the font, then monospaced fonts that are likely present. */
-export function fontStack(font: string): string {
-  return `${JSON.stringify(font)}, ui-monospace, Menlo, Consolas, monospace`;
+/**
+ * The CSS font family of the editor: the font, always first as the user chose it, then the
+ * monospaced fallbacks that are not `missing` here.
+ */
+export function fontStack(font: string, missing?: ReadonlySet<string>): string {
+  return `${JSON.stringify(font)}, ${fontFamilyList(editorFallbackFamilies, missing)}`;
 }
 
 /** For tests: replaces the page's measuring context (undefined makes a canvas again). */

@@ -3,13 +3,14 @@
 // the settings can never disagree. The settings later overwrite the colours on the root's inline
 // style; --context-menu and --open-note exist only from then on.
 import { colorKeys, colorVariables } from "./colorKeys";
+import { fontFamilyList, monoFamilies, sansFamilies } from "./fontStacks";
 import { darkPalette } from "./palettes";
 import "./pageBase.css";
 
 /** The variables that the appearance never changes, and the glass until the first application. */
 export const fixedPageVariables: Readonly<Record<string, string>> = {
-  "--sans": '-apple-system, BlinkMacSystemFont, Inter, "Segoe UI", system-ui, sans-serif',
-  "--mono": 'ui-monospace, "SF Mono", "JetBrains Mono", Menlo, monospace',
+  "--sans": fontFamilyList(sansFamilies),
+  "--mono": fontFamilyList(monoFamilies),
   "--field-border": "color-mix(in srgb, var(--fg) 10%, transparent)",
   "--field-border-focus": "color-mix(in srgb, var(--accent) 42%, transparent)",
   "--topbar-h": "64px",

@@ -84,6 +84,14 @@ TEST(PageScripts, TextsCannotBreakOutOfTheirLiterals) {
   EXPECT_NE(bridge.find("var key = \"" + key.reveal_for_page_script() + "\";"), std::string::npos);
 }
 
+TEST(PageScripts, TheMissingFontsReachThePageAsAFrozenList) {
+  ScriptEngine engine;
+  const std::string hostile = "x\"]);alert(1);//";
+  engine.run(shell::missing_fonts_script({"Segoe UI", hostile}));
+  engine.run("try { window.__TESSARO_MISSING_FONTS__.push('Inter'); } catch (e) {}");
+  EXPECT_EQ(Json::parse(engine.run("JSON.stringify(window.__TESSARO_MISSING_FONTS__)")), (Json{"Segoe UI", hostile}));
+}
+
 TEST(PageScripts, ThePagesReplacementsNeverSeeTheInvokeKey) {
   ScriptEngine engine;
   auto key = shell::InvokeKey::generate();
