@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <future>
 
@@ -10,6 +11,7 @@
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
 #include "shell/core/text_cut.h"
+#include "shell/host/caret_rest.h"
 #include "shell/host/host_window.h"
 #include "shell/host/page_server.h"
 #include "shell/host/window_icons.h"
@@ -84,12 +86,18 @@ WindowHost::WindowHost(const config::AppConfig& config, const PageAssets* assets
 
 WindowHost::~WindowHost() {
   windows_.clear();
+  caret_rest_.reset();
   page_server_.reset();
   if (context_) g_object_unref(static_cast<WebKitWebContext*>(context_));
 }
 
 Status WindowHost::build() {
   if (!gtk_init_check(nullptr, nullptr)) return fail("no se pudo abrir la pantalla");
+  caret_rest_ = std::make_unique<CaretRest>([this] { return !gtk_window_shown(); },
+                                            [this] {
+                                              for (const auto& [label, window] : windows_)
+                                                window->evaluate(emit_script(kCaretRestedEvent, nullptr));
+                                            });
   // Built-in images, checked by the tests; should one not decode, the windows go without an icon.
   if (auto icons = set_window_icons(config_.window_icons); !icons) {
     std::fprintf(stderr, "%s\n", icons.error().describe().c_str());
@@ -130,6 +138,19 @@ Status WindowHost::build() {
                      this);
   }
   return {};
+}
+
+bool WindowHost::gtk_window_shown() const {
+  // A dialog's fields blink by the same settings; its own windows (menus, tooltips) are popups.
+  GList* toplevels = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* item = toplevels; item && !shown; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_mapped(window)) continue;
+    shown = std::none_of(windows_.begin(), windows_.end(), [&](const auto& own) { return own.second->window() == window; });
+  }
+  g_list_free(toplevels);
+  return shown;
 }
 
 void* WindowHost::automation_view() {
