@@ -20,6 +20,7 @@ namespace shell {
 namespace {
 
 constexpr const char* kPageScheme = "tessaro";
+constexpr double kMemoryPollSeconds = 300;
 
 gboolean run_job(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -102,10 +103,18 @@ Status WindowHost::build() {
   if (auto icons = set_window_icons(config_.window_icons); !icons) {
     std::fprintf(stderr, "%s\n", icons.error().describe().c_str());
   }
+  // The engine's processes measure their own memory on a timer, every 30 s by default; in a web
+  // process holding a long note one measurement takes some 50 ms of processor time, most of what
+  // the program would use at rest. Measured less often, the same limits still hold.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory", options_.web_cache_dir.c_str(),
       nullptr);
-  auto* context = webkit_web_context_new_with_website_data_manager(data);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   context_ = context;
   if (!options_.dev_server) {
