@@ -179,8 +179,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
     return new MirrorEngine({ disk, remote, persistence: localStoragePersistence(storage), onNotice: (message) => notify(message) });
   };
 
-  const evaluate = (): void => {
-    if (stopped) return;
+  const decide = (): void => {
     const { session, vaultPath } = store.getState();
     const online = networkUp();
     // A remembered answer counts only for the question it answered.
@@ -226,6 +225,24 @@ export function startMirror(options: StartMirrorOptions): () => void {
     }, debounceMs);
   };
 
+  // The timed passes run only while a pass can happen: signed out or offline the page would
+  // wake every 30 seconds for nothing.
+  let timer: ReturnType<typeof setInterval> | undefined;
+  const keepTimer = (): void => {
+    const wanted = !stopped && engine !== undefined && store.getState().session !== null && networkUp();
+    if (wanted && timer === undefined) timer = setInterval(schedule, interval);
+    else if (!wanted && timer !== undefined) {
+      clearInterval(timer);
+      timer = undefined;
+    }
+  };
+
+  const evaluate = (): void => {
+    if (stopped) return;
+    decide();
+    keepTimer();
+  };
+
   const onEvent = (event: FileEvent): void => {
     const target = engine;
     const root = engineRoot;
@@ -256,14 +273,13 @@ export function startMirror(options: StartMirrorOptions): () => void {
   window.addEventListener("online", onNetwork);
   window.addEventListener("offline", onNetwork);
   const stopFocusReturn = onPageEvent(pageEvent.focusReturn, () => schedule());
-  const timer = setInterval(schedule, interval);
 
   const stop = (): void => {
     stopped = true;
     bindingText = "";
     stopEvents();
     stopStore();
-    clearInterval(timer);
+    keepTimer();
     if (debounce !== undefined) clearTimeout(debounce);
     window.removeEventListener("online", onNetwork);
     window.removeEventListener("offline", onNetwork);
