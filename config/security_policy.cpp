@@ -1,5 +1,7 @@
 #include "config/security_policy.h"
 
+#include <optional>
+
 #include "config/embedded_data.h"
 #include "config/web_address.h"
 #include "shell/core/json_reader.h"
@@ -27,7 +29,9 @@ bool valid_source(std::string_view source) {
   return true;
 }
 
-shell::Result<std::string> expand_source(std::string_view source, const Deployment& deployment) {
+// A source as this build lists it: none for a development source outside the development build.
+shell::Result<std::optional<std::string>> expand_source(std::string_view source, const Deployment& deployment,
+                                                        PolicyBuild build) {
   if (!source.starts_with('{')) return std::string(source);
   auto refuse = [&] { return shell::fail("security policy: unknown placeholder " + std::string(source)); };
   if (!source.ends_with('}')) return refuse();
@@ -36,6 +40,12 @@ shell::Result<std::string> expand_source(std::string_view source, const Deployme
   if (colon == std::string_view::npos) return refuse();
   std::string_view form = inner.substr(0, colon);
   std::string_view key = inner.substr(colon + 1);
+  if (form == "devServer") {
+    // Checked in every build, so that a release build catches what the development build would serve.
+    if (!valid_source(key)) return shell::fail("security policy: bad source \"" + std::string(key) + "\"");
+    if (build != PolicyBuild::development) return std::nullopt;
+    return std::string(key);
+  }
   if (key == "updaterPubkey" || key == "cloudClientKey") return refuse();
   auto value = deployment_setting(deployment, key);
   if (!value) return refuse();
@@ -51,7 +61,16 @@ shell::Result<std::string> expand_source(std::string_view source, const Deployme
 
 }  // namespace
 
-shell::Result<std::string> render_security_policy(const shell::Json& directives, const Deployment& deployment) {
+PolicyBuild this_build() {
+#ifdef TESSARO_DEV_SERVER
+  return PolicyBuild::development;
+#else
+  return PolicyBuild::release;
+#endif
+}
+
+shell::Result<std::string> render_security_policy(const shell::Json& directives, const Deployment& deployment,
+                                                  PolicyBuild build) {
   if (!directives.is_array() || directives.empty()) {
     return shell::fail("security policy: the directives must be a non-empty list");
   }
@@ -64,15 +83,19 @@ shell::Result<std::string> render_security_policy(const shell::Json& directives,
     if (sources.empty()) reader.fail("has no sources");
     if (auto read = reader.finish(); !read) return std::unexpected(read.error());
 
-    if (!policy.empty()) policy += "; ";
-    policy += name;
+    std::string directive = name;
     for (const std::string& source : sources) {
-      auto expanded = expand_source(source, deployment);
-      if (!expanded) return expanded;
-      if (!valid_source(*expanded)) return shell::fail("security policy: bad source \"" + *expanded + "\"");
-      policy += ' ';
-      policy += *expanded;
+      auto expanded = expand_source(source, deployment, build);
+      if (!expanded) return std::unexpected(expanded.error());
+      if (!*expanded) continue;
+      if (!valid_source(**expanded)) return shell::fail("security policy: bad source \"" + **expanded + "\"");
+      directive += ' ';
+      directive += **expanded;
     }
+    // A directive without sources would allow nothing: a list meant for another build.
+    if (directive == name) return shell::fail("security policy: " + name + " has no sources in this build");
+    if (!policy.empty()) policy += "; ";
+    policy += directive;
   }
   return policy;
 }

@@ -3,7 +3,8 @@
 # generated test model, in interleaved pairs on one CPU set, our transcription time against
 # whisper.cpp's own command-line example built from the same tree with the same thread count
 # (and whether the two transcripts are equal), and our converter's time against libsoxr's
-# very-high-quality setting from 48, 44.1 and 22.05 kHz to 16 kHz.
+# high-quality setting (the stopband depth our filter matches) from 48, 44.1 and 22.05 kHz to
+# 16 kHz, with both filters' rejection of tones that would alias.
 # Usage: tools/bench-voice.sh [BUILD_FOLDER] [--cpus=LIST] [--pairs=N]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -4,7 +4,12 @@
 // that alternate which of the two runs first, so that a change in the machine's load falls on
 // both; each line gives the medians and the median of the per-pair ratios.
 // - Conversion to 16 kHz from 48, 44.1 and 22.05 kHz: our windowed-sinc converter against libsoxr
-//   at its very-high-quality setting, both on one thread on the first CPU of the set.
+//   at its high-quality setting (20-bit), the setting whose stopband depth our filter (a 256-point
+//   sinc, Blackman-Harris squared window, cut-off at 0.95 of the output's Nyquist frequency)
+//   matches, both on one thread on the first CPU of the set. Beside each row, how far each filter
+//   pushes down a tone above 8 kHz, which can only come out as an alias (and the very-high-quality
+//   setting's, for scale), and how much of a 7 kHz tone it keeps: our transition band spans 8 kHz,
+//   so a tone just above it is let through far more than by libsoxr, whose stopband starts there.
 // - Transcription: ours against whisper.cpp's own command-line example built from the same tree,
 //   on the same model, 16-bit clip, decoding settings, CPU set and thread count; the two
 //   transcripts must be equal, as the same library does the work.
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -175,10 +181,11 @@ Summary summarise(const std::vector<std::pair<double, double>>& pairs) {
           *std::max_element(ratios.begin(), ratios.end())};
 }
 
-std::vector<float> soxr_convert(const std::vector<float>& input, std::uint32_t from, std::uint32_t to) {
+std::vector<float> soxr_convert(const std::vector<float>& input, std::uint32_t from, std::uint32_t to,
+                                unsigned long recipe = SOXR_VHQ) {
   std::vector<float> out(static_cast<std::size_t>(static_cast<double>(input.size()) * to / from) + 4'096);
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_VHQ, 0);
+  const soxr_quality_spec_t quality = soxr_quality_spec(recipe, 0);
   const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   std::size_t done = 0;
   if (soxr_error_t failed = soxr_oneshot(from, to, 1, input.data(), input.size(), nullptr, out.data(), out.size(),
@@ -198,6 +205,40 @@ double time_each(int repeat, Work work) {
 
 constexpr int kConversionsPerTiming = 5;
 
+// The level, in dB relative to the input, of a 1 s sine of `frequency` at `rate` once converted
+// to 16 kHz by `convert`, over the middle half of the output (clear of the start-up and the tail).
+// Above 8 kHz the tone can only come out as an alias, so minus this is the filter's rejection.
+template <class Convert>
+double tone_level_db(Convert convert, std::uint32_t rate, double frequency) {
+  std::vector<float> tone(rate);
+  for (std::size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * frequency * static_cast<double>(i) / rate));
+  const std::vector<float> out = convert(tone, rate);
+  double sum = 0;
+  const std::size_t from = out.size() / 4, to = 3 * out.size() / 4;
+  for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(out[i]) * out[i];
+  const double rms = std::sqrt(sum / static_cast<double>(to - from)), input_rms = 0.5 / std::sqrt(2.0);
+  return 20.0 * std::log10(std::max(rms, 1e-12) / input_rms);
+}
+
+std::vector<float> ours_convert(const std::vector<float>& input, std::uint32_t rate) {
+  auto clip = resample_to_16k(input, rate);
+  return clip ? clip->samples : std::vector<float>{};
+}
+
+void filter_row(std::uint32_t rate) {
+  const auto hq = [](const std::vector<float>& in, std::uint32_t r) { return soxr_convert(in, r, 16'000, SOXR_HQ); };
+  const auto vhq = [](const std::vector<float>& in, std::uint32_t r) { return soxr_convert(in, r, 16'000, SOXR_VHQ); };
+  std::printf("          alias rejection at");
+  for (const double f : {8'100.0, 8'500.0, 9'000.0, 10'000.0}) {
+    if (f >= rate / 2.0) continue;
+    std::printf(" %.1f kHz: ours %.0f dB, soxr HQ %.0f dB (VHQ %.0f);", f / 1000, -tone_level_db(ours_convert, rate, f),
+                -tone_level_db(hq, rate, f), -tone_level_db(vhq, rate, f));
+  }
+  std::printf(" kept of 7 kHz: ours %.2f dB, soxr HQ %.2f dB\n", tone_level_db(ours_convert, rate, 7'000.0),
+              tone_level_db(hq, rate, 7'000.0));
+}
+
 void converter_row(const std::vector<float>& input, std::uint32_t rate, int pairs) {
   std::size_t ours_out = 0, soxr_out = 0;
   const auto ours = [&] {
@@ -206,15 +247,18 @@ void converter_row(const std::vector<float>& input, std::uint32_t rate, int pair
       ours_out = clip ? clip->samples.size() : 0;
     });
   };
-  const auto reference = [&] { return time_each(kConversionsPerTiming, [&] { soxr_out = soxr_convert(input, rate, 16'000).size(); }); };
+  const auto reference = [&] {
+    return time_each(kConversionsPerTiming, [&] { soxr_out = soxr_convert(input, rate, 16'000, SOXR_HQ).size(); });
+  };
   ours(), reference();  // warm-up
   const Summary s = summarise(interleave(pairs, ours, reference));
   const double seconds = static_cast<double>(input.size()) / rate;
   // Throughput ratio ours/soxr = soxr's time ÷ ours: above 1 means ours is faster.
-  std::printf("  %5u -> 16000 Hz: ours %7.3f ms (%6.0f x real time, %zu out)   soxr VHQ %7.3f ms (%6.0f x real time, "
+  std::printf("  %5u -> 16000 Hz: ours %7.3f ms (%6.0f x real time, %zu out)   soxr HQ %7.3f ms (%6.0f x real time, "
               "%zu out)   throughput ours/soxr: median %.2f (pairs %.2f to %.2f)\n",
               rate, s.ours * 1e3, seconds / s.ours, ours_out, s.reference * 1e3, seconds / s.reference, soxr_out,
               1.0 / s.ratio, 1.0 / s.highest, 1.0 / s.lowest);
+  filter_row(rate);
 }
 
 struct CliRun {
@@ -291,7 +335,9 @@ int main(int argc, char** argv) {
 
   // A conversion takes milliseconds, so it gets three times the pairs for a steadier median.
   const int converter_pairs = 3 * pairs;
-  std::printf("== conversion of one 10 s clip to 16 kHz, one thread on CPU %d, %d pairs of %d conversions each\n",
+  std::printf("== conversion of one 10 s clip to 16 kHz, one thread on CPU %d, %d pairs of %d conversions each, against "
+              "soxr HQ (SOXR_HQ, 20-bit: the stopband depth of ours; its stopband starts at 8 kHz, ours's transition "
+              "band spans it)\n",
               cpus.front(), converter_pairs, kConversionsPerTiming);
   pin({cpus.front()});
   for (const std::uint32_t rate : {48'000u, 44'100u, 22'050u}) {

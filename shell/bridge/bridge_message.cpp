@@ -124,6 +124,11 @@ Result<BridgeMessage> parse_bridge_message(std::string_view text) {
 }
 
 std::string encode_reply(CommandReply reply) {
+  if (reply.ok && !reply.ordered.is_null()) {
+    OrderedJson envelope = OrderedJson::object();
+    envelope["ok"] = std::move(reply.ordered);
+    return envelope.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+  }
   bool ascii_only = false;
   if (reply.ok && reply.value.is_string()) {
     auto& text = reply.value.get_ref<std::string&>();

@@ -35,7 +35,8 @@ inline constexpr char kTextReplyMark = '=';
 /// The reply text the bridge script reads: {"ok": value} or {"err": text}; a successful answer
 /// that is a text all in ASCII is that text after kTextReplyMark instead, so that a note read
 /// whole is neither escaped here nor parsed again in the page. Any other well-formed text is
-/// an envelope in ASCII (the rest as \u escapes). A text reply may hold NUL.
+/// an envelope in ASCII (the rest as \u escapes). A text reply may hold NUL. An ordered record
+/// keeps its keys' order.
 std::string encode_reply(CommandReply reply);
 
 /// Whether a page address belongs to `origin` ("scheme://host[:port]", no trailing slash).

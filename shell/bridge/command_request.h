@@ -14,12 +14,16 @@ namespace shell {
 class AppHandle;
 
 /// What goes back to the page's pending call: a value, or an error value (always a text here).
+/// A record whose keys the page reads in a set order travels in `ordered` instead, with `value`
+/// null: turning every other answer into an OrderedJson would copy it whole (a long listing).
 struct CommandReply {
   bool ok = true;
   Json value;
+  OrderedJson ordered;
 
-  static CommandReply success(Json value = nullptr) { return {true, std::move(value)}; }
-  static CommandReply error(std::string text) { return {false, Json(std::move(text))}; }
+  static CommandReply success(Json value = nullptr) { return {true, std::move(value), nullptr}; }
+  static CommandReply in_order(OrderedJson record) { return {true, nullptr, std::move(record)}; }
+  static CommandReply error(std::string text) { return {false, Json(std::move(text)), nullptr}; }
 };
 
 /// A one-shot channel back to the page. Safe to call from any thread; only the first

@@ -123,6 +123,9 @@ constexpr std::string_view kLinkOpenerScript = R"JS((function () {
   if (!shell) return;
   var qualifying = ['http:', 'https:', 'mailto:', 'tel:'];
   window.addEventListener('click', function (e) {
+    // Only the user's own click: one that a script dispatches, or a.click(), is not trusted
+    // (isTrusted is the event's own, and no script can set it).
+    if (!e.isTrusted) return;
     if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
     var path = typeof e.composedPath === 'function' ? e.composedPath() : [];
     var link = null;

@@ -20,8 +20,8 @@ std::string bridge_script(const InvokeKey& key, std::string_view window_label);
 /// answer the caller awaits).
 std::string dialog_script();
 
-/// Sends clicks on links to http, https, mailto and tel addresses that ask for a new window
-/// (target "_blank", or Ctrl/Shift held) to the system handler.
+/// Sends the user's clicks (trusted events only) on links to http, https, mailto and tel
+/// addresses that ask for a new window (target "_blank", or Ctrl/Shift held) to the system handler.
 std::string link_opener_script();
 
 /// A script that delivers an event to the page's listeners.

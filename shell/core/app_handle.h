@@ -42,6 +42,13 @@ class AppHandle {
   virtual Status build_window(const config::WindowConfig& window) = 0;
   /// Whether the window with this label has the keyboard focus.
   virtual Result<bool> is_focused(std::string_view label) = 0;
+  /// Whether the user pressed a key, a mouse button or the screen in the window with this label a
+  /// moment ago (a few seconds at most) and that press has not opened an outside address yet; a
+  /// yes uses the press up. Only the window's own input counts, never an event a script makes.
+  virtual bool take_user_activation(std::string_view label) = 0;
+  /// Whether the page of the window with this label was loaded again because the window's web
+  /// process ended, since the last time this was asked: true once for each such load.
+  virtual Result<bool> take_crash_reload(std::string_view label) = 0;
   /// Ends the event loop and starts the program again with the same arguments.
   virtual void request_restart() = 0;
   /// Runs `job` on the main thread, later.

@@ -40,6 +40,14 @@ std::optional<std::string> test_page_script() {
 }
 #endif
 
+// Shown in place of a page whose web process kept ending: a document without script, so that
+// nothing of it can end the process again.
+constexpr char kGaveUpPage[] = R"HTML(<!doctype html>
+<html lang="es"><head><meta charset="utf-8"><title>Corvela Tessaro</title>
+<style>:root{color-scheme:light dark}body{margin:0;height:100vh;display:grid;place-items:center;font:15px/1.5 system-ui,sans-serif}p{max-width:32em;margin:0 24px}</style>
+</head><body><p>Esta ventana dejó de funcionar varias veces seguidas. Tus notas siguen en esta computadora; cerrá y abrí la app para volver a intentar.</p></body></html>
+)HTML";
+
 // Identifies a window across asynchronous callbacks that may outlive it.
 struct WindowRef {
   WindowHost* host;
@@ -50,7 +58,7 @@ struct WindowRef {
 
 HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
                        const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras)
-    : host_(host), label_(config.label) {
+    : host_(host), label_(config.label), address_(address) {
   content_ = webkit_user_content_manager_new();
   add_script(content_, bridge_script(key, label_));
   for (const auto& script : page_scripts) add_script(content_, script);
@@ -111,9 +119,15 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(on_active_changed), this);
+  // Before the view and the window handle them (the handlers answer FALSE): keys reach the
+  // toplevel first, pointer and touch presses the view under them.
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(on_user_press), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_user_press), this);
+  g_signal_connect(view_, "touch-event", G_CALLBACK(on_user_press), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "permission-request", G_CALLBACK(on_permission_request), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   webkit_web_view_load_uri(view_, address.c_str());
   gtk_widget_show(GTK_WIDGET(view_));
@@ -150,6 +164,8 @@ void HostWindow::set_compositing(bool on) {
 }
 
 bool HostWindow::is_focused() const { return gtk_window_is_active(GTK_WINDOW(window_)); }
+
+bool HostWindow::take_user_activation() { return activation_.take(UserActivation::Clock::now()); }
 
 void HostWindow::destroy() {
   if (!destroyed_) gtk_widget_destroy(window_);
@@ -246,13 +262,30 @@ int HostWindow::on_decide_policy(WebKitWebView*, void* decision, int type, HostW
   std::string address = webkit_uri_request_get_uri(request);
   bool own = address_has_origin(address, self->host_.page_origin()) || address == "about:blank";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
-  // Nothing else is loaded inside the window. A web address goes to the system browser only when
-  // the user's own click or key started the navigation: a page script that sets the location,
-  // submits a form or adds a refresh must not open anything (the opener command stays for links).
+  // Nothing else is loaded inside the window. A web address goes to the system browser only just
+  // after a press of the user's in this window, which the press then uses up: a page script that
+  // sets the location, submits a form, adds a refresh or clicks a link of its own must not open
+  // anything. The window's own input decides, as for the opener command, rather than the engine's
+  // gesture flag, so both ways out follow one rule.
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   const bool web_address = address.starts_with("http://") || address.starts_with("https://");
-  if (!own && web_address && webkit_navigation_action_is_user_gesture(action)) (void)open_external(address);
+  if (!own && web_address && self->take_user_activation()) (void)open_external(address);
   return TRUE;
+}
+
+int HostWindow::on_user_press(GtkWidget*, void* event, HostWindow* self) {
+  // The input events after which browsers count a page as activated: a key other than Escape
+  // (and other than a modifier alone), a mouse button, the end of a touch.
+  auto* any = static_cast<GdkEvent*>(event);
+  bool activates = false;
+  switch (any->type) {
+    case GDK_KEY_PRESS: activates = any->key.keyval != GDK_KEY_Escape && !any->key.is_modifier; break;
+    case GDK_BUTTON_PRESS: activates = true; break;
+    case GDK_TOUCH_END: activates = true; break;
+    default: break;
+  }
+  if (activates) self->activation_.record(UserActivation::Clock::now());
+  return FALSE;
 }
 
 int HostWindow::on_permission_request(WebKitWebView* view, void* request, HostWindow* self) {
@@ -281,5 +314,35 @@ int HostWindow::on_permission_request(WebKitWebView* view, void* request, HostWi
 }
 
 void HostWindow::on_view_close(WebKitWebView*, HostWindow* self) { self->destroy(); }
+
+bool HostWindow::take_crash_reload() {
+  bool untold = crash_reload_untold_;
+  crash_reload_untold_ = false;
+  return untold;
+}
+
+void HostWindow::on_web_process_terminated(WebKitWebView*, int reason, HostWindow* self) {
+  WebProcessEnd end = WebProcessEnd::Crashed;
+  if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) end = WebProcessEnd::ExceededMemoryLimit;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) end = WebProcessEnd::EndedByProgram;
+  const bool closing = self->destroyed_ || !self->host_.loop_running();
+  const WebProcessEndAction action = self->reload_guard_.on_end(end, closing, ReloadGuard::Clock::now());
+  std::fprintf(stderr, "the web process of window %s ended (%s): %s\n", self->label_.c_str(), to_string(end),
+               to_string(action));
+  switch (action) {
+    case WebProcessEndAction::Nothing: break;
+    case WebProcessEndAction::Reload:
+      // The new page starts in software painting, as at start: a page that held compositing
+      // when its process ended never lets go of it.
+      self->set_compositing(false);
+      self->crash_reload_untold_ = true;
+      webkit_web_view_load_uri(self->view_, self->address_.c_str());
+      break;
+    case WebProcessEndAction::GiveUp:
+      self->crash_reload_untold_ = false;
+      webkit_web_view_load_html(self->view_, kGaveUpPage, "about:blank");
+      break;
+  }
+}
 
 }  // namespace shell

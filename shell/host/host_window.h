@@ -7,6 +7,8 @@
 #include "config/app_config.h"
 #include "shell/bridge/invoke_key.h"
 #include "shell/core/app_handle.h"
+#include "shell/host/user_activation.h"
+#include "shell/host/web_process_end.h"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebView WebKitWebView;
@@ -41,6 +43,11 @@ class HostWindow {
   void set_compositing(bool on);
   bool is_focused() const;
   void evaluate(const std::string& script);
+  /// Whether a press of the user's in this window may open an outside address now; uses it up.
+  bool take_user_activation();
+  /// Whether the page was loaded again because the window's web process ended, since the page
+  /// last asked: true once for each such load.
+  bool take_crash_reload();
 
  private:
   static void on_script_message(WebKitUserContentManager*, void* message, void* reply, HostWindow* self);
@@ -50,14 +57,20 @@ class HostWindow {
   static int on_decide_policy(WebKitWebView*, void* decision, int type, HostWindow* self);
   static int on_permission_request(WebKitWebView*, void* request, HostWindow* self);
   static void on_view_close(WebKitWebView*, HostWindow* self);
+  static int on_user_press(GtkWidget*, void* event, HostWindow* self);
+  static void on_web_process_terminated(WebKitWebView*, int reason, HostWindow* self);
 
   WindowHost& host_;
   std::string label_;
+  std::string address_;  // the page the window shows, loaded again when its web process ends
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   bool destroyed_ = false;
   bool was_active_ = false;
+  UserActivation activation_;
+  ReloadGuard reload_guard_;
+  bool crash_reload_untold_ = false;  // the page has not yet asked about its last reload
 };
 
 }  // namespace shell

@@ -99,6 +99,10 @@ Status WindowHost::build() {
                                               for (const auto& [label, window] : windows_)
                                                 window->evaluate(emit_script(kCaretRestedEvent, nullptr));
                                             });
+  // The web views take their scrollbars from this setting. Overlay scrollbars fade in and out by
+  // themselves some two seconds after a page loads, so the window went on changing for about
+  // five seconds after each start; classic ones are drawn once with the page.
+  g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
   // Built-in images, checked by the tests; should one not decode, the windows go without an icon.
   if (auto icons = set_window_icons(config_.window_icons); !icons) {
     std::fprintf(stderr, "%s\n", icons.error().describe().c_str());
@@ -288,6 +292,21 @@ Result<bool> WindowHost::is_focused(std::string_view label) {
     auto it = windows_.find(label);
     if (it == windows_.end()) return fail("no window labelled " + std::string(label));
     return it->second->is_focused();
+  });
+}
+
+bool WindowHost::take_user_activation(std::string_view label) {
+  return on_main_thread([&] {
+    auto it = windows_.find(label);
+    return it != windows_.end() && it->second->take_user_activation();
+  });
+}
+
+Result<bool> WindowHost::take_crash_reload(std::string_view label) {
+  return on_main_thread([&]() -> Result<bool> {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return fail("no window labelled " + std::string(label));
+    return it->second->take_crash_reload();
   });
 }
 

@@ -65,6 +65,8 @@ class WindowHost final : public AppHandle {
   const std::string& page_origin() const { return page_origin_; }
   const config::AppConfig& config() const { return config_; }
   bool restart_requested() const { return restart_requested_; }
+  /// False before the loop starts and once it has ended (the program is leaving).
+  bool loop_running() const { return loop_running_; }
 
   // AppHandle
   bool window_by_label(std::string_view label) override;
@@ -73,6 +75,8 @@ class WindowHost final : public AppHandle {
   Status request_window(std::string_view label, WindowRequest request) override;
   Status build_window(const config::WindowConfig& window) override;
   Result<bool> is_focused(std::string_view label) override;
+  bool take_user_activation(std::string_view label) override;
+  Result<bool> take_crash_reload(std::string_view label) override;
   void request_restart() override;
   void dispatch_main(std::function<void()> job) override;
   TaskRuntime& runtime() override { return runtime_; }

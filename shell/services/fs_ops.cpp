@@ -23,6 +23,7 @@ namespace shell::fs_ops {
 namespace {
 
 constexpr std::string_view kTemporaryMarker = ".tessaro-tmp-";
+constexpr std::size_t kTemporaryRandomBytes = 4;  // written as eight hexadecimal digits
 constexpr std::size_t kMaxNameBytes = 255;  // NAME_MAX of every Linux file system we meet
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -90,23 +91,56 @@ Result<std::vector<std::string>> names_in(int folder) {
   return names;
 }
 
-// Removes the temporary files an interrupted write of this program left in the folder, once
-// they are old enough that no write can still be using them. Only regular files of this user
-// under our own name pattern go; anything the sweep cannot read is simply left.
+// Removes the entry `name` of the folder when it is a temporary file an interrupted write of this
+// program left, old enough that no write can still be using it: only a regular file of this user
+// under our own name pattern goes. Answers whether it went.
+bool remove_if_old_leftover(int folder, const std::string& name, std::time_t now) {
+  if (!is_temporary_name(name)) return false;
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
+  if (now - info.st_mtim.tv_sec < kLeftoverAgeSeconds) return false;
+  return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+// The old leftovers of interrupted writes in the folder go; anything the sweep cannot read is
+// simply left.
 void remove_old_leftovers(int folder) {
   int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
   auto names = names_in(listing);
   if (!names) return;
   std::time_t now = std::time(nullptr);
-  for (const std::string& name : *names) {
-    if (!is_temporary_name(name)) continue;
-    struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-    if (now - info.st_mtim.tv_sec < kLeftoverAgeSeconds) continue;
-    ::unlinkat(folder, name.c_str(), 0);
+  for (const std::string& name : *names) remove_if_old_leftover(folder, name, now);
+}
+
+// remove_old_leftovers in the folder open at `folder` and, to the depth left, in the folders
+// below it. One descriptor is held per level: a folder's listing is read whole and closed before
+// the folders in it are entered.
+std::size_t remove_old_leftovers_in_tree(int folder, int depth_left, std::time_t now) {
+  int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return 0;
+  DirStream stream(::fdopendir(listing));
+  if (!stream) {
+    ::close(listing);
+    return 0;
   }
+  std::size_t removed = 0;
+  std::vector<std::string> folders;
+  while (dirent* entry = ::readdir(stream.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (remove_if_old_leftover(folder, name, now)) ++removed;
+    else if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) folders.push_back(std::move(name));
+  }
+  stream.reset();
+  if (depth_left == 0) return removed;
+  for (const std::string& name : folders) {
+    // O_NOFOLLOW: a link to a folder is not entered, so the sweep stays below its root.
+    UniqueFd below(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (below) removed += remove_old_leftovers_in_tree(below.get(), depth_left - 1, now);
+  }
+  return removed;
 }
 
 // The move without RENAME_NOREPLACE, between held folders: a folder is renamed after a check
@@ -144,7 +178,7 @@ Status rename_no_replace_at(int from_folder, const std::string& from_name, int t
 // descriptor and its name there.
 Result<std::pair<UniqueFd, std::string>> open_temporary(int folder, std::string_view name, mode_t mode) {
   for (int attempt = 0;; ++attempt) {
-    std::string temporary = temporary_name(name, random_hex(4));
+    std::string temporary = temporary_name(name, random_hex(kTemporaryRandomBytes));
     int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) return std::pair{UniqueFd(fd), std::move(temporary)};
     if (errno != EEXIST || attempt == 8) return os_error(errno);
@@ -259,6 +293,43 @@ Result<UniqueFd> open_below_root(const std::string& root, const std::string& pat
   auto base = open_folder_exactly(root);
   if (!base) return std::unexpected(base.error());
   return open_beneath(base->get(), *relative, flags);
+}
+
+// The facts of `name` in the folder open at `folder`, as lstat gives them with
+// AT_SYMLINK_NOFOLLOW, or of `folder` itself with AT_EMPTY_PATH and an empty name.
+Result<EntryStat> stat_at(int folder, const char* name, int flags) {
+  auto milliseconds = [](std::int64_t seconds, std::uint32_t nanoseconds) {
+    return seconds * 1000 + static_cast<std::int64_t>(nanoseconds / 1'000'000);
+  };
+  EntryStat result;
+  struct statx info {};
+  if (::statx(folder, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) == 0) {
+    result.is_file = S_ISREG(info.stx_mode);
+    result.is_directory = S_ISDIR(info.stx_mode);
+    result.is_symlink = S_ISLNK(info.stx_mode);
+    result.size = info.stx_size;
+    result.mtime_ms = milliseconds(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+    if (info.stx_mask & STATX_BTIME) {
+      result.birthtime_ms = milliseconds(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
+    }
+    result.dev = ::makedev(info.stx_dev_major, info.stx_dev_minor);
+    result.ino = info.stx_ino;
+    result.mode = info.stx_mode;
+  } else {
+    if (errno != ENOSYS) return os_error(errno);
+    struct stat old {};  // kernels before 4.11 know no statx and no birth time
+    if (::fstatat(folder, name, &old, flags) != 0) return os_error(errno);
+    result.is_file = S_ISREG(old.st_mode);
+    result.is_directory = S_ISDIR(old.st_mode);
+    result.is_symlink = S_ISLNK(old.st_mode);
+    result.size = static_cast<std::uint64_t>(old.st_size);
+    result.mtime_ms = milliseconds(old.st_mtim.tv_sec, static_cast<std::uint32_t>(old.st_mtim.tv_nsec));
+    result.dev = old.st_dev;
+    result.ino = old.st_ino;
+    result.mode = old.st_mode;
+  }
+  result.readonly = (result.mode & 0222) == 0;
+  return result;
 }
 
 }  // namespace
@@ -429,43 +500,43 @@ Result<bool> exists(const std::string& root, const std::string& path) {
 }
 
 Result<EntryStat> lstat(const std::string& root, const std::string& path) {
-  auto milliseconds = [](std::int64_t seconds, std::uint32_t nanoseconds) {
-    return seconds * 1000 + static_cast<std::int64_t>(nanoseconds / 1'000'000);
-  };
   auto place = hold_entry(root, path);
   if (!place) return std::unexpected(place.error());
-  int folder = place->folder.get();
-  const char* name = place->name.c_str();
-  EntryStat result;
-  struct statx info {};
-  if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) ==
-      0) {
-    result.is_file = S_ISREG(info.stx_mode);
-    result.is_directory = S_ISDIR(info.stx_mode);
-    result.is_symlink = S_ISLNK(info.stx_mode);
-    result.size = info.stx_size;
-    result.mtime_ms = milliseconds(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
-    if (info.stx_mask & STATX_BTIME) {
-      result.birthtime_ms = milliseconds(info.stx_btime.tv_sec, info.stx_btime.tv_nsec);
-    }
-    result.dev = ::makedev(info.stx_dev_major, info.stx_dev_minor);
-    result.ino = info.stx_ino;
-    result.mode = info.stx_mode;
-  } else {
-    if (errno != ENOSYS) return os_error(errno);
-    struct stat old {};  // kernels before 4.11 know no statx and no birth time
-    if (::fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
-    result.is_file = S_ISREG(old.st_mode);
-    result.is_directory = S_ISDIR(old.st_mode);
-    result.is_symlink = S_ISLNK(old.st_mode);
-    result.size = static_cast<std::uint64_t>(old.st_size);
-    result.mtime_ms = milliseconds(old.st_mtim.tv_sec, static_cast<std::uint32_t>(old.st_mtim.tv_nsec));
-    result.dev = old.st_dev;
-    result.ino = old.st_ino;
-    result.mode = old.st_mode;
+  return stat_at(place->folder.get(), place->name.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+Result<StatListing> read_dir_with_stats(const std::string& root, const std::string& path) {
+  auto opened = open_below_root(root, path, O_RDONLY | O_DIRECTORY);
+  if (!opened) return std::unexpected(opened.error());
+  StatListing listing;
+  auto folder = stat_at(opened->get(), "", AT_EMPTY_PATH);
+  if (!folder) return std::unexpected(folder.error());
+  listing.folder = *folder;
+  int fd = opened->release();
+  DirStream stream(::fdopendir(fd));
+  if (!stream) {
+    int err = errno;
+    ::close(fd);
+    return os_error(err);
   }
-  result.readonly = (result.mode & 0222) == 0;
-  return result;
+  errno = 0;
+  while (dirent* entry = ::readdir(stream.get())) {
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      errno = 0;
+      continue;
+    }
+    auto stat = stat_at(::dirfd(stream.get()), entry->d_name, AT_SYMLINK_NOFOLLOW);
+    if (!stat) {
+      if (stat.error().os_errno != ENOENT) return std::unexpected(stat.error());
+      errno = 0;  // removed while listing: it is no entry any more
+      continue;
+    }
+    listing.entries.push_back({std::string(name), *stat});
+    errno = 0;
+  }
+  if (errno != 0) return os_error(errno);
+  return listing;
 }
 
 std::string temporary_name(std::string_view target_name, std::string_view random) {
@@ -487,11 +558,17 @@ bool is_temporary_name(std::string_view name) {
   std::size_t marker = name.rfind(kTemporaryMarker);
   if (!name.starts_with('.') || marker == std::string_view::npos || marker == 0) return false;
   std::string_view random = name.substr(marker + kTemporaryMarker.size());
-  if (random.empty()) return false;
+  if (random.size() != 2 * kTemporaryRandomBytes) return false;
   for (char c : random) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
   return true;
+}
+
+std::size_t remove_old_leftovers_below(const std::string& root) {
+  UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder) return 0;
+  return remove_old_leftovers_in_tree(folder.get(), kLeftoverSweepDepth, std::time(nullptr));
 }
 
 Result<std::unique_ptr<LineReader>> LineReader::open(const std::string& root, const std::string& path) {

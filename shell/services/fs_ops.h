@@ -110,17 +110,49 @@ struct EntryStat {
 
 Result<EntryStat> lstat(const std::string& root, const std::string& path);
 
+/// One entry of a folder with what lstat would give of it.
+struct StatEntry {
+  std::string name;
+  EntryStat stat;
+};
+
+/// A folder's listing with the facts of every entry, and of the folder that was read.
+struct StatListing {
+  /// The folder the descriptor holds: what `path` led to, links on the way followed. A caller
+  /// that saw the folder earlier tells by its dev and ino whether it read that same folder.
+  EntryStat folder;
+  std::vector<StatEntry> entries;
+};
+
+/// The entries of a folder as read_dir gives them, each with its own facts (a link's, never its
+/// target's) taken through the open folder rather than by name from the root again: one call for
+/// a whole folder instead of one lstat per entry. An entry removed while the folder is read is
+/// left out.
+Result<StatListing> read_dir_with_stats(const std::string& root, const std::string& path);
+
 /// The temporary name an atomic write of `target_name` uses, with `random` (a few characters
 /// of [0-9a-f]) making it unique: ".<name>.tessaro-tmp-<random>", the name shortened (at a
 /// character boundary) so that the whole fits in one file-name component (255 bytes).
 std::string temporary_name(std::string_view target_name, std::string_view random);
 
-/// Whether a file name is one of temporary_name's (a leftover of an interrupted write).
+/// Whether a file name is one of temporary_name's as a write makes it, with the eight digits it
+/// draws (a leftover of an interrupted write).
 bool is_temporary_name(std::string_view name);
 
 /// How old a temporary file of ours must be before a write into its folder removes it: far longer
 /// than any write takes, so a write still running elsewhere keeps its file.
 inline constexpr std::int64_t kLeftoverAgeSeconds = 60 * 60;
+
+/// How many levels of folders below its folder remove_old_leftovers_below enters.
+inline constexpr int kLeftoverSweepDepth = 64;
+
+/// Removes, from the folder `root` and every folder below it, what a write into each would remove:
+/// the temporary files of interrupted writes (is_temporary_name, regular files of this user older
+/// than kLeftoverAgeSeconds), so that leftovers go also where nothing is written again. No link is
+/// followed, to a file or to a folder, so nothing outside `root` is touched; folders more than
+/// kLeftoverSweepDepth levels down are not entered, and what cannot be opened or listed is passed
+/// over. Answers how many files were removed.
+std::size_t remove_old_leftovers_below(const std::string& root);
 
 /// Hands out the lines of a file one at a time, without their "\n" or "\r\n"; a last line
 /// without "\n" counts, an empty end does not. Lines are raw bytes.

@@ -159,7 +159,37 @@ Result<Json> listing(const ScopedPath& path, fs_ops::DirWindow window) {
   return list;
 }
 
+Json stat_json(const fs_ops::EntryStat& info) {
+  auto milliseconds = [](const std::optional<std::int64_t>& value) { return value ? Json(*value) : Json(nullptr); };
+  return Json{{"isFile", info.is_file},
+              {"isDirectory", info.is_directory},
+              {"isSymlink", info.is_symlink},
+              {"size", info.size},
+              {"mtime", milliseconds(info.mtime_ms)},
+              {"birthtime", milliseconds(info.birthtime_ms)},
+              {"dev", info.dev},
+              {"ino", info.ino},
+              {"mode", info.mode},
+              {"readonly", info.readonly}};
+}
+
+// A listing whose entries carry what lstat gives of each, and the facts of the folder read.
+Result<Json> stat_listing(const ScopedPath& path) {
+  auto listing = fs_ops::read_dir_with_stats(path.root, path.path);
+  if (!listing) return std::unexpected(listing.error());
+  Json entries = Json::array();
+  for (const fs_ops::StatEntry& entry : listing->entries) {
+    Json item = stat_json(entry.stat);
+    item["name"] = decode_utf8_lossy(entry.name);
+    entries.push_back(std::move(item));
+  }
+  return Json{{"entries", std::move(entries)}, {"folder", stat_json(listing->folder)}};
+}
+
 Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
+  // "details" asks for every entry's lstat facts and the folder's own, for whole folders only.
+  auto details = args.flag("details");
+  if (!details) return std::unexpected(details.error());
   // "offset" and "limit" ask for one part of a long listing; without them it comes whole.
   auto offset = args.count("offset", 0);
   if (!offset) return std::unexpected(offset.error());
@@ -170,17 +200,28 @@ Result<Json> read_dir(const Args& args, const ScopeCheck& admits) {
   // {"entries": [...]} or {"error": text}, so that one folder that fails leaves the others.
   auto paths = args.texts("paths");
   if (!paths) return std::unexpected(paths.error());
+  if (*details && (*offset != 0 || *limit != SIZE_MAX)) {
+    return fail("invalid argument \"details\" for read_dir: a detailed listing comes whole, without offset or limit");
+  }
   if (*paths) {
     Json answers = Json::array();
     for (std::string& sent : **paths) {
       auto path = Args::scoped(std::move(sent), FinalComponent::Follow, admits);
-      auto list = path ? listing(*path, window) : Result<Json>(std::unexpected(path.error()));
-      answers.push_back(list ? Json{{"entries", std::move(*list)}} : Json{{"error", list.error().describe()}});
+      if (!path) {
+        answers.push_back(Json{{"error", path.error().describe()}});
+      } else if (*details) {
+        auto list = stat_listing(*path);
+        answers.push_back(list ? std::move(*list) : Json{{"error", list.error().describe()}});
+      } else {
+        auto list = listing(*path, window);
+        answers.push_back(list ? Json{{"entries", std::move(*list)}} : Json{{"error", list.error().describe()}});
+      }
     }
     return answers;
   }
   auto path = args.path("path", FinalComponent::Follow, admits);
   if (!path) return std::unexpected(path.error());
+  if (*details) return stat_listing(*path);
   return listing(*path, window);
 }
 
@@ -276,19 +317,7 @@ Result<Json> lstat(const Args& args, const ScopeCheck& admits) {
   if (!path) return std::unexpected(path.error());
   auto info = fs_ops::lstat(path->root, path->path);
   if (!info) return std::unexpected(info.error());
-  auto milliseconds = [](const std::optional<std::int64_t>& value) {
-    return value ? Json(*value) : Json(nullptr);
-  };
-  return Json{{"isFile", info->is_file},
-              {"isDirectory", info->is_directory},
-              {"isSymlink", info->is_symlink},
-              {"size", info->size},
-              {"mtime", milliseconds(info->mtime_ms)},
-              {"birthtime", milliseconds(info->birthtime_ms)},
-              {"dev", info->dev},
-              {"ino", info->ino},
-              {"mode", info->mode},
-              {"readonly", info->readonly}};
+  return stat_json(*info);
 }
 
 using Command = Result<Json> (*)(const Args&, const ScopeCheck&);

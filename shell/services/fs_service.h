@@ -42,6 +42,9 @@ class FsService {
   /// Commands: read_dir, read_text_file, read_file, write_text_file, write_file, mkdir, remove,
   /// rename, exists, lstat, read_text_file_lines, read_text_file_lines_next. read_dir takes one
   /// "path", or "paths" for several folders at once (answered one {"entries"} or {"error"} each).
+  /// With "details" true it lists whole folders only, each answered {"entries", "folder"}: every
+  /// entry carries lstat's fields beside its name, and "folder" is the lstat form of the folder
+  /// that was read.
   /// Errors: "forbidden path: <path as sent>" when `admits` refuses, or when remove or rename
   /// names a protected path (then with the reason after the path); an argument error naming
   /// the key; "<system text> (os error N)" (via Error::describe()) for a system failure;

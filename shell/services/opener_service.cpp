@@ -13,6 +13,8 @@ namespace {
 
 class OpenerService final : public ShellService {
  public:
+  explicit OpenerService(AddressLauncher launch_address) : launch_address_(std::move(launch_address)) {}
+
   std::string_view name() const override { return "opener"; }
   std::vector<std::string> page_scripts() const override { return {link_opener_script()}; }
 
@@ -23,7 +25,12 @@ class OpenerService final : public ShellService {
       if (!opener_admits_url(grant, *url)) {
         return request.reply.send(CommandReply::error("not allowed to open url " + *url));
       }
-      auto opened = open_external(*url);
+      // Asked last, so that a refused address does not use the press up.
+      if (!request.app->take_user_activation(request.window)) {
+        return request.reply.send(CommandReply::error("not allowed to open url " + *url +
+                                                      " without a press of the user's in the window"));
+      }
+      auto opened = launch_address_(*url);
       return answer(request.reply, opened ? Result<Json>(nullptr) : std::unexpected(opened.error()));
     }
     if (command == "open_path") {
@@ -38,10 +45,15 @@ class OpenerService final : public ShellService {
     }
     request.reply.send(CommandReply::error("Command " + request.name + " not found"));
   }
+
+ private:
+  AddressLauncher launch_address_;
 };
 
 }  // namespace
 
-std::unique_ptr<ShellService> make_opener_service() { return std::make_unique<OpenerService>(); }
+std::unique_ptr<ShellService> make_opener_service(AddressLauncher launch_address) {
+  return std::make_unique<OpenerService>(std::move(launch_address));
+}
 
 }  // namespace shell

@@ -11,6 +11,7 @@
 #include "shell/core/file_descriptor.h"
 #include "shell/core/json.h"
 #include "shell/core/os_error.h"
+#include "shell/os/private_folder.h"
 
 namespace shell {
 namespace {
@@ -48,21 +49,6 @@ Result<Secrets> read_secrets(const std::string& path) {
   return secrets;
 }
 
-// Makes `folder` and its missing parents, new ones readable by the user only.
-Status make_folders(const std::string& folder) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) {
-    return S_ISDIR(info.st_mode) ? Status{} : fail("not a folder: " + folder, ENOTDIR);
-  }
-  if (errno != ENOENT) return os_error("the secrets folder", errno);
-  std::string parent = parent_of(folder);
-  if (parent != folder) {
-    if (auto made = make_folders(parent); !made) return made;
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_error("making the secrets folder", errno);
-  return {};
-}
-
 Status sync_folder(const std::string& folder) {
   UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) return os_error("opening the secrets folder", errno);
@@ -77,7 +63,7 @@ Status write_secrets(const std::string& path, const Secrets& secrets) {
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? Status{} : os_error("removing the secrets file", errno);
     return sync_folder(folder);
   }
-  if (auto made = make_folders(folder); !made) return made;
+  if (auto made = make_private_folder(folder); !made) return made;
   Json object = Json::object();
   for (const auto& [key, value] : secrets) object[key] = value;
   // mkostemp creates the file exclusively with mode 0600, whatever the umask.

@@ -29,6 +29,10 @@ class WindowService final : public ShellService {
       auto focused = app.is_focused(request.window);
       return answer(request.reply, focused ? Result<Json>(*focused) : std::unexpected(focused.error()));
     }
+    if (command == "take_crash_reload") {
+      auto reloaded = app.take_crash_reload(request.window);
+      return answer(request.reply, reloaded ? Result<Json>(*reloaded) : std::unexpected(reloaded.error()));
+    }
     request.reply.send(CommandReply::error("Command " + request.name + " not found"));
   }
 };

@@ -17,7 +17,7 @@ using shell::CommandRequest;
 template <class T>
 CommandReply json_reply(const std::expected<T, std::string>& answer) {
   if (!answer) return CommandReply::error(answer.error());
-  return CommandReply::success(to_json(*answer));
+  return CommandReply::in_order(to_json(*answer));
 }
 
 // The slot is registered at start-up; without it (a program assembled without it) every

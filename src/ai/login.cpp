@@ -29,8 +29,8 @@ void start_reader(shell::UniqueFd stream, std::shared_ptr<Guarded<LoginProgress>
 
 }  // namespace
 
-shell::Json to_json(const LoginState& state) {
-  shell::Json json = shell::Json::object();
+shell::OrderedJson to_json(const LoginState& state) {
+  shell::OrderedJson json = shell::OrderedJson::object();
   json["active"] = state.active;
   json["provider"] = state.provider;
   json["needsCode"] = state.needs_code;

@@ -40,7 +40,8 @@ struct LoginState {
   bool code_rejected = false;
 };
 
-shell::Json to_json(const LoginState& state);
+/// The JSON reply, keys in the order the page reads them.
+shell::OrderedJson to_json(const LoginState& state);
 
 /// Starts `codex login` or `claude auth login` (looked up in `environment`) and records it in the slot, ending a sign-in
 /// that was waiting there.

@@ -12,8 +12,8 @@ constexpr std::size_t kVersionChars = 120;
 
 }  // namespace
 
-shell::Json to_json(const ProviderStatus& status) {
-  shell::Json json = shell::Json::object();
+shell::OrderedJson to_json(const ProviderStatus& status) {
+  shell::OrderedJson json = shell::OrderedJson::object();
   json["provider"] = status.provider;
   json["installed"] = status.installed;
   json["authenticated"] = status.authenticated;

@@ -21,7 +21,7 @@ struct ProviderStatus {
 };
 
 /// The JSON reply, keys in the order the page reads them.
-shell::Json to_json(const ProviderStatus& status);
+shell::OrderedJson to_json(const ProviderStatus& status);
 
 /// How long each of the two runs may take.
 struct StatusLimits {

@@ -11,6 +11,7 @@
 #include "shell/core/os_error.h"
 #include "shell/host/app_builder.h"
 #include "shell/os/known_folders.h"
+#include "shell/os/private_folder.h"
 #include "shell/services/core_services.h"
 #include "shell/services/dialog_service.h"
 #include "shell/services/fs_shell_service.h"
@@ -62,6 +63,16 @@ shell::HostOptions host_options(const config::AppConfig& config, bool automation
 }
 
 }  // namespace
+
+void prepare_data_folder(std::string_view identifier) {
+  auto folder = shell::app_data_folder(identifier);
+  if (!folder) return;
+  // A failure is only reported: the web view then makes the folder itself, or the program goes
+  // without what it would keep there.
+  if (auto made = shell::make_private_folder(*folder); !made) {
+    std::fprintf(stderr, "data folder: %s\n", made.error().describe().c_str());
+  }
+}
 
 // The context is built on a thread of its own with a large stack, and waited for at once.
 std::variant<shell::AppContext, int> build_context_on_thread(std::function<shell::Result<shell::AppContext>()> build) {
@@ -119,6 +130,7 @@ int run(std::vector<std::string> arguments) {
   shell::AppContext context = std::move(std::get<shell::AppContext>(built));
   configured_windows = context.config.windows;
   shell::HostOptions options = host_options(context.config, wants_automation(arguments));
+  prepare_data_folder(context.config.identifier);
 
   auto app = builder.build(std::move(context), std::move(options), arguments);
   if (!app) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace tessaro {
 /// Assembles the shell, builds the context and the application and runs the event loop.
 /// Answers the process exit code (101 for a failed start).
 int run(std::vector<std::string> arguments);
+
+/// Makes the program's data folder, which holds the login's secrets file, open to the user alone
+/// when it is missing; run before the web view, which would make it with its own mode. A folder
+/// that exists is left as it is.
+void prepare_data_folder(std::string_view identifier);
 
 /// Runs `build` on a thread of its own with an 8 MiB stack and waits for it. Answers the context,
 /// or, when the thread cannot start or the build fails, the exit code 101 after one line on

@@ -25,12 +25,14 @@ bool is_folder(const std::string& path) {
 
 }  // namespace
 
-void GrantedNotesFolders::add(std::string canonical_folder) {
+bool GrantedNotesFolders::add(std::string canonical_folder) {
   std::lock_guard lock(mutex_);
-  if (std::none_of(folders_.begin(), folders_.end(),
-                   [&](const std::string& folder) { return shell::same_path(folder, canonical_folder); })) {
-    folders_.push_back(std::move(canonical_folder));
+  if (std::any_of(folders_.begin(), folders_.end(),
+                  [&](const std::string& folder) { return shell::same_path(folder, canonical_folder); })) {
+    return false;
   }
+  folders_.push_back(std::move(canonical_folder));
+  return true;
 }
 
 bool GrantedNotesFolders::holds(std::string_view canonical_folder) const {
@@ -39,8 +41,8 @@ bool GrantedNotesFolders::holds(std::string_view canonical_folder) const {
                      [&](const std::string& folder) { return shell::same_path(folder, canonical_folder); });
 }
 
-std::expected<void, std::string> allow_notes_folder(std::string_view path, shell::FileScopes& scopes,
-                                                    GrantedNotesFolders& granted) {
+std::expected<NotesFolderGrant, std::string> allow_notes_folder(std::string_view path, shell::FileScopes& scopes,
+                                                                GrantedNotesFolders& granted) {
   auto home = shell::home_folder();
   if (!home) return refuse(kOutsideHome);
   // A ".." is refused even where it would resolve inside the home folder: the file service
@@ -59,8 +61,8 @@ std::expected<void, std::string> allow_notes_folder(std::string_view path, shell
   scopes.allow_tree(path);
   scopes.allow_tree(*canonical);
   if (!scopes.app_scope_admits(*canonical)) return refuse(kNotesFolderNotFound);
-  granted.add(std::move(*canonical));
-  return {};
+  bool first = granted.add(*canonical);
+  return NotesFolderGrant{std::move(*canonical), first};
 }
 
 }  // namespace tessaro

@@ -25,7 +25,8 @@ class GrantedNotesFolders {
   GrantedNotesFolders(GrantedNotesFolders&&) = delete;
   GrantedNotesFolders& operator=(GrantedNotesFolders&&) = delete;
 
-  void add(std::string canonical_folder);
+  /// Answers whether the folder is new here (not granted before in this run).
+  bool add(std::string canonical_folder);
   /// Whether this canonical folder was granted (compared by components).
   bool holds(std::string_view canonical_folder) const;
 
@@ -34,13 +35,20 @@ class GrantedNotesFolders {
   std::vector<std::string> folders_;  // guarded by mutex_
 };
 
+/// A granted notes folder.
+struct NotesFolderGrant {
+  std::string canonical_folder;
+  /// The first grant of this folder in this run.
+  bool first = false;
+};
+
 /// The work of editor_notes_folder_allow: checks that `path` is an absolute path without ".."
 /// naming an existing folder whose canonical form lies in the canonical home folder (the home
 /// folder itself included), then adds the path as sent and its canonical form, each with all
 /// below it, to the application-wide scope and records the canonical form as granted.
 /// Answers kOutsideHome when the home folder is unknown or the folder lies outside it, and
 /// kNotesFolderNotFound for every other refusal.
-std::expected<void, std::string> allow_notes_folder(std::string_view path, shell::FileScopes& scopes,
-                                                    GrantedNotesFolders& granted);
+std::expected<NotesFolderGrant, std::string> allow_notes_folder(std::string_view path, shell::FileScopes& scopes,
+                                                                GrantedNotesFolders& granted);
 
 }  // namespace tessaro

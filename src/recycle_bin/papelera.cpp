@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "shell/core/app_handle.h"
@@ -10,6 +11,8 @@
 #include "shell/os/canonical_path.h"
 #include "shell/os/known_folders.h"
 #include "shell/os/trash.h"
+#include "shell/runtime/task_runtime.h"
+#include "shell/services/fs_ops.h"
 #include "src/commands/arguments.h"
 #include "src/commands/tasks.h"
 #include "src/window_registry/ventanas.h"
@@ -122,7 +125,20 @@ void editor_notes_folder_allow(CommandRequest& request) {
   if (!path) return request.reply.send(CommandReply::error(path.error()));
   auto granted = request.app->state().get<GrantedNotesFolders>();
   if (!granted) return;  // registered at start; a dropped request settles the page's call
-  request.reply.send(reply_of(allow_notes_folder(*path, request.app->file_scopes(), *granted)));
+  auto grant = allow_notes_folder(*path, request.app->file_scopes(), *granted);
+  if (!grant) return request.reply.send(CommandReply::error(grant.error()));
+  // A write sweeps its own folder of old leftovers; a folder nothing is written into again would
+  // keep them for ever. So the first grant of a notes folder in a run, which is how this side
+  // learns the folder at start, sweeps all of it, on the blocking pool and without holding up
+  // the answer.
+  if (grant->first) {
+    (void)request.app->runtime().spawn_blocking([folder = std::move(grant->canonical_folder)] {
+      if (std::size_t removed = shell::fs_ops::remove_old_leftovers_below(folder); removed > 0) {
+        std::fprintf(stderr, "removed %zu leftovers of interrupted writes below %s\n", removed, folder.c_str());
+      }
+    });
+  }
+  request.reply.send(CommandReply::success(nullptr));
 }
 
 void editor_trash_entry(CommandRequest& request) {

@@ -43,7 +43,8 @@ std::expected<void, std::string> recycle_entry(std::string_view path, std::strin
                                                const std::optional<std::string>& bound_folder,
                                                const GrantedNotesFolders& granted);
 
-/// Main thread: `path`.
+/// Main thread: `path`. The first grant of a folder in a run also removes the old leftovers of
+/// interrupted writes everywhere below it, on the blocking pool (fs_ops::remove_old_leftovers_below).
 void editor_notes_folder_allow(shell::CommandRequest& request);
 
 /// A task: `path`, then `root`; the checks and the move run on the blocking pool.

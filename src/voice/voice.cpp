@@ -72,10 +72,10 @@ void cancel_dictation(VoiceState& state) {
   state.active_capture.reset();
 }
 
-shell::Json voice_status() {
+shell::OrderedJson voice_status() {
   auto choice = locate_voice_model();
-  if (!choice) return shell::Json{{"ready", false}, {"modelName", nullptr}};
-  return shell::Json{{"ready", true}, {"modelName", choice->label}};
+  if (!choice) return shell::OrderedJson{{"ready", false}, {"modelName", nullptr}};
+  return shell::OrderedJson{{"ready", true}, {"modelName", choice->label}};
 }
 
 std::expected<std::string, std::string> stop_and_transcribe(VoiceState& state) {
@@ -132,7 +132,7 @@ void editor_voice_cancel(shell::CommandRequest& request) {
 }
 
 void editor_voice_status(shell::CommandRequest& request) {
-  request.reply.send(shell::CommandReply::success(voice_status()));
+  request.reply.send(shell::CommandReply::in_order(voice_status()));
 }
 
 void editor_voice_stop(shell::CommandRequest& request) {

@@ -82,7 +82,7 @@ std::optional<std::string> choose_device_name(const std::optional<std::string>& 
 std::expected<void, std::string> start_dictation(VoiceState& state, const std::optional<std::string>& device_name);
 float dictation_level(VoiceState& state);
 void cancel_dictation(VoiceState& state);
-shell::Json voice_status();
+shell::OrderedJson voice_status();
 std::expected<std::string, std::string> stop_and_transcribe(VoiceState& state);
 
 /// A 32-bit level as the JSON number of its shortest decimal form (0.05f is sent as 0.05).

@@ -1,8 +1,8 @@
 // Benchmark, not a test: opening a note and typing in it, in the program and in its anchor, a
 // bare CodeMirror page built from the same editor packages and loaded in WebKitGTK's MiniBrowser.
-// Both are driven the same way (WebKitWebDriver, real key actions) and measured by the same
-// in-page probe (bench/pageProbe.mjs); rounds alternate between them and the figures are medians
-// of rounds. A 50 MB single-line note gets one round of each at the end.
+// Both are driven the same way (WebKitWebDriver, real key actions), both paint in software (the
+// program always does; MiniBrowser is told to) and both are measured by the same in-page probe
+// (bench/pageProbe.mjs); rounds alternate between them and the figures are medians of rounds. A 50 MB single-line note gets one round of each at the end.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-typing.mjs [rounds] [keys]
 //   rounds: rounds of each (default 3); keys: keys typed at each of the three places (default 15);
 //   --no-long-line leaves out the 50 MB note; --only-long-line types in the 50 MB note alone;
@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, relative } from 'node:path';
 import { buildAnchorPage } from './bench/anchorPage.mjs';
 import { median, ms, percentile, ratio } from './bench/figures.mjs';
-import { startDrivenMiniBrowser } from './bench/miniBrowser.mjs';
+import { softwarePainting, startDrivenMiniBrowser } from './bench/miniBrowser.mjs';
 import { longLine, outlineNote } from './bench/noteText.mjs';
 import { chooseNotesFolder, endRun, rowOf } from './bench/programRun.mjs';
 import {
@@ -111,7 +111,7 @@ async function ourRound(roundNotes, keys, { watch = false } = {}) {
 }
 
 async function anchorRound(roundNotes, keys, { watch = false } = {}) {
-  const browser = await startDrivenMiniBrowser();
+  const browser = await startDrivenMiniBrowser(softwarePainting);
   const { driver } = browser;
   try {
     await driver.manage().setTimeouts(scriptLimit(watch));
@@ -171,7 +171,8 @@ try {
     `${places.length} places (end of the line at ${places.map((f) => `${f * 100}%`).join(', ')}) per note and round`);
   const describeRuns = () => console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary}; ` +
     `anchor: bare CodeMirror page in MiniBrowser, window ${layout.window.width}x${layout.window.height}, ` +
-    `editor box ${layout.box.width}x${layout.box.height} as in ours`);
+    `editor box ${layout.box.width}x${layout.box.height} as in ours; both paint in software (ours: hardware ` +
+    `acceleration policy never; MiniBrowser: ${Object.entries(softwarePainting).map(([k, v]) => `${k}=${v}`).join(' ')})`);
   if (!onlyLongLine) describeRuns();
   for (const note of onlyLongLine ? [] : [...notes].reverse()) {
     const o = summary(ours, note.name);

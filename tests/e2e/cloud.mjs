@@ -14,7 +14,8 @@ const top = resolve(here, '..', '..');
 // TESSARO_TEST_DEPLOYMENT names another deployment file, so that two checkouts can run their
 // end-to-end tests at once, each with a stand-in on a port of its own.
 const deploymentFile = process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json');
-const deployment = JSON.parse(await readFile(deploymentFile, 'utf8'));
+/** The deployment the test build of the program was built with. */
+export const deployment = JSON.parse(await readFile(deploymentFile, 'utf8'));
 
 /** The running stand-in: {standin, stop()}; `stop` ends only one this process started. */
 export async function useCloud() {
@@ -83,7 +84,7 @@ export async function otherComputer(standin, { email, password, institutionId })
   const headers = { authorization: `Bearer ${token}`, 'x-corvela-institution-id': institutionId };
   const send = async (method, path, form, what) => {
     const sent = await fetch(`${url}/workspace/archivos${path}`, { method, headers, body: form });
-    if (!sent.ok) throw new Error(`${what}: ${sent.status} ${await sent.text()}`);
+    if (!sent.ok) throw Object.assign(new Error(`${what}: ${sent.status} ${await sent.text()}`), { status: sent.status });
   };
   const fileForm = (path, text) => {
     const form = new FormData();
@@ -91,13 +92,17 @@ export async function otherComputer(standin, { email, password, institutionId })
     return form;
   };
   return {
-    /** Writes `text` over the cloud file at `path`. */
+    /**
+     * Writes `text` over the cloud file at `path`, as one who has just read it: answers the digest
+     * of the content it replaced. A file that is not there (or went meanwhile) fails with status 404.
+     */
     async replace(path, text) {
       const row = (await cloudTree(standin, institutionId)).files.get(path);
-      if (!row) throw new Error(`the cloud has no file at ${path}`);
+      if (!row) throw Object.assign(new Error(`the cloud has no file at ${path}`), { status: 404 });
       const form = fileForm(path, text);
       form.append('version_vista', row.sha256);
       await send('PUT', `/${row.id}`, form, `replacing ${path}`);
+      return row.sha256;
     },
     /** Uploads a new file of `text` at `path`, whose folder the cloud already holds. */
     async upload(path, text) {
@@ -108,6 +113,12 @@ export async function otherComputer(standin, { email, password, institutionId })
       form.append('category', 'personal');
       form.append('folder_id', folder.id);
       await send('POST', '', form, `uploading ${path}`);
+    },
+    /** The SHA-256 digest of each of the account's cloud files by its path, without a download. */
+    async digests() {
+      const digests = {};
+      for (const [path, row] of (await cloudTree(standin, institutionId)).files) digests[path] = row.sha256.toLowerCase();
+      return digests;
     },
     /** The account's cloud files by their path below the notes root, with their texts. */
     async files() {

@@ -45,10 +45,10 @@ const toastRecorder = `
 /**
  * Starts the program for `home` (a new one when not given) with `notes` as its notes folder, and
  * signs in to `account` ({email, password}) in the sign-in dialog. The first start of a home
- * answers the first-run question with that folder.
+ * answers the first-run question with that folder. `env` adds variables for the program.
  */
-export async function startComputer({ home, notes, account }) {
-  const program = await startProgram(home ? { home } : {});
+export async function startComputer({ home, notes, account, env = {} }) {
+  const program = await startProgram({ ...(home ? { home } : {}), env });
   const folder = notes ?? join(program.home, 'Notas');
   await mkdir(folder, { recursive: true });
   await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: folder }]));

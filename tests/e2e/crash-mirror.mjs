@@ -29,8 +29,8 @@ const earlyKillMs = 400;
 const mostRequestsBeforeKill = 12;
 const lateKillMs = 160;
 
-// A copy that the mirror keeps of the losing version of a note: "X (versión de …).md", "… 2.md".
-const copyPattern = /^(.*) \(versión de [^)]*\)(?: \d+)?(\.md)$/;
+// A copy that the mirror keeps of the losing version of a note: "X (versión del …).md", "… 2.md".
+const copyPattern = /^(.*) \(versión del? [^)]*\)(?: \d+)?(\.md)$/;
 
 const alive = (pid) => { try { process.kill(pid, 0); return true; } catch { return false; } };
 

@@ -5,6 +5,7 @@ import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
+import { deployment } from './cloud.mjs';
 import { closeLikeUser, consoleProblems, invoke, programBinary, startProgram } from './harness.mjs';
 
 // What the page shows: whether the frame is mounted, and the update card's heading.
@@ -76,8 +77,8 @@ describe('the frame of the main window without an update', () => {
   });
 });
 
-// The test build's download site (tests/fixtures/deployment-loopback.json) and its signing key.
-const downloadSitePort = 18431;
+// The test build's download site (its deployment's) and its signing key.
+const downloadSitePort = Number(new URL(deployment.downloadSiteUrl).port);
 const testKey = JSON.parse(await readFile(new URL('../fixtures/updater-test-key.json', import.meta.url), 'utf8'));
 
 /** A minisign signature of `bytes` ("ED": over their BLAKE2b-512 hash), base64 as a manifest carries it. */

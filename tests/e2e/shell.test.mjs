@@ -3,7 +3,7 @@ import { chmod, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { closeLikeUser, consoleProblems, eventually, invoke, startProgram } from './harness.mjs';
+import { clickInWindow, closeLikeUser, consoleProblems, eventually, invoke, startProgram } from './harness.mjs';
 
 describe('the program under a driver', () => {
   let program;
@@ -148,6 +148,17 @@ describe('web addresses and hostile page input', () => {
   });
   after(async () => { await program?.stop(); await rm(browser.home, { recursive: true, force: true }); });
 
+  // A link the test clicks with real X input, fixed above the page; answers the point at its middle.
+  async function linkAt(driver, top, href) {
+    return driver.executeScript(`const a = document.createElement('a');
+      a.href = arguments[0];
+      a.textContent = arguments[0];
+      a.style.cssText = 'position:fixed;left:300px;top:' + arguments[1] + 'px;z-index:99999;background:#fff;padding:8px';
+      document.body.appendChild(a);
+      const box = a.getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];`, href, top);
+  }
+
   test('only a navigation the user started opens the system browser', async () => {
     const { driver } = program;
     // Each started by a timer well after the driver's call, so no user gesture can be carried
@@ -171,18 +182,41 @@ describe('web addresses and hostile page input', () => {
       }, 3500);`);
     await eventually(() => driver.executeScript('return window.__scriptedTried === 3'), 'the scripted navigations');
     await new Promise((r) => setTimeout(r, 1500));
-    // A click of the user's on a link is a user gesture: the browser gets that address.
-    const link = await driver.executeScript(`const a = document.createElement('a');
-      a.href = 'https://example.invalid/click';
-      a.textContent = 'enlace';
-      a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;background:#fff;padding:8px';
-      document.body.appendChild(a);
-      return a;`);
-    await link.click();
+    // The user's plain click on a plain web link, with real X input (a driver's click is no input
+    // of the window's): the browser gets that address, and the page stays.
+    const [x, y] = await linkAt(driver, 240, 'https://example.invalid/click');
+    await clickInWindow(program, x, y);
     await eventually(async () => (await browser.opened()).length > 0, 'the clicked address to reach the browser');
     await new Promise((r) => setTimeout(r, 2000));
     assert.deepEqual(await browser.opened(), ['https://example.invalid/click']);
     assert.equal(await driver.getCurrentUrl(), 'tessaro://localhost/');
+  });
+
+  test('a page script alone opens nothing, and a Ctrl-click of the user still does', async () => {
+    const { driver } = program;
+    const before = (await browser.opened()).length;
+    // The opener's listener must not act on a click a script dispatches, nor on a.click() of a
+    // link that asks for a new window; the opener command itself needs a press of the user's.
+    const direct = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      const dispatched = document.createElement('a');
+      dispatched.href = 'https://example.invalid/dispatched';
+      document.body.appendChild(dispatched);
+      dispatched.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, ctrlKey: true }));
+      const blank = document.createElement('a');
+      blank.href = 'https://example.invalid/blank';
+      blank.target = '_blank';
+      document.body.appendChild(blank);
+      blank.click();
+      window.__TESSARO_INTERNALS__.invoke('plugin:opener|open_url', { url: 'https://example.invalid/direct' })
+        .then(() => done('opened'), (error) => done(String(error)));`);
+    // The user's Ctrl-click after them is what the browser gets; the wait after it leaves time for
+    // any launch of theirs to show.
+    const [x, y] = await linkAt(driver, 300, 'https://example.invalid/ctrl');
+    await clickInWindow(program, x, y, { hold: ['Control_L'] });
+    await eventually(async () => (await browser.opened()).length > before, 'the Ctrl-clicked address to reach the browser');
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.deepEqual((await browser.opened()).slice(before), ['https://example.invalid/ctrl']);
+    assert.match(direct, /without a press of the user's in the window/);
   });
 
   test('an argument nested deeper than the limit is refused and the program goes on', async () => {

@@ -1,6 +1,7 @@
 // WebKitGTK's own MiniBrowser (shipped with libwebkit2gtk-4.1-0): the anchor the benchmarks
 // measure the program against, in the same engine. Either driven through WebKitWebDriver like
-// the program, or started alone on an address as a user would start it.
+// the program, or started alone on an address as a user would start it. The program paints in
+// software; MiniBrowser paints the same way with `softwarePainting` in its environment.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { mkdir, mkdtemp } from 'node:fs/promises';
@@ -24,6 +25,9 @@ function locate() {
 
 export const miniBrowserBinary = locate();
 
+/** MiniBrowser's environment for painting in software, as the program paints, instead of composited layers. */
+export const softwarePainting = { WEBKIT_DISABLE_COMPOSITING_MODE: '1' };
+
 export function requireMiniBrowser() {
   if (!existsSync(miniBrowserBinary)) {
     throw new Error(`MiniBrowser not found at ${miniBrowserBinary} (libwebkit2gtk-4.1-0; or set TESSARO_MINIBROWSER)`);
@@ -38,10 +42,15 @@ async function freshEnvironment() {
   return { state, env: { ...process.env, ...homeFolders(home) } };
 }
 
-/** MiniBrowser in automation mode under its own WebKitWebDriver: answers {driver, stop()}. */
-export async function startDrivenMiniBrowser() {
+/**
+ * MiniBrowser in automation mode under its own WebKitWebDriver, with `extraEnv` added to its
+ * environment: answers {driver, stop()}.
+ */
+export async function startDrivenMiniBrowser(extraEnv = {}) {
   requireMiniBrowser();
-  const { state, env } = await freshEnvironment();
+  const fresh = await freshEnvironment();
+  const { state } = fresh;
+  const env = { ...fresh.env, ...extraEnv };
   const port = await freePort();
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'ignore'] });
   const server = `http://127.0.0.1:${port}`;

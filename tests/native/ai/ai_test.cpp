@@ -4,6 +4,7 @@
 
 #include <future>
 
+#include "shell/bridge/bridge_message.h"
 #include "support/ai_app.h"
 #include "tests/fixtures/ai/stand_in_tools.h"
 
@@ -22,8 +23,9 @@ TEST(AiCommands, StatusRunsAsATaskWithTheProgramsPath) {
   AiApp ai;
   auto reply = send(ai.app, "editor_ai_status", Json{{"provider", "codex"}});
   ASSERT_TRUE(reply.ok) << reply.value.dump();
-  EXPECT_EQ(reply.value, (Json{{"provider", "codex"}, {"installed", true}, {"authenticated", true},
-                               {"version", "codex-cli 0.9"}, {"message", "Conectado en esta computadora"}}));
+  // The page gets the keys in the order of the record.
+  EXPECT_EQ(shell::encode_reply(reply), R"({"ok":{"provider":"codex","installed":true,"authenticated":true,)"
+                                        R"("version":"codex-cli 0.9","message":"Conectado en esta computadora"}})");
   expect_error(send(ai.app, "editor_ai_status", Json{{"provider", "Codex"}}), "Ese proveedor no está disponible");
   expect_error(send(ai.app, "editor_ai_status", Json::object()),
                "invalid args `provider` for command `editor_ai_status`: command editor_ai_status missing required key "
@@ -34,8 +36,8 @@ TEST(AiCommands, SignInCommandsAnswerOnTheMainThread) {
   AiApp ai;
   auto idle = send(ai.app, "editor_ai_login_state", Json::object());
   ASSERT_TRUE(idle.ok);
-  EXPECT_EQ(idle.value,
-            (Json{{"active", false}, {"provider", ""}, {"needsCode", false}, {"loginUrl", ""}, {"codeRejected", false}}));
+  EXPECT_EQ(shell::encode_reply(idle),
+            R"({"ok":{"active":false,"provider":"","needsCode":false,"loginUrl":"","codeRejected":false}})");
   expect_error(send(ai.app, "editor_ai_login_code", Json{{"code", "abc"}}), "No hay una conexión esperando un código");
   expect_error(send(ai.app, "editor_ai_login_code", Json{{"code", 5}}),
                "invalid args `code` for command `editor_ai_login_code`: invalid type: integer `5`, expected a string");

@@ -57,7 +57,7 @@ done)");
   auto after = tessaro::login_state(slot);
   ASSERT_TRUE(after);
   EXPECT_EQ(tessaro::to_json(*after).dump(),  // ...then the slot is empty
-            R"({"active":false,"codeRejected":false,"loginUrl":"","needsCode":false,"provider":""})");
+            R"({"active":false,"provider":"","needsCode":false,"loginUrl":"","codeRejected":false})");
 
   EXPECT_EQ(shell::testing::file_content(tools.record() + "/run-0/codes"), "malo-1\nbueno-123\n");
   EXPECT_EQ(tools.runs()[0].arguments, (std::vector<std::string>{"auth", "login"}));

@@ -94,7 +94,7 @@ TEST(ProviderStatus, AMissingToolIsReportedWithoutRunningAnything) {
   auto status = provider_status("claude", tools.environment());
   ASSERT_TRUE(status);
   EXPECT_EQ(tessaro::to_json(*status).dump(),
-            R"({"authenticated":false,"installed":false,"message":"No está instalado","provider":"claude","version":""})");
+            R"({"provider":"claude","installed":false,"authenticated":false,"version":"","message":"No está instalado"})");
 }
 
 TEST(ProviderStatus, ASlowVersionRunLeavesTheVersionEmptyAndASlowStatusRunIsAnError) {

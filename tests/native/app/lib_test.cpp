@@ -144,4 +144,27 @@ TEST(StartUp, WithoutADisplayTheProgramSaysSoAndExitsWith101) {
       << run.errors;
 }
 
+TEST(StartUp, TheDataFolderItMakesIsTheUsersAloneAndOneThatExistsKeepsItsMode) {
+#ifndef TESSARO_PROGRAM
+  GTEST_SKIP() << "a sanitizer build does not build the program";
+#endif
+  const std::string identifier = config::build_app_config()->identifier;
+  shell::testing::ScopedUmask usual_umask(022);  // the program inherits it
+  {
+    // The folder holds the login's secrets file: made before the web view, which would make it
+    // 0755. Start-up goes that far without a display.
+    shell::testing::TempFolder home;
+    run_program("HOME=" + home.path() + " XDG_RUNTIME_DIR=" + home.path());
+    for (const std::string& made : {std::string("/.local"), std::string("/.local/share"), "/.local/share/" + identifier}) {
+      EXPECT_EQ(shell::testing::mode_of(home.path() + made), 0700u) << made;
+    }
+  }
+  {
+    shell::testing::TempFolder data;
+    shell::testing::make_folder(data / identifier);
+    run_program("HOME=" + data.path() + " XDG_RUNTIME_DIR=" + data.path() + " XDG_DATA_HOME=" + data.path());
+    EXPECT_EQ(shell::testing::mode_of(data / identifier), 0755u) << "the user's own folder is not changed";
+  }
+}
+
 }  // namespace

@@ -42,8 +42,8 @@ TEST(AppConfig, EmbeddedConfigurationBuilds) {
   EXPECT_EQ(config->updater,
             Json({{"endpoints", {config->deployment.download_site_url + "/downloads/updater/latest.json"}},
                   {"pubkey", config->deployment.updater_pubkey}}));
-  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Main), 122u);
-  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Folder), 113u);
+  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Main), 123u);
+  EXPECT_EQ(config->permissions.command_count(config::WindowGroup::Folder), 114u);
 }
 
 TEST(AppConfig, TheOneWindowIsMain) {

@@ -56,7 +56,8 @@ std::vector<std::string> shared_commands() {
                       "is_resizable", "is_maximizable", "is_minimizable", "is_closable", "is_visible", "is_enabled",
                       "title", "current_monitor", "primary_monitor", "monitor_from_point", "available_monitors",
                       "cursor_position", "theme", "is_always_on_top", "activity_name", "scene_identifier",
-                      "internal_toggle_maximize", "destroy", "start_dragging", "set_compositing"}),
+                      "internal_toggle_maximize", "destroy", "start_dragging", "set_compositing",
+                      "take_crash_reload"}),
   };
   std::vector<std::string> all;
   for (auto& group : groups) all.insert(all.end(), group.begin(), group.end());
@@ -71,7 +72,7 @@ const std::vector<std::string> kMainOnly = {"plugin:opener|open_path", "plugin:p
 TEST(PermissionTable, GrantsExactlyTheListedCommands) {
   // The counts together with every listed command being present mean nothing else is granted.
   std::vector<std::string> shared = shared_commands();
-  ASSERT_EQ(shared.size(), 113u);
+  ASSERT_EQ(shared.size(), 114u);
   for (const std::string& key : shared) {
     EXPECT_TRUE(table().lookup("main", key)) << key;
     EXPECT_TRUE(table().lookup("carpeta-1", key)) << key;
@@ -80,8 +81,8 @@ TEST(PermissionTable, GrantsExactlyTheListedCommands) {
     EXPECT_TRUE(table().lookup("main", key)) << key;
     EXPECT_FALSE(table().lookup("carpeta-1", key)) << key;
   }
-  EXPECT_EQ(table().command_count(config::WindowGroup::Main), 122u);
-  EXPECT_EQ(table().command_count(config::WindowGroup::Folder), 113u);
+  EXPECT_EQ(table().command_count(config::WindowGroup::Main), 123u);
+  EXPECT_EQ(table().command_count(config::WindowGroup::Folder), 114u);
 }
 
 TEST(PermissionTable, RowsWithTheirScopes) {
@@ -118,6 +119,9 @@ TEST(PermissionTable, RowsWithTheirScopes) {
       // Every window chooses how its own page paints.
       {"main", "plugin:window|set_compositing", none},
       {"carpeta-3", "plugin:window|set_compositing", none},
+      // Every window learns that its own page was loaded again after its web process ended.
+      {"main", "plugin:window|take_crash_reload", none},
+      {"carpeta-3", "plugin:window|take_crash_reload", none},
       // Window commands that change a window are nobody's.
       {"main", "plugin:window|close", std::nullopt},
       {"main", "plugin:window|set_focus", std::nullopt},

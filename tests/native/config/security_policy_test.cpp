@@ -19,18 +19,35 @@ config::Deployment fixture_deployment() {
 }
 
 TEST(ContentSecurityPolicy, IsTheNineDirectivesByteForByte) {
+  // This build is not the development build: a page script must not reach whatever listens
+  // on the development server's port.
   EXPECT_EQ(config::content_security_policy(fixture_deployment()),
             "default-src 'self'; "
             "script-src 'self' 'unsafe-inline'; "
             "style-src 'self' 'unsafe-inline'; "
             "img-src 'self' data: blob: https:; "
             "font-src 'self' data:; "
-            "connect-src 'self' ws://127.0.0.1:1430 http://127.0.0.1:1430 ws://localhost:1430 "
+            "connect-src 'self' "
             "https://abcd1234.nube.test wss://abcd1234.nube.test https://descargas.corvela.test "
             "https://api.corvela.test; "
             "media-src 'self' blob:; "
             "object-src 'none'; "
             "base-uri 'self'");
+}
+
+TEST(ContentSecurityPolicy, OnlyTheDevelopmentBuildListsTheDevelopmentServer) {
+  using shell::Json;
+  const Json directives = Json::array(
+      {{{"directive", "connect-src"},
+        {"sources", {"'self'", "{devServer:ws://127.0.0.1:1430}", "{devServer:http://127.0.0.1:1430}",
+                     "{origin:downloadSiteUrl}"}}}});
+  EXPECT_EQ(config::render_security_policy(directives, fixture_deployment(), config::PolicyBuild::release),
+            "connect-src 'self' https://descargas.corvela.test");
+  EXPECT_EQ(config::render_security_policy(directives, fixture_deployment(), config::PolicyBuild::development),
+            "connect-src 'self' ws://127.0.0.1:1430 http://127.0.0.1:1430 https://descargas.corvela.test");
+  // A directive made only of development sources would allow nothing in a release: refused.
+  const Json only_dev = Json::array({{{"directive", "connect-src"}, {"sources", {"{devServer:ws://127.0.0.1:1430}"}}}});
+  EXPECT_FALSE(config::render_security_policy(only_dev, fixture_deployment(), config::PolicyBuild::release));
 }
 
 TEST(ContentSecurityPolicy, LoopbackTestAddressesKeepTheirSchemeAndPort) {
@@ -91,6 +108,7 @@ TEST(ContentSecurityPolicy, RenderRefusesMalformedDirectives) {
       {"upper-case name", Json::array({{{"directive", "Default-Src"}, {"sources", {"'self'"}}}})},
       {"placeholder for a non-address", Json::array({{{"directive", "connect-src"}, {"sources", {"{origin:updaterPubkey}"}}}})},
       {"unknown placeholder form", Json::array({{{"directive", "connect-src"}, {"sources", {"{host:cloudDatabaseUrl}"}}}})},
+      {"development source with a space", Json::array({{{"directive", "connect-src"}, {"sources", {"'self'", "{devServer:ws://a b}"}}}})},
       {"extra member", Json::array({{{"directive", "default-src"}, {"sources", {"'self'"}}, {"report", true}}})},
   };
   for (const Case& c : cases) {

@@ -54,4 +54,22 @@ TEST_F(NotesFolder, GrantAddsTheFolderAsSentAndCanonicalWithAllBelowIt) {
   EXPECT_TRUE(granted.holds(home.path()));
 }
 
+TEST_F(NotesFolder, OnlyTheFirstGrantOfAFolderIsFirstWhateverItsSpelling) {
+  make_symlink(notes, home / "enlace");
+  struct Case { std::string path; bool first; };
+  const Case cases[] = {
+      {notes, true},
+      {notes, false},
+      {notes + "/", false},
+      {home / "enlace", false},  // the same folder through a link
+      {home.path(), true},
+  };
+  for (const auto& c : cases) {
+    auto answer = grant(c.path);
+    ASSERT_TRUE(answer) << c.path;
+    EXPECT_EQ(answer->first, c.first) << c.path;
+    EXPECT_EQ(answer->canonical_folder, shell::canonical_or_given(c.path)) << c.path;
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "shell/os/trash.h"
+#include "shell/services/fs_ops.h"
 #include "src/app/command_table.h"
 #include "src/window_registry/ventanas.h"
 #include "support/fake_app.h"
@@ -333,6 +335,32 @@ TEST_F(NotesFolderCommands, GrantThenTrashThroughTheCommandTable) {
 
   auto outside_home = send("editor_notes_folder_allow", {{"path", outside.path()}});
   EXPECT_EQ(outside_home.value, kOutsideHome);
+}
+
+TEST_F(NotesFolderCommands, TheFirstGrantRemovesOldWriteLeftoversBelowTheFolder) {
+  namespace fs_ops = shell::fs_ops;
+  using shell::testing::age;
+  const std::string old_leftover = notes + "/Clases/" + fs_ops::temporary_name("plan.md", "0a1b2c3d");
+  const std::string fresh_leftover = notes + "/" + fs_ops::temporary_name("a.md", "ffff0000");
+  const std::string look_alike = notes + "/Clases/.plan.md.tessaro-tmp-0a1b";
+  make_folder(notes + "/Clases");
+  for (const std::string& path : {old_leftover, fresh_leftover, look_alike}) put_file(path, "x");
+  age(old_leftover, fs_ops::kLeftoverAgeSeconds + 60);
+  age(look_alike, 2 * fs_ops::kLeftoverAgeSeconds);
+  age(fresh_leftover, fs_ops::kLeftoverAgeSeconds - 60);
+
+  auto reply = send("editor_notes_folder_allow", {{"path", notes}});
+  ASSERT_TRUE(reply.ok) << reply.value.dump();
+  EXPECT_TRUE(reply.value.is_null());
+  // The sweep runs on the blocking pool after the answer.
+  for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::filesystem::exists(old_leftover) && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(std::filesystem::exists(old_leftover));
+  EXPECT_TRUE(std::filesystem::exists(fresh_leftover));
+  EXPECT_TRUE(std::filesystem::exists(look_alike));
+  EXPECT_EQ(file_content(notes + "/a.md"), "nota a");
 }
 
 TEST_F(NotesFolderCommands, TheCallersBoundFolderIsReadFromTheRegistry) {

@@ -2,6 +2,7 @@
 // are recorded, main-thread jobs run at once.
 #pragma once
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,20 @@ class FakeApp : public shell::AppHandle {
     return {};
   }
   shell::Result<bool> is_focused(std::string_view) override { return true; }
+  bool take_user_activation(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    auto press = std::find(activated.begin(), activated.end(), label);
+    if (press == activated.end()) return false;
+    activated.erase(press);
+    return true;
+  }
+  shell::Result<bool> take_crash_reload(std::string_view label) override {
+    std::lock_guard lock(mutex_);
+    auto it = std::find(crash_reloaded.begin(), crash_reloaded.end(), label);
+    if (it == crash_reloaded.end()) return false;
+    crash_reloaded.erase(it);
+    return true;
+  }
   void request_restart() override { restart_requested = true; }
   void dispatch_main(std::function<void()> job) override { job(); }
   shell::TaskRuntime& runtime() override { return runtime_; }
@@ -60,7 +75,11 @@ class FakeApp : public shell::AppHandle {
   std::vector<std::string> built;
   std::vector<SentEvent> events;
   std::vector<std::pair<std::string, shell::WindowRequest>> requests;
+  /// Windows whose page was loaded again after its web process ended and has not asked yet.
+  std::vector<std::string> crash_reloaded;
   bool restart_requested = false;
+  /// One label for each press of the user's in that window not used yet; taking one removes it.
+  std::vector<std::string> activated;
 
  private:
   std::mutex mutex_;

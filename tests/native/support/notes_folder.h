@@ -64,7 +64,7 @@ class NotesFolder : public ::testing::Test {
     make_folder(outside.path() + "/afuera");
     put_file(outside.path() + "/afuera/x.md", "de afuera");
   }
-  std::expected<void, std::string> grant(const std::string& path) {
+  std::expected<tessaro::NotesFolderGrant, std::string> grant(const std::string& path) {
     return tessaro::allow_notes_folder(path, scopes, granted);
   }
   std::expected<void, std::string> recycle(const std::string& path, const std::string& root,

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "shell/bridge/bridge_message.h"
 #include "src/voice/voice.h"
 #include "src/voice/voice_model.h"
 #include "support/fake_app.h"
@@ -26,6 +27,7 @@ constexpr const char* kScriptedText = "gimilo\xEF\xBF\xBD mimilo migipe zekanu";
 struct Answer {
   bool ok;
   Json value;
+  std::string wire;  // the reply as the page reads it
 };
 
 namespace core = corvela_voice_core;
@@ -71,7 +73,7 @@ class VoiceCommands : public ::testing::Test {
     auto reply = capture.wait();
     for (int i = 0; i < 24 && !reply; ++i) reply = capture.wait();
     EXPECT_TRUE(reply) << name;
-    return reply ? Answer{reply->ok, reply->value} : Answer{false, nullptr};
+    return reply ? Answer{reply->ok, reply->value, shell::encode_reply(*reply)} : Answer{false, nullptr, ""};
   }
   Answer start(Json args = Json::object()) { return send(&tessaro::editor_voice_start, "editor_voice_start", args); }
   Answer stop() { return send(&tessaro::editor_voice_stop, "editor_voice_stop"); }
@@ -257,9 +259,9 @@ TEST_F(VoiceCommands, EachFailingStepAnswersItsSentenceAndFreesTheSlot) {
 }
 
 TEST_F(VoiceCommands, StatusSaysWhetherAModelIsThere) {
-  EXPECT_EQ(status().value, (Json{{"ready", false}, {"modelName", nullptr}}));
+  EXPECT_EQ(status().wire, R"({"ok":{"ready":false,"modelName":null}})");
   shell::testing::put_file(home_.models() + "/ggml-small-q8_0.bin", "x");
-  EXPECT_EQ(status().value, (Json{{"ready", true}, {"modelName", "Compacto (Macs con poca RAM)"}}));
+  EXPECT_EQ(status().wire, R"json({"ok":{"ready":true,"modelName":"Compacto (Macs con poca RAM)"}})json");
 }
 
 TEST(VoiceLevelNumber, IsTheShortestFormOfTheFloat) {

@@ -5,7 +5,7 @@ import { emitPageEvent, onPageEvent, pageEvent, type PageEventName } from "../ev
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { AiConnector, loadAiConnectorPopover } from "./AiConnector";
 import type { LoginState, ProviderStatus } from "./aiCommands";
-import { AI_SETTINGS_KEY } from "./aiSettings";
+import { AI_SETTINGS_KEY, loadAiSettings, __test } from "./aiSettings";
 
 // The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
 beforeAll(() => loadAiConnectorPopover());
@@ -125,6 +125,8 @@ afterEach(() => {
   shell?.uninstall();
   shell = undefined;
   cleanups.splice(0).forEach((undo) => undo());
+  vi.restoreAllMocks();
+  __test.forgetUnsaved();
   localStorage.clear();
   vi.useRealTimers();
 });
@@ -235,6 +237,25 @@ describe("AiConnector", () => {
     await settle();
     expect(text()).not.toContain("Terminá la conexión en el navegador.");
     expect(text()).not.toContain("Ese código no funcionó");
+  });
+
+  it("a provider and a model name that storage refuses still hold for this page, for the chat too", async () => {
+    native({});
+    const changed = countEvents(pageEvent.aiChanged);
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    mount();
+    await openConnector();
+    await click(Array.from(document.querySelectorAll('[role="radio"]')).find((r) => r.textContent?.includes("Claude")));
+    await settle();
+    await type(document.querySelector("select") as HTMLSelectElement, "custom");
+    await type(document.querySelector('input[placeholder="Ejemplo: claude-sonnet"]') as HTMLInputElement, "opus");
+    expect(changed.count).toBe(3);
+    expect(document.querySelector('[role="radio"][aria-checked="true"]')?.textContent).toContain("Claude");
+    expect(sent("editor_ai_status").at(-1)?.args).toEqual({ provider: "claude" });
+    expect(loadAiSettings()).toEqual({ provider: "claude", models: { codex: { mode: "default", name: "" }, claude: { mode: "custom", name: "opus" } } });
   });
 
   it("sends a trimmed code, empties the field and keeps the refusal until a poll clears it", async () => {

@@ -18,7 +18,7 @@ function show(item: CollectionItem, deleting = false) {
   return { onCancel, onConfirm };
 }
 
-const root = () => view!.container;
+const root = () => document.body;
 const dialog = () => root().querySelector('[role="dialog"]')!;
 
 describe("the question", () => {

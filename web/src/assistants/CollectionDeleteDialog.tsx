@@ -1,5 +1,8 @@
-// The question before an item leaves the collection, on every device.
+// The question before an item leaves the collection, on every device. It is drawn into the page's
+// body: inside the panel it would share the panel's stacking level, below the top bar and the
+// sidebar, which would still take clicks while the delete runs.
 import { useEffect, useRef, type MouseEvent } from "react";
+import { createPortal } from "react-dom";
 import type { CollectionItem } from "./collectionItem";
 import { collectionTexts } from "./collectionTexts";
 import "./CollectionDeleteDialog.css";
@@ -39,7 +42,7 @@ export function CollectionDeleteDialog({ item, deleting, onCancel, onConfirm }: 
     if (event.target === event.currentTarget) cancel();
   };
 
-  return (
+  return createPortal(
     <div className="collection-delete-overlay" onMouseDown={outside}>
       <div className="collection-delete-dialog" role="dialog" aria-modal="true" aria-labelledby="collection-delete-title">
         <button
@@ -63,6 +66,7 @@ export function CollectionDeleteDialog({ item, deleting, onCancel, onConfirm }: 
           </button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, type RenderedView } from "../testing/renderView";
-import { AI_SETTINGS_KEY, loadAiSettings } from "./aiSettings";
+import { AI_SETTINGS_KEY, loadAiSettings, __test } from "./aiSettings";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 import { listCollection } from "./collectionRpc";
 import type { CloudAccess } from "./cloudAccess";
@@ -61,6 +61,8 @@ afterEach(() => {
   view = null;
   shell.uninstall();
   stopWatching.forEach((stop) => stop());
+  vi.restoreAllMocks();
+  __test.forgetUnsaved();
 });
 
 let cloud: CloudAccess;
@@ -300,6 +302,23 @@ describe("a question", () => {
     await isOpen();
     expect(buttonNamed(chat(), "Claude")!.getAttribute("aria-checked")).toBe("true");
     expect(Array.from(chat().querySelectorAll('[role="radio"]')).map((radio) => radio.textContent)).toEqual(["Claude", "ChatGPT"]);
+  });
+
+  it("switches the provider for this page when storage refuses to keep it", async () => {
+    const owner = await signedIn();
+    await mountOverHistory(owner);
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, key: string, value: string) {
+      if (key === AI_SETTINGS_KEY) throw new DOMException("full", "QuotaExceededError");
+      setItem.call(this, key, value);
+    });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    raised = [];
+    click(buttonNamed(chat(), "Claude"));
+    expect(raised).toEqual([{ type: pageEvent.aiChanged, detail: null }]);
+    await until(() => readyChecks().at(-1) === "claude", "a check of the new provider");
+    await isOpen();
+    expect(buttonNamed(chat(), "Claude")!.getAttribute("aria-checked")).toBe("true");
   });
 
   it("cancels a question still thinking when the view goes away; the question stays stored, no answer is", async () => {

@@ -56,6 +56,8 @@ function mount(session: AccountSession | null): HTMLElement {
 }
 
 const panel = () => view!.container;
+// The delete question is drawn into the page's body, above the panel.
+const question = () => document.querySelector('[role="dialog"]');
 const text = () => panel().textContent ?? "";
 const itemTexts = () => Array.from(panel().querySelectorAll(".collection-item-body > :first-child")).map((node) => node.textContent);
 const rpcCalls = async (name: string) =>
@@ -335,11 +337,11 @@ describe("deleting", () => {
     await loaded();
     const boxes = panel().querySelectorAll<HTMLInputElement>('[aria-label="Eliminar este item"]');
     click(boxes[1]);
-    const dialog = panel().querySelector('[role="dialog"]')!;
+    const dialog = question()!;
     expect(dialog.textContent).toContain("¿Eliminar esta nota?");
     expect(dialog.textContent).toContain("se borra");
     click(buttonNamed(dialog, "Sí, eliminar"));
-    await until(() => panel().querySelector('[role="dialog"]') === null, "the dialog to close");
+    await until(() => question() === null, "the dialog to close");
     expect(itemTexts()).toEqual(["queda"]);
     expect((await during(standin.rows("tessaro_items"))).map((row) => row.content)).toEqual(["queda"]);
   });
@@ -352,9 +354,9 @@ describe("deleting", () => {
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     await during(standin.fault({ path: "/rest/v1/rpc/tessaro_borrar", status: 500, body: { message: "caído" }, times: 1 }));
     click(labelled(panel(), "Eliminar este item"));
-    click(buttonNamed(panel().querySelector('[role="dialog"]')!, "Sí, eliminar"));
+    click(buttonNamed(question()!, "Sí, eliminar"));
     await until(() => text().includes("No se pudo eliminar. Sigue en Mis notas. Volvé a intentarlo."), "the notice");
-    expect(panel().querySelector('[role="dialog"]')).toBeNull();
+    expect(question()).toBeNull();
     expect(itemTexts()).toEqual(["sigue"]);
     expect(errors).toHaveBeenCalledWith("Tessaro: no se pudo borrar:", expect.anything());
   });

@@ -158,11 +158,14 @@ describe("the find shortcut", () => {
 });
 
 describe("the delete question", () => {
-  it("appears for the item asked for", () => {
+  it("appears for the item asked for, on an overlay of the page's body outside the panel", () => {
     const panel = model(true, { identity: owner, items: [note("n1", { content: "se va" })], pendingDelete: "n1" });
     show(panel);
-    const dialog = root().querySelector('[role="dialog"]')!;
+    const dialog = document.querySelector('[role="dialog"]')!;
     expect(dialog.textContent).toContain("se va");
+    // Inside the panel its stacking level would be the panel's, under the top bar and the sidebar.
+    expect(root().contains(dialog)).toBe(false);
+    expect(dialog.closest(".collection-delete-overlay")?.parentElement).toBe(document.body);
     click(buttonNamed(dialog, "Sí, eliminar"));
     expect(panel.confirmDelete).toHaveBeenCalledTimes(1);
   });

@@ -1,7 +1,11 @@
-import { afterEach, describe, expect, it } from "vitest";
-import { AI_SETTINGS_KEY, DEFAULT_AI_SETTINGS, loadAiSettings, normalizeModelChoice, saveAiSettings } from "./aiSettings";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { AI_SETTINGS_KEY, DEFAULT_AI_SETTINGS, loadAiSettings, normalizeModelChoice, saveAiSettings, __test } from "./aiSettings";
 
-afterEach(() => localStorage.clear());
+afterEach(() => {
+  vi.restoreAllMocks();
+  __test.forgetUnsaved();
+  localStorage.clear();
+});
 
 const stored = (value: unknown) =>
   localStorage.setItem(AI_SETTINGS_KEY, typeof value === "string" ? value : JSON.stringify(value));
@@ -49,5 +53,22 @@ describe("loadAiSettings", () => {
     saveAiSettings(settings);
     expect(JSON.parse(localStorage.getItem(AI_SETTINGS_KEY) ?? "")).toEqual(settings);
     expect(loadAiSettings()).toEqual(settings);
+  });
+
+  it("keeps a record storage refuses for this page, until a later one is stored", () => {
+    const full = new DOMException("full", "QuotaExceededError");
+    const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw full;
+    });
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const claude = { ...DEFAULT_AI_SETTINGS, provider: "claude" as const };
+    expect(saveAiSettings(claude)).toBe(false);
+    expect(loadAiSettings()).toEqual(claude);
+    expect(warn).toHaveBeenCalledWith("IA local: no se pudo guardar la elección en esta computadora:", full);
+
+    setItem.mockRestore();
+    expect(saveAiSettings(DEFAULT_AI_SETTINGS)).toBe(true);
+    stored({ provider: "claude" });  // storage is the record again, as another window may write it
+    expect(loadAiSettings().provider).toBe("claude");
   });
 });

@@ -57,7 +57,12 @@ export function normalizeModelChoice(value: unknown): ModelChoice {
   };
 }
 
+// The last record storage refused, which holds for this page instead of the stored one: the
+// connector and the chat read the settings back on every change and must agree on the choice.
+let unsaved: AiSettings | null = null;
+
 export function loadAiSettings(): AiSettings {
+  if (unsaved !== null) return unsaved;
   try {
     const text = localStorage.getItem(AI_SETTINGS_KEY);
     if (text === null) return DEFAULT_AI_SETTINGS;
@@ -72,6 +77,25 @@ export function loadAiSettings(): AiSettings {
   }
 }
 
-export function saveAiSettings(settings: AiSettings): void {
-  localStorage.setItem(AI_SETTINGS_KEY, JSON.stringify(settings));
+/**
+ * Stores the whole record; false when storage refuses it (full, or denied), and then the record
+ * holds for this page only, so a provider switch or a model name still takes effect.
+ */
+export function saveAiSettings(settings: AiSettings): boolean {
+  try {
+    localStorage.setItem(AI_SETTINGS_KEY, JSON.stringify(settings));
+    unsaved = null;
+    return true;
+  } catch (error) {
+    unsaved = settings;
+    console.warn("IA local: no se pudo guardar la elección en esta computadora:", error);
+    return false;
+  }
 }
+
+/** For tests: forgets a record kept for this page. */
+export const __test = {
+  forgetUnsaved(): void {
+    unsaved = null;
+  },
+};

@@ -2,6 +2,7 @@ import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createEditorStore } from "../documents/createEditorStore";
 import type { EditorStoreApi } from "../documents/editorState";
+import { logoUrl } from "../documents/productImages";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import type { AccountSession, SignInResult } from "./accountSession";
 import { LoginModal } from "./LoginModal";
@@ -76,6 +77,12 @@ describe("LoginModal", () => {
     expect(passwordInput().type).toBe("password");
     expect(errorLine()).toBeNull();
     expect(submitButton().textContent).toBe("Ingresar");
+  });
+
+  it("shows the product's one logo, the image the top bar's sign-in button shows", () => {
+    const logo = find<HTMLImageElement>("img.login-logo")!;
+    expect(logo.getAttribute("src")).toBe(logoUrl);
+    expect(logo.alt).toBe("Corvela");
   });
 
   it.each([

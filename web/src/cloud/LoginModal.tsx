@@ -2,8 +2,8 @@
 // its messages are `signIn`'s; the dialog shows them and hands a new account to the store.
 import { useRef, useState, type FormEvent, type KeyboardEvent, type MouseEvent } from "react";
 import type { EditorStoreApi } from "../documents/editorState";
+import { logoUrl } from "../documents/productImages";
 import { signIn } from "./accountSession";
-import { logoUrl } from "./productLogo";
 import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./LoginModal.css";
 

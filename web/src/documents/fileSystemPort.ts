@@ -2,9 +2,9 @@
 // in-memory one in tests. Failures are plain texts, as the shell gives them ("forbidden path: …",
 // "… (os error N)").
 import * as shellFileSystem from "../shell/fileSystem";
-import type { DirEntry, DirListing, DirPart, EntryInfo, WriteOptions } from "../shell/fileSystem";
+import type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing, WriteOptions } from "../shell/fileSystem";
 
-export type { DirEntry, DirListing, DirPart, EntryInfo, WriteOptions };
+export type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing, WriteOptions };
 
 /** What the documents layer uses of the shell's file-system service. */
 export interface ShellFileSystem {
@@ -12,6 +12,8 @@ export interface ShellFileSystem {
   readDir(path: string, part?: DirPart): Promise<DirEntry[]>;
   /** The same part of several folders in one call, each answered in its place (see the shell's `readDirs`). */
   readDirs(paths: readonly string[], part?: DirPart): Promise<DirListing[]>;
+  /** Several whole folders in one call, each entry with its `lstat` facts (see the shell's `readDirsWithStats`). */
+  readDirsWithStats(paths: readonly string[]): Promise<StatListing[]>;
   readTextFile(path: string): Promise<string>;
   readFile(path: string): Promise<Uint8Array>;
   /** Replaces the whole file in one step (the shell writes a temporary file and renames it). */

@@ -94,6 +94,7 @@ describe("openPath", () => {
     const id = await withOpenNote("hola", { [other]: "b" });
     page.state().updateContent(id, "cambio");
     page.fs.fail("readTextFile", other, "Permission denied (os error 13)");
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
     const release = page.fs.hold("writeTextFile", note);
     const opening = page.state().openPath(other);
     await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "readTextFile" && c.path === other)).toBe(true));
@@ -103,7 +104,9 @@ describe("openPath", () => {
     await opening;
     expect(page.active().id).toBe(id);
     expect(page.fs.text(note)).toBe("cambio");
-    expect(page.notices).toEqual(["No pude abrir «b»; la nota que tenías abierta sigue igual. Permission denied (os error 13)"]);
+    expect(page.notices).toEqual(["No pude abrir «b»; la nota que tenías abierta sigue igual. Corvela Tessaro no tiene permiso para leer ese archivo."]);
+    expect(log).toHaveBeenCalledWith("No pude abrir la nota:", other, "Permission denied (os error 13)");
+    log.mockRestore();
   });
 
   it("shows only the second of two quick opens", async () => {
@@ -142,21 +145,26 @@ describe("openPath", () => {
     expect(page.events.filter((e) => e.kind === "opened")).toHaveLength(2);
   });
 
-  it.each([
-    ["not text", (p: StoreHarness) => p.fs.setBytes(note, new Uint8Array([0x61, 0xff])),
-      "«Clase.md» no está en un formato de texto que Corvela Tessaro lea, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app."],
-    ["unreadable", (p: StoreHarness) => p.fs.fail("readTextFile", note, "Permission denied (os error 13)"),
-      "No pude abrir «Clase»; la nota que tenías abierta sigue igual. Permission denied (os error 13)"],
-    ["gone", (p: StoreHarness) => p.fs.delete(note),
-      "No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual."],
-  ])("opens nothing for a note that is %s, and says so", async (_, arrange, notice) => {
+  // [case, arrange, notice, what the console is told]
+  it.each<[string, (p: StoreHarness) => void, string, unknown[][]]>([
+    ["not text", (p) => p.fs.setBytes(note, new Uint8Array([0x61, 0xff])),
+      "«Clase.md» no está en un formato de texto que Corvela Tessaro lea, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app.", []],
+    ["unreadable", (p) => p.fs.fail("readTextFile", note, "Permission denied (os error 13)"),
+      "No pude abrir «Clase»; la nota que tenías abierta sigue igual. Corvela Tessaro no tiene permiso para leer ese archivo.",
+      [["No pude abrir la nota:", note, "Permission denied (os error 13)"]]],
+    ["gone", (p) => p.fs.delete(note),
+      "No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.", []],
+  ])("opens nothing for a note that is %s, and says so", async (_, arrange, notice, logged) => {
     page = setUpStore({ [note]: "hola" }, notes);
+    const log = vi.spyOn(console, "error").mockImplementation(() => {});
     const before = page.active();
     arrange(page);
     await page.state().openPath(note);
     expect(page.active()).toBe(before);
     expect(page.state().tabs).toEqual([before]);
     expect(page.notices).toEqual([notice]);
+    expect(log.mock.calls).toEqual(logged);
+    log.mockRestore();
   });
 
   it("leaves a note that another window took, and says when the registry misses it", async () => {

@@ -11,7 +11,7 @@ import { readOutcome, takeReadAhead } from "./readAhead";
 import { rememberTabId, rememberedTabId } from "./rememberedTabIds";
 import { scheduleAutosave } from "./saveTimers";
 import { isBeingDeleted, persistPending, schedulePersist, tabById } from "./storeActions";
-import { errorText, joinSentences } from "./writeErrors";
+import { explainReadError, joinSentences } from "./writeErrors";
 
 /** After another document became active: the one left behind is saved, or the user told why not. */
 export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null): void {
@@ -69,7 +69,8 @@ async function readFailureNotice(path: string, error: unknown): Promise<string> 
   if (!(await pathExists(path))) {
     return `No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`;
   }
-  return joinSentences(`No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`, errorText(error));
+  console.error("No pude abrir la nota:", path, error);
+  return joinSentences(`No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`, explainReadError(error));
 }
 
 /**

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";
-import { explainWriteError } from "./writeErrors";
+import { explainReadError, explainWriteError } from "./writeErrors";
 
 const notes = "/home/ana/Notas";
 
@@ -55,5 +55,23 @@ describe("explainWriteError", () => {
     await expect(explainWriteError("Permission denied (os error 13)", `${notes}/Ida`)).resolves.toBe(
       "No encuentro la carpeta «Ida». Puede que la hayan movido o borrado.",
     );
+  });
+});
+
+describe("explainReadError", () => {
+  const refused = "Corvela Tessaro no tiene permiso para leer ese archivo.";
+  it.each([
+    ["Permission denied (os error 13)", refused],
+    ["Operation not permitted (os error 1)", refused],
+    ["forbidden path: /otra/a.md", refused],
+    ["Input/output error (os error 5)", "El disco dio un error al leer el archivo."],
+    // Nothing a teacher could act on: the sentence before it stands alone, the log keeps the rest.
+    ["Too many open files (os error 24)", ""],
+    ["Is a directory (os error 21)", ""],
+    ["os error 130", ""],
+    ["", ""],
+  ])("explains %j", (text, sentence) => {
+    expect(explainReadError(text)).toBe(sentence);
+    expect(explainReadError(new Error(text))).toBe(sentence);
   });
 });

@@ -53,3 +53,22 @@ export async function explainWriteError(error: unknown, path: string): Promise<s
   }
   return text;
 }
+
+// Reading: EPERM (1) and EACCES (13), like a path outside the window's scopes, say the program may
+// not read the file; EIO (5) says the disk failed. Other failures give no sentence of their own.
+const refusedReadErrnos = new Set([1, 13]);
+const inputOutputErrno = 5;
+
+/**
+ * The sentence that says why a file could not be read, or "" when there is nothing a teacher
+ * could act on: the shell's own text is English and belongs in the log.
+ */
+export function explainReadError(error: unknown): string {
+  const text = errorText(error);
+  const errno = osErrno(text);
+  if (/forbidden path/i.test(text) || (errno !== null && refusedReadErrnos.has(errno))) {
+    return "Corvela Tessaro no tiene permiso para leer ese archivo.";
+  }
+  if (errno === inputOutputErrno) return "El disco dio un error al leer el archivo.";
+  return "";
+}

@@ -61,6 +61,11 @@ describe("the note dialog", () => {
     expect(document.activeElement).toBe(search());
   });
 
+  it("writes out the controls that would turn a note's name around", () => {
+    render({ notes: ["/home/ana/Notas/\u202Egpj.exe.md"] });
+    expect(options().map((o) => o.textContent)).toEqual(["[U+202E]gpj.exe[U+202E]gpj.exe.md"]);
+  });
+
   it("finds Canción.md for the query cancion and links the highlighted note on Enter", () => {
     const calls = render();
     type(search(), "cancion");

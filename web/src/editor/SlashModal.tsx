@@ -2,6 +2,7 @@
 // gathers the choice; the handlers it is given write the files and the links.
 import { useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
 import { pickNoteFile } from "../documents/noteFiles";
+import { showBidiControls } from "../documents/bidiControls";
 import { baseName, stripNoteExtension } from "../documents/notePaths";
 import { includesIgnoringAccents } from "./includesIgnoringAccents";
 import { slashCommands, type SlashCommandId } from "./slashCompletions";
@@ -141,8 +142,8 @@ function NoteBody({ busy, run, setError, onClose, onLinkNote, notes, notesLoadin
               onMouseEnter={() => setHighlighted(index)}
               onClick={() => !busy && link(path)}
             >
-              <strong>{stripNoteExtension(baseName(path))}</strong>
-              <span>{shownNotePath(path, rootPath)}</span>
+              <strong>{showBidiControls(stripNoteExtension(baseName(path)))}</strong>
+              <span>{showBidiControls(shownNotePath(path, rootPath))}</span>
             </div>
           ))
         )}

@@ -301,6 +301,21 @@ describe("changes made by the store", () => {
     expect(view().state.doc.toString()).toBe("[foto](../img.png) [otra](../b.md)");
   });
 
+  it("the text box is named after the note, and follows a new title shown or cached", () => {
+    const name = () => host.view!.contentDOM.getAttribute("aria-label");
+    setTabs([tab("a", "nuevo", { path: null, title: "Sin título" }), tab("b", "otra", { title: "\u202Eb.md" })]);
+    host.show("a");
+    expect(name()).toBe("Sin título");
+    replaceTab("a", { path: "/home/ana/Notas/Clase.md", title: "Clase.md" });
+    expect(name()).toBe("Clase");
+    host.show("b");
+    expect(name()).toBe("[U+202E]b");
+    replaceTab("a", { path: "/home/ana/Notas/sub/Clase 2.md", title: "Clase 2.md" });
+    host.show("a");
+    expect(name()).toBe("Clase 2");
+    expect(undoDepth(view().state)).toBe(0);
+  });
+
   it("ignores a move whose rewrite does not give the store's text", () => {
     setTabs([tab("a", "[foto](img.png)")]);
     host.show("a");

@@ -23,6 +23,7 @@ import type { LinkOpener } from "./linkClick";
 import type { MentionRowReader, MentionSource } from "./mentionCompletions";
 import { noteDoc } from "./noteDoc";
 import { noteExtensions } from "./noteExtensions";
+import { noteNameOf } from "./noteName";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
 import type { SlashCommandId } from "./slashCompletions";
 import { attachFromSlash, linkNoteFromSlash, type SlashCommandContext, type SlashEnvironment } from "./slashHandlers";
@@ -106,7 +107,7 @@ export class NoteEditorHost {
     const levels = normalizeIndentLevels(text, tab?.indentLevels, tab?.indentModelVersion);
     const cached = this.cache.get(tabId);
     const same = cached !== undefined && cached.doc.length === content.length && cached.doc.toString() === content;
-    const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null);
+    const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null, noteNameOf(tab ?? { title: "" }));
     this.tabId = tabId;
     const view = new EditorView({ state, parent: this.host });
     this.view = view;
@@ -171,13 +172,14 @@ export class NoteEditorHost {
   }
 
   /** A new editor state for a note. */
-  createState(tabId: string, text: string | Text, levels: readonly IndentLevel[], path: string | null): EditorState {
+  createState(tabId: string, text: string | Text, levels: readonly IndentLevel[], path: string | null, name: string): EditorState {
     const { store, opener } = this.services;
     return EditorState.create({
       doc: text,
       extensions: noteExtensions({
         tabId,
         path,
+        name,
         levels,
         sink: () => store.getState(),
         opener: { ...opener, notePath: () => store.getState().activeTab()?.path ?? null },

@@ -40,6 +40,7 @@ import { noteFoldGutter } from "./noteFoldGutter";
 import { lineHeightEstimates } from "./lineHeightEstimates";
 import { lineHoldsImage, noteImages } from "./noteImages";
 import { noteLines } from "./noteLines";
+import { noteName } from "./noteName";
 import { noteHighlightStyle, noteMarkdownLanguage } from "./noteMarkdownLanguage";
 import { buildOutlineDecorations, outlineDecorations } from "./outlineDecorations";
 import { pillAt, pillField } from "./pills";
@@ -60,6 +61,8 @@ export interface NoteStateOptions {
   tabId: string;
   /** The note's path, or null for a note never saved. */
   path: string | null;
+  /** The name the editor's text box goes by (`noteNameOf`). */
+  name: string;
   /** The normalized explicit levels to start with. */
   levels: readonly IndentLevel[];
   sink: () => WriteBackSink;
@@ -124,6 +127,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     linkClick(options.opener),
     [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote() }), fileLinks],
     [imageServices.of(options.images), noteImages(options.path)],
+    noteName(options.name),
     placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),
     editorKeymap,
     keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, ...completionKeymap, ...foldKeymap, indentWithTab]),

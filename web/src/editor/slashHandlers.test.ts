@@ -1,5 +1,5 @@
 import { EditorSelection } from "@codemirror/state";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { stateStr } from "./testing/editorFixture";
 import { noteTab, setUpHost, type HostHarness } from "./testing/editorHost";
 
@@ -45,6 +45,36 @@ describe("the slash dialog's handlers", () => {
     expect(h.host.slash?.position).toBe(12);
     await h.host.linkNoteFromSlash("/home/ana/Notas/otra.md");
     expect(view().state.doc.toString()).toBe("cero uno dos [otra.md](otra.md)");
+  });
+
+  // The store adopts a new text of the clean note (read from disk, or from the mirror) while the
+  // handler waits on the file write or on the note check.
+  const waits: ["file" | "note", string][] = [
+    ["file", "cero uno dos [a.pdf](Plan_files/a.pdf)"],
+    ["note", "cero uno dos [otra.md](otra.md)"],
+  ];
+  it.each(waits)("write the /%s link at the command's place as it stands when the wait ends", async (command, expected) => {
+    let releaseCheck = () => {};
+    const checked = new Promise<void>((resolve) => (releaseCheck = resolve));
+    let checking = false;
+    const opener = {
+      inDesktopShell: () => true,
+      linkTargetExists: async () => ((checking = true), await checked, true),
+      openPath: async () => {},
+      openWithSystem: async () => {},
+      notify: () => {},
+    };
+    h = setUpHost({ "/home/ana/Notas/otra.md": "otra", "/home/ana/Notas/Plan.md": "uno dos" }, { opener });
+    h.showTabs([noteTab("Plan", "uno dos"), noteTab("otra", "otra")], "Plan");
+    const releaseWrite = h.fs.hold("writeFile");
+    h.host.startSlashCommand("Plan", command, 7);
+    const done = command === "file" ? h.host.attachFromSlash([file("a.pdf", "a")]) : h.host.linkNoteFromSlash("/home/ana/Notas/otra.md");
+    await vi.waitFor(() => expect(checking || h.fs.calls.some((c) => c.op === "writeFile")).toBe(true));
+    h.docs.store.setState((state) => ({ tabs: state.tabs.map((t) => (t.id === "Plan" ? { ...t, content: "cero uno dos" } : t)) }));
+    releaseWrite();
+    releaseCheck();
+    await done;
+    expect(view().state.doc.toString()).toBe(expected);
   });
 
   // [target, sentence]

@@ -1,6 +1,7 @@
 // What the slash dialog's buttons do: attach files to the note, or link another note, writing the
 // links where the command was given. The note may change while a dialog is open or a save runs,
-// so it is tested before saving and again before the links go in.
+// so it is tested before saving and again before the links go in; the place is read only then,
+// since the host moves it along with changes the store makes to the note meanwhile.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { attachFiles, type AttachableFile } from "../documents/attachments";
@@ -33,7 +34,7 @@ function stillCurrent(env: SlashEnvironment, context: SlashCommandContext): Edit
 }
 
 // The note the command was given in, saved first when it has no path yet.
-async function readyNote(env: SlashEnvironment): Promise<{ context: SlashCommandContext; path: string }> {
+async function readyNote(env: SlashEnvironment): Promise<{ tabId: string; path: string }> {
   const context = env.context();
   if (!context) throw new Error("No encontré la nota actual.");
   stillCurrent(env, context);
@@ -45,14 +46,17 @@ async function readyNote(env: SlashEnvironment): Promise<{ context: SlashCommand
     path = env.store.getState().activeTab()?.path ?? null;
   }
   if (path === null) throw new Error("Guardá esta nota primero para poder enlazar archivos.");
-  return { context, path };
+  return { tabId: context.tabId, path };
 }
 
 /**
- * Writes the links at the command's position: on lines of their own (inside a pill each with
- * the pill's body prefix), with a blank on a side where the text does not already have one.
+ * Writes the links at the pending command's position in the note `tabId`: on lines of their own
+ * (inside a pill each with the pill's body prefix), with a blank on a side where the text does not
+ * already have one.
  */
-export function insertSlashLinks(env: SlashEnvironment, context: SlashCommandContext, links: readonly string[]): void {
+export function insertSlashLinks(env: SlashEnvironment, tabId: string, links: readonly string[]): void {
+  const context = env.context();
+  if (!context || context.tabId !== tabId) throw new Error(reopenSentence);
   const view = stillCurrent(env, context);
   const { state } = view;
   const at = Math.min(context.position, state.doc.length);
@@ -65,16 +69,16 @@ export function insertSlashLinks(env: SlashEnvironment, context: SlashCommandCon
 
 /** Attaches the files to the note and links each of them. */
 export async function attachFromSlash(env: SlashEnvironment, files: readonly AttachableFile[]): Promise<void> {
-  const { context, path } = await readyNote(env);
+  const { tabId, path } = await readyNote(env);
   const written = await attachFiles(path, files);
-  insertSlashLinks(env, context, written.map((file) => markdownLinkFor(path, file.path, file.name)));
+  insertSlashLinks(env, tabId, written.map((file) => markdownLinkFor(path, file.path, file.name)));
 }
 
 /** Links another note. */
 export async function linkNoteFromSlash(env: SlashEnvironment, target: string): Promise<void> {
-  const { context, path } = await readyNote(env);
+  const { tabId, path } = await readyNote(env);
   if (target === path) throw new Error("Elegí otra nota.");
   if (!isNotePath(target)) throw new Error("Elegí una nota .md, .markdown o .txt.");
   if (env.inDesktopShell() && !(await env.linkTargetExists(target).catch(() => false))) throw new Error("No encontré esa nota en el disco.");
-  insertSlashLinks(env, context, [markdownLinkFor(path, target, baseName(target))]);
+  insertSlashLinks(env, tabId, [markdownLinkFor(path, target, baseName(target))]);
 }

@@ -1,5 +1,5 @@
 // Changes that the store makes to a note behind the editor's back (text adopted from disk, a new
-// path, links rewritten by a move) come into the editor state without an undo step.
+// path or title, links rewritten by a move) come into the editor state without an undo step.
 import { Annotation, ChangeSet, Transaction, type EditorState, type TransactionSpec } from "@codemirror/state";
 import { history, isolateHistory } from "@codemirror/commands";
 import { relinkContent, type PathMove } from "../documents/linkRelinker";
@@ -7,6 +7,7 @@ import type { NoteTab } from "../documents/noteTabs";
 import { docText } from "./docText";
 import { historyCompartment } from "./historyCompartment";
 import { setImageNotePath } from "./imageNotePath";
+import { noteNameOf, setNoteName } from "./noteName";
 import { replaceLevels } from "./indentLevels";
 import { normalizeIndentLevels } from "./normalizeIndentLevels";
 import { relinkHistory } from "./relinkHistory";
@@ -53,12 +54,16 @@ export function storeChangeFor(
   pendingMoves: readonly PathMove[] | undefined,
 ): StoreChange | null {
   if (state.doc.length !== previous.content.length || docText(state.doc) !== previous.content) return null;
+  const renamed = previous.title === next.title ? [] : [setNoteName.of(noteNameOf(next))];
+  // The new title alone, when nothing else of the note applies.
+  const nameOnly = (): StoreChange | null =>
+    renamed.length === 0 ? null : { kind: "update", specs: [quiet({ effects: renamed })], mapPos: (offset) => offset };
   if (previous.path === null || next.path === null) {
-    if (previous.path === next.path) return null;
-    return { kind: "update", specs: [quiet({ effects: setImageNotePath.of(next.path) })], mapPos: (offset) => offset };
+    if (previous.path === next.path) return nameOnly();
+    return { kind: "update", specs: [quiet({ effects: [setImageNotePath.of(next.path), ...renamed] })], mapPos: (offset) => offset };
   }
   if (previous.path === next.path && !pendingMoves) {
-    if (previous.content === next.content || previous.dirty || next.dirty) return null;
+    if (previous.content === next.content || previous.dirty || next.dirty) return nameOnly();
     const change = minimalReplacement(previous.content, next.content);
     const levels = normalizeIndentLevels(next.content, next.indentLevels, next.indentModelVersion);
     const mapping = ChangeSet.of(change, previous.content.length);
@@ -66,16 +71,16 @@ export function storeChangeFor(
       kind: "update",
       mapPos: (offset) => mapping.mapPos(offset),
       specs: [
-        quiet({ changes: change, effects: replaceLevels.of(levels) }),
+        quiet({ changes: change, effects: [replaceLevels.of(levels), ...renamed] }),
         quiet({ effects: historyCompartment.reconfigure([]) }),
         quiet({ effects: historyCompartment.reconfigure(history()) }),
       ],
     };
   }
   const relinked = relinkContent(previous.content, previous.path, next.path, pendingMoves);
-  if (relinked.content !== next.content) return null;
+  if (relinked.content !== next.content) return nameOnly();
   const rebuilt = relinkHistory(state, previous.path, next.path, pendingMoves).update(
-    quiet({ effects: [replaceLevels.of(next.indentLevels ?? []), setImageNotePath.of(next.path)] }),
+    quiet({ effects: [replaceLevels.of(next.indentLevels ?? []), setImageNotePath.of(next.path), ...renamed] }),
   ).state;
   return { kind: "replace", state: rebuilt, mapPos: relinked.mapPosition };
 }

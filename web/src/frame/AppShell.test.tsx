@@ -12,6 +12,7 @@ import { appearanceStorageKey, defaultAppearance } from "../appearance/appearanc
 import { builtInSkins } from "../appearance/builtInSkins";
 import { AppShell } from "./AppShell";
 import { closeSaveLimitMs, destroyFailedAlert, persistFailedAlert } from "./frameClose";
+import { crashReloadNotice } from "./frameCrashReload";
 import { inactiveClass } from "./frameFocus";
 import { FrameServicesContext, type FrameServices } from "./frameServices";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
@@ -148,6 +149,13 @@ describe("the frame's toasts", () => {
     expect(toast()).toBeNull();
   });
 
+  it("writes out the controls that would turn a name in it around", async () => {
+    frame.mount();
+    notice("No pude abrir «\u202Egpj.exe»; la nota que tenías abierta sigue igual.");
+    await settle();
+    expect(toast()?.textContent).toBe("No pude abrir «[U+202E]gpj.exe»; la nota que tenías abierta sigue igual.");
+  });
+
   it("shows one toast at a time; a new one replaces it and restarts the timer", async () => {
     frame.mount();
     notice("primera");
@@ -256,6 +264,19 @@ describe("mounting the frame", () => {
     frame.mount();
     await settle();
     expect(openPath).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ["a page loaded again after its web process ended shows the notice", () => true, crashReloadNotice],
+    ["a page's first load shows nothing", () => false, null],
+    ["a failed question shows nothing", () => Promise.reject("Command plugin:window|take_crash_reload not allowed"), null],
+  ])("asks the shell once at mount whether the web process ended before: %s", async (_, answer, shown) => {
+    frame.h.commands["plugin:window|take_crash_reload"] = answer;
+    frame.mount();
+    await settle();
+    expect(frame.h.shell.calls.filter((call) => call.cmd === "plugin:window|take_crash_reload")).toHaveLength(1);
+    expect(toast()?.textContent ?? null).toBe(shown);
+    if (shown !== null) expect(toast()!.classList.contains("err")).toBe(true);
   });
 
   it("stops everything it started when it unmounts", async () => {

@@ -1,6 +1,7 @@
 // The application frame of an editor window: it hosts the window's views and shows its toasts.
 import { useContext, useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
+import { showBidiControls } from "../documents/bidiControls";
 import { folderChoice } from "../documents/notesFolderChoice";
 import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -104,7 +105,7 @@ export function AppShell() {
       {overlays.overlays}
       {toast && (
         <div key={toast.serial} className={`toast ${toast.kind}`}>
-          {toast.message}
+          {showBidiControls(toast.message)}
         </div>
       )}
     </div>

@@ -4,6 +4,7 @@ import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
 import { showFieldCaret } from "./frameCaret";
 import { createCloseHandler } from "./frameClose";
+import { tellOfCrashReload } from "./frameCrashReload";
 import { trackWindowFocus } from "./frameFocus";
 import type { FrameServices } from "./frameServices";
 import { frameShortcutHandler } from "./frameShortcuts";
@@ -56,6 +57,7 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
 
   store.getState().hydrate();
   if (inShell) {
+    tellOfCrashReload(showToast);
     inBackground(store.getState().saveAll());
     inBackground(store.getState().refreshFromDisk());
   }

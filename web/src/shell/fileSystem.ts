@@ -57,6 +57,26 @@ export function readDirs(paths: readonly string[], part?: DirPart): Promise<DirL
   return callCommand<DirListing[]>("plugin:fs|read_dir", { paths, ...part });
 }
 
+/** An entry of a detailed listing: its name and what `lstat` gives of it. */
+export interface StatDirEntry extends EntryInfo {
+  name: string;
+}
+
+/**
+ * One folder's answer in a detailed listing: its entries with their facts and the facts of the
+ * folder read (links on the way followed, so its dev and ino tell which folder it was), or the
+ * text of its failure.
+ */
+export type StatListing = { entries: StatDirEntry[]; folder: EntryInfo } | { error: string };
+
+/**
+ * Lists several whole folders in one call, every entry with what `lstat` gives of it (a link's
+ * own facts, never its target's): one answer per folder, in order.
+ */
+export function readDirsWithStats(paths: readonly string[]): Promise<StatListing[]> {
+  return callCommand<StatListing[]>("plugin:fs|read_dir", { paths, details: true });
+}
+
 /** Reads a file as UTF-8 text (invalid sequences become U+FFFD, a leading BOM is dropped). */
 export function readTextFile(path: string): Promise<string> {
   return callCommand<string>("plugin:fs|read_text_file", { path });

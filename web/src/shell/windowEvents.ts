@@ -70,6 +70,14 @@ export function destroyWindow(): Promise<void> {
   return callCommand<void>("plugin:window|destroy");
 }
 
+/**
+ * Whether this page was loaded again because the window's web process ended, since the page
+ * last asked: the shell answers true once for each such load.
+ */
+export function takeCrashReload(): Promise<boolean> {
+  return callCommand<unknown>("plugin:window|take_crash_reload").then((reloaded) => reloaded === true);
+}
+
 /** Starts moving this window with the pointer (for a custom title bar). */
 export function startDragging(): Promise<void> {
   return callCommand<void>("plugin:window|start_dragging");

@@ -53,6 +53,39 @@ describe("what the tree shows", () => {
     expect(rowPaths()).toEqual([`${notes}/Plan.md`]);
   });
 
+  it("writes out the controls that would turn a name around", async () => {
+    const path = `${notes}/\u202Egpj.exe.md`;
+    f = await mountSidebar({ [path]: "" }, notes);
+    expect(rowOf(path)?.textContent).toBe("[U+202E]gpj.exe");
+    expect(rowOf(path)?.getAttribute("aria-label")).toBe("[U+202E]gpj.exe");
+    expect(rowOf(path)?.title).toBe(`${notes}/[U+202E]gpj.exe.md`);
+  });
+
+  // What stands in for the tree (a first run's buttons, a sentence) is no tree item, so the body
+  // is a tree only while it lists entries, and then holds nothing but tree items.
+  it("is a tree to assistive technology only while it lists entries", async () => {
+    const roleOfBody = () => [tree().getAttribute("role"), tree().getAttribute("aria-label")];
+    f = await mountSidebar({}, null);
+    expect(roleOfBody()).toEqual([null, null]);
+    const release = f.h.fs.hold("readDir", notes);
+    f.h.fs.makeFolder(notes);
+    f.h.state().setVault(notes);
+    await settle();
+    expect(bodyText()).toBe("Cargando…");
+    expect(roleOfBody()).toEqual([null, null]);
+    release();
+    await settle();
+    expect(bodyText()).toContain("La carpeta está vacía.");
+    expect(roleOfBody()).toEqual([null, null]);
+    await f.tearDown();
+    f = await mountSidebar({ [`${notes}/Plan.md`]: "", [`${notes}/Vacía/.keep`]: "" }, notes);
+    f.h.fs.delete(`${notes}/Vacía/.keep`);  // empty when it is opened: its "Vacía" line is drawn
+    await click(rowOf(`${notes}/Vacía`)!.querySelector(".tree-caret")!);
+    expect(roleOfBody()).toEqual(["tree", "Notas y carpetas"]);
+    const roles = Array.from(tree().querySelectorAll("[role], button, .tree-empty"), (node) => node.getAttribute("role"));
+    expect(roles).toEqual(["treeitem", null, "treeitem"]);
+  });
+
   it("opens a note on a click, and on a double-click also starts renaming it; a folder only renames", async () => {
     f = await mountSidebar({ [`${notes}/Plan.md`]: "plan", [`${notes}/Clases/a.md`]: "" }, notes);
     await doubleClick(rowOf(`${notes}/Plan.md`));

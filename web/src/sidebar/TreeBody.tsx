@@ -6,7 +6,7 @@ import { isFolderWindow } from "../documents/windowRegistry";
 import { dropsOnRoot, rowClass } from "./dropGeometry";
 import { reloadTree } from "./folderListing";
 import { chooseNotesFolder } from "../documents/notesFolderChoice";
-import { select, type SidebarRuntime } from "./sidebarModel";
+import { select, type SidebarRuntime, type SidebarState } from "./sidebarModel";
 import { currentRows, runKeyAction } from "./treeCommands";
 import { dragEnter, dragLeave, dragOver, drop } from "./treeDrag";
 import { treeKeyAction } from "./treeKeys";
@@ -57,10 +57,17 @@ function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandl
   return <TreeLines sb={sb} handlers={handlers} />;
 }
 
+// Whether the body shows the tree's lines. Only then is it a tree to assistive technology: what
+// stands in for the lines (the first run's buttons, a sentence) is no tree item.
+function listsEntries(state: SidebarState): boolean {
+  return state.root !== null && state.error === null && (state.listings.get(state.root)?.length ?? 0) > 0;
+}
+
 /** The tree body: focusable, scrolling, the target of drags. */
 export function TreeBody({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandlers }) {
   const body = useRef<HTMLDivElement>(null);
   const onRoot = useStore(sb.model, dropsOnRoot);
+  const listing = useStore(sb.model, listsEntries);
 
   useEffect(() => {
     sb.tree = body.current;
@@ -94,8 +101,8 @@ export function TreeBody({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeH
     <div
       ref={body}
       className={onRoot ? "sidebar-body drop-target" : "sidebar-body"}
-      role="tree"
-      aria-label="Notas y carpetas"
+      role={listing ? "tree" : undefined}
+      aria-label={listing ? "Notas y carpetas" : undefined}
       tabIndex={0}
       onKeyDown={onKeyDown}
       onClick={onClick}

@@ -4,6 +4,7 @@
 import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent, type MouseEvent, type PointerEvent } from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
+import { showBidiControls } from "../documents/bidiControls";
 import { displayName, type FolderEntry } from "../documents/noteFiles";
 import type { TreeRow } from "../documents/treeOrder";
 import { dropMarkOf, emptyFolderClass, rowClass, type DropMark } from "./dropGeometry";
@@ -133,10 +134,10 @@ export const TreeItem = memo(function TreeItem({ sb, handlers, row, entry, posIn
       aria-expanded={isDir ? open : undefined}
       aria-selected={selected}
       aria-current={active ? "true" : undefined}
-      aria-label={displayName(entry)}
+      aria-label={showBidiControls(displayName(entry))}
       className={classes}
       data-path={path}
-      title={path}
+      title={showBidiControls(path)}
       style={{ top, height, paddingLeft: rowIndent(depth), ...mark.style }}
       draggable={naming === null}
       onPointerDown={(event) => handlers.press(entry, event)}
@@ -164,7 +165,7 @@ export const TreeItem = memo(function TreeItem({ sb, handlers, row, entry, posIn
       {naming ? (
         <RenameBox value={naming.value} isDir={isDir} onFinish={handlers.finishNaming} />
       ) : (
-        <span className="tree-name">{displayName(entry)}</span>
+        <span className="tree-name">{showBidiControls(displayName(entry))}</span>
       )}
     </div>
   );

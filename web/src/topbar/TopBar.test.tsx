@@ -176,6 +176,16 @@ describe("the identity and the file buttons", () => {
     expect(find(".topbar-note-title")?.title).toBe(`${notes}/Plan.MD`);
   });
 
+  it("writes out the controls that would turn the note's or the folder's name around", () => {
+    window.__CORVELA_VENTANA__ = { carpeta: "/home/ana/\u202Eoton" };
+    mount();
+    show({ ...emptyTab(), path: `${notes}/\u202Egpj.exe.md`, title: "\u202Egpj.exe.md" });
+    expect(find(".topbar-note-title")?.textContent).toBe("[U+202E]gpj.exe");
+    expect(find(".topbar-note-title")?.title).toBe(`${notes}/[U+202E]gpj.exe.md`);
+    expect(find(".topbar-identity")?.textContent).toBe("[U+202E]oton");
+    expect(find(".topbar-identity")?.title).toBe("/home/ana/[U+202E]oton");
+  });
+
   it("opens the chosen note file", async () => {
     h.fs.setText(`${notes}/plan.md`, "# Plan");
     h.commands["plugin:dialog|open"] = () => `${notes}/plan.md`;

@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { useStore } from "zustand";
 import { inDesktopShell } from "../shell/desktopShell";
+import { showBidiControls } from "../documents/bidiControls";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { stripNoteExtension } from "../documents/notePaths";
 import { chooseNotesFolder } from "../documents/notesFolderChoice";
@@ -197,8 +198,8 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceContr
             <SidebarIcon />
           </button>
         )}
-        <div className="topbar-note-title" title={activePath ?? undefined}>
-          {activeTitle !== null ? stripNoteExtension(activeTitle) : ""}
+        <div className="topbar-note-title" title={activePath !== null ? showBidiControls(activePath) : undefined}>
+          {activeTitle !== null ? showBidiControls(stripNoteExtension(activeTitle)) : ""}
         </div>
         <div className="topbar-editor-actions">
           <button

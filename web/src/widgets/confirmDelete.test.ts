@@ -51,6 +51,13 @@ describe("confirmDelete", () => {
       "¿Borrar la nota «<b>x</b>»?",
       "Va a la Papelera de tu computadora. Desde ahí la podés recuperar.",
     ],
+    [
+      "a name with a control that would turn it around",
+      { name: "\u202Egpj.exe", isDir: false, notes: 0 },
+      "Borrar nota",
+      "¿Borrar la nota «[U+202E]gpj.exe»?",
+      "Va a la Papelera de tu computadora. Desde ahí la podés recuperar.",
+    ],
   ];
   it.each(cases)("asks about %s", async (_name, question, label, heading, text) => {
     const answer = confirmDelete(question);

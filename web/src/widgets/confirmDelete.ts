@@ -1,5 +1,6 @@
 // The page's own question before a note or folder goes to the recycle bin: a modal dialog built
 // from elements and text nodes only, so an entry's name never reaches markup.
+import { showBidiControls } from "../documents/bidiControls";
 import "./confirmDelete.css";
 
 /** What is about to be deleted. */
@@ -19,7 +20,7 @@ function notesCount(notes: number): string {
 
 /** The heading of the question. */
 export function deleteHeading({ name, isDir }: DeleteQuestion): string {
-  return `¿Borrar ${isDir ? "la carpeta" : "la nota"} «${name}»?`;
+  return `¿Borrar ${isDir ? "la carpeta" : "la nota"} «${showBidiControls(name)}»?`;
 }
 
 /** The text under the heading: where the entry goes, and for a folder what it takes along. */

@@ -3,6 +3,8 @@
 // program it shows an empty editor at load and opens a note by giving that view a new state; a
 // button per note (named in the address: ?notes=a.md,b.md) fetches the note and opens it. The
 // editor box takes the size given in the address so that as many lines show as in the program.
+// Started from outside (?open=a.md), it opens that note at once and focuses the editor, as the
+// program shows the note it restores.
 import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap, indentWithTab } from '@codemirror/commands';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
@@ -52,6 +54,9 @@ async function open(name) {
   const doc = await response.text();
   view.setState(EditorState.create({ doc, extensions: extensions() }));
 }
+
+const opening = address.searchParams.get('open');
+if (opening) void open(opening).then(() => view.focus());
 
 for (const name of (address.searchParams.get('notes') ?? '').split(',').filter(Boolean)) {
   const button = document.createElement('button');

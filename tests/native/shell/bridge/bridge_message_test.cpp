@@ -104,6 +104,9 @@ TEST(BridgeMessage, RepliesAreEnvelopesButTextsTravelAsTheyAre) {
   EXPECT_EQ(encode_reply(CommandReply::success(nullptr)), R"({"ok":null})");
   EXPECT_EQ(encode_reply(CommandReply::success(Json{{"a", "b"}})), R"({"ok":{"a":"b"}})");
   EXPECT_EQ(encode_reply(CommandReply::error("No se pudo.")), R"({"err":"No se pudo."})");
+  // A record in order keeps it; any other object goes out with its keys sorted.
+  EXPECT_EQ(encode_reply(CommandReply::in_order(shell::OrderedJson{{"z", 1}, {"a", "ñ"}})), R"({"ok":{"z":1,"a":"ñ"}})");
+  EXPECT_EQ(encode_reply(CommandReply::success(Json{{"z", 1}, {"a", 2}})), R"({"ok":{"a":2,"z":1}})");
   // A text answer in ASCII is the text after the mark, whatever it looks like, NUL and all.
   const std::string texts[] = {"", "# Nota\n\"comillas\" \\", R"({"ok":1})", "=igual", std::string("a\0b", 3)};
   for (const std::string& text : texts) {

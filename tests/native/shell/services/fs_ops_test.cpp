@@ -21,6 +21,7 @@
 namespace shell::fs_ops {
 namespace {
 
+using shell::testing::age;
 using shell::testing::file_content;
 using shell::testing::is_symlink;
 using shell::testing::make_folder;
@@ -28,24 +29,13 @@ using shell::testing::mode_of;
 using shell::testing::make_symlink;
 using shell::testing::names_in;
 using shell::testing::put_file;
+using shell::testing::ScopedUmask;
 using shell::testing::TempFolder;
 
 bool any_temporary_in(const std::string& folder) {
   auto names = names_in(folder);
   return std::any_of(names.begin(), names.end(), [](const std::string& n) { return is_temporary_name(n); });
 }
-
-// Sets the umask for one test and puts the old one back.
-class ScopedUmask {
- public:
-  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
-  ~ScopedUmask() { ::umask(old_); }
-  ScopedUmask(const ScopedUmask&) = delete;
-  ScopedUmask& operator=(const ScopedUmask&) = delete;
-
- private:
-  mode_t old_;
-};
 
 TEST(FsOpsErrors, CarryTheSystemTextAndErrno) {
   TempFolder dir;
@@ -244,16 +234,11 @@ TEST(TemporaryName, IsRecognisableAndFitsInOneComponent) {
   EXPECT_NE(static_cast<unsigned char>(accents[kept.size()]) & 0xC0, 0x80);
 
   for (const char* other : {"nota.md", ".nota.md", ".nota.tessaro-tmp-", ".nota.tessaro-tmp-xyz",
-                            "nota.tessaro-tmp-0a1b", ".tessaro-tmp-0a1b"}) {
+                            "nota.tessaro-tmp-0a1b2c3d", ".tessaro-tmp-0a1b2c3d",
+                            // Only the eight lower-case digits a write draws are ours.
+                            ".nota.tessaro-tmp-0a1b", ".nota.tessaro-tmp-0a1b2c3d4", ".nota.tessaro-tmp-0A1B2C3D"}) {
     EXPECT_FALSE(is_temporary_name(other)) << other;
   }
-}
-
-// Sets an entry's modification time to `seconds_ago` before now, without following a link.
-void age(const std::string& path, std::int64_t seconds_ago) {
-  timespec times[2] = {};
-  times[0].tv_sec = times[1].tv_sec = std::time(nullptr) - seconds_ago;
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 TEST(AtomicWrite, AWriteRemovesOnlyOurOwnLeftoversOlderThanAnHourInItsFolder) {
@@ -287,6 +272,70 @@ TEST(AtomicWrite, AWriteRemovesOnlyOurOwnLeftoversOlderThanAnHourInItsFolder) {
     EXPECT_EQ(names_in(dir / "sub"), (std::set<std::string>{old_leftover}));
     EXPECT_EQ(file_content(outside / "x"), "x");
   }
+}
+
+TEST(LeftoverSweep, RemovesOnlyOurOwnHourOldLeftoversEverywhereBelowTheFolderAndNothingOutside) {
+  TempFolder dir;
+  TempFolder outside;
+  const std::string old_leftover = temporary_name("n.md", "0a1b2c3d");
+  struct Entry {
+    std::string path;  // below dir
+    std::int64_t age;
+    bool stays;
+  } entries[] = {
+      {old_leftover, kLeftoverAgeSeconds + 60, false},
+      {"Clases/" + old_leftover, 2 * kLeftoverAgeSeconds, false},
+      {"Clases/Unidad 1/Tema_files/" + temporary_name("foto.png", "ffff0000"), 3 * kLeftoverAgeSeconds, false},
+      {".oculta/" + temporary_name("n.md", "12345678"), 2 * kLeftoverAgeSeconds, false},
+      // A write may still be using a fresh one.
+      {"Clases/" + temporary_name("n.md", "ffff0000"), kLeftoverAgeSeconds - 60, true},
+      // Look-alikes are the user's: not our exact name.
+      {".n.md.tessaro-tmp-0a1b", 2 * kLeftoverAgeSeconds, true},
+      {"Clases/.n.md.tessaro-tmp-0A1B2C3D", 2 * kLeftoverAgeSeconds, true},
+      {"Clases/n.md.tessaro-tmp-0a1b2c3d", 2 * kLeftoverAgeSeconds, true},
+      {"Clases/vieja.md", 2 * kLeftoverAgeSeconds, true},
+  };
+  for (const Entry& entry : entries) {
+    std::filesystem::create_directories(std::filesystem::path(dir / entry.path).parent_path());
+    put_file(dir / entry.path, "x");
+    age(dir / entry.path, entry.age);
+  }
+  // A folder or a link under our name is never ours, and a link to a folder is not entered.
+  make_folder(dir / temporary_name("carpeta", "12345678"));
+  age(dir / temporary_name("carpeta", "12345678"), 2 * kLeftoverAgeSeconds);
+  put_file(outside / "x", "x");
+  make_symlink(outside / "x", dir / ("Clases/" + temporary_name("enlace", "87654321")));
+  age(dir / ("Clases/" + temporary_name("enlace", "87654321")), 2 * kLeftoverAgeSeconds);
+  put_file(outside / old_leftover, "afuera");
+  age(outside / old_leftover, 2 * kLeftoverAgeSeconds);
+  make_symlink(outside.path(), dir / "enlace a otra carpeta");
+
+  EXPECT_EQ(remove_old_leftovers_below(dir.path()), 4u);
+  for (const Entry& entry : entries) EXPECT_EQ(std::filesystem::exists(dir / entry.path), entry.stays) << entry.path;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / temporary_name("carpeta", "12345678")));
+  EXPECT_TRUE(is_symlink(dir / ("Clases/" + temporary_name("enlace", "87654321"))));
+  EXPECT_EQ(file_content(outside / "x"), "x");
+  EXPECT_EQ(file_content(outside / old_leftover), "afuera");
+}
+
+TEST(LeftoverSweep, StopsAtItsDepthAndPassesOverWhatItCannotOpen) {
+  TempFolder dir;
+  std::string deep = dir.path();
+  for (int level = 1; level <= kLeftoverSweepDepth + 1; ++level) deep += "/d";
+  std::filesystem::create_directories(deep);
+  const std::string name = temporary_name("n.md", "0a1b2c3d");
+  const std::string at_limit = std::filesystem::path(deep).parent_path().string() + "/" + name;
+  put_file(at_limit, "x");
+  age(at_limit, 2 * kLeftoverAgeSeconds);
+  put_file(deep + "/" + name, "x");
+  age(deep + "/" + name, 2 * kLeftoverAgeSeconds);
+  EXPECT_EQ(remove_old_leftovers_below(dir.path()), 1u);
+  EXPECT_FALSE(std::filesystem::exists(at_limit));
+  EXPECT_TRUE(std::filesystem::exists(deep + "/" + name));
+
+  EXPECT_EQ(remove_old_leftovers_below(dir / "falta"), 0u);
+  put_file(dir / "archivo", "x");
+  EXPECT_EQ(remove_old_leftovers_below(dir / "archivo"), 0u);
 }
 
 // Both the flag and the fallback for file systems without it must keep this promise.

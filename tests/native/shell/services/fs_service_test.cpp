@@ -308,6 +308,44 @@ TEST_F(FsServiceTest, AListingReadInPartsIsTheWholeListingInItsOrder) {
             "invalid argument \"limit\" for read_dir: expected a non-negative whole number, found string");
 }
 
+TEST_F(FsServiceTest, ADetailedListingGivesEachEntryWhatLstatGivesAndTheFolderRead) {
+  make_folder(home / "notas");
+  make_folder(home / "notas/clase_files");
+  put_file(home / "notas/plan.md", "12345");
+  make_symlink(home / "notas/plan.md", home / "notas/enlace.md");
+  make_symlink(home / "notas", home / "atajo");
+  put_file(home / "nota.md", "x");
+
+  const std::string folders[] = {home / "notas", home / "atajo", home / "nota.md", outside.path()};
+  auto answers = call("read_dir", {{"paths", folders}, {"details", true}});
+  ASSERT_TRUE(answers) << answers.error().describe();
+  ASSERT_EQ(answers->size(), 4u);
+  const Json& listing = (*answers)[0];
+  ASSERT_EQ(listing["entries"].size(), 3u);
+  for (const Json& entry : listing["entries"]) {
+    // Each entry is described as lstat describes it, a link as the link itself.
+    Json alone = call("lstat", {{"path", home / ("notas/" + entry["name"].get<std::string>())}}).value();
+    Json without_name = entry;
+    without_name.erase("name");
+    EXPECT_EQ(without_name, alone) << entry["name"];
+  }
+  EXPECT_EQ(listing["folder"], call("lstat", {{"path", home / "notas"}}).value());
+  // Through a link the folder read is the link's target, which its dev and ino tell.
+  EXPECT_EQ((*answers)[1]["folder"]["ino"], listing["folder"]["ino"]);
+  EXPECT_NE((*answers)[1]["folder"]["ino"], call("lstat", {{"path", home / "atajo"}}).value()["ino"]);
+  EXPECT_EQ((*answers)[1]["entries"].size(), 3u);
+  EXPECT_EQ((*answers)[2], Json({{"error", "Not a directory (os error 20)"}}));
+  EXPECT_EQ((*answers)[3], Json({{"error", "forbidden path: " + outside.path()}}));
+
+  auto single = call("read_dir", {{"path", home / "notas"}, {"details", true}});
+  ASSERT_TRUE(single) << single.error().describe();
+  EXPECT_EQ(*single, listing);
+  EXPECT_EQ(error_of("read_dir", {{"path", home / "notas"}, {"details", true}, {"limit", 2}}),
+            "invalid argument \"details\" for read_dir: a detailed listing comes whole, without offset or limit");
+  EXPECT_EQ(error_of("read_dir", {{"path", home / "notas"}, {"details", "sí"}}),
+            "invalid argument \"details\" for read_dir: expected a boolean, found string");
+}
+
 TEST_F(FsServiceTest, SeveralFoldersAreListedInOneCallEachInItsPlace) {
   make_folder(home / "uno");
   make_folder(home / "dos");

@@ -31,16 +31,6 @@ std::vector<std::string> names_in(const std::string& folder) {
   return names;
 }
 
-// Sets the process umask for one scope.
-class UmaskScope {
- public:
-  explicit UmaskScope(mode_t mask) : previous_(::umask(mask)) {}
-  ~UmaskScope() { ::umask(previous_); }
-
- private:
-  mode_t previous_;
-};
-
 TEST(SecretFileStore, KeepsReplacesAndForgetsEachKeyApart) {
   TempFolder folder;
   SecretFileStore store(folder / "secrets.json");
@@ -67,7 +57,7 @@ TEST(SecretFileStore, KeepsReplacesAndForgetsEachKeyApart) {
 
 TEST(SecretFileStore, TheFileIsTheUsersAloneWhateverTheUmaskAndItsFolderIsMade) {
   TempFolder folder;
-  UmaskScope open_umask(0);
+  shell::testing::ScopedUmask open_umask(0);
   std::string path = folder / "datos/corvela/secrets.json";
   SecretFileStore store(path);
   ASSERT_TRUE(store.set("rq_auth_session", "token"));

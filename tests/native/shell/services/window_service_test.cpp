@@ -44,4 +44,15 @@ TEST_F(WindowServiceTest, CompositingWithoutABooleanIsRefusedAndRequestsNothing)
   EXPECT_TRUE(app_.requests.empty());
 }
 
+TEST_F(WindowServiceTest, ACrashReloadIsToldOnceToItsOwnWindow) {
+  app_.crash_reloaded = {"main"};
+  auto other = call("take_crash_reload", Json::object(), "carpeta-2");
+  EXPECT_TRUE(other.ok);
+  EXPECT_EQ(other.value, false);
+  auto first = call("take_crash_reload", Json::object(), "main");
+  EXPECT_TRUE(first.ok);
+  EXPECT_EQ(first.value, true);
+  EXPECT_EQ(call("take_crash_reload", Json::object(), "main").value, false);
+}
+
 }  // namespace

@@ -63,6 +63,8 @@ describe("the files client against the cloud's files API and tables", () => {
     expect(folders).toEqual(expect.arrayContaining([{ id: expect.any(String), name: "Clases", parent: root?.id }]));
     expect(await requestLines()).toEqual([
       "GET /rest/v1/rq_folders",
+      // Read again right before the root is made, in case another computer made it meanwhile.
+      "GET /rest/v1/rq_folders",
       "POST /workspace/archivos/carpetas",
       "PATCH /workspace/archivos/carpetas/" + root?.id + "/raiz-de-notas",
       "POST /workspace/archivos/carpetas",
@@ -112,7 +114,7 @@ describe("the files client against the cloud's files API and tables", () => {
     expect((await requestLines()).filter((line) => !line.startsWith("GET"))).toEqual([]);
   });
 
-  it("replaces in place: a current base answers no conflict, a stale one still writes and answers the conflict", async () => {
+  it("replaces in place when its base is current, and writes over no version another computer put in between", async () => {
     const { session } = await signedIn();
     const client = clientFor(session);
     const first = await client.upload("plan.md", bytes("uno"), 1, signal);
@@ -121,10 +123,11 @@ describe("the files client against the cloud's files API and tables", () => {
     expect(second).toEqual({ id: first.id, path: "plan.md", kind: "file", mtime: expect.any(Number), version: await digest("dos"), conflict: false });
     expect(second.mtime).toBeGreaterThan(first.mtime);
 
-    // Another computer still starts from "uno".
-    const third = await clientFor(session).replace(first, bytes("tres"), 3, signal);
-    expect(third).toEqual(expect.objectContaining({ id: first.id, version: await digest("tres"), conflict: true }));
-    expect((await standin.rows("rq_files")).map((row) => row.sha256)).toEqual([await digest("tres")]);
+    // Another computer listed "uno" before the replacement above and replaces it now.
+    await standin.clearRequests();
+    await expect(clientFor(session).replace(first, bytes("tres"), 3, signal)).rejects.toEqual(failsWith("changed"));
+    expect((await requestLines()).filter((line) => line.startsWith("PUT"))).toEqual([]);
+    expect((await standin.rows("rq_files")).map((row) => row.sha256)).toEqual([await digest("dos")]);
   });
 
   it("downloads the listed version and refuses one the cloud no longer holds", async () => {
@@ -181,7 +184,7 @@ describe("the files client against the cloud's files API and tables", () => {
     await expect.poll(async () => (await requestLines()).includes("GET /rest/v1/rq_files"), { timeout: 5000 }).toBe(true);
     await clientFor(session).replace(note, bytes("cambiado en otra computadora"), 2, signal);
 
-    await expect(moving).rejects.toEqual(failsWith("move"));
+    await expect(moving).rejects.toEqual(failsWith("changed"));
     expect((await requestLines()).filter((line) => line.startsWith("POST /workspace/archivos") || line.startsWith("DELETE"))).toEqual([
       "POST /workspace/archivos",
       expect.stringMatching(/^DELETE \/workspace\/archivos\/[0-9a-f-]+$/),
@@ -253,7 +256,8 @@ describe("the cloud's row rules for the files of two teachers", () => {
 
     expect(await client.list(signal)).toEqual([]);
     await expect(client.download(note, signal)).rejects.toEqual(failsWith("http", 404));
-    await expect(client.replace(note, bytes("de Bob"), 2, signal)).rejects.toEqual(failsWith("http", 404));
+    // The row is out of his sight, so the replacement is not even sent.
+    await expect(client.replace(note, bytes("de Bob"), 2, signal)).rejects.toEqual(failsWith("changed"));
     // Its row is out of Bob's sight: for him it is gone already, and it stays Ana's.
     await client.remove(note, signal);
 

@@ -1,7 +1,10 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { defaultCloudFilesConfig } from "./cloudFilesConfig";
 import { createCloudFilesClient } from "./cloudFilesClient";
 import type { FilesAccount } from "./filesAccess";
+import type { TimeLimitSettings } from "./timeLimits";
+import { ignoredCloudEntryNotice, ignoredEntryNotice } from "./sessionRemote";
+import { tooDeepNotice } from "../mirror/mirrorNotices";
 import { fakeFetch, type RecordedAnswer } from "./testing/fakeFetch";
 import { FakeTables, type Row } from "./testing/fakeTables";
 import {
@@ -33,9 +36,10 @@ interface SetUp {
   answers?: Record<string, RecordedAnswer | RecordedAnswer[]>;
   pageSize?: number;
   maxFileBytes?: number;
+  timeLimits?: TimeLimitSettings;
 }
 
-function setUp({ folders, files, answers, pageSize, maxFileBytes }: SetUp = {}) {
+function setUp({ folders, files, answers, pageSize, maxFileBytes, timeLimits }: SetUp = {}) {
   const tables = new FakeTables();
   tables.tables.rq_folders = folders ?? [folderRow("f-root", "Corvela-Tessaro", null)];
   tables.tables.rq_files = files ?? [];
@@ -44,15 +48,19 @@ function setUp({ folders, files, answers, pageSize, maxFileBytes }: SetUp = {}) 
   http.answers.set("GET /workspace/archivos/carpetas/raiz-de-notas", rootLookupAnswer);
   for (const [key, answer] of Object.entries(answers ?? {})) http.answers.set(key, answer);
   const account: FilesAccount = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, authId: recordedAccount.authId };
-  const world = { session: account as FilesAccount | null, online: true, ignored: [] as string[] };
+  const world = { session: account as FilesAccount | null, online: true, ignored: [] as string[], notices: [] as string[] };
   const client = createCloudFilesClient(account, { ...defaultCloudFilesConfig, baseUrl: `${base}/v1/` }, {
     getCorvelaSession: () => world.session,
     getSupabase: () => tables,
     fetch: http.fetch,
     isOnline: () => world.online,
-    onIgnored: (ignored) => world.ignored.push(ignored),
+    onIgnored: (ignored, kind) => {
+      world.ignored.push(ignored);
+      world.notices.push(ignoredEntryNotice(ignored, kind));
+    },
     ...(pageSize !== undefined ? { pageSize } : {}),
     ...(maxFileBytes !== undefined ? { maxFileBytes } : {}),
+    ...(timeLimits !== undefined ? { timeLimits } : {}),
   });
   // Every request but the root lookup that each listing of a current root makes.
   const requests = () =>
@@ -88,7 +96,7 @@ describe("list", () => {
       retry: false,
       headers: { Authorization: `Bearer ${recordedToken}`, "x-corvela-institution-id": recordedAccount.institutionId },
     });
-    expect(folders?.signal).toBe(signal);
+    expect(folders?.signal).toBeInstanceOf(AbortSignal);
     expect(files).toMatchObject({ table: "rq_files", select: "id,name,folder_id,updated_at,sha256", eq: [["institution_id", recordedAccount.institutionId], ["category", "personal"], ["created_by", recordedAccount.teacherId]] });
   });
 
@@ -131,13 +139,17 @@ describe("list", () => {
     await expect(client.list(signal)).resolves.toEqual([]);
   });
 
-  it("asks the service which current root is the notes root; none when it answers 404", async () => {
+  it("asks the service which current root is the notes root, and never takes a lookup that finds none for no root", async () => {
     const folders = [folderRow("f-x", "Corvela-Tessaro", null), folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-c", "Clases", "f-root")];
     expect((await setUp({ folders }).client.list(signal)).map((entry) => entry.id)).toEqual(["f-c"]);
-    const missing = setUp({ folders, answers: { "GET /workspace/archivos/carpetas/raiz-de-notas": rootLookupMissing } });
-    await expect(missing.client.list(signal)).resolves.toEqual([]);
     const other = setUp({ folders, answers: { "GET /workspace/archivos/carpetas/raiz-de-notas": { status: 200, json: { id: "f-nadie" } } } });
     await expect(other.client.list(signal)).rejects.toThrow(failsWith("contract"));
+    // A root made anew here would take the place of the one that stands for good.
+    const missing = { "GET /workspace/archivos/carpetas/raiz-de-notas": rootLookupMissing };
+    await expect(setUp({ folders, answers: missing }).client.list(signal)).rejects.toThrow(failsWith("contract"));
+    const one = setUp({ folders: folders.slice(1), answers: missing });
+    expect((await one.client.list(signal)).map((entry) => entry.id)).toEqual(["f-c"]);
+    expect((await setUp({ folders: [], answers: missing }).client.list(signal))).toEqual([]);
   });
 
   it("refuses two roots of the earlier name", async () => {
@@ -164,6 +176,19 @@ describe("list", () => {
     });
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["Clases"]);
     expect(world.ignored).toEqual(["Clases/.oculta"]);
+  });
+
+  it("names a folder chain deeper than the mirror copies by its first folder too deep, and other entries left out by the one notice", async () => {
+    const chain = Array.from({ length: 66 }, (_, level) => folderRow(`f-${level + 1}`, `n${level + 1}`, level === 0 ? "f-root" : `f-${level}`));
+    const { client, world } = setUp({
+      folders: [folderRow("f-root", "Corvela-Tessaro", null), ...chain, folderRow("f-h", ".oculta", "f-root")],
+      files: [fileRow("a-deep", "Plan.md", "f-66", digests.plan), fileRow("a-raro", "raro.pdf", "f-64", null)],
+    });
+    const listed = await client.list(signal);
+    expect(listed.at(-1)?.path.split("/")).toHaveLength(64);
+    const tooDeep = chain.slice(0, 65).map((folder) => folder.name).join("/");
+    expect(world.ignored).toEqual([".oculta", tooDeep, `${chain.slice(0, 64).map((folder) => folder.name).join("/")}/raro.pdf`]);
+    expect(world.notices).toEqual([ignoredCloudEntryNotice, tooDeepNotice(tooDeep), ignoredCloudEntryNotice]);
   });
 
   // [case, file row]
@@ -262,9 +287,22 @@ describe("writes", () => {
     expect(http.sent.at(-1)?.form?.version_vista).toBe(digests.plan);
     const { conflicto: _dropped, ...withoutFlag } = fileReplacedAnswer.json;
     for (const answer of [{ status: 200, json: withoutFlag }, { status: 200, json: { ...fileReplacedAnswer.json, archivo: { ...fileReplacedAnswer.json.archivo, id: "otro" } } }]) {
-      const again = setUp({ answers: { "PUT /workspace/archivos/a-plan": answer } });
+      const again = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers: { "PUT /workspace/archivos/a-plan": answer } });
       await expect(again.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("contract"));
     }
+  });
+
+  it("writes over no version it was not told of: the row is read again right before", async () => {
+    const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
+    const answers = { "PUT /workspace/archivos/a-plan": fileReplacedAnswer };
+    const listed = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers });
+    await listed.client.list(signal);
+    // Another computer replaces the file between the listing and this replacement.
+    listed.tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-root", digests.hola)];
+    await expect(listed.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("changed"));
+    listed.tables.tables.rq_files = [];
+    await expect(listed.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("changed"));
+    expect(listed.requests()).toEqual([]);
   });
 
   it("tells the service's own refusals by their status", async () => {
@@ -321,6 +359,14 @@ describe("deletes and moves", () => {
     await holding.client.list(signal);
     await expect(holding.client.remove(folder, signal)).rejects.toThrow(failsWith("foreign"));
     const empty = setUp({ folders, answers: { "DELETE /workspace/archivos/carpetas/f-c": noContentAnswer } });
+    await empty.client.list(signal);
+    // What came into the folder since the listing would go along with it.
+    empty.tables.tables.rq_files = [fileRow("a-nueva", "Nueva.md", "f-c", digests.hola)];
+    await expect(empty.client.remove(folder, signal)).rejects.toThrow(failsWith("changed"));
+    empty.tables.tables.rq_files = [];
+    empty.tables.tables.rq_folders.push(folderRow("f-sub", "Sub", "f-c"));
+    await expect(empty.client.remove(folder, signal)).rejects.toThrow(failsWith("changed"));
+    empty.tables.tables.rq_folders.pop();
     await empty.client.remove(folder, signal);
     expect(empty.requests()).toEqual(["DELETE /workspace/archivos/carpetas/f-c"]);
   });
@@ -341,7 +387,7 @@ describe("deletes and moves", () => {
     changed.tables.beforeAnswer = (query) => {
       if (query.eq.some(([column]) => column === "id")) changed.tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-root", digests.casa)];
     };
-    await expect(changed.client.move(plan, "Nuevo.md", signal)).rejects.toThrow(failsWith("move"));
+    await expect(changed.client.move(plan, "Nuevo.md", signal)).rejects.toThrow(failsWith("changed"));
     expect(changed.requests()).toEqual(["GET /workspace/archivos/a-plan/contenido", "POST /workspace/archivos", "DELETE /workspace/archivos/a-copia"]);
   });
 
@@ -409,6 +455,48 @@ describe("the account", () => {
     const controller = new AbortController();
     controller.abort(new DOMException("aborted", "AbortError"));
     await expect(client.list(controller.signal)).rejects.toMatchObject({ name: "AbortError" });
+  });
+
+  it("gives up a request that shows no progress for too long, and one the caller aborts, each with its own reason", async () => {
+    vi.useFakeTimers();
+    try {
+      const hung: RecordedAnswer = { status: 200, hang: true };
+      const { client, requests } = setUp({ timeLimits: { idleMs: 30_000, slowestBytesPerSecond: 1_000 }, answers: { "GET /workspace/archivos/a-plan/contenido": hung } });
+      const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
+      const downloading = client.download(entry, signal);
+      const settled = downloading.catch((error: unknown) => error);
+      await vi.advanceTimersByTimeAsync(29_000);
+      expect(requests()).toEqual(["GET /workspace/archivos/a-plan/contenido"]);
+      await vi.advanceTimersByTimeAsync(2_000);
+      expect(await settled).toEqual(failsWith("timeout"));
+
+      const caller = new AbortController();
+      const aborted = client.download(entry, caller.signal).catch((error: unknown) => error);
+      await vi.advanceTimersByTimeAsync(10);
+      caller.abort(new Error("ya no"));
+      expect(await aborted).toEqual(new Error("ya no"));
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("allows a file the time it takes to send at a slow pace", async () => {
+    vi.useFakeTimers();
+    try {
+      const { client, http } = setUp({
+        files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)],
+        timeLimits: { idleMs: 1_000, slowestBytesPerSecond: 1_000 },
+        answers: { "PUT /workspace/archivos/a-plan": { ...fileReplacedAnswer, delayMs: 9_000 } },
+      });
+      const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
+      // 10,000 bytes at 1,000 a second: 10 s, and the answer comes after 9.
+      const replacing = client.replace(entry, new Uint8Array(10_000).fill(65), 2, signal);
+      await vi.advanceTimersByTimeAsync(9_500);
+      await expect(replacing).resolves.toMatchObject({ id: "a-plan" });
+      expect(http.sent.at(-1)?.method).toBe("PUT");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("refuses a limit that is not a whole number of at least one", () => {

@@ -19,8 +19,9 @@ import { checkContent, checkContentHeaders, readLimitedBody } from "./contentDow
 import { contractError, CorvelaFilesError } from "./corvelaFilesError";
 import { FilesAccess, identityOf, type FilesAccessPorts, type FilesAccount } from "./filesAccess";
 import type { DecodedMutation } from "./mutationAnswer";
-import { buildRemoteTree, readFolderRows, type IndexedEntry } from "./remoteTree";
-import { listAllRows, rowsWithId } from "./tableRows";
+import { buildRemoteTree, readFolderRows, type IgnoredEntry, type IndexedEntry } from "./remoteTree";
+import { defaultTimeLimits, TimeLimits, type TimeLimitSettings } from "./timeLimits";
+import { listAllRows, rowsInFolder, rowsWithId } from "./tableRows";
 
 /** Options of `createCloudFilesClient`. */
 export interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch" | "isOnline">> {
@@ -30,8 +31,10 @@ export interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch
   pageSize?: number;
   /** The file size limit, never above 50 MiB. */
   maxFileBytes?: number;
-  /** Told once per text of a cloud name or path the listing leaves out. */
-  onIgnored?: (text: string) => void;
+  /** Told once per text of a cloud name or path the listing leaves out, with its kind for a path. */
+  onIgnored?: (text: string, kind?: EntryKind) => void;
+  /** How long the service may show no progress before an operation gives up; 30 s by default. */
+  timeLimits?: TimeLimitSettings;
 }
 
 /** The cloud files client: the mirror's remote side. */
@@ -76,18 +79,32 @@ class FilesClient implements CloudFilesClient {
     this.maxFileBytes = Math.min(maxFileBytes, maxCloudFileBytes);
     const pageSize = Math.trunc(options.pageSize ?? 250);
     this.pageSize = Number.isFinite(pageSize) ? Math.min(1000, Math.max(1, pageSize)) : 250;
-    this.access = new FilesAccess(identityOf(account), config, {
-      getCorvelaSession: options.getCorvelaSession,
-      getSupabase: options.getSupabase,
-      fetch: options.fetch ?? ((input, init) => fetch(input, init)),
-      isOnline: options.isOnline ?? (() => typeof navigator === "undefined" || navigator.onLine !== false),
-    });
+    this.access = new FilesAccess(
+      identityOf(account),
+      config,
+      {
+        getCorvelaSession: options.getCorvelaSession,
+        getSupabase: options.getSupabase,
+        fetch: options.fetch ?? ((input, init) => fetch(input, init)),
+        isOnline: options.isOnline ?? (() => typeof navigator === "undefined" || navigator.onLine !== false),
+      },
+      new TimeLimits(options.timeLimits ?? defaultTimeLimits),
+    );
+  }
+
+  /** Runs one operation under its time limit. */
+  private limited<T>(signal: AbortSignal, operation: (limited: AbortSignal) => Promise<T>): Promise<T> {
+    return this.access.limits.run(signal, operation);
   }
 
   // --- Listing ---
 
   list(signal: AbortSignal): Promise<RemoteEntry[]> {
-    return this.shareListing(signal);
+    return this.limited(signal, (limited) => this.shareListing(limited));
+  }
+
+  hasRoot(): boolean {
+    return this.rootId !== null;
   }
 
   private shareListing(signal: AbortSignal): Promise<RemoteEntry[]> {
@@ -104,10 +121,10 @@ class FilesClient implements CloudFilesClient {
     if (!this.listed) await this.shareListing(signal);
   }
 
-  private report(text: string): void {
+  private report({ text, kind }: IgnoredEntry): void {
     if (this.reported.has(text)) return;
     this.reported.add(text);
-    this.options.onIgnored?.(text);
+    this.options.onIgnored?.(text, kind);
   }
 
   private async findRoot(folders: ReturnType<typeof readFolderRows>, signal: AbortSignal): Promise<string | null> {
@@ -126,8 +143,12 @@ class FilesClient implements CloudFilesClient {
       answer = await response.json();
       this.access.checkIdentity(signal);
     } catch (error) {
-      if (error instanceof CorvelaFilesError && error.code === "http" && (error.status === 404 || error.status === 405)) return null;
-      throw error;
+      if (!(error instanceof CorvelaFilesError && error.code === "http" && (error.status === 404 || error.status === 405))) throw error;
+      // A lookup that finds nothing while a folder of the root's name stands at the top level must
+      // not make the mirror create a second root, which would take its place for good: the one
+      // candidate is the root, and several cannot be told apart.
+      if (current.length === 1) return current[0]!.id;
+      throw contractError();
     }
     const id = requireObject(answer).id;
     if (!isNonEmptyText(id) || current.filter((folder) => folder.id === id).length !== 1) throw contractError();
@@ -145,7 +166,7 @@ class FilesClient implements CloudFilesClient {
         ? { entries: [], index: new Map<string, IndexedEntry>(), ambiguous: new Set<string>(), foreign: new Set<string>(), ignored: [] }
         : buildRemoteTree(rootId, folders, files, columns.file, acceptsMirrorEntry);
     this.access.checkIdentity(signal);
-    for (const text of tree.ignored) this.report(text);
+    for (const ignored of tree.ignored) this.report(ignored);
     this.rootId = rootId;
     this.foreign = tree.foreign;
     this.index = tree.index;
@@ -190,6 +211,14 @@ class FilesClient implements CloudFilesClient {
   }
 
   private async createRoot(signal: AbortSignal): Promise<string> {
+    // Another computer of the account may have made the root since the listing.
+    const { columns, category } = this.config;
+    const folders = readFolderRows(await listAllRows(this.access, "rq_folders", columns.folder, category, this.pageSize, signal), columns.folder);
+    const found = await this.findRoot(folders, signal);
+    if (found !== null) {
+      this.rootId = found;
+      return found;
+    }
     const response = await this.access.apiRequest("/workspace/archivos/carpetas", { method: "POST", json: this.config.createFolderBody(legacyRootFolderName, null) }, signal);
     const answer = await response.json();
     this.access.checkIdentity(signal);
@@ -220,7 +249,7 @@ class FilesClient implements CloudFilesClient {
   }
 
   mkdir(path: string, signal: AbortSignal): Promise<RemoteEntry> {
-    return this.makeFolder(path, signal);
+    return this.limited(signal, (limited) => this.makeFolder(path, limited));
   }
 
   private async makeFolder(path: string, signal: AbortSignal): Promise<RemoteEntry> {
@@ -274,20 +303,32 @@ class FilesClient implements CloudFilesClient {
     return form;
   }
 
-  async upload(path: string, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  upload(path: string, bytes: Uint8Array, mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+    return this.limited(signal, (limited) => this.uploadFile(path, bytes, mtime, limited));
+  }
+
+  private async uploadFile(path: string, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
     this.checkSize(bytes);
     this.access.checkIdentity(signal);
     checkCloudPath(path);
     await this.ensureIndex(signal);
     this.refuseAmbiguous(path);
     const parentId = await this.parentIdFor(path, signal);
-    const response = await this.access.apiRequest("/workspace/archivos", { method: "POST", body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }) }, signal);
+    const response = await this.access.apiRequest(
+      "/workspace/archivos",
+      { method: "POST", body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }), sending: bytes.length },
+      signal,
+    );
     const answer = await response.json();
     this.access.checkIdentity(signal);
     return this.record(path, parentId, this.config.decodeMutation(answer, "file"), "file", "upload");
   }
 
-  async replace(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  replace(entry: RemoteEntry, bytes: Uint8Array, mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+    return this.limited(signal, (limited) => this.replaceFile(entry, bytes, mtime, limited));
+  }
+
+  private async replaceFile(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
     if (entry.kind !== "file" || !isSha256Hex(entry.version)) throw contractError();
     this.checkSize(bytes);
     this.access.checkIdentity(signal);
@@ -295,9 +336,14 @@ class FilesClient implements CloudFilesClient {
     await this.ensureIndex(signal);
     this.refuseAmbiguous(entry.path);
     const parentId = await this.parentIdFor(entry.path, signal);
+    // The files service takes the base version only to tell of a conflict afterwards, and writes
+    // over any version all the same: so the row is read again right before, and a version the
+    // caller never saw is not written over.
+    const row = await this.currentFileRow(entry.id, signal);
+    if (!row || row.version !== entry.version.toLowerCase()) throw new CorvelaFilesError("changed");
     const response = await this.access.apiRequest(
       `/workspace/archivos/${encodeURIComponent(entry.id)}`,
-      { method: "PUT", body: this.form(entry.path, bytes, { version_vista: entry.version }) },
+      { method: "PUT", body: this.form(entry.path, bytes, { version_vista: entry.version }), sending: bytes.length },
       signal,
     );
     const answer = await response.json();
@@ -305,11 +351,18 @@ class FilesClient implements CloudFilesClient {
     return this.record(entry.path, parentId, this.config.decodeMutation(answer, "file"), "file", "replace", entry.id);
   }
 
-  async download(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
+  download(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
+    return this.limited(signal, (limited) => this.downloadFile(entry, limited));
+  }
+
+  private async downloadFile(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
     if (entry.kind !== "file") throw contractError();
     const response = await this.access.apiRequest(`/workspace/archivos/${encodeURIComponent(entry.id)}/contenido`, { method: "GET" }, signal);
     checkContentHeaders(response, entry, this.maxFileBytes, this.config.requireContentMetadata);
-    const bytes = await readLimitedBody(response, this.maxFileBytes, () => this.access.checkIdentity(signal));
+    const bytes = await readLimitedBody(response, this.maxFileBytes, () => {
+      this.access.limits.progress(signal);
+      this.access.checkIdentity(signal);
+    });
     await checkContent(bytes, entry);
     return bytes;
   }
@@ -324,6 +377,18 @@ class FilesClient implements CloudFilesClient {
     const path = entry.kind === "folder" ? this.config.deleteFolderPath(entry.id) : `/workspace/archivos/${encodeURIComponent(entry.id)}`;
     await this.access.apiRequest(path, { method: "DELETE" }, signal);
     this.forget(entry.path, entry.kind === "folder");
+  }
+
+  /**
+   * Deletes a folder that holds nothing. The service deletes a folder with everything in it, so
+   * whatever came into it since the listing would go along unseen: it is looked for right before.
+   */
+  private async deleteEmptyFolder(folder: RemoteEntry, signal: AbortSignal): Promise<void> {
+    const { columns, category } = this.config;
+    const folders = await rowsInFolder(this.access, "rq_folders", columns.folder, category, folder.id, 1, signal);
+    const files = folders.length > 0 ? [] : await rowsInFolder(this.access, "rq_files", columns.file, category, folder.id, 1, signal);
+    if (folders.length > 0 || files.length > 0) throw new CorvelaFilesError("changed");
+    await this.deleteEntry(folder, signal);
   }
 
   /** The file's row as it stands now, or undefined when it is gone. */
@@ -342,13 +407,17 @@ class FilesClient implements CloudFilesClient {
    * when nothing the listing knows or leaves out lies in it, so that no newer or unknown file
    * is deleted along.
    */
-  async remove(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
+  remove(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
+    return this.limited(signal, (limited) => this.removeEntry(entry, limited));
+  }
+
+  private async removeEntry(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
     this.access.checkIdentity(signal);
     if (entry.kind === "folder") {
       await this.ensureIndex(signal);
       const holds = [...this.index.keys()].some((path) => path !== entry.path && isAtOrInside(path, entry.path));
       if (holds || this.foreign.has(entry.id) || [...this.ambiguous].some((path) => isAtOrInside(path, entry.path))) throw new CorvelaFilesError("foreign");
-      await this.deleteEntry(entry, signal);
+      await this.deleteEmptyFolder(entry, signal);
       return;
     }
     const row = await this.currentFileRow(entry.id, signal);
@@ -365,12 +434,12 @@ class FilesClient implements CloudFilesClient {
   private async moveFileByCopy(source: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteEntry> {
     const there = this.index.get(to)?.entry;
     if (there && (there.kind !== "file" || there.version !== source.version)) throw new CorvelaFilesError("move");
-    const copy = there ? copyOf(there) : await this.upload(to, await this.download(source, signal), source.mtime, signal);
+    const copy = there ? copyOf(there) : await this.uploadFile(to, await this.downloadFile(source, signal), source.mtime, signal);
     const row = await this.currentFileRow(source.id, signal);
     if (row && (row.version !== source.version.toLowerCase() || row.mtime !== source.mtime)) {
-      // The source changed while it was copied: the copy goes, and the move waits.
+      // The source changed while it was copied: the copy goes, and the mirror looks again.
       await this.deleteEntry(copy, signal);
-      throw new CorvelaFilesError("move");
+      throw new CorvelaFilesError("changed");
     }
     if (row) await this.deleteEntry(source, signal);
     return copyOf(copy);
@@ -402,11 +471,27 @@ class FilesClient implements CloudFilesClient {
       if (!left) break;
       if (attempt >= folderMoveAttempts) throw new CorvelaFilesError("move");
     }
-    await this.deleteEntry(folder, signal);
+    // The emptied folders go one by one, deepest first, each only while it holds nothing.
+    const emptied = [...this.index.values()]
+      .map(({ entry }) => entry)
+      .filter((entry) => entry.kind === "folder" && isAtOrInside(entry.path, folder.path))
+      .sort((a, b) => compareDepthThenLocale(b.path, a.path));
+    for (const entry of emptied) {
+      try {
+        await this.deleteEmptyFolder(entry, signal);
+      } catch (error) {
+        if (error instanceof CorvelaFilesError && error.code === "changed") throw new CorvelaFilesError("move");
+        throw error;
+      }
+    }
     return results;
   }
 
-  async move(entry: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteMoveAnswer> {
+  move(entry: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteMoveAnswer> {
+    return this.limited(signal, (limited) => this.moveEntry(entry, to, limited));
+  }
+
+  private async moveEntry(entry: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteMoveAnswer> {
     this.access.checkIdentity(signal);
     if (entry.kind === "folder" && isAtOrInside(to, entry.path)) throw contractError();
     checkCloudPath(to);

@@ -2,7 +2,7 @@
 // mirror reads only the code and status and says things in its own words.
 
 /** The codes of the client's failures. */
-export type CorvelaFilesCode = "offline" | "session" | "move" | "empty" | "foreign" | "contract" | "changed" | "http";
+export type CorvelaFilesCode = "offline" | "session" | "move" | "empty" | "foreign" | "contract" | "changed" | "timeout" | "http";
 
 const messages: Record<Exclude<CorvelaFilesCode, "http">, string> = {
   offline: "Sin conexión a internet.",
@@ -12,6 +12,7 @@ const messages: Record<Exclude<CorvelaFilesCode, "http">, string> = {
   foreign: "La carpeta movida tiene en Corvela archivos que no son notas. Movelos desde Archivos de Corvela y se terminará de copiar.",
   contract: "No se pudo leer la respuesta de Archivos de Corvela.",
   changed: "El archivo cambió en Archivos de Corvela. Se conservó allá.",
+  timeout: "Archivos de Corvela no respondió a tiempo. Se volverá a intentar.",
 };
 
 function messageOf(code: CorvelaFilesCode, status: number): string {

@@ -5,6 +5,7 @@ import type { CloudFilesConfig } from "./cloudFilesConfig";
 import type { CloudDatabaseClient } from "./cloudTables";
 import { jwtSubject } from "./cloudValues";
 import { contractError, CorvelaFilesError } from "./corvelaFilesError";
+import { TimeLimits, untilAborted } from "./timeLimits";
 
 /** The part of an account session the files client reads. */
 export interface FilesAccount {
@@ -48,6 +49,8 @@ export class FilesAccess {
     private readonly identity: FilesIdentity,
     private readonly config: CloudFilesConfig,
     private readonly ports: FilesAccessPorts,
+    /** The time limits of the client's operations, whose signals the requests carry. */
+    readonly limits: TimeLimits = new TimeLimits(),
   ) {}
 
   get institutionId(): string {
@@ -73,9 +76,10 @@ export class FilesAccess {
   /** The database client and the login's current access token. */
   async currentAccess(signal: AbortSignal): Promise<Access> {
     this.checkIdentity(signal);
-    const client = await this.ports.getSupabase();
+    const client = await untilAborted(Promise.resolve(this.ports.getSupabase()), signal);
     this.checkIdentity(signal);
-    const { data, error } = await client.auth.getSession();
+    // Reading the login may refresh it over the network, without a signal of its own.
+    const { data, error } = await untilAborted(client.auth.getSession(), signal);
     this.checkIdentity(signal);
     const login = data?.session;
     const token = login?.access_token;
@@ -94,7 +98,7 @@ export class FilesAccess {
    * Sends one request of the files API, redirects refused; a status outside 2xx fails with "http"
    * and that status.
    */
-  async apiRequest(path: string, init: { method: string; body?: BodyInit; json?: unknown }, signal: AbortSignal): Promise<Response> {
+  async apiRequest(path: string, init: { method: string; body?: BodyInit; json?: unknown; sending?: number }, signal: AbortSignal): Promise<Response> {
     const { token } = await this.currentAccess(signal);
     const base = new URL(this.config.baseUrl);
     const url = new URL(path, base);
@@ -105,6 +109,7 @@ export class FilesAccess {
       headers["Content-Type"] = "application/json";
       body = JSON.stringify(init.json);
     }
+    if (init.sending !== undefined) this.limits.sending(signal, init.sending);
     const response = await this.ports.fetch(url.toString(), {
       method: init.method,
       headers,
@@ -112,6 +117,7 @@ export class FilesAccess {
       redirect: "error",
       signal,
     });
+    this.limits.progress(signal);
     try {
       this.checkIdentity(signal);
     } catch (error) {

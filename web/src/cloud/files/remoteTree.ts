@@ -24,8 +24,14 @@ export interface RemoteTree {
   ambiguous: Set<string>;
   /** Folders with a child the listing leaves out. */
   foreign: Set<string>;
-  /** Names and paths left out, in the order met. */
-  ignored: string[];
+  /** Names and paths left out, in the order met; a path refused by the acceptance rule has its kind. */
+  ignored: IgnoredEntry[];
+}
+
+/** A name the listing could not place (no kind), or a path it placed and refused. */
+export interface IgnoredEntry {
+  text: string;
+  kind?: EntryKind;
 }
 
 interface FolderRow {
@@ -53,7 +59,7 @@ export function buildRemoteTree(
   accepts: (path: string, kind: EntryKind) => boolean,
 ): RemoteTree {
   const foreign = new Set<string>();
-  const ignored: string[] = [];
+  const ignored: IgnoredEntry[] = [];
   const children = new Map<string, FolderRow[]>();
   for (const folder of folders) {
     if (folder.parentId === null) continue;
@@ -70,13 +76,13 @@ export function buildRemoteTree(
     const parentPath = folderPaths.get(parentId)!;
     for (const child of children.get(parentId) ?? []) {
       if (!isCloudEntryName(child.name)) {
-        ignored.push(String(child.name));
+        ignored.push({ text: String(child.name) });
         foreign.add(parentId);
         continue;
       }
       const path = parentPath === "" ? child.name : `${parentPath}/${child.name}`;
       if (!accepts(path, "folder")) {
-        ignored.push(path);
+        ignored.push({ text: path, kind: "folder" });
         foreign.add(parentId);
         continue;
       }
@@ -95,7 +101,7 @@ export function buildRemoteTree(
     if (folderId === null || folderPath === undefined) continue;
     const name = row[columns.name];
     if (!isCloudEntryName(name)) {
-      ignored.push(String(name));
+      ignored.push({ text: String(name) });
       foreign.add(folderId);
       continue;
     }
@@ -105,7 +111,7 @@ export function buildRemoteTree(
     if (!accepts(path, "file")) {
       const proper = isSha256Hex(sha256) && typeof updatedAt === "string" && Number.isFinite(Date.parse(updatedAt));
       if (!proper) {
-        ignored.push(path);
+        ignored.push({ text: path, kind: "file" });
         foreign.add(folderId);
         continue;
       }

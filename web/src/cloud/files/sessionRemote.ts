@@ -3,6 +3,9 @@
 import type { AccountSession } from "../../documents/editorState";
 import { notify } from "../../documents/pageNotices";
 import { getCloudClient } from "../cloudClient";
+import { isTooDeep } from "../mirror/copyPaths";
+import type { EntryKind } from "../mirror/mirrorEntries";
+import { tooDeepNotice } from "../mirror/mirrorNotices";
 import { createCloudFilesClient, type CloudFilesClient } from "./cloudFilesClient";
 import type { CloudDatabaseClient } from "./cloudTables";
 
@@ -10,19 +13,28 @@ import type { CloudDatabaseClient } from "./cloudTables";
 export const ignoredCloudEntryNotice =
   "Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela; las otras notas se siguen copiando.";
 
+/** What to say of a cloud name or path the listing leaves out: a folder too deep is named. */
+export function ignoredEntryNotice(text: string, kind?: EntryKind): string {
+  // The listing never goes below a folder it refused, so a folder too deep is the first one below the deepest level.
+  return kind === "folder" && isTooDeep(text.split("/"), kind) ? tooDeepNotice(text) : ignoredCloudEntryNotice;
+}
+
 /** What the frame gives: the store's current account and the page's one cloud database client. */
 export interface SessionRemotePorts {
   currentSession: () => AccountSession | null;
   getCloudClient: () => CloudDatabaseClient | Promise<CloudDatabaseClient>;
 }
 
-/** `remoteForSession` of `startMirror`: one files client per binding. */
-export function filesRemoteForSession(ports: SessionRemotePorts): (session: AccountSession) => CloudFilesClient {
-  return (session) =>
+/**
+ * `remoteForSession` of `startMirror`: one files client per binding, telling of what its listing
+ * leaves out through `tell` (the mirror's notices, which say one text once, not once a name).
+ */
+export function filesRemoteForSession(ports: SessionRemotePorts): (session: AccountSession, tell?: (text: string) => void) => CloudFilesClient {
+  return (session, tell = notify) =>
     createCloudFilesClient(session, undefined, {
       getCorvelaSession: ports.currentSession,
       getSupabase: ports.getCloudClient,
-      onIgnored: () => notify(ignoredCloudEntryNotice),
+      onIgnored: (text, kind) => tell(ignoredEntryNotice(text, kind)),
     });
 }
 

@@ -45,6 +45,7 @@ async function readRows(
   query = shape(query);
   for (const [name, value] of Object.entries(access.headersFor(token))) query = query.setHeader(name, value);
   const { data, error } = await query.retry(false).abortSignal(signal);
+  access.limits.progress(signal);
   access.checkIdentity(signal);
   if (error) throw queryError(error);
   return checkedRows(data);
@@ -69,6 +70,11 @@ export async function listAllRows(access: FilesAccess, table: string, columns: L
     if (page.length < pageSize) return rows;
     after = page[page.length - 1]!.id as string;
   }
+}
+
+/** The account's rows of the table that lie in one folder, at most `limit` of them. */
+export function rowsInFolder(access: FilesAccess, table: string, columns: ListingColumns, category: string, folderId: string, limit: number, signal: AbortSignal): Promise<TableRow[]> {
+  return readRows(access, table, columns, category, signal, (query) => query.eq(columns.parent, folderId).limit(limit));
 }
 
 /** The rows of the table with one id (the account's own only). */

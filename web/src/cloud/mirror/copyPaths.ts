@@ -7,9 +7,23 @@ const copyPathSentence = "La ruta de la copia no es válida.";
 const noteName = /\.(?:md|markdown|txt)$/i;
 const attachmentsFolder = /_files$/i;
 
+/**
+ * Characters no name of the copy may hold besides "\\" and ":": the control characters (U+007F
+ * aside), the marks that reorder how a name is shown (a name could then show as another), and
+ * the invisible spaces. The joiners of emoji and of some scripts, and the plain direction marks,
+ * belong to real names and pass.
+ */
+const refusedInNames = /[\\:\u0000-\u001f\u0080-\u009f\u202a-\u202e\u2066-\u2069\u200b\u2060\ufeff]/;
+
+/**
+ * How many levels of folders below the notes folder the mirror copies: a folder of 64 segments
+ * is copied with the files in it, one of 65 is left out on both sides with everything in it.
+ */
+export const maxFolderLevel = 64;
+
 /** Whether one segment may appear in a path the disk side touches. U+007F is allowed here. */
 export function isCopySegment(segment: string): boolean {
-  return segment !== "" && !segment.startsWith(".") && !/[\\:\u0000-\u001f]/.test(segment);
+  return segment !== "" && !segment.startsWith(".") && !refusedInNames.test(segment);
 }
 
 /** The segments of a relative path; the empty path gives none only when `allowEmpty`. */
@@ -40,8 +54,13 @@ export function isMirrorableFile(segments: readonly string[]): boolean {
 /** Whether a cloud entry of that path and kind may exist in the notes folder. */
 export function acceptsMirrorEntry(path: string, kind: EntryKind): boolean {
   const segments = path.split("/");
-  if (!segments.every(isCopySegment)) return false;
+  if (!segments.every(isCopySegment) || isTooDeep(segments, kind)) return false;
   return kind === "folder" || isMirrorableFile(segments);
+}
+
+/** Whether an entry lies below the deepest folder level the mirror copies. */
+export function isTooDeep(segments: readonly string[], kind: EntryKind): boolean {
+  return segments.length > (kind === "folder" ? maxFolderLevel : maxFolderLevel + 1);
 }
 
 const rootAbsoluteSentence = "La carpeta de notas debe tener una ruta absoluta.";

@@ -97,12 +97,54 @@ describe("snapshot", () => {
     await expect(disk.read("enlace.md")).rejects.toThrow("No encuentro el archivo de la copia.");
   });
 
-  it("reads folders 64 levels deep and refuses one more", async () => {
+  it("checks the notes folder once and lists each folder once when nothing changed", async () => {
+    const { fs, disk } = setUp({ "a.md": "a", "Clases/b.md": "b", "Clases/2024/c.md": "c", "Plan_files/foto.png": "p" });
+    await disk.snapshot();
+    const before = fs.calls.length;
+    expect((await disk.snapshot()).map((entry) => entry.path)).toHaveLength(7);
+    // One listing call per level: the notes folder, then its two folders, then Clases/2024.
+    expect(fs.calls.slice(before).map((call) => `${call.op} ${call.path.replaceAll(root, "~")}`)).toEqual([
+      "lstat ~",
+      "readDirsWithStats ~",
+      "readDirsWithStats ~/Clases\n~/Plan_files",
+      "readDirsWithStats ~/Clases/2024",
+    ]);
+  });
+
+  it("fails when a folder it saw is another by the time it lists it", async () => {
+    const { fs, disk } = setUp({ "Clases/b.md": "b" });
+    const release = fs.hold("readDirsWithStats", `${root}/Clases`);
+    const listing = disk.snapshot();
+    await vi.waitFor(() => expect(fs.calls.some((call) => call.path === `${root}/Clases`)).toBe(true), { timeout: 5_000 });
+    fs.delete(`${root}/Clases`);
+    fs.setText(`${root}/Clases/otra.md`, "o");
+    release();
+    await expect(listing).rejects.toThrow("La copia no puede atravesar un enlace o un archivo.");
+  });
+
+  it("fails when a file changes while it is hashed", async () => {
+    const { fs, disk } = setUp({ "a.md": "uno" });
+    const release = fs.hold("readFile", `${root}/a.md`);
+    const listing = disk.snapshot();
+    await vi.waitFor(() => expect(fs.calls.some((call) => call.op === "readFile")).toBe(true), { timeout: 5_000 });
+    fs.setText(`${root}/a.md`, "otro");
+    release();
+    await expect(listing).rejects.toThrow("El archivo cambió mientras se leía. Se volverá a intentar.");
+  });
+
+  it("reads folders 64 levels deep and sets aside one more with all it holds, telling which", async () => {
     const deep = (levels: number) => Array.from({ length: levels }, (_, index) => `n${index}`).join("/");
-    const { disk } = setUp({ [`${deep(64)}/fondo.md`]: "x" });
-    expect((await disk.snapshot()).some((entry) => entry.path === `${deep(64)}/fondo.md`)).toBe(true);
-    const deeper = setUp({ [`${deep(65)}/fondo.md`]: "x" });
-    await expect(deeper.disk.snapshot()).rejects.toThrow("La carpeta de notas tiene demasiados niveles.");
+    const tooDeep: string[] = [];
+    const { disk } = setUp({ [`${deep(64)}/fondo.md`]: "x", [`${deep(66)}/abajo.md`]: "x", "Plan.md": "p" }, { onTooDeep: (path) => tooDeep.push(path) });
+    const paths = (await disk.snapshot()).map((entry) => entry.path);
+    expect(paths).toContain(`${deep(64)}/fondo.md`);
+    expect(paths).toContain(deep(64));
+    expect(paths).toContain("Plan.md");
+    expect(paths.filter((path) => path.startsWith(deep(65)))).toEqual([]);
+    expect(tooDeep).toEqual([deep(65)]);
+    // The cloud's entries are taken by the same rule.
+    expect([disk.accepts(deep(64), "folder"), disk.accepts(`${deep(64)}/fondo.md`, "file")]).toEqual([true, true]);
+    expect([disk.accepts(deep(65), "folder"), disk.accepts(`${deep(65)}/abajo.md`, "file")]).toEqual([false, false]);
   });
 
   it("lists a file above the cap without a digest, and refuses to read it", async () => {

@@ -11,6 +11,7 @@ import {
   isCopySegment,
   isMirrorableFile,
   acceptsMirrorEntry,
+  maxFolderLevel,
   normalizeNotesRoot,
   splitCopyPath,
 } from "./copyPaths";
@@ -19,8 +20,12 @@ import type { EntryKind, LocalEntry } from "./mirrorEntries";
 /** The size cap of a mirrored file: 50 MiB. */
 export const maxMirrorFileBytes = 52_428_800;
 
-/** Folders are read down to this many levels below the notes folder. */
-const maxFolderLevel = 64;
+/** How many files a snapshot reads at once to hash them, and how many bytes those may hold. */
+const readsAtOnce = 8;
+const bytesAtOnce = 64 * 1024 * 1024;
+
+/** How many folders one detailed listing call asks for. */
+const foldersPerListing = 64;
 
 /** What `lstat` gives, without following a link. Times in ms since 1970, null when unknown. */
 export interface StatRecord {
@@ -34,10 +39,19 @@ export interface StatRecord {
   ino: number;
 }
 
+/** One entry of a detailed listing: its name and what `lstat` gives of it. */
+export interface StatEntry extends StatRecord {
+  name: string;
+}
+
+/** A folder's detailed listing, with the facts of the folder that was read; or its failure. */
+export type StatListing = { entries: StatEntry[]; folder: StatRecord } | { error: string };
+
 /** The file-system service as the disk side uses it; paths are absolute. */
 export interface MirrorDiskIo {
   lstat(path: string): Promise<StatRecord>;
-  readDir(path: string): Promise<Array<{ name: string; isDirectory: boolean }>>;
+  /** Several whole folders in one call, every entry with its `lstat` facts; one answer per folder. */
+  readDirsWithStats(paths: readonly string[]): Promise<StatListing[]>;
   readFile(path: string): Promise<Uint8Array>;
   /** Replaces the whole file in one step; with `createNew`, fails when the file exists. */
   writeFile(path: string, bytes: Uint8Array, options: { createNew?: boolean }): Promise<void>;
@@ -57,6 +71,8 @@ export interface MirrorDiskOptions {
   canWrite?: (absolutePath: string) => boolean;
   /** Told of an entry a snapshot leaves out because of its name (relative path). */
   onIgnored?: (path: string) => void;
+  /** Told of a folder a snapshot leaves out, with all it holds, for lying too deep (relative path). */
+  onTooDeep?: (path: string) => void;
   /** Awaited after each file written, inside the same task. */
   onWrite?: (absolutePath: string, bytes: Uint8Array) => void | Promise<void>;
 }
@@ -98,7 +114,6 @@ const sentences = {
   notMirrorable: "Ese archivo no pertenece a las notas ni sus adjuntos.",
   badTime: "La fecha de la copia no es válida.",
   unverified: "No pude comprobar la copia guardada.",
-  tooDeep: "La carpeta de notas tiene demasiados niveles.",
   fileInTheWay: "Ya hay un archivo donde iría la carpeta de la copia.",
   folderChanged: "La carpeta de notas cambió. Se volverá a intentar.",
 } as const;
@@ -136,7 +151,7 @@ export async function sha256Hex(bytes: Uint8Array): Promise<string> {
 function shellIo(): MirrorDiskIo {
   return {
     lstat: (path) => fileSystem().lstat(path),
-    readDir: (path) => fileSystem().readDir(path),
+    readDirsWithStats: (paths) => fileSystem().readDirsWithStats(paths),
     readFile: (path) => fileSystem().readFile(path),
     writeFile: (path, bytes, options) => fileSystem().writeFile(path, bytes, options),
     mkdir: (path) => fileSystem().mkdir(path),
@@ -152,6 +167,21 @@ class ChangedWhileReading extends Error {
 interface Hashed {
   record: StatRecord;
   sha256: string;
+}
+
+/** A folder a snapshot saw: its record from its parent's listing (or the root check). */
+interface SeenFolder {
+  path: string;
+  record: StatRecord;
+  inAttachments: boolean;
+}
+
+/** A listed file the snapshot has to read and hash. */
+interface SeenFile {
+  path: string;
+  name: string;
+  record: StatRecord;
+  folder: SeenFolder;
 }
 
 interface Written extends Hashed {
@@ -173,7 +203,7 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
 
   const absolute = (path: string): string => (path === "" ? normalRoot : normalRoot === "/" ? "/" + path : normalRoot + "/" + path);
 
-  async function rootCheck(): Promise<void> {
+  async function rootCheck(): Promise<StatRecord> {
     let record: StatRecord;
     try {
       record = await io.lstat(normalRoot);
@@ -181,6 +211,7 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
       throw new Error(sentences.rootGone);
     }
     if (!record.isDirectory || record.isSymlink) throw new Error(sentences.rootGone);
+    return record;
   }
 
   /** Stats every prefix of the path; a link or a file on the way is refused. */
@@ -207,17 +238,14 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
     return modificationTime(record);
   }
 
-  async function describeFile(path: string, expected: StatRecord | undefined, useCache: boolean): Promise<LocalEntry> {
+  /** A fresh description of one file, read and hashed; `expected` is the record it must still have. */
+  async function describeFile(path: string, expected: StatRecord | undefined): Promise<LocalEntry> {
     const noted = generation;
     const record = await walk(path, false);
     if (!record) throw new Error(sentences.missing);
     if (expected && !samePhysicalFile(expected, record)) throw new ChangedWhileReading();
     if (!record.isFile || record.isSymlink) throw new Error(sentences.missing);
     if (record.size > maxFileBytes) return { path, kind: "file", mtime: modificationTime(record), size: record.size };
-    const cached = useCache ? digestCache.get(path) : undefined;
-    if (cached && samePhysicalFile(cached.record, record)) {
-      return { path, kind: "file", mtime: reportedTime(path, record, cached.sha256), size: record.size, sha256: cached.sha256 };
-    }
     const bytes = await io.readFile(absolute(path));
     const sha256 = await sha256Hex(bytes);
     const after = await walk(path, true);
@@ -226,34 +254,126 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
     return { path, kind: "file", mtime: reportedTime(path, after, sha256), size: bytes.length, sha256 };
   }
 
+  /**
+   * Lists folders whole, a batch per call. Each answer must come from the very folder its parent's
+   * listing (or the root check) described, by dev and ino: a folder swapped for a link, or for
+   * another folder, since it was seen fails the snapshot, so no listing reads through a link.
+   */
+  async function listFolders(folders: readonly SeenFolder[]): Promise<StatEntry[][]> {
+    const listings: StatEntry[][] = [];
+    for (let start = 0; start < folders.length; start += foldersPerListing) {
+      const batch = folders.slice(start, start + foldersPerListing);
+      const answers = await io.readDirsWithStats(batch.map((folder) => absolute(folder.path)));
+      batch.forEach((folder, index) => {
+        const answer = answers[index];
+        if (answer === undefined) throw new Error(`no listing of ${folder.path}`);
+        if ("error" in answer) throw new Error(answer.error);
+        const read = answer.folder;
+        if (!read.isDirectory || read.isSymlink || read.dev !== folder.record.dev || read.ino !== folder.record.ino) {
+          throw new Error(sentences.traverse);
+        }
+        listings.push(answer.entries);
+      });
+    }
+    return listings;
+  }
+
+  /**
+   * Reads and hashes the files a snapshot has no digest for. Their folders' listings are taken
+   * again afterwards: a file that is no longer the same physical file, or whose bytes do not
+   * match its size, changed while it was read and fails the snapshot.
+   */
+  async function hashFiles(files: readonly SeenFile[]): Promise<LocalEntry[]> {
+    const read: { file: SeenFile; bytes: number; sha256: string; noted: number }[] = [];
+    // A few reads at once, as the file service answers each on a worker of its own; so many
+    // bytes at most are held at a time, but a larger file is always read, alone.
+    let next = 0;
+    let holding = 0;
+    const pending = new Set<Promise<void>>();
+    while (next < files.length || pending.size > 0) {
+      const file = files[next];
+      if (file && pending.size < readsAtOnce && (pending.size === 0 || holding + file.record.size <= bytesAtOnce)) {
+        next++;
+        holding += file.record.size;
+        const noted = generation;
+        const reading = (async () => {
+          const bytes = await io.readFile(absolute(file.path));
+          read.push({ file, bytes: bytes.length, sha256: await sha256Hex(bytes), noted });
+        })().finally(() => {
+          holding -= file.record.size;
+          pending.delete(reading);
+        });
+        pending.add(reading);
+        continue;
+      }
+      try {
+        await Promise.race(pending);
+      } catch (error) {
+        // The snapshot fails; the reads still under way end first.
+        await Promise.allSettled(pending);
+        throw error;
+      }
+    }
+    const folders = [...new Map(files.map((file) => [file.folder.path, file.folder])).values()];
+    const again = new Map<string, Map<string, StatEntry>>();
+    (await listFolders(folders)).forEach((entries, index) => {
+      again.set(folders[index]!.path, new Map(entries.map((entry) => [entry.name, entry])));
+    });
+    return read.map(({ file, bytes, sha256, noted }) => {
+      const after = again.get(file.folder.path)?.get(file.name);
+      if (!after || !samePhysicalFile(file.record, after) || bytes !== file.record.size) throw new ChangedWhileReading();
+      if (generation === noted) digestCache.set(file.path, { record: after, sha256 });
+      return { path: file.path, kind: "file", mtime: reportedTime(file.path, after, sha256), size: bytes, sha256 };
+    });
+  }
+
   async function snapshot(): Promise<LocalEntry[]> {
-    await rootCheck();
     const listed: LocalEntry[] = [];
     const files = new Set<string>();
-    const readFolder = async (folder: string, level: number, inAttachments: boolean): Promise<void> => {
-      if (level > maxFolderLevel) throw new Error(sentences.tooDeep);
-      for (const { name, isDirectory } of await io.readDir(absolute(folder))) {
-        if (name.startsWith(".")) continue;
-        const path = folder === "" ? name : `${folder}/${name}`;
-        if (!isCopySegment(name)) {
-          if (inAttachments || hasNoteName(name) || isDirectory) options.onIgnored?.(path);
-          continue;
+    // Breadth first: the folders of one level are listed together, level 0 being the notes folder.
+    let level: SeenFolder[] = [{ path: "", record: await rootCheck(), inAttachments: false }];
+    for (let depth = 0; level.length > 0; depth++) {
+      const next: SeenFolder[] = [];
+      const unhashed: SeenFile[] = [];
+      const listings = await listFolders(level);
+      level.forEach((folder, index) => {
+        for (const record of listings[index]!) {
+          const { name } = record;
+          if (name.startsWith(".")) continue;
+          const path = folder.path === "" ? name : `${folder.path}/${name}`;
+          if (!isCopySegment(name)) {
+            if (folder.inAttachments || hasNoteName(name) || record.isDirectory) options.onIgnored?.(path);
+            continue;
+          }
+          if (record.isSymlink) continue;
+          if (record.isDirectory) {
+            if (depth + 1 > maxFolderLevel) {
+              options.onTooDeep?.(path);
+              continue;
+            }
+            listed.push({ path, kind: "folder", mtime: modificationTime(record) });
+            next.push({ path, record, inAttachments: folder.inAttachments || isAttachmentsFolderName(name) });
+          } else if (record.isFile && (folder.inAttachments || hasNoteName(name))) {
+            files.add(path);
+            const known = knownFile(path, record);
+            if (known) listed.push(known);
+            else unhashed.push({ path, name, record, folder });
+          }
         }
-        const record = await io.lstat(absolute(path));
-        if (record.isSymlink) continue;
-        if (record.isDirectory) {
-          listed.push({ path, kind: "folder", mtime: modificationTime(record) });
-          await walk(path, false);
-          await readFolder(path, level + 1, inAttachments || isAttachmentsFolderName(name));
-        } else if (record.isFile && (inAttachments || hasNoteName(name))) {
-          listed.push(await describeFile(path, record, true));
-          files.add(path);
-        }
-      }
-    };
-    await readFolder("", 0, false);
+      });
+      if (unhashed.length > 0) listed.push(...(await hashFiles(unhashed)));
+      level = next;
+    }
     for (const path of [...digestCache.keys()]) if (!files.has(path)) digestCache.delete(path);
     return listed.sort((a, b) => compareLocale(a.path, b.path));
+  }
+
+  /** The entry of a listed file without reading it: above the cap, or hashed before as it is now. */
+  function knownFile(path: string, record: StatRecord): LocalEntry | undefined {
+    if (record.size > maxFileBytes) return { path, kind: "file", mtime: modificationTime(record), size: record.size };
+    const cached = digestCache.get(path);
+    if (!cached || !samePhysicalFile(cached.record, record)) return undefined;
+    return { path, kind: "file", mtime: reportedTime(path, record, cached.sha256), size: record.size, sha256: cached.sha256 };
   }
 
   function invalidate(path: string): void {
@@ -267,7 +387,7 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
     const record = await walk(path, true, true);
     if (!record || record.isSymlink) return undefined;
     if (record.isDirectory) return { path, kind: "folder", mtime: modificationTime(record) };
-    if (record.isFile && isMirrorableFile(path.split("/"))) return describeFile(path, record, false);
+    if (record.isFile && isMirrorableFile(path.split("/"))) return describeFile(path, record);
     return undefined;
   }
 
@@ -285,7 +405,7 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
   /** A fresh description for a write's checks; a file caught changing counts as not expected. */
   async function freshForWrite(path: string, record: StatRecord): Promise<LocalEntry | undefined> {
     try {
-      return await describeFile(path, record, false);
+      return await describeFile(path, record);
     } catch (error) {
       if (error instanceof ChangedWhileReading) return undefined;
       throw error;

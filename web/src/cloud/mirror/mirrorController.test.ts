@@ -3,6 +3,7 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import { emitFileEvent } from "../../documents/changeBus";
 import type { AccountSession } from "../../documents/editorState";
 import { emitPageEvent, onPageEvent, pageEvent } from "../../events/pageEvents";
+import { installFileSystem } from "../../documents/fileSystemPort";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import { mirrorBindingsKey, type MirrorAccount } from "./mirrorBindings";
@@ -10,6 +11,7 @@ import { startMirror, type StartMirrorOptions } from "./mirrorController";
 import { MemoryRemote } from "./testing/memoryRemote";
 
 const root = "/home/ana/Notas";
+const appData = "/home/ana/.local/share/com.corvela.tessaro";
 const abs = (path: string) => `${root}/${path}`;
 const session = (teacherId: string, email = `${teacherId}@escuela.edu`): AccountSession => ({
   teacherId,
@@ -39,12 +41,15 @@ let diskChanges: Array<[string, string]>;
 let stop: (() => void) | undefined;
 
 let stopListening: Array<() => void> = [];
+let restoreFileSystem: () => void;
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
-  shell = installFakeShell();
+  // The states go to the program's data folder through the file service: the same memory disk.
+  shell = installFakeShell((cmd, args) => (cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null));
   fs = new MemoryFileSystem();
   fs.makeFolder(root);
+  restoreFileSystem = installFileSystem(fs);
   remotes = new Map();
   notices = [];
   refreshes = 0;
@@ -69,6 +74,7 @@ afterEach(() => {
   stop = undefined;
   for (const stopOne of stopListening.splice(0)) stopOne();
   shell.uninstall();
+  restoreFileSystem();
   window.localStorage.clear();
   vi.useRealTimers();
   vi.restoreAllMocks();
@@ -121,10 +127,10 @@ async function idle(): Promise<void> {
   }
 }
 
-/** Lets passes run until the check holds (or five seconds of real time went by). */
-async function until(check: () => boolean): Promise<void> {
+/** Lets passes run until the check holds (or `budgetMs` of real time went by). */
+async function until(check: () => boolean, budgetMs = 5_000): Promise<void> {
   const started = performance.now();
-  while (!check() && performance.now() - started < 5_000) {
+  while (!check() && performance.now() - started < budgetMs) {
     await new Promise<void>((resolve) => nodeTurn(resolve));
     await vi.advanceTimersByTimeAsync(0);
   }
@@ -304,6 +310,29 @@ describe("startMirror", () => {
     }
   });
 
+  it("lets no timed pass follow a pass that outlasted the interval", async () => {
+    fs.setText(abs("a.md"), "a");
+    start();
+    store.setState({ session: session("t1") });
+    const remote = remoteOf("t1");
+    await until(() => remote.text("a.md") === "a");
+    await idle();
+    const lists = () => remote.calls.filter((call) => call.op === "list").length;
+    const before = lists();
+    const release = remote.hold("list");
+    await vi.advanceTimersByTimeAsync(30_000 + 250);
+    await until(() => lists() === before + 1);
+    // Two more ticks while that pass waits on its listing.
+    await vi.advanceTimersByTimeAsync(2 * 30_000 + 250);
+    release();
+    await idle();
+    expect(lists()).toBe(before + 1);
+    await vi.advanceTimersByTimeAsync(30_000 + 250);
+    await until(() => lists() === before + 2);
+    await idle();
+    expect(lists()).toBe(before + 2);
+  });
+
   it("never writes over a note with unsaved edits, and hands written notes to the open tabs", async () => {
     fs.setText(abs("Abierta.md"), "base");
     fs.setText(abs("Limpia.md"), "base");
@@ -326,8 +355,30 @@ describe("startMirror", () => {
     expect(refreshes).toBeGreaterThan(before);
   });
 
-  it("reports a name the disk side passes over once per binding", async () => {
-    fs.setText(abs("Hoja:1.md"), "x");
+  it("keeps each state in a file of the program's data folder, taking over what local storage held once", async () => {
+    // Kept by an earlier version: a note the user removed while the mirror was not told stays in the cloud only.
+    const key = 'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas"]';
+    window.localStorage.setItem(key, '{"version":1,"serial":3,"records":{},"queue":[{"id":3,"type":"remove","path":"Vieja.md","blocked":true}]}');
+    await remoteOf("t1").put("Vieja.md", "quitada");
+    fs.setText(abs("Plan.md"), "plan");
+    start();
+    store.setState({ session: session("t1") });
+    await until(() => remoteOf("t1").text("Plan.md") === "plan");
+    await idle();
+    expect(window.localStorage.getItem(key)).toBeNull();
+    expect(fs.files(`${appData}/espejo`)).toHaveLength(1);
+    stop?.();
+    const lists = () => remoteOf("t1").calls.filter((call) => call.op === "list").length;
+    const before = lists();
+    start();
+    await until(() => lists() > before);
+    await idle();
+    expect(fs.has(abs("Vieja.md"))).toBe(false);
+    expect(remoteOf("t1").writes().map((call) => [call.op, call.path])).toEqual([["upload", "Plan.md"]]);
+  });
+
+  it("reports names the disk side passes over once per binding, one notice for all of them", async () => {
+    for (const name of ["Hoja:1.md", "Hoja:2.md", "Hoja:3.md"]) fs.setText(abs(name), "x");
     start();
     store.setState({ session: session("t1") });
     await idle();
@@ -337,6 +388,20 @@ describe("startMirror", () => {
       await idle();
     }
     expect(notices).toEqual(["Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando."]);
+  });
+
+  it("names a folder too deep to copy once per binding", async () => {
+    const deep = Array.from({ length: 65 }, (_, index) => `n${index}`).join("/");
+    fs.setText(abs(`${deep}/abajo.md`), "x");
+    start();
+    store.setState({ session: session("t1") });
+    await idle();
+    emitPageEvent(pageEvent.focusReturn);
+    await vi.advanceTimersByTimeAsync(250);
+    await idle();
+    expect(notices).toEqual([
+      `La carpeta «${deep}» está a más de 64 niveles dentro de la carpeta de notas y no se copia. Movela más arriba para copiarla; las otras notas se siguen copiando.`,
+    ]);
   });
 
   it("says once when the bindings cannot be kept", async () => {

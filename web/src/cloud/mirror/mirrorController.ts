@@ -21,9 +21,10 @@ import {
   type MirrorBindings,
 } from "./mirrorBindings";
 import { MirrorEngine } from "./mirrorEngine";
+import { newRootQuestion, tooDeepNotice } from "./mirrorNotices";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
-import { localStoragePersistence } from "./mirrorStorage";
+import { programStatePersistence, type MirrorPersistence } from "./mirrorStorage";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -39,11 +40,13 @@ export interface MirrorStore {
 /** Options of `startMirror`. */
 export interface StartMirrorOptions {
   /** The remote side for a signed-in account (the frame makes a cloud files client). */
-  remoteForSession: (session: AccountSession) => MirrorRemote;
+  remoteForSession: (session: AccountSession, tell: (text: string) => void) => MirrorRemote;
   /** Asked before an account that mirrors a folder mirrors another; the page's dialog by default. */
   confirmRoot?: (allowedFolder: string, folder: string) => boolean | Promise<boolean>;
   /** Asked before a folder another account mirrored last is mirrored with this one; the page's dialog by default. */
   confirmAccount?: (folder: string, previous: MirrorAccount) => boolean | Promise<boolean>;
+  /** Asked before a new cloud folder is made for notes whose folder stays missing; the page's dialog by default. */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
   /** Milliseconds between timed passes; 30,000 by default. */
   interval?: number;
   /** The window's editor store, handed by the frame. */
@@ -56,6 +59,8 @@ export interface StartMirrorOptions {
   io?: MirrorDiskIo;
   /** Local storage; the web view's by default. */
   storage?: () => Storage | null;
+  /** Where the engines keep their states; files in the program's data folder by default. */
+  persistence?: MirrorPersistence;
 }
 
 const bindingsSaveFailed = "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.";
@@ -102,6 +107,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   const { remoteForSession, store, exclusive } = options;
   const storage = options.storage ?? pageStorage;
   const interval = options.interval ?? 30_000;
+  const persistence = options.persistence ?? programStatePersistence(() => storage());
 
   let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
   let engine: MirrorEngine | undefined;
@@ -151,6 +157,10 @@ export function startMirror(options: StartMirrorOptions): () => void {
     const counter = bindingCounter;
     const current = (): boolean => !stopped && bindingText === text && bindingCounter === counter;
     const ignored = new Set<string>();
+    const tooDeep = new Set<string>();
+    // What the two sides leave out is told through the engine, which says one text once in a row.
+    let made: MirrorEngine | undefined;
+    const tell = (text: string): void => (made ? made.tell(text) : notify(text));
     const backslashed = !isPosixPath(vaultPath) && vaultPath.includes("\\");
     const disk = createMirrorDiskAdapter(vaultPath, {
       exclusive,
@@ -163,7 +173,12 @@ export function startMirror(options: StartMirrorOptions): () => void {
       onIgnored: (path) => {
         if (ignored.has(path)) return;
         ignored.add(path);
-        notify(ignoredName);
+        tell(ignoredName);
+      },
+      onTooDeep: (path) => {
+        if (tooDeep.has(path)) return;
+        tooDeep.add(path);
+        tell(tooDeepNotice(path));
       },
       onWrite: (absolutePath, bytes) => {
         if (!current()) return;
@@ -175,8 +190,15 @@ export function startMirror(options: StartMirrorOptions): () => void {
         refreshTree();
       },
     });
-    const remote = session && allowed ? remoteForSession(session) : signedOutRemote;
-    return new MirrorEngine({ disk, remote, persistence: localStoragePersistence(storage), onNotice: (message) => notify(message) });
+    const remote = session && allowed ? remoteForSession(session, tell) : signedOutRemote;
+    made = new MirrorEngine({
+      disk,
+      remote,
+      persistence,
+      onNotice: (message) => notify(message),
+      confirmNewRoot: options.confirmNewRoot ?? (() => dialogs.confirm(newRootQuestion)),
+    });
+    return made;
   };
 
   const decide = (): void => {
@@ -216,11 +238,17 @@ export function startMirror(options: StartMirrorOptions): () => void {
     engine.setContext(context, decision.online);
   };
 
-  const schedule = (): void => {
+  // Whether the pending debounce was set by the timer alone.
+  let timedOnly = false;
+  const schedule = (timed = false): void => {
     if (stopped || !engine || !store.getState().session || !networkUp()) return;
     if (debounce !== undefined) clearTimeout(debounce);
+    timedOnly = timed && (debounce === undefined || timedOnly);
     debounce = setTimeout(() => {
       debounce = undefined;
+      // A pass under way (or about to start) already looks at both sides: a tick of the timer
+      // adds none after it, so a pass longer than the interval is never followed by another.
+      if (timedOnly && engine?.passing) return;
       void engine?.sync();
     }, debounceMs);
   };
@@ -230,7 +258,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   let timer: ReturnType<typeof setInterval> | undefined;
   const keepTimer = (): void => {
     const wanted = !stopped && engine !== undefined && store.getState().session !== null && networkUp();
-    if (wanted && timer === undefined) timer = setInterval(schedule, interval);
+    if (wanted && timer === undefined) timer = setInterval(() => schedule(true), interval);
     else if (!wanted && timer !== undefined) {
       clearInterval(timer);
       timer = undefined;

@@ -39,7 +39,8 @@ describe("local operations", () => {
   });
 
   it("lifts a suppression when the note is written again, letting it replace the unknown cloud file", async () => {
-    const mirror = await setUpMirror();
+    // The cloud holds a.md, which this computer has no record of: the remove cannot be told apart.
+    const mirror = await setUpMirror({ cloud: { "a.md": "de otro lado" } });
     mirror.engine.remove("a.md", false);
     await mirror.settle();
     expect(mirror.stored().queue[0]).toMatchObject({ type: "remove", blocked: true });
@@ -67,6 +68,30 @@ describe("passes", () => {
     release();
     await first;
     expect(mirror.remote.calls.filter((call) => call.op === "list")).toHaveLength(2);
+  });
+
+  it("runs one pass for a sync asked for just after a request, also while the state is being read", async () => {
+    const lists = (mirror: MirrorHarness) => mirror.remote.calls.filter((call) => call.op === "list").length;
+    const bound = await setUpMirror({ local: { "a.md": "a" } });
+    await bound.settle();
+    const before = lists(bound);
+    bound.engine.requestSync();
+    await bound.engine.sync();
+    expect(lists(bound) - before).toBe(1);
+    expect(bound.engine.passing).toBe(false);
+
+    let answer!: (text: string | null) => void;
+    const loading = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a" },
+      persistence: { load: () => new Promise<string | null>((resolve) => (answer = resolve)), save: async () => undefined },
+    });
+    loading.engine.setContext(anaContext, true);
+    const syncing = loading.engine.sync();
+    answer(null);
+    await syncing;
+    expect(lists(loading)).toBe(1);
+    expect(loading.engine.passing).toBe(false);
   });
 
   it("starts again from a fresh snapshot when a path begins being named in the sidebar", async () => {
@@ -113,6 +138,7 @@ describe("passes", () => {
     ["no space", remoteError({ status: 507 }), mirrorNotices.noSpace],
     ["too large, read from statusCode", Object.assign(new Error("x"), { statusCode: 413 }), mirrorNotices.tooLarge],
     ["another failure", remoteError({ code: "http", status: 500 }), mirrorNotices.generic],
+    ["a request that gave up waiting", remoteError({ code: "timeout" }), mirrorNotices.generic],
   ];
   it.each(failures)("gives one notice per path for %s, and goes on with the other paths", async (_case, error, notice) => {
     const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
@@ -134,6 +160,52 @@ describe("passes", () => {
     // The next call is the listing of a new pass, not b.md's upload.
     expect(mirror.remote.calls[failed + 1]?.op).toBe("list");
     expect(mirror.notices).toEqual([mirrorNotices.generic]);
+  });
+});
+
+describe("the cloud folder of the notes", () => {
+  const pass = async (mirror: Awaited<ReturnType<typeof setUpMirror>>) => {
+    mirror.engine.requestSync();
+    await mirror.settle();
+  };
+
+  it("is never made anew for mirrored notes on a listing that finds none: the mirror says so and waits", async () => {
+    let asked = 0;
+    const mirror = await setUpMirror({ local: { "a.md": "a" }, confirmNewRoot: () => (asked++, false) });
+    await mirror.settle();
+    mirror.remote.calls.length = 0;
+    mirror.remote.rootMissing = true;
+    mirror.write("a.md", "a editada");
+    mirror.engine.changed("a.md");
+    await mirror.settle();
+    await pass(mirror);
+    await pass(mirror);
+    expect(mirror.remote.writes()).toEqual([]);
+    expect(mirror.notices).toEqual([mirrorNotices.rootMissing]);
+    expect(asked).toBe(1);
+    // The folder is found again: the edit goes where the notes always were.
+    mirror.remote.rootMissing = false;
+    await pass(mirror);
+    expect(mirror.remote.rootsMade).toBe(0);
+    expect(mirror.remote.text("a.md")).toBe("a editada");
+  });
+
+  it("is made anew once the person agrees, and at a first binding without asking", async () => {
+    const mirror = await setUpMirror({ local: { "a.md": "a", "b/c.md": "c" }, confirmNewRoot: () => true });
+    await mirror.settle();
+    mirror.remote.rootMissing = true;
+    await pass(mirror);
+    await pass(mirror);
+    await mirror.settle();
+    expect(mirror.remote.rootsMade).toBe(1);
+    expect(mirror.remote.contents()).toEqual({ "a.md": "a", b: "/", "b/c.md": "c" });
+
+    const first = await setUpMirror({ local: { "a.md": "a" } });
+    first.remote.rootMissing = true;
+    await first.settle();
+    expect(first.remote.rootsMade).toBe(1);
+    expect(first.remote.text("a.md")).toBe("a");
+    expect(first.notices).toEqual([]);
   });
 });
 
@@ -173,6 +245,57 @@ describe("binding", () => {
       ["download", "Solo allá.md"],
       ["upload", "Solo aquí.md"],
     ]);
+  });
+
+  it("keeps the operations that come while the stored state is being read, and stores nothing over it meanwhile", async () => {
+    let answer!: (text: string) => void;
+    const storage = new Map<string, string>();
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a", "b.md": "b" },
+      persistence: { load: () => new Promise<string>((resolve) => (answer = resolve)), save: async (key, text) => void storage.set(key, text) },
+    });
+    mirror.engine.setContext(anaContext, true);
+    mirror.engine.changed("a.md");
+    // The pass asked for waits for the state.
+    const syncing = mirror.engine.sync();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(mirror.remote.calls).toEqual([]);
+    expect(storage.size).toBe(0);
+    mirror.engine.setContext(anaContext, false);
+    answer('{"version":1,"serial":7,"records":{},"queue":[{"id":7,"type":"change","path":"b.md"}]}');
+    await syncing;
+    expect(mirror.remote.calls).toEqual([]);
+    await vi.waitFor(() => expect(storage.size).toBe(1), { timeout: 5_000 });
+    expect(parseMirrorState(storage.get(mirrorStateKey(anaContext))).queue.map((entry) => [entry.id, entry.path])).toEqual([
+      [7, "b.md"],
+      [8, "a.md"],
+    ]);
+    mirror.engine.setContext(anaContext, true);
+    await vi.waitFor(() => expect(mirror.remote.contents()).toEqual({ "a.md": "a", "b.md": "b" }), { timeout: 5_000 });
+  });
+
+  it("lets a binding whose state never comes give way to the next one", async () => {
+    const other = { ...anaContext, accountId: "t2" };
+    const mirror = await setUpMirror({
+      bind: false,
+      local: { "a.md": "a" },
+      persistence: { load: (key) => (key === mirrorStateKey(anaContext) ? new Promise<string>(() => undefined) : Promise.resolve(null)), save: async () => undefined },
+    });
+    mirror.engine.setContext(anaContext, true);
+    void mirror.engine.sync();
+    mirror.engine.setContext(other, true);
+    await vi.waitFor(() => expect(mirror.remote.text("a.md")).toBe("a"), { timeout: 5_000 });
+  });
+
+  it("tells when a store that answers later fails", async () => {
+    const mirror = await setUpMirror({
+      local: { "a.md": "a" },
+      persistence: { load: () => undefined, save: () => Promise.reject(new Error("No space left on device (os error 28)")) },
+    });
+    await mirror.settle();
+    await vi.waitFor(() => expect(mirror.notices).toEqual([mirrorNotices.saveFailed]), { timeout: 5_000 });
+    expect(mirror.remote.text("a.md")).toBe("a");
   });
 
   it("tells when the state cannot be saved, and goes on from memory", async () => {

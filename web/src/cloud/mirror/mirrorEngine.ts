@@ -26,6 +26,11 @@ export interface MirrorEngineOptions {
   onNotice: (text: string) => void;
   /** The change bus's provisional paths by default. */
   provisional?: ProvisionalPaths;
+  /**
+   * Asked once per binding when the cloud folder of a mirrored state stays missing: whether to
+   * make a new one. Without it the mirror only waits for the folder to be found again.
+   */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
 }
 
 interface Scope {
@@ -43,7 +48,24 @@ interface Scope {
   saveTimer: ReturnType<typeof setTimeout> | undefined;
   /** Standing conditions already told of (cause and path), until a pass no longer meets them. */
   told: Set<string>;
+  /** Cloud versions refused as too large to download, by path. */
+  tooLargeDownloads: Map<string, string>;
+  /** Passes in a row whose listing found no cloud folder for the notes. */
+  rootMissingPasses: number;
+  /** Whether a new cloud folder may be made: asked of the person, at most once per binding. */
+  newRoot: "unasked" | "asking" | "yes" | "no";
+  /**
+   * While the stored state is still being read: the local operations that came meanwhile, to be
+   * applied to it once it is there. No pass runs and nothing is stored until then.
+   */
+  loading: (() => void)[] | undefined;
+  /** Settles once the stored state was read (or found unreadable), or the binding ended. */
+  ready: Promise<void>;
+  endLoading: () => void;
 }
+
+/** Passes in a row without the cloud folder before the person is asked whether to make another. */
+const rootMissingPassesBeforeQuestion = 2;
 
 const changeBusProvisional: ProvisionalPaths = { isProvisionalPath, getProvisionalRevision };
 
@@ -83,21 +105,20 @@ export class MirrorEngine {
     }
     scope?.controller.abort();
     if (scope) this.flush(scope);
+    scope?.endLoading();
     this.scope = undefined;
     this.lastNotice = "";
     if (!context || !key) return;
-    let state: MirrorState;
-    let failed = false;
+    let loaded: MirrorState | Promise<MirrorState> | undefined;
     try {
-      state = loadMirrorState(this.options.persistence, context);
+      loaded = loadMirrorState(this.options.persistence, context);
     } catch {
-      state = emptyMirrorState();
-      failed = true;
+      loaded = undefined;
     }
-    this.scope = {
+    const bound: Scope = {
       context: { ...context },
       key,
-      state,
+      state: loaded instanceof Promise || loaded === undefined ? emptyMirrorState() : loaded,
       online,
       controller: new AbortController(),
       durable: true,
@@ -105,13 +126,50 @@ export class MirrorEngine {
       savedAt: -Infinity,
       saveTimer: undefined,
       told: new Set(),
+      tooLargeDownloads: new Map(),
+      rootMissingPasses: 0,
+      newRoot: "unasked",
+      loading: loaded instanceof Promise ? [] : undefined,
+      ready: Promise.resolve(),
+      endLoading: () => undefined,
     };
-    if (failed) this.emit(mirrorNotices.loadFailed);
+    this.scope = bound;
+    if (loaded instanceof Promise) {
+      // A drain waiting for the state goes on when it is there, or when the binding ends first.
+      bound.ready = new Promise<void>((resolve) => (bound.endLoading = resolve));
+      loaded.then(
+        (state) => this.loaded(bound, state),
+        () => this.loaded(bound, undefined),
+      );
+      return;
+    }
+    if (loaded === undefined) this.emit(mirrorNotices.loadFailed);
     if (online) this.requestSync();
+  }
+
+  /** The stored state of a binding was read (undefined: it could not be): the binding goes on from it. */
+  private loaded(scope: Scope, state: MirrorState | undefined): void {
+    if (this.scope !== scope || this.disposed) return;
+    const waiting = scope.loading ?? [];
+    scope.loading = undefined;
+    if (state) scope.state = state;
+    else this.emit(mirrorNotices.loadFailed);
+    for (const operation of waiting) operation();
+    scope.endLoading();
+    if (scope.online) this.requestSync();
+  }
+
+  /** While the binding's state is being read, keeps an operation for it; true when it was kept. */
+  private whileLoading(operation: () => void): boolean {
+    const waiting = this.scope?.loading;
+    if (!waiting || this.disposed) return false;
+    waiting.push(operation);
+    return true;
   }
 
   /** The file or folder at the path was created or written, or came into the notes folder. */
   changed(path: string): void {
+    if (this.whileLoading(() => this.changed(path))) return;
     const scope = this.accept(path);
     if (!scope) return;
     this.options.disk.invalidate?.(path);
@@ -123,6 +181,7 @@ export class MirrorEngine {
 
   /** The file or folder was deleted or moved out of the notes folder. */
   remove(path: string, directory: boolean): void {
+    if (this.whileLoading(() => this.remove(path, directory))) return;
     const scope = this.accept(path);
     if (!scope) return;
     this.options.disk.invalidate?.(path);
@@ -135,6 +194,7 @@ export class MirrorEngine {
 
   /** The file or folder was moved or renamed inside the notes folder. */
   move(from: string, to: string, directory: boolean): void {
+    if (this.whileLoading(() => this.move(from, to, directory))) return;
     const scope = this.accept(from);
     if (!scope || !isMirrorPath(to) || isAtOrInside(to, from)) return;
     this.options.disk.invalidate?.(from);
@@ -158,6 +218,11 @@ export class MirrorEngine {
     return drain;
   }
 
+  /** Whether a pass is running or about to start. */
+  get passing(): boolean {
+    return this.running !== undefined || this.scheduled;
+  }
+
   /** Asks for a pass on the next microtask. */
   requestSync(): void {
     this.rerun = true;
@@ -165,8 +230,15 @@ export class MirrorEngine {
     this.scheduled = true;
     queueMicrotask(() => {
       this.scheduled = false;
-      void this.sync();
+      // A drain started since the request has either begun a pass after it, or will run one
+      // for it: asking again here would add a pass that nothing asked for.
+      if (!this.running) void this.sync();
     });
+  }
+
+  /** Gives a notice of the binding's sides, unless it is the one just given. */
+  tell(text: string): void {
+    if (!this.disposed) this.emit(text);
   }
 
   /** Ends the binding and the engine for good. */
@@ -175,6 +247,7 @@ export class MirrorEngine {
     scope?.controller.abort();
     // What the pass did so far is kept: the next engine of this binding starts from it.
     if (scope) this.flush(scope);
+    scope?.endLoading();
     this.disposed = true;
     this.scope = undefined;
   }
@@ -204,19 +277,29 @@ export class MirrorEngine {
     this.options.onNotice(text);
   }
 
-  /** Stores the state now. */
+  /** Stores the state now. A store that answers later marks the binding durable or not when it does. */
   private save(scope: Scope): void {
-    if (this.scope !== scope || this.disposed) return;
+    if (this.scope !== scope || this.disposed || scope.loading) return;
     if (scope.saveTimer !== undefined) clearTimeout(scope.saveTimer);
     scope.saveTimer = undefined;
     scope.dirty = false;
     scope.savedAt = performance.now();
-    try {
-      this.options.persistence.save(scope.key, serializeMirrorState(scope.state));
-      scope.durable = true;
-    } catch {
+    const failed = (): void => {
+      if (this.scope !== scope || this.disposed) return;
       scope.durable = false;
       this.emit(mirrorNotices.saveFailed);
+    };
+    try {
+      const saved = this.options.persistence.save(scope.key, serializeMirrorState(scope.state));
+      if (saved instanceof Promise) {
+        saved.then(() => {
+          if (this.scope === scope) scope.durable = true;
+        }, failed);
+      } else {
+        scope.durable = true;
+      }
+    } catch {
+      failed();
     }
   }
 
@@ -244,6 +327,19 @@ export class MirrorEngine {
     }
   }
 
+  private askNewRoot(scope: Scope): void {
+    const ask = this.options.confirmNewRoot;
+    if (!ask || scope.newRoot !== "unasked") return;
+    scope.newRoot = "asking";
+    // A question that fails to be asked counts as a no.
+    void new Promise<boolean>((resolve) => resolve(ask()))
+      .catch(() => false)
+      .then((yes) => {
+        scope.newRoot = yes === true ? "yes" : "no";
+        if (yes === true && this.scope === scope) this.requestSync();
+      });
+  }
+
   private alive(scope: Scope, controller: AbortController): boolean {
     return !this.disposed && this.scope === scope && scope.online && scope.controller === controller && !controller.signal.aborted;
   }
@@ -253,6 +349,12 @@ export class MirrorEngine {
       this.rerun = false;
       const scope = this.scope;
       if (!scope || !scope.online) continue;
+      if (scope.loading) {
+        // The pass asked for runs once the binding's state is there.
+        await scope.ready;
+        this.rerun = true;
+        continue;
+      }
       await this.runPass(scope);
     }
   }
@@ -279,6 +381,7 @@ export class MirrorEngine {
       disk: this.options.disk,
       remote: this.options.remote,
       signal: controller.signal,
+      tooLargeDownloads: scope.tooLargeDownloads,
       checkLive,
       step: async (call) => {
         try {
@@ -304,6 +407,16 @@ export class MirrorEngine {
       durable: () => scope.durable,
       clearLastNotice: () => {
         this.lastNotice = "";
+      },
+      rootFound: () => {
+        scope.rootMissingPasses = 0;
+      },
+      rootMissing: () => {
+        if (scope.newRoot === "yes") return true;
+        scope.rootMissingPasses += 1;
+        notice(mirrorNotices.rootMissing, "rootMissing");
+        if (scope.rootMissingPasses >= rootMissingPassesBeforeQuestion) this.askNewRoot(scope);
+        return false;
       },
     };
     try {

@@ -17,16 +17,36 @@ export const mirrorNotices = {
   tooLarge: "El archivo es demasiado grande para Corvela. Sigue en esta computadora y queda pendiente.",
   foreignMove: "La carpeta movida tiene en Corvela archivos que no son notas. Movelos desde Archivos de Corvela y se terminará de copiar.",
   generic: "No se pudo copiar a Corvela. Tus archivos siguen en esta computadora y se volverá a intentar.",
+  rootMissing: "No encuentro tus notas en Archivos de Corvela. No se copia nada hasta encontrarlas: tus archivos siguen en esta computadora y se volverá a intentar.",
 } as const;
+
+/** Asked when the notes' folder in the cloud stays missing, before another is made in its place. */
+export const newRootQuestion =
+  "No encuentro en Archivos de Corvela la carpeta «Corvela-Tessaro», donde se copiaban estas notas. ¿Querés crearla de nuevo y volver a copiar ahí las notas de esta computadora?";
 
 /** A local note and a cloud note of one path that the mirror keeps apart. */
 export function otherNoteNotice(path: string): string {
   return `Hay otra nota llamada «${path}» en Corvela. Cambiá el nombre de una para copiar las dos.`;
 }
 
+/** A folder below the deepest level the mirror copies, left out on both sides with all it holds. */
+export function tooDeepNotice(path: string): string {
+  return `La carpeta «${path}» está a más de 64 niveles dentro de la carpeta de notas y no se copia. Movela más arriba para copiarla; las otras notas se siguen copiando.`;
+}
+
 /** Both sides changed: the later one stays, the other was kept as a copy beside it. */
 export function bothKeptNotice(copyPath: string): string {
   return `La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copyPath}».`;
+}
+
+/** A note deleted here that changed elsewhere since: the later version came back. */
+export function deletedNoteBackNotice(path: string): string {
+  return `La nota «${path}» cambió en otro lugar después de que la borraste, así que volvió con esos cambios. Lo que borraste quedó en la Papelera.`;
+}
+
+/** A note moved here that changed elsewhere at its old place since: that version came back there. */
+export function movedNoteBackNotice(path: string, to: string): string {
+  return `La nota «${path}» cambió en otro lugar después de que la moviste, así que volvió a su lugar con esos cambios. Tu versión quedó en «${to}».`;
 }
 
 /** A note emptied on this computer: the empty text does not reach the cloud. */

@@ -45,4 +45,6 @@ export interface MirrorRemote {
   replace(entry: RemoteEntry, bytes: Uint8Array, mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer>;
   /** Moves are made as copies and deletions, so moved entries get new ids. */
   readonly copiesMoves: boolean;
+  /** Whether the last listing found the folder the notes are kept in (a first upload makes it). */
+  hasRoot?(): boolean;
 }

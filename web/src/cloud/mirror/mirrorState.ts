@@ -36,6 +36,16 @@ export interface QueueEntry {
   carried?: Record<string, CarriedVersion>;
 }
 
+/** A note this computer deleted or moved away, as the cloud held it then. */
+export interface DeletedNote {
+  /** The cloud version the deletion or move was about. */
+  version: string;
+  /** When it was noted (milliseconds since 1970). */
+  at: number;
+  /** For a move: where the local note went. */
+  to?: string;
+}
+
 /** The whole memory of one binding. */
 export interface MirrorState {
   version: 1;
@@ -45,11 +55,16 @@ export interface MirrorState {
   queue: QueueEntry[];
   /** Paths whose cloud file (by id) is a different note from the local file of that name. */
   distinct: Map<string, string>;
+  /**
+   * Notes removed or moved here whose cloud file was not deleted because it had changed since,
+   * or that another computer may bring back: so that their return can be told of.
+   */
+  deleted: Map<string, DeletedNote>;
 }
 
 /** A state with nothing in it. */
 export function emptyMirrorState(): MirrorState {
-  return { version: 1, serial: 0, records: new Map(), queue: [], distinct: new Map() };
+  return { version: 1, serial: 0, records: new Map(), queue: [], distinct: new Map(), deleted: new Map() };
 }
 
 const invalidMetadata = "invalid metadata";
@@ -132,6 +147,13 @@ export function parseMirrorState(text: string | null | undefined): MirrorState {
       if (isMirrorPath(key) && typeof id === "string") state.distinct.set(key, id);
     }
   }
+  // Like `distinct`, only a reminder: what cannot be read is dropped without failing the state.
+  if (isObject(value.deleted)) {
+    for (const [key, note] of Object.entries(value.deleted)) {
+      if (!isMirrorPath(key) || !isObject(note) || typeof note.version !== "string" || !isFiniteNumber(note.at)) continue;
+      state.deleted.set(key, { version: note.version, at: note.at, ...(isMirrorPath(note.to) ? { to: note.to } : {}) });
+    }
+  }
   return state;
 }
 
@@ -143,6 +165,7 @@ export function serializeMirrorState(state: MirrorState): string {
     records: Object.fromEntries(state.records),
     queue: state.queue,
     distinct: Object.fromEntries(state.distinct),
+    deleted: Object.fromEntries(state.deleted),
   });
 }
 
@@ -181,8 +204,26 @@ export function clearSuppression(state: MirrorState, path: string): void {
   state.queue = kept;
 }
 
+/**
+ * Queues a change for each of these paths, none of which has a change queued: one walk of the
+ * paths instead of one of the queue for each, which a first pass over many notes needs.
+ */
+export function enqueueNewChanges(state: MirrorState, paths: Iterable<string>): void {
+  for (const path of paths) state.queue.push({ id: nextQueueId(state), type: "change", path, directory: false, blocked: false, replaceUnknown: false });
+}
+
 /** Removes the queue entries with these ids. */
 export function acknowledgeEntries(state: MirrorState, ids: Iterable<number>): void {
   const gone = new Set(ids);
-  if (gone.size > 0) state.queue = state.queue.filter((entry) => !gone.has(entry.id));
+  if (gone.size === 0) return;
+  if (gone.size > 4) {
+    state.queue = state.queue.filter((entry) => !gone.has(entry.id));
+    return;
+  }
+  // A pass acknowledges a path's one or two changes at a time: taking them out where they stand
+  // keeps a pass over many queued notes from copying the whole queue for each.
+  for (const id of gone) {
+    const at = state.queue.findIndex((entry) => entry.id === id);
+    if (at >= 0) state.queue.splice(at, 1);
+  }
 }

@@ -2,8 +2,9 @@
 // map from the listing, and the local differences that become queued changes.
 import { isAtOrInside, isMirrorPath } from "./mirrorPaths";
 import { sameLocalVersion, storedLocal, storedRemote, type LocalEntry, type RemoteEntry } from "./mirrorEntries";
-import { mirrorNotices } from "./mirrorNotices";
-import { enqueueChange, type MirrorState } from "./mirrorState";
+import { isTooDeep, maxFolderLevel } from "./copyPaths";
+import { mirrorNotices, tooDeepNotice } from "./mirrorNotices";
+import { enqueueNewChanges, type MirrorState } from "./mirrorState";
 
 /** A notice of a standing condition, given once while the condition lasts. */
 export interface KeyedNotice {
@@ -53,12 +54,16 @@ export function buildLocalMap(snapshot: readonly LocalEntry[], isProvisional: (p
 
 /** Queues a change for every local entry that differs from its record and has none queued yet. */
 export function queueLocalDifferences(state: MirrorState, local: ReadonlyMap<string, LocalEntry>): void {
+  // The queued changes are gathered once: looking each entry up in the queue made a first pass
+  // over many new notes quadratic in them.
+  const queued = new Set(state.queue.filter((entry) => entry.type === "change").map((entry) => entry.path));
+  const differing: string[] = [];
   for (const [path, entry] of local) {
     const record = state.records.get(path);
     if (record && sameLocalVersion(record.local, entry)) continue;
-    if (state.queue.some((queued) => queued.type === "change" && queued.path === path)) continue;
-    enqueueChange(state, path);
+    if (!queued.has(path)) differing.push(path);
   }
+  enqueueNewChanges(state, differing);
 }
 
 /** The cloud map, the paths the cloud lists more than once, and what to say about the rest. */
@@ -90,6 +95,14 @@ export function buildCloudMap(listed: readonly RemoteEntry[], accepts: (path: st
     if (!wellFormed(entry)) {
       if (isMirrorPath(entry.path)) unlisted.add(entry.path);
       notices.push({ text: mirrorNotices.malformedCloudEntry, key: conditionKey("malformed", String(entry.id)) });
+      continue;
+    }
+    const segments = entry.path.split("/");
+    if (isTooDeep(segments, entry.kind)) {
+      // Named by the first folder below the deepest level, once for all it holds.
+      const aside = segments.slice(0, maxFolderLevel + 1).join("/");
+      unlisted.add(entry.path);
+      notices.push({ text: tooDeepNotice(aside), key: conditionKey("tooDeep", aside) });
       continue;
     }
     if (!accepts(entry.path, entry.kind)) {

@@ -24,6 +24,8 @@ export interface PassServices {
   readonly disk: MirrorDiskSide;
   readonly remote: MirrorRemote;
   readonly signal: AbortSignal;
+  /** Cloud versions this binding refused to download as too large, by path: not fetched again. */
+  readonly tooLargeDownloads: Map<string, string>;
   /** Throws `StaleBinding` or `RestartPass` when the pass must end. */
   checkLive(): void;
   /** Awaits a call of either side, then checks liveness (also when the call failed). */
@@ -43,6 +45,13 @@ export interface PassServices {
   durable(): boolean;
   /** The next notice is given even if it repeats the last one. */
   clearLastNotice(): void;
+  /**
+   * The listing found no cloud folder where the recorded notes were kept: the engine says so, may
+   * ask whether to make another, and answers whether the pass may go on and make it.
+   */
+  rootMissing(): boolean;
+  /** The listing found the cloud folder of the notes, or the state has nothing recorded yet. */
+  rootFound(): void;
 }
 
 /** The working sets of one pass; never stored. */

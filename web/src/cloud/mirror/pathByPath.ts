@@ -4,8 +4,18 @@
 import { compareDepthThenLocale, isAtOrInside, parentPath } from "./mirrorPaths";
 import { isSha256Hex, sameLocalVersion, storedLocal, storedRemote, type LocalEntry, type RemoteEntry } from "./mirrorEntries";
 import { FileTooLargeError, sha256Hex } from "./diskAdapter";
-import { cloudVersionLabel, conflictCopyPaths, localVersionLabel } from "./conflictCopies";
-import { bothKeptNotice, emptiedNoteNotice, endsPass, errorCode, mirrorNotices, otherNoteNotice } from "./mirrorNotices";
+import { conflictCopyPaths, versionLabel } from "./conflictCopies";
+import {
+  bothKeptNotice,
+  deletedNoteBackNotice,
+  emptiedNoteNotice,
+  endsPass,
+  errorCode,
+  errorStatus,
+  mirrorNotices,
+  movedNoteBackNotice,
+  otherNoteNotice,
+} from "./mirrorNotices";
 import { enqueueChange, type MirrorRecord } from "./mirrorState";
 import { conditionKey } from "./passMaps";
 import { acknowledge, changeIdsAt, freshLocalEntry, isSetAsideInCloud, makeCloudFolder } from "./passEffects";
@@ -56,7 +66,7 @@ async function keepLocalVersion(run: PassServices, sets: PassSets, work: PathWor
   if (beside) return beside;
   const bytes = await run.step(() => run.disk.read(work.path));
   if ((await sha256Hex(bytes)) !== local.sha256) return "changed";
-  return writeCopy(run, sets, work.path, bytes, local.mtime, localVersionLabel);
+  return writeCopy(run, sets, work.path, bytes, local.mtime, versionLabel(local.mtime));
 }
 
 /** Keeps the cloud version before the local one replaces it; undefined when nothing is lost. */
@@ -65,7 +75,7 @@ async function keepCloudVersion(run: PassServices, sets: PassSets, work: PathWor
   if (beside) return beside;
   const bytes = await run.step(() => run.remote.download(remote, run.signal));
   if (bytes.length === 0) return undefined;
-  return writeCopy(run, sets, work.path, bytes, remote.mtime, cloudVersionLabel);
+  return writeCopy(run, sets, work.path, bytes, remote.mtime, versionLabel(remote.mtime));
 }
 
 function queuedMeanwhile(run: PassServices, work: PathWork): boolean {
@@ -76,16 +86,49 @@ function queuedMeanwhile(run: PassServices, work: PathWork): boolean {
   });
 }
 
+/**
+ * Whether the local version must be kept before the cloud's is written over it: when both
+ * changed, and when the cloud file is not the one the record knows but another put in its
+ * place, so that it says nothing of the local version being an earlier one.
+ */
+function keepsLocal(work: PathWork, remote: RemoteEntry, conflict: boolean): boolean {
+  if (!work.local) return false;
+  if (conflict) return true;
+  return work.record !== undefined && work.record.remote.id !== remote.id && work.local.sha256 !== remote.version;
+}
+
+/** The notice of a note removed or moved here that the cloud brings back changed, if it is one. */
+function cameBackNotice(run: PassServices, path: string, remote: RemoteEntry): string | undefined {
+  const deleted = run.state.deleted.get(path);
+  if (!deleted) return undefined;
+  run.state.deleted.delete(path);
+  // The very version deleted here, which another computer still had, comes back without a word.
+  if (deleted.version === remote.version) return undefined;
+  return deleted.to === undefined ? deletedNoteBackNotice(path) : movedNoteBackNotice(path, deleted.to);
+}
+
 async function download(run: PassServices, sets: PassSets, work: PathWork, remote: RemoteEntry, conflict: boolean): Promise<void> {
   const { path, local } = work;
-  const bytes = await run.step(() => run.remote.download(remote, run.signal));
+  if (run.tooLargeDownloads.get(path) === remote.version) {
+    // Refused once already: fetching it again at every pass would only refuse it again.
+    run.notice(mirrorNotices.tooLarge, conditionKey(`failure:${mirrorNotices.tooLarge}`, path));
+    return;
+  }
+  let bytes: Uint8Array;
+  try {
+    bytes = await run.step(() => run.remote.download(remote, run.signal));
+  } catch (error) {
+    if (errorStatus(error) === 413) run.tooLargeDownloads.set(path, remote.version);
+    throw error;
+  }
   if (queuedMeanwhile(run, work)) {
     run.wantPass();
     return;
   }
   if (parentPath(path) !== "") await run.step(() => run.disk.ensureFolder(parentPath(path)));
   let copy: string | undefined;
-  if (conflict && local) {
+  const keepLocal = keepsLocal(work, remote, conflict);
+  if (keepLocal && local) {
     if (run.disk.writable && !run.disk.writable(path)) {
       // Unsaved edits hold the note: nothing is written, and the path is looked at again later.
       enqueueChange(run.state, path);
@@ -118,12 +161,17 @@ async function download(run: PassServices, sets: PassSets, work: PathWork, remot
     }
     run.state.records.set(path, { local: written, remote });
   }
-  if (conflict && local) run.notice(copy ? bothKeptNotice(copy) : mirrorNotices.conflict);
+  if (keepLocal && local) {
+    if (copy) run.notice(bothKeptNotice(copy));
+    else if (conflict) run.notice(mirrorNotices.conflict);
+  }
+  const back = local ? undefined : cameBackNotice(run, path, remote);
+  if (back) run.notice(back);
   acknowledge(run, work.changes);
 }
 
 async function upload(run: PassServices, sets: PassSets, work: PathWork, local: LocalEntry, action: Extract<PathAction, { kind: "upload" }>): Promise<void> {
-  const { path, remote, record } = work;
+  const { path, remote } = work;
   const bytes = await run.step(() => run.disk.read(path));
   const fresh = await freshLocalEntry(run, path);
   if (!fresh || !sameLocalVersion(fresh, local)) {
@@ -133,8 +181,10 @@ async function upload(run: PassServices, sets: PassSets, work: PathWork, local: 
   await makeCloudFolder(run, sets, parentPath(path));
   // An empty note never reaches the cloud (the cloud refuses it), so its loser needs no copy.
   const copy = action.conflict && remote && bytes.length > 0 ? await keepCloudVersion(run, sets, work, remote) : undefined;
+  // The base of a replacement is the cloud version this pass saw: the record's, or the one just
+  // kept as a copy. The remote refuses to write over any other.
   const answer = remote
-    ? await run.step(() => run.remote.replace(record ? { ...remote, version: record.remote.version } : remote, bytes, local.mtime, run.signal))
+    ? await run.step(() => run.remote.replace(remote, bytes, local.mtime, run.signal))
     : await run.step(() => run.remote.upload(path, bytes, local.mtime, run.signal));
   const stored = storedRemote(answer, path);
   sets.cloud.set(path, stored);
@@ -204,6 +254,11 @@ export async function reconcilePaths(run: PassServices, sets: PassSets): Promise
       if (error instanceof StaleBinding || error instanceof RestartPass) throw error;
       run.checkLive();
       if (endsPass(error)) throw error;
+      if (errorCode(error) === "changed") {
+        // The cloud file changed since the listing: the next pass takes it from a fresh one.
+        run.wantPass();
+        continue;
+      }
       if (errorCode(error) === "empty") {
         for (const id of changes) sets.emptyChanges.add(id);
         if (remote) run.notice(emptiedNoteNotice(path), conditionKey("empty", path));

@@ -1,5 +1,7 @@
-import { describe, expect, it } from "vitest";
-import { mirrorNotices, otherNoteNotice } from "./mirrorNotices";
+import { describe, expect, it, vi } from "vitest";
+import { versionLabel } from "./conflictCopies";
+import { deletedNoteBackNotice, mirrorNotices, movedNoteBackNotice, otherNoteNotice, tooDeepNotice } from "./mirrorNotices";
+import { remoteError } from "./testing/memoryRemote";
 import { notesRoot, setUpMirror } from "./testing/mirrorHarness";
 
 describe("a first pass", () => {
@@ -70,6 +72,8 @@ describe("a first pass", () => {
 });
 
 const abs = (path: string) => `${notesRoot}/${path}`;
+/** The name of a conflict copy of the note `stem` that keeps the version saved at `mtime`. */
+const copyName = (stem: string, mtime: number, rest = ".md") => `${stem} (${versionLabel(mtime)})${rest}`;
 
 async function mirrored(files: Record<string, string>) {
   const mirror = await setUpMirror({ local: files });
@@ -112,25 +116,37 @@ describe("local removes", () => {
     expect(mirror.remote.text("a.md")).toBe("otra vez");
   });
 
-  it("holds a remove or move of a file it has no record of, even when the cloud has nothing there", async () => {
+  it("takes a remove or move of what neither side ever had as nothing to do, and uploads the destination", async () => {
     const mirror = await mirrored({});
+    // Made and renamed before any pass, a note and a folder with a note in it.
+    mirror.write("destino.md", "d");
+    mirror.write("Curso/tema.md", "t");
     mirror.engine.remove("nunca.md", false);
     mirror.engine.move("otro.md", "destino.md", false);
-    mirror.write("destino.md", "d");
+    mirror.engine.move("Carpeta", "Curso", true);
+    await mirror.settle();
+    expect(mirror.stored().queue).toEqual([]);
+    expect(mirror.remote.contents()).toEqual({ Curso: "/", "Curso/tema.md": "t", "destino.md": "d" });
+    expect(mirror.notices).toEqual([]);
+  });
+
+  it("holds a remove or move of a file it has no record of while the cloud has one there", async () => {
+    const mirror = await setUpMirror({ cloud: { "a.md": "de otro lado", "b.md": "de otro lado también" } });
+    mirror.engine.remove("a.md", false);
+    mirror.engine.move("b.md", "c.md", false);
+    mirror.write("c.md", "c");
     await mirror.settle();
     const queue = mirror.stored().queue;
     expect(queue.filter((entry) => entry.type !== "change").map((entry) => [entry.type, entry.blocked, entry.unconfirmed])).toEqual([
       ["remove", true, true],
       ["move", true, true],
     ]);
-    // The destination of a blocked move is not reconciled until a local operation clears it.
-    expect(mirror.remote.contents()).toEqual({});
-    mirror.engine.changed("destino.md");
-    await mirror.settle();
-    expect(mirror.remote.text("destino.md")).toBe("d");
+    expect(mirror.remote.contents()).toEqual({ "a.md": "de otro lado", "b.md": "de otro lado también" });
+    expect(mirror.localContents()).toEqual({ "c.md": "c" });
+    expect(mirror.notices).toEqual([mirrorNotices.suppression]);
   });
 
-  it("leaves a newer cloud version of a removed note in the cloud", async () => {
+  it("brings back a newer cloud version of a removed note, telling which", async () => {
     const mirror = await mirrored({ "a.md": "a" });
     await mirror.remote.put("a.md", "editada en la web");
     mirror.fs.delete(abs("a.md"));
@@ -138,30 +154,44 @@ describe("local removes", () => {
     await mirror.settle();
     expect(mirror.remote.text("a.md")).toBe("editada en la web");
     expect(mirror.remote.writes().filter((call) => call.op === "remove")).toEqual([]);
-    expect(mirror.fs.has(abs("a.md"))).toBe(false);
-    expect(mirror.notices).toEqual([mirrorNotices.suppression]);
+    expect(mirror.localContents()).toEqual({ "a.md": "editada en la web" });
+    expect(mirror.stored().queue).toEqual([]);
+    expect(mirror.notices).toEqual([deletedNoteBackNotice("a.md")]);
   });
 
-  it("removes a folder's recorded files, keeps what is newer or unknown, and the folder with them", async () => {
+  it("tells of a deleted note that another computer sent again changed, and says nothing when it sent it as it was", async () => {
+    const mirror = await mirrored({ "a.md": "a", "b.md": "b" });
+    for (const path of ["a.md", "b.md"]) {
+      mirror.fs.delete(abs(path));
+      mirror.engine.remove(path, false);
+    }
+    await mirror.settle();
+    expect(mirror.remote.contents()).toEqual({});
+    // Another computer still had both, and had edited one of them.
+    await mirror.remote.put("a.md", "a");
+    await mirror.remote.put("b.md", "b editada");
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.localContents()).toEqual({ "a.md": "a", "b.md": "b editada" });
+    expect(mirror.notices).toEqual([deletedNoteBackNotice("b.md")]);
+    expect(mirror.stored().deleted.size).toBe(0);
+  });
+
+  it("removes a folder's recorded files and brings back what is newer or unknown, with the folders holding it", async () => {
     const mirror = await mirrored({ "Clases/uno.md": "1", "Clases/dos.md": "2", "Clases/Sub/tres.md": "3", "Clases/Vacía/cuatro.md": "4" });
     await mirror.remote.put("Clases/dos.md", "2 editada en la web");
     await mirror.remote.put("Clases/Sub/nueva.md", "de otro equipo");
     mirror.fs.delete(abs("Clases"));
     mirror.engine.remove("Clases", true);
     await mirror.settle();
-    expect(mirror.remote.contents()).toEqual({
-      Clases: "/",
-      "Clases/dos.md": "2 editada en la web",
-      "Clases/Sub": "/",
-      "Clases/Sub/nueva.md": "de otro equipo",
-    });
-    expect(mirror.localContents()).toEqual({});
-    expect(mirror.notices).toEqual([mirrorNotices.suppression]);
-    // Later passes neither bring the kept files back nor repeat the notice.
+    const kept = { "Clases/dos.md": "2 editada en la web", "Clases/Sub/nueva.md": "de otro equipo" };
+    expect(mirror.remote.contents()).toEqual({ Clases: "/", "Clases/Sub": "/", ...kept });
+    expect(mirror.localContents()).toEqual(kept);
+    expect(mirror.notices).toEqual([deletedNoteBackNotice("Clases/dos.md")]);
     mirror.engine.requestSync();
     await mirror.settle();
-    expect(mirror.localContents()).toEqual({});
-    expect(mirror.notices).toEqual([mirrorNotices.suppression]);
+    expect(mirror.remote.writes().filter((call) => call.op === "upload")).toEqual([]);
+    expect(mirror.notices).toEqual([deletedNoteBackNotice("Clases/dos.md")]);
   });
 
   it("keeps a folder that holds files the listing leaves out", async () => {
@@ -187,33 +217,27 @@ describe("local moves", () => {
     expect(mirror.notices).toEqual([]);
   });
 
-  it("moves a folder's recorded files and leaves a newer cloud version where it was", async () => {
+  it("moves a folder's recorded files and brings a newer cloud version back where it was", async () => {
     const mirror = await mirrored({ "Clases/uno.md": "1", "Clases/dos.md": "2", "Clases/Sub/tres.md": "3" });
     await mirror.remote.put("Clases/dos.md", "2 editada en la web");
     await mirror.fs.rename(abs("Clases"), abs("Cursos"));
     mirror.engine.move("Clases", "Cursos", true);
     await mirror.settle();
-    expect(mirror.remote.contents()).toEqual({
-      Clases: "/",
-      "Clases/dos.md": "2 editada en la web",
-      Cursos: "/",
-      "Cursos/dos.md": "2",
-      "Cursos/Sub": "/",
-      "Cursos/Sub/tres.md": "3",
-      "Cursos/uno.md": "1",
-    });
-    expect(mirror.localContents()).toEqual({ "Cursos/dos.md": "2", "Cursos/Sub/tres.md": "3", "Cursos/uno.md": "1" });
-    expect(mirror.notices).toEqual([mirrorNotices.suppression]);
+    const moved = { "Cursos/dos.md": "2", "Cursos/Sub/tres.md": "3", "Cursos/uno.md": "1" };
+    expect(mirror.remote.contents()).toEqual({ Clases: "/", "Clases/dos.md": "2 editada en la web", Cursos: "/", "Cursos/Sub": "/", ...moved });
+    expect(mirror.localContents()).toEqual({ "Clases/dos.md": "2 editada en la web", ...moved });
+    expect(mirror.notices).toEqual([movedNoteBackNotice("Clases/dos.md", "Cursos/dos.md")]);
   });
 
-  it("leaves a newer cloud version of a moved note in place and sends the local one to the new name", async () => {
+  it("brings a newer cloud version of a moved note back in place and sends the local one to the new name", async () => {
     const mirror = await mirrored({ "a.md": "a" });
     await mirror.remote.put("a.md", "editada en la web");
     await mirror.fs.rename(abs("a.md"), abs("b.md"));
     mirror.engine.move("a.md", "b.md", false);
     await mirror.settle();
     expect(mirror.remote.contents()).toEqual({ "a.md": "editada en la web", "b.md": "a" });
-    expect(mirror.localContents()).toEqual({ "b.md": "a" });
+    expect(mirror.localContents()).toEqual({ "a.md": "editada en la web", "b.md": "a" });
+    expect(mirror.notices).toEqual([movedNoteBackNotice("a.md", "b.md")]);
   });
 
   it("holds a move whose destination holds another cloud file, saying so once", async () => {
@@ -240,9 +264,10 @@ describe("changes on both sides", () => {
     mirror.engine.changed("Plan.md");
     await mirror.settle();
     expect(mirror.remote.text("Plan.md")).toBe("de aquí");
-    expect(mirror.localContents()).toEqual({ "Plan (versión de Corvela).md": "de la web", "Plan.md": "de aquí" });
-    expect(mirror.remote.text("Plan (versión de Corvela).md")).toBe("de la web");
-    expect(mirror.notices).toEqual(["La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «Plan (versión de Corvela).md»."]);
+    const copy = copyName("Plan", 5_000);
+    expect(mirror.localContents()).toEqual({ [copy]: "de la web", "Plan.md": "de aquí" });
+    expect(mirror.remote.text(copy)).toBe("de la web");
+    expect(mirror.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
   });
 
   it("keeps the local version as a copy when the cloud's is later", async () => {
@@ -252,20 +277,49 @@ describe("changes on both sides", () => {
     await mirror.settle();
     mirror.engine.requestSync();
     await mirror.settle();
-    expect(mirror.localContents()).toEqual({ "Clases/Plan (versión de esta computadora).md": "de aquí", "Clases/Plan.md": "de la web" });
-    expect(mirror.remote.text("Clases/Plan (versión de esta computadora).md")).toBe("de aquí");
-    expect(mirror.notices).toEqual([
-      "La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «Clases/Plan (versión de esta computadora).md».",
-    ]);
+    const copy = `Clases/${copyName("Plan", 5_000)}`;
+    expect(mirror.localContents()).toEqual({ [copy]: "de aquí", "Clases/Plan.md": "de la web" });
+    expect(mirror.remote.text(copy)).toBe("de aquí");
+    expect(mirror.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
+  });
+
+  it("writes over no cloud version that came in between its listing and its replacement, and keeps both", async () => {
+    const mirror = await mirrored({ "Plan.md": "base" });
+    mirror.write("Plan.md", "de aquí", 1_800_000_000_500);
+    mirror.engine.changed("Plan.md");
+    const release = mirror.remote.hold("replace");
+    const settling = mirror.settle();
+    await vi.waitFor(() => expect(mirror.remote.calls.some((call) => call.op === "replace")).toBe(true));
+    // Another computer's replacement lands first.
+    const theirs = await mirror.remote.put("Plan.md", "de la otra computadora");
+    release();
+    await settling;
+    const copy = copyName("Plan", theirs.mtime);
+    expect(mirror.localContents()).toEqual({ [copy]: "de la otra computadora", "Plan.md": "de aquí" });
+    expect(mirror.remote.text("Plan.md")).toBe("de aquí");
+    expect(mirror.remote.text(copy)).toBe("de la otra computadora");
+    expect(mirror.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
+  });
+
+  it("keeps the local version before writing over it another cloud file put in the note's place", async () => {
+    const mirror = await mirrored({ "Plan.md": "la última" });
+    const local = mirror.stored().records.get("Plan.md")!.local;
+    mirror.remote.drop("Plan.md");
+    await mirror.remote.put("Plan.md", "una anterior");
+    mirror.engine.requestSync();
+    await mirror.settle();
+    const copy = copyName("Plan", local.mtime);
+    expect(mirror.localContents()).toEqual({ [copy]: "la última", "Plan.md": "una anterior" });
+    expect(mirror.remote.text(copy)).toBe("la última");
   });
 
   it("names a second copy after the first one", async () => {
-    const mirror = await mirrored({ "Plan.md": "base", "Plan (versión de Corvela).md": "copia vieja" });
+    const mirror = await mirrored({ "Plan.md": "base", [copyName("Plan", 1)]: "copia vieja" });
     await mirror.remote.put("Plan.md", "de la web", { mtime: 1 });
     mirror.write("Plan.md", "de aquí", 2);
     mirror.engine.changed("Plan.md");
     await mirror.settle();
-    expect(mirror.localContents()["Plan (versión de Corvela) 2.md"]).toBe("de la web");
+    expect(mirror.localContents()[copyName("Plan", 1, " 2.md")]).toBe("de la web");
   });
 
   it("writes no copy of a version already kept beside the note", async () => {
@@ -284,7 +338,7 @@ describe("changes on both sides", () => {
     mirror.write("Plan_files/foto.png", "de aquí", 2);
     mirror.engine.changed("Plan_files/foto.png");
     await mirror.settle();
-    expect(mirror.localContents()["Plan_files/foto (versión de Corvela).png"]).toBe("de la web");
+    expect(mirror.localContents()[`Plan_files/${copyName("foto", 1, ".png")}`]).toBe("de la web");
   });
 
   it("refuses a download into a note with unsaved edits, then keeps the cloud version when the user saves", async () => {
@@ -304,9 +358,9 @@ describe("changes on both sides", () => {
     mirror.engine.changed("Plan.md");
     await mirror.settle();
     expect(mirror.remote.text("Plan.md")).toBe("lo que escribí");
-    expect(mirror.localContents()).toEqual({ "Plan (versión de Corvela).md": "de la web", "Plan.md": "lo que escribí" });
-    expect(mirror.remote.text("Plan (versión de Corvela).md")).toBe("de la web");
-    expect(mirror.localContents()).not.toHaveProperty("Plan (versión de esta computadora).md");
+    const copy = copyName("Plan", 1_900_000_000_000);
+    expect(mirror.localContents()).toEqual({ [copy]: "de la web", "Plan.md": "lo que escribí" });
+    expect(mirror.remote.text(copy)).toBe("de la web");
   });
 
   it("writes nothing over a local file too large to keep as a copy", async () => {
@@ -370,6 +424,30 @@ describe("odd entries", () => {
     expect(mirror.notices).toEqual([mirrorNotices.sameNameInCloud]);
   });
 
+  it("sets aside a cloud name that would show as another, with the notice, and mirrors the rest", async () => {
+    const mirror = await setUpMirror({ cloud: { "\u202egpj.md": "engañosa", "Plan.md": "plan" } });
+    await mirror.settle();
+    expect(mirror.localContents()).toEqual({ "Plan.md": "plan" });
+    expect(mirror.notices).toEqual([mirrorNotices.foreignCloudEntry]);
+  });
+
+  it("does not fetch again a cloud version refused as too large, and fetches the next one", async () => {
+    const mirror = await setUpMirror({ cloud: { "Enorme.md": "muy grande" } });
+    mirror.remote.fail("download", remoteError({ status: 413 }), "Enorme.md", 99);
+    await mirror.settle();
+    for (let pass = 0; pass < 2; pass++) {
+      mirror.engine.requestSync();
+      await mirror.settle();
+    }
+    const downloads = () => mirror.remote.calls.filter((call) => call.op === "download").length;
+    expect(downloads()).toBe(1);
+    expect(mirror.notices).toEqual([mirrorNotices.tooLarge]);
+    await mirror.remote.put("Enorme.md", "más chica");
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(downloads()).toBe(2);
+  });
+
   it("says once that a cloud file is not a note, and again only after it was gone and came back", async () => {
     const mirror = await mirrored({});
     await mirror.remote.put("informe.pdf", "pdf");
@@ -412,5 +490,32 @@ describe("odd entries", () => {
     expect(mirror.notices).toEqual([]);
     expect(mirror.remote.contents()).toEqual({});
     expect(mirror.stored().queue.map((entry) => entry.path)).toEqual(["Sin título.md"]);
+  });
+});
+
+describe("a cloud folder chain deeper than the mirror copies", () => {
+  const chain = (levels: number) => Array.from({ length: levels }, (_, index) => `n${index}`).join("/");
+
+  it("mirrors the chain down to 64 levels and sets aside what lies below, naming it, in this and later passes", async () => {
+    const mirror = await setUpMirror({
+      cloud: { "Plan.md": "plan", [`${chain(64)}/fondo.md`]: "64", [`${chain(66)}/abajo.md`]: "66" },
+    });
+    await mirror.settle();
+    mirror.engine.requestSync();
+    await mirror.settle();
+    expect(mirror.localContents()).toEqual({ "Plan.md": "plan", [`${chain(64)}/fondo.md`]: "64" });
+    expect(mirror.fs.has(`${notesRoot}/${chain(65)}`)).toBe(false);
+    expect(mirror.remote.writes().filter((call) => call.op !== "download")).toEqual([]);
+    expect(mirror.remote.writes().map((call) => call.path).sort()).toEqual(["Plan.md", `${chain(64)}/fondo.md`]);
+    expect(mirror.notices).toEqual([tooDeepNotice(chain(65))]);
+  });
+
+  it("passes over a local chain as deep, and goes on with the rest", async () => {
+    const mirror = await setUpMirror({ local: { "Plan.md": "plan", [`${chain(65)}/abajo.md`]: "65" } });
+    await mirror.settle();
+    expect(mirror.remote.text("Plan.md")).toBe("plan");
+    expect(mirror.remote.entry(chain(64))?.kind).toBe("folder");
+    expect(mirror.remote.entry(chain(65))).toBeUndefined();
+    expect(mirror.notices).toEqual([]);
   });
 });

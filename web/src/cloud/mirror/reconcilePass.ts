@@ -9,6 +9,9 @@ import type { PassServices, PassSets } from "./passRun";
 import { carryOutRemovesAndMoves } from "./removesAndMoves";
 import { queueVanishedRecords } from "./vanishedRecords";
 
+/** How long a deleted note is remembered, so that its return from another computer can be told of. */
+const deletedNoteMemoryMs = 30 * 24 * 60 * 60 * 1000;
+
 /** Releases suppressions that can now be confirmed and drops what no longer applies. */
 export function closePass(run: PassServices, sets: PassSets): void {
   const { state } = run;
@@ -27,6 +30,11 @@ export function closePass(run: PassServices, sets: PassSets): void {
   for (const [path, id] of [...state.distinct]) {
     if (state.records.has(path) || sets.cloud.get(path)?.id !== id) state.distinct.delete(path);
   }
+  // A deleted note is remembered until something stands at its path again, for a while at most.
+  const oldest = Date.now() - deletedNoteMemoryMs;
+  for (const [path, deleted] of [...state.deleted]) {
+    if (sets.local.has(path) || state.records.has(path) || deleted.at < oldest) state.deleted.delete(path);
+  }
   const gone = state.queue.filter((entry) => entry.type === "change" && !sets.local.has(entry.path) && !sets.cloud.has(entry.path));
   acknowledgeEntries(state, gone.map((entry) => entry.id));
   run.saveNow();
@@ -43,6 +51,10 @@ export async function runReconciliationPass(run: PassServices): Promise<void> {
   run.save();
 
   const listed = await run.step(() => remote.list(run.signal));
+  // A state with records was mirrored into a folder that the listing no longer finds: one missing
+  // answer must not make the mirror start another one, which would take its place for good.
+  if ((remote.hasRoot?.() ?? true) || state.records.size === 0) run.rootFound();
+  else if (!run.rootMissing()) return;
   const { cloud, ambiguous, unlisted, notices } = buildCloudMap(listed, (path, kind) => disk.accepts?.(path, kind) ?? true);
   for (const notice of notices) run.notice(notice.text, notice.key);
 

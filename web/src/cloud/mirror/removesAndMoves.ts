@@ -1,6 +1,7 @@
 // The step of a pass that carries local removes and moves to the cloud. Only what the record
 // still knows reaches the cloud: a file whose cloud version changed since, or that the state
-// never saw, stays there, and a folder goes only once nothing else is left in it.
+// never saw, stays there and comes back to the notes folder, and a folder goes only once nothing
+// else is left in it.
 import { compareDepthThenLocale, isAtOrInside, overlaps, parentPath, restAfter } from "./mirrorPaths";
 import { sameLocalVersion, storedRemote, type RemoteEntry } from "./mirrorEntries";
 import { errorCode, mirrorNotices } from "./mirrorNotices";
@@ -67,70 +68,108 @@ function keepInCloud(run: PassServices, sets: PassSets, entry: QueueEntry): void
   suppressionNotice(run, entry.path);
 }
 
+/** What stayed of a cloud folder after its emptied folders were removed. */
+interface Stayed {
+  /** Something stayed, for whatever reason. */
+  any: boolean;
+  /** Content the listing leaves out (not notes, twins) stayed. */
+  setAside: boolean;
+  /** Something came into a folder since the listing, so that folder stayed. */
+  arrived: boolean;
+}
+
 /**
  * Removes the emptied folders of a cloud folder, deepest first, and the folder itself; a folder
  * that still holds anything, listed or not, stays. With a local base, the records of the removed
- * folders go too. Answers whether anything stayed.
+ * folders go too.
  */
-async function removeEmptiedFolders(run: PassServices, sets: PassSets, folder: RemoteEntry, localBase: string | null): Promise<boolean> {
+async function removeEmptiedFolders(run: PassServices, sets: PassSets, folder: RemoteEntry, localBase: string | null): Promise<Stayed> {
   const folders = [...sets.cloud.values()]
     .filter((entry) => entry.kind === "folder" && isAtOrInside(entry.path, folder.path))
     .sort((a, b) => compareDepthThenLocale(b.path, a.path));
-  let kept = false;
+  const stayed: Stayed = { any: false, setAside: false, arrived: false };
   for (const candidate of folders) {
-    const holdsListed = [...sets.cloud.keys()].some((path) => path !== candidate.path && isAtOrInside(path, candidate.path));
-    if (holdsListed || holdsSetAsideBelow(sets, candidate.path)) {
-      kept = true;
+    if ([...sets.cloud.keys()].some((path) => path !== candidate.path && isAtOrInside(path, candidate.path))) {
+      stayed.any = true;
+      continue;
+    }
+    if (holdsSetAsideBelow(sets, candidate.path)) {
+      stayed.any = stayed.setAside = true;
       continue;
     }
     try {
       await run.step(() => run.remote.remove(candidate, run.signal));
     } catch (error) {
-      // The cloud holds there what its listing leaves out (files that are not notes).
-      if (errorCode(error) !== "foreign") throw error;
-      kept = true;
+      const code = errorCode(error);
+      // The cloud holds there what its listing leaves out (files that are not notes), or what
+      // came in since the listing, which the next pass looks at.
+      if (code !== "foreign" && code !== "changed") throw error;
+      stayed.any = true;
+      if (code === "foreign") stayed.setAside = true;
+      else stayed.arrived = true;
       continue;
     }
     sets.cloud.delete(candidate.path);
     if (localBase !== null) run.state.records.delete(localBase + restAfter(candidate.path, folder.path));
   }
-  return kept;
+  return stayed;
+}
+
+/** Remembers the cloud versions of the recorded files at a removed or moved path. */
+function noteDeleted(run: PassServices, entry: QueueEntry): void {
+  for (const path of recordsAtSource(run, entry)) {
+    const { remote } = run.state.records.get(path)!;
+    if (remote.kind !== "file") continue;
+    const to = entry.to === undefined ? undefined : entry.to + restAfter(path, entry.path);
+    run.state.deleted.set(path, { version: remote.version, at: Date.now(), ...(to !== undefined ? { to } : {}) });
+  }
 }
 
 async function carryOutRemove(run: PassServices, sets: PassSets, entry: QueueEntry, record: MirrorRecord | undefined, counterpart: RemoteEntry | undefined): Promise<void> {
   const { state } = run;
+  // A version this computer never saw is not deleted: it stays, and comes back here.
+  let cameBack = false;
+  let setAside = false;
   if (counterpart?.kind === "file") {
     if (record && counterpart.version !== record.remote.version) {
-      keepInCloud(run, sets, entry);
-      return;
+      cameBack = true;
+    } else {
+      await run.step(() => run.remote.remove(counterpart, run.signal));
+      sets.cloud.delete(counterpart.path);
     }
-    await run.step(() => run.remote.remove(counterpart, run.signal));
-    sets.cloud.delete(counterpart.path);
   } else if (counterpart) {
-    let kept = false;
     const files = [...sets.cloud.values()].filter((file) => file.kind === "file" && isAtOrInside(file.path, counterpart.path));
     for (const file of files) {
       const localPath = entry.path + restAfter(file.path, counterpart.path);
       if (!matchesRecord(state.records.get(localPath), file)) {
-        kept = true;
+        cameBack = true;
         continue;
       }
       await run.step(() => run.remote.remove(file, run.signal));
       sets.cloud.delete(file.path);
-      state.records.delete(localPath);
     }
-    if ((await removeEmptiedFolders(run, sets, counterpart, entry.path)) || kept) {
-      // Records of what stayed go on describing it; the others went with their cloud entries.
-      const stayed = new Set([...sets.cloud.values()].map((listed) => listed.id));
-      for (const path of recordsAtSource(run, entry)) if (!stayed.has(state.records.get(path)!.remote.id)) state.records.delete(path);
-      keepInCloud(run, sets, entry);
-      finish(run, sets, entry);
-      return;
+    const stayed = await removeEmptiedFolders(run, sets, counterpart, entry.path);
+    if (stayed.arrived) {
+      cameBack = true;
+      run.wantPass();
     }
+    setAside = stayed.setAside && !cameBack;
   }
+  if (setAside) {
+    // Only what is no note stayed in the cloud: it is kept there and not brought back. Records of
+    // what stayed go on describing it; the others went with their cloud entries.
+    const listed = new Set([...sets.cloud.values()].map((entry) => entry.id));
+    for (const path of recordsAtSource(run, entry)) if (!listed.has(state.records.get(path)!.remote.id)) state.records.delete(path);
+    keepInCloud(run, sets, entry);
+    finish(run, sets, entry);
+    return;
+  }
+  noteDeleted(run, entry);
   for (const path of recordsAtSource(run, entry)) state.records.delete(path);
   acknowledge(run, [entry.id]);
-  finish(run, sets, entry);
+  // What stayed is brought back by this very pass, its return told of by the download.
+  if (cameBack) run.wantPass();
+  else finish(run, sets, entry);
 }
 
 /** Whether a cloud entry inside the destination is what an interrupted earlier move left. */
@@ -205,14 +244,17 @@ async function carryOutMove(run: PassServices, sets: PassSets, entry: QueueEntry
   const from = entry.path;
   const to = entry.to!;
   let relocated = false;
-  let keptInCloud = false;
+  let cameBack = false;
+  let setAside = false;
   const stay = new Set<string>();
   if (counterpart && counterpart.path !== to) {
     if (counterpart.kind === "file" && record && record.remote.kind === "file" && counterpart.version !== record.remote.version) {
-      // A newer cloud version stays where it is; the local file goes up at its new path.
+      // A newer cloud version stays where it is and comes back there; the local file goes up at
+      // its new path, both in this pass.
+      noteDeleted(run, entry);
+      run.state.records.delete(from);
       retargetChanges(run.state.queue, from, to, false);
-      keepInCloud(run, sets, entry);
-      sets.done.add(to);
+      acknowledge(run, [entry.id]);
       run.wantPass();
       return;
     }
@@ -239,20 +281,26 @@ async function carryOutMove(run: PassServices, sets: PassSets, entry: QueueEntry
         const answer = await run.step(() => run.remote.move(listed, to + rest, run.signal));
         relocated = placeMoved(sets, listed.path, to + rest, answer, false) || relocated;
       }
-      keptInCloud = (await removeEmptiedFolders(run, sets, counterpart, null)) || stay.size > 0;
+      const stayed = await removeEmptiedFolders(run, sets, counterpart, null);
+      cameBack = stay.size > 0 || stayed.arrived;
+      setAside = stayed.setAside && !cameBack;
     }
   }
+  noteDeleted(run, entry);
   moveRecords(run, sets, entry, relocated, stay);
   retargetChanges(run.state.queue, from, to, entry.directory);
-  if (keptInCloud) {
-    // What stayed in the cloud is kept under the old path and not brought back there.
+  if (setAside) {
+    // What is no note stayed in the cloud under the old path: it is kept there, not brought back.
     keepInCloud(run, sets, entry);
     sets.done.add(to);
     run.wantPass();
     return;
   }
+  // Versions this computer never saw stay under the old path and come back there.
+  for (const path of stay) run.state.records.delete(path);
   acknowledge(run, [entry.id]);
-  finish(run, sets, entry);
+  if (cameBack) run.wantPass();
+  else finish(run, sets, entry);
 }
 
 async function carryOut(run: PassServices, sets: PassSets, entry: QueueEntry): Promise<void> {
@@ -269,7 +317,14 @@ async function carryOut(run: PassServices, sets: PassSets, entry: QueueEntry): P
       return;
     }
   }
-  if (!counterpart && (!record || [...sets.cloud.keys()].some((path) => atSource(entry, path)) || isSetAsideInCloud(sets, entry.path))) {
+  const cloudAtSource = [...sets.cloud.keys()].some((path) => atSource(entry, path)) || isSetAsideInCloud(sets, entry.path);
+  if (!counterpart && recordsAtSource(run, entry).length === 0 && !cloudAtSource) {
+    // Neither side ever had anything there: a move is the upload of its destination.
+    if (entry.type === "move") retargetChanges(state.queue, entry.path, entry.to!, entry.directory);
+    acknowledge(run, [entry.id]);
+    return;
+  }
+  if (!counterpart && (!record || cloudAtSource)) {
     entry.blocked = true;
     if (!entry.directory) entry.unconfirmed = true;
     if (entry.type === "move") retargetChanges(state.queue, entry.path, entry.to!, entry.directory);

@@ -1,10 +1,12 @@
 import { describe, expect, it } from "vitest";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { signIn, type AccountSession } from "../accountSession";
+import type { CloudFilesClient } from "../files/cloudFilesClient";
 import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
 import { requestLines, standin, teacher, useStandin } from "../testing/standin";
 import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
 import { MirrorEngine } from "../mirror/mirrorEngine";
+import { deletedNoteBackNotice, mirrorNotices } from "../mirror/mirrorNotices";
 
 useStandin();
 
@@ -14,6 +16,7 @@ const root = "/home/ana/Notas";
 interface Computer {
   fs: MemoryFileSystem;
   engine: MirrorEngine;
+  remote: CloudFilesClient;
   notices: string[];
   write(path: string, text: string, mtime?: number): void;
   texts(): Record<string, string>;
@@ -39,6 +42,7 @@ function computer(session: AccountSession): Computer {
   return {
     fs,
     engine,
+    remote,
     notices,
     write: (path, text, mtime) => fs.setText(`${root}/${path}`, text, mtime),
     texts: () => Object.fromEntries(fs.files(root).map((path) => [path.slice(root.length + 1), fs.text(path)!])),
@@ -56,6 +60,34 @@ async function twoComputers(): Promise<[Computer, Computer, AccountSession]> {
 async function cloudNames(): Promise<string[]> {
   return (await standin.rows("rq_files")).map((row) => String(row.name)).sort();
 }
+
+/** Every file of the cloud by path, with its text, as a third client of the account reads it. */
+async function cloudTexts(session: AccountSession): Promise<Record<string, string>> {
+  const client = filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
+  const signal = new AbortController().signal;
+  const texts: Record<string, string> = {};
+  for (const entry of await client.list(signal)) {
+    if (entry.kind === "file") texts[entry.path] = new TextDecoder().decode(await client.download(entry, signal));
+  }
+  return texts;
+}
+
+/** Runs `meanwhile` once, right before the computer's next call of `op`. */
+function before<K extends "replace" | "remove">(computer: Computer, op: K, meanwhile: () => Promise<void>): void {
+  const call = computer.remote[op].bind(computer.remote) as (...args: unknown[]) => Promise<unknown>;
+  let pending = true;
+  Object.assign(computer.remote, {
+    [op]: async (...args: unknown[]) => {
+      if (pending) {
+        pending = false;
+        await meanwhile();
+      }
+      return call(...args);
+    },
+  });
+}
+
+const sorted = (texts: Record<string, string>) => Object.values(texts).sort();
 
 describe("two computers of one account mirroring through the cloud", () => {
   it("brings a note written on one to the other, and an unchanged pass then sends only the listing", async () => {
@@ -107,10 +139,13 @@ describe("two computers of one account mirroring through the cloud", () => {
     await school.settle();
     await home.settle();
 
-    const both = { "plan.md": "escrito en la escuela", "plan (versión de esta computadora).md": "escrito en casa" };
-    expect(school.texts()).toEqual({ "plan.md": "escrito en la escuela", "plan (versión de Corvela).md": "escrito en casa" });
-    expect(Object.values(home.texts()).sort()).toEqual(Object.values(both).sort());
-    expect(school.notices).toEqual(["La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «plan (versión de Corvela).md»."]);
+    // The copy is named after when the version it keeps was saved, which holds on both computers.
+    const [copy] = Object.keys(school.texts()).filter((path) => path !== "plan.md");
+    expect(copy).toMatch(/^plan \(versión del \d\d-\d\d-\d{4} \d\d\.\d\d\)\.md$/);
+    const both = { "plan.md": "escrito en la escuela", [copy!]: "escrito en casa" };
+    expect(school.texts()).toEqual(both);
+    expect(home.texts()).toEqual(both);
+    expect(school.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
   });
 
   it("keeps an edit made on one computer while the note was deleted on the other, on both", async () => {
@@ -131,22 +166,123 @@ describe("two computers of one account mirroring through the cloud", () => {
 
     expect(school.texts()).toEqual({ "plan.md": "la edición que importa" });
     expect(home.texts()).toEqual({ "plan.md": "la edición que importa" });
+    expect(home.notices).toEqual([deletedNoteBackNotice("plan.md")]);
   });
 
-  it("leaves a newer cloud version in the cloud when the other computer deletes the note it knew", async () => {
+  it("deletes no version the deleting computer never saw: the other computer's edit comes back to it, told of", async () => {
+    const [home, school] = await twoComputers();
+    home.write("plan.md", "base");
+    home.write("tarea.md", "base");
+    await home.settle();
+    await school.settle();
+
+    // The edit of plan.md reaches the cloud before the delete; that of tarea.md between the
+    // listing of the deleting pass and its delete.
+    school.write("plan.md", "la edición que importa");
+    await school.settle();
+    before(home, "remove", async () => {
+      school.write("tarea.md", "editada mientras tanto");
+      await school.settle();
+    });
+    for (const path of ["plan.md", "tarea.md"]) {
+      home.fs.delete(`${root}/${path}`);
+      home.engine.remove(path, false);
+    }
+    await home.settle();
+
+    const both = { "plan.md": "la edición que importa", "tarea.md": "editada mientras tanto" };
+    expect(home.texts()).toEqual(both);
+    expect(school.texts()).toEqual(both);
+    expect(await cloudNames()).toEqual(["plan.md", "tarea.md"]);
+    expect(home.notices.sort()).toEqual([deletedNoteBackNotice("plan.md"), deletedNoteBackNotice("tarea.md")]);
+  });
+
+  it("loses no version when the other computer's replacement lands between this one's listing and its own", async () => {
+    const [home, school, session] = await twoComputers();
+    home.write("plan.md", "base");
+    await home.settle();
+    await school.settle();
+
+    home.write("plan.md", "escrito en casa", Date.now() - 60_000);
+    before(home, "replace", async () => {
+      school.write("plan.md", "escrito en la escuela");
+      await school.settle();
+    });
+    await home.settle();
+    await school.settle();
+    await home.settle();
+
+    const both = ["escrito en casa", "escrito en la escuela"];
+    expect(sorted(home.texts())).toEqual(both);
+    expect(school.texts()).toEqual(home.texts());
+    expect(await cloudTexts(session)).toEqual(home.texts());
+  });
+
+  it("keeps what came into a folder since the listing when a computer deletes the folder", async () => {
+    const [home, school, session] = await twoComputers();
+    home.write("Clases/plan.md", "uno");
+    await home.settle();
+    await school.settle();
+
+    // Written through the files service from the web, so that no computer holds it.
+    before(home, "remove", async () => {
+      const web = filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
+      await web.upload("Clases/nueva.md", new TextEncoder().encode("de la web"), 0, new AbortController().signal);
+    });
+    home.fs.delete(`${root}/Clases`);
+    home.engine.remove("Clases", true);
+    await home.settle();
+    await school.settle();
+    await home.settle();
+
+    expect((await cloudTexts(session))["Clases/nueva.md"]).toBe("de la web");
+    expect(home.texts()["Clases/nueva.md"]).toBe("de la web");
+    expect(school.texts()).toEqual(home.texts());
+  });
+
+  it.each([
+    ["an empty folder listing", { method: "GET", path: "/rest/v1/rq_folders", status: 200, body: [] }],
+    ["a root lookup answered 404", { method: "GET", path: "/workspace/archivos/carpetas/raiz-de-notas", status: 404, body: { ok: false } }],
+  ])("makes no second notes root on %s, and no older version comes over a newer one", async (_case, fault) => {
     const [home, school] = await twoComputers();
     home.write("plan.md", "base");
     await home.settle();
     await school.settle();
 
-    school.write("plan.md", "la edición que importa");
+    school.write("plan.md", "la más nueva");
     await school.settle();
-    home.fs.delete(`${root}/plan.md`);
-    home.engine.remove("plan.md", false);
+    await standin.fault({ ...fault, times: 1 });
+    home.write("otra.md", "otra");
     await home.settle();
+    await home.settle();
+    await school.settle();
 
-    expect(await cloudNames()).toEqual(["plan.md"]);
-    expect(school.texts()).toEqual({ "plan.md": "la edición que importa" });
+    const roots = (await standin.rows("rq_folders")).filter((folder) => folder.parent_id === null);
+    expect(roots).toHaveLength(1);
+    expect(home.texts()).toEqual({ "otra.md": "otra", "plan.md": "la más nueva" });
+    expect(school.texts()).toEqual(home.texts());
+    expect(home.notices).toEqual(fault.status === 404 ? [] : [mirrorNotices.rootMissing]);
+  });
+
+  it("sends up a folder made and moved, and a note made and renamed, before any of them reached the cloud", async () => {
+    const [home, school] = await twoComputers();
+    home.setOnline(false);
+    home.write("Borrador/tema.md", "tema");
+    home.engine.changed("Borrador");
+    home.engine.changed("Borrador/tema.md");
+    await home.fs.rename(`${root}/Borrador`, `${root}/Curso`);
+    home.engine.move("Borrador", "Curso", true);
+    home.write("nota.md", "nota");
+    home.engine.changed("nota.md");
+    await home.fs.rename(`${root}/nota.md`, `${root}/Plan.md`);
+    home.engine.move("nota.md", "Plan.md", false);
+    home.setOnline(true);
+    await home.settle();
+    await school.settle();
+
+    expect(await cloudNames()).toEqual(["Plan.md", "tema.md"]);
+    expect(school.texts()).toEqual({ "Curso/tema.md": "tema", "Plan.md": "nota" });
+    expect(home.notices).toEqual([]);
   });
 
   it("leaves a cloud file that is not a note in the cloud, telling of it once", async () => {

@@ -2,7 +2,7 @@
 // text failures ending in "(os error N)", "forbidden path: …" outside its scopes, whole-file
 // writes that either happen or leave the old file as it was). Failures and slow calls can be
 // scripted per operation and path.
-import type { DirEntry, DirListing, DirPart, EntryInfo, ShellFileSystem, WriteOptions } from "../fileSystemPort";
+import type { DirEntry, DirListing, DirPart, EntryInfo, ShellFileSystem, StatListing, WriteOptions } from "../fileSystemPort";
 
 /** What `lstat` tells of an entry besides its kind: each write makes a new file (as the shell's
  * write through a temporary name does), with its own inode and time. */
@@ -159,6 +159,11 @@ export class MemoryFileSystem implements ShellFileSystem {
 
   private async enter(call: FileCall): Promise<void> {
     this.calls.push(call);
+    await this.admit(call);
+  }
+
+  // The holds, scopes and scripted failures of a call.
+  private async admit(call: FileCall): Promise<void> {
     const hold = this.holds.find((h) => h.op === call.op && (h.path === undefined || h.path === call.path));
     if (hold) await hold.gate;
     for (const path of [call.path, call.to]) {
@@ -217,6 +222,27 @@ export class MemoryFileSystem implements ShellFileSystem {
           (error: unknown) => ({ error: String(error) }),
         ),
       ),
+    );
+  }
+
+  // One call for all; each folder meets its own holds and scripted failures, and is answered in its place.
+  async readDirsWithStats(paths: readonly string[]): Promise<StatListing[]> {
+    this.calls.push({ op: "readDirsWithStats", path: paths.join("\n") });
+    return Promise.all(
+      paths.map(async (path): Promise<StatListing> => {
+        try {
+          await this.admit({ op: "readDirsWithStats", path });
+          const entry = this.entries.get(path);
+          if (!entry) throw errors.ENOENT;
+          if (entry.kind !== "dir") throw errors.ENOTDIR;
+          const entries = [...this.entries.keys()]
+            .filter((key) => key !== path && parentOf(key) === path)
+            .map((key) => ({ name: nameOf(key), ...this.info(key) }));
+          return { entries, folder: this.info(path) };
+        } catch (error) {
+          return { error: String(error) };
+        }
+      }),
     );
   }
 
@@ -284,6 +310,10 @@ export class MemoryFileSystem implements ShellFileSystem {
 
   async lstat(path: string): Promise<EntryInfo> {
     await this.enter({ op: "lstat", path });
+    return this.info(path);
+  }
+
+  private info(path: string): EntryInfo {
     const entry = this.entries.get(path);
     if (!entry) throw errors.ENOENT;
     return {

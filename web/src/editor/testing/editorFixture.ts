@@ -109,6 +109,7 @@ export function noteView(
       noteExtensions({
         tabId: "t",
         path: null,
+        name: "Sin título",
         levels: levelsAt(doc, levels),
         sink: () => ({
           editedInEditor: (_id, live, changed) => {

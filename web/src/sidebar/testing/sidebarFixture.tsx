@@ -46,8 +46,8 @@ export async function mountSidebar(files: Record<string, string>, root: string |
   return fixture;
 }
 
-/** The tree body. */
-export const tree = (): HTMLElement => document.querySelector<HTMLElement>('[role="tree"]')!;
+/** The tree body (a tree to assistive technology only while it lists entries). */
+export const tree = (): HTMLElement => document.querySelector<HTMLElement>(".sidebar-body")!;
 
 /** The row of a path, if drawn. */
 export function rowOf(path: string): HTMLElement | undefined {

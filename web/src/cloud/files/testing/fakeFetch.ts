@@ -8,6 +8,21 @@ export interface RecordedAnswer {
   /** A JSON body, or the raw bytes of a body. */
   json?: unknown;
   body?: Uint8Array | string;
+  /** No answer at all: the request waits until its signal aborts. */
+  hang?: boolean;
+  /** The answer comes this many milliseconds late, unless the signal aborts first. */
+  delayMs?: number;
+}
+
+/** Waits `ms` (forever when undefined), failing with the signal's reason if it aborts first. */
+function waitOrAbort(ms: number | undefined, signal: AbortSignal | null | undefined): Promise<void> {
+  return new Promise((resolve, reject) => {
+    const timer = ms === undefined ? undefined : setTimeout(resolve, ms);
+    signal?.addEventListener("abort", () => {
+      clearTimeout(timer);
+      reject(signal.reason);
+    }, { once: true });
+  });
 }
 
 /** One request as it was sent. */
@@ -56,6 +71,7 @@ export function fakeFetch(): FakeFetch {
     const planned = answers.get(key);
     if (!planned) throw new TypeError(`no recorded answer for ${key}`);
     const answer = Array.isArray(planned) ? (planned.length > 1 ? planned.shift()! : planned[0]!) : planned;
+    if (answer.hang || answer.delayMs !== undefined) await waitOrAbort(answer.hang ? undefined : answer.delayMs, init.signal);
     const body = answer.json !== undefined ? JSON.stringify(answer.json) : answer.body;
     return new Response(answer.status === 204 ? null : ((body ?? null) as BodyInit | null), { status: answer.status, headers: answer.headers ?? {} });
   };

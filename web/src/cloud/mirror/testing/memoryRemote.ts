@@ -1,6 +1,7 @@
 // For tests: a cloud file store in memory with the remote side's contract, that copies moves as
-// the cloud files client does (new ids), refuses empty files, keeps files its listing hides
-// (which make their folder impossible to delete), and records every call.
+// the cloud files client does (new ids), refuses empty files, refuses to write over or delete a
+// version the caller did not name, keeps files its listing hides (which make their folder
+// impossible to delete), and records every call.
 import { sha256Hex } from "../diskAdapter";
 import { isAtOrInside, parentPath } from "../mirrorPaths";
 import type { RemoteEntry } from "../mirrorEntries";
@@ -36,6 +37,10 @@ export class MemoryRemote implements MirrorRemote {
   readonly calls: RemoteCall[] = [];
   /** The time the next write gets. */
   clock = 1_800_000_000_000;
+  /** Listings find no folder for the notes (and so nothing); a write then makes a new, empty one. */
+  rootMissing = false;
+  /** How many folders for the notes were made because none was found. */
+  rootsMade = 0;
   private readonly entries = new Map<string, Stored>();
   private serial = 0;
   private readonly failures: Array<{ op: Operation; path?: string; error: unknown; times: number }> = [];
@@ -137,11 +142,17 @@ export class MemoryRemote implements MirrorRemote {
 
   async list(signal: AbortSignal): Promise<RemoteEntry[]> {
     await this.enter({ op: "list", path: "" }, signal);
+    if (this.rootMissing) return [];
     return [...this.entries.values()].filter((entry) => !entry.hidden).map((entry) => this.copy(entry));
+  }
+
+  hasRoot(): boolean {
+    return !this.rootMissing;
   }
 
   async mkdir(path: string, signal: AbortSignal): Promise<RemoteEntry> {
     await this.enter({ op: "mkdir", path }, signal);
+    this.makeRootIfMissing();
     if (parentPath(path) !== "" && this.at(parentPath(path))?.kind !== "folder") throw remoteError({ code: "contract" });
     const existing = this.at(path);
     if (existing && existing.kind !== "folder") throw remoteError({ code: "contract" });
@@ -153,9 +164,12 @@ export class MemoryRemote implements MirrorRemote {
     await this.enter({ op: "remove", path: entry.path }, signal);
     const stored = this.entries.get(entry.id);
     if (!stored) return;
+    // As the files client does: a file only while it is the version the caller saw, a folder only
+    // while it holds nothing.
+    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime)) throw remoteError({ code: "changed" });
     const below = [...this.entries.values()].filter((other) => other.id !== stored.id && isAtOrInside(other.path, stored.path));
-    if (stored.kind === "folder" && below.some((other) => other.hidden)) throw remoteError({ code: "foreign" });
-    for (const other of below) this.entries.delete(other.id);
+    if (below.some((other) => other.hidden)) throw remoteError({ code: "foreign" });
+    if (below.length > 0) throw remoteError({ code: "changed" });
     this.entries.delete(stored.id);
   }
 
@@ -163,7 +177,7 @@ export class MemoryRemote implements MirrorRemote {
     await this.enter({ op: "move", path: entry.path, to }, signal);
     const stored = this.entries.get(entry.id);
     if (!stored || stored.path !== entry.path) throw remoteError({ code: "move" });
-    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime)) throw remoteError({ code: "move" });
+    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime)) throw remoteError({ code: "changed" });
     const target = this.at(to);
     if (target && (target.kind !== stored.kind || target.version !== stored.version)) throw remoteError({ code: "move" });
     const moving = [...this.entries.values()].filter((other) => isAtOrInside(other.path, stored.path));
@@ -191,9 +205,13 @@ export class MemoryRemote implements MirrorRemote {
   async upload(path: string, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
     await this.enter({ op: "upload", path }, signal);
     if (bytes.length === 0) throw remoteError({ code: "empty" });
+    this.makeRootIfMissing();
+    const version = await sha256Hex(bytes);
     if (parentPath(path) !== "" && this.at(parentPath(path))?.kind !== "folder") throw remoteError({ code: "contract" });
+    // The service refuses a name taken in the folder.
+    if (this.at(path)) throw remoteError({ code: "http", status: 409 });
     const id = this.newId();
-    const entry: Stored = { id, path, kind: "file", mtime: this.clock++, version: await sha256Hex(bytes), bytes: bytes.slice(), hidden: false };
+    const entry: Stored = { id, path, kind: "file", mtime: this.clock++, version, bytes: bytes.slice(), hidden: false };
     this.entries.set(id, entry);
     return this.copy(entry);
   }
@@ -201,14 +219,22 @@ export class MemoryRemote implements MirrorRemote {
   async replace(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
     await this.enter({ op: "replace", path: entry.path, base: entry.version }, signal);
     if (bytes.length === 0) throw remoteError({ code: "empty" });
+    const version = await sha256Hex(bytes);
+    // Decided and stored in one step, as one request of the service is: nothing lands between.
     const stored = this.entries.get(entry.id);
-    if (!stored || stored.kind !== "file") throw remoteError({ status: 404, code: "http" });
-    const conflict = stored.version !== entry.version;
-    Object.assign(stored, { bytes: bytes.slice(), version: await sha256Hex(bytes), mtime: this.clock++ });
-    return { ...this.copy(stored), conflict };
+    if (!stored || stored.kind !== "file" || stored.version !== entry.version) throw remoteError({ code: "changed" });
+    Object.assign(stored, { bytes: bytes.slice(), version, mtime: this.clock++ });
+    return { ...this.copy(stored), conflict: false };
   }
 
   // --- Inside ---
+
+  private makeRootIfMissing(): void {
+    if (!this.rootMissing) return;
+    this.rootMissing = false;
+    this.rootsMade += 1;
+    this.entries.clear();
+  }
 
   private newId(): string {
     return `r${++this.serial}`;

@@ -44,6 +44,8 @@ export interface MirrorSetUp {
   persistence?: MirrorPersistence;
   /** The disk side's size cap. */
   maxFileBytes?: number;
+  /** Asked whether to make a new cloud folder for the notes when it stays missing. */
+  confirmNewRoot?: () => boolean | Promise<boolean>;
 }
 
 /** A bound engine over a notes folder and a cloud holding the given files. */
@@ -75,6 +77,7 @@ export async function setUpMirror(setUp: MirrorSetUp = {}): Promise<MirrorHarnes
     remote,
     persistence,
     onNotice: (text) => notices.push(text),
+    ...(setUp.confirmNewRoot ? { confirmNewRoot: setUp.confirmNewRoot } : {}),
     provisional: {
       isProvisionalPath: (path) => [...provisional.paths].some((held) => path === held || path.startsWith(held + "/")),
       getProvisionalRevision: () => provisional.revision,
