@@ -1,7 +1,7 @@
 // Benchmark, not a test: what a program costs while nothing happens, and the memory it holds,
 // for the program and for the desktop editors Debian ships that a teacher would pick instead
-// (gedit, gnome-text-editor, apostrophe, ghostwriter; a missing one is installed with apt-get
-// when run as root, else reported absent). Every program opens the same 10,000-line, 600 kB
+// (gedit, gnome-text-editor, apostrophe, ghostwriter: bench/desktopPeers.mjs, which installs a
+// missing one with apt-get when run as root). Every program opens the same 10,000-line, 600 kB
 // note, alone, with a fresh home, in a window of the same size on the same screen; rounds go
 // through the programs in turn and the figures are medians of rounds.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-rest.mjs [rounds] [seconds]
@@ -31,7 +31,7 @@ import { join, relative } from 'node:path';
 import { useCloud } from './cloud.mjs';
 import { median } from './bench/figures.mjs';
 import { outlineNote } from './bench/noteText.mjs';
-import { findPeerEditors } from './bench/peerEditors.mjs';
+import { preparePeers } from './bench/desktopPeers.mjs';
 import { openInTurn, prepareHome, startProgramAlone } from './bench/restProgram.mjs';
 import { restingLoad, settled, sizedWindow, startAlone, windowSize } from './bench/restRun.mjs';
 import { programBinary } from './harness.mjs';
@@ -62,7 +62,7 @@ await writeNotes(peerNotes);
 const subjects = [];
 let cloud = null;
 try {
-  const { present, absent } = await findPeerEditors();
+  const { present, absent } = await preparePeers({ only: only?.filter((name) => !name.startsWith('ours')) ?? null });
 
   // Ours: one home signed out, one signed in; each prepared once, then started alone every run.
   const ourHome = async (name, account) => {
@@ -113,8 +113,8 @@ try {
     const files = (names) => names.map((name) => join(peerNotes, name));
     subjects.push({
       name: peer.name, label: peer.name, peer,
-      start: () => startAlone(peer.binary, peer.args(files([bigName])), { env: peer.env, cpus }),
-      startMany: peer.manyNotes ? () => startAlone(peer.binary, peer.args(files([...otherNames, bigName])), { env: peer.env, cpus }) : null,
+      start: () => startAlone(peer.binary, peer.args(...files([bigName])), { env: peer.env, cpus }),
+      startMany: peer.manyNotes ? () => startAlone(peer.binary, peer.args(...files([...otherNames, bigName])), { env: peer.env, cpus }) : null,
     });
   }
 
