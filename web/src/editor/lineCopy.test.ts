@@ -1,6 +1,6 @@
 import { ensureSyntaxTree } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
-import { lineCopy } from "./lineCopy";
+import { highlightSpans, lineCopy } from "./lineCopy";
 import { noteHighlightStyle } from "./noteMarkdownLanguage";
 import { buildOutlineDecorations } from "./outlineDecorations";
 import { noteView, viewsOfEachTest, type LinePairs } from "./testing/editorFixture";
@@ -16,7 +16,7 @@ function copiesOf(doc: string, lineNumbers: number[], levels: LinePairs = []): H
   return lineNumbers.map((n) => {
     const line = view.state.doc.line(n);
     const outline = buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }], { parseAhead: true });
-    return lineCopy(view, line, [outline.decorations], tree, noteHighlightStyle);
+    return lineCopy(view, line, [outline.decorations], highlightSpans(tree, noteHighlightStyle, line.from, line.to));
   });
 }
 
@@ -39,6 +39,21 @@ describe("the copy of a line", () => {
     expect(copy.querySelector(".cm-pill-header-widget")).not.toBeNull();
     expect(copy.textContent!.startsWith(":::pill")).toBe(false);
     expect(copy.textContent).toContain("Título");
+  });
+
+  it("is the same from the highlighting of many lines as from that of its own line", () => {
+    const doc = "# Título\n\nUn *énfasis\nque sigue* y `código`\n```js\nconst a = 1;\n```\n- [ ] comprar **pan**\n> cita\n> larga";
+    const { view } = noteView(doc, [[8, 1]]);
+    keep(view);
+    const tree = ensureSyntaxTree(view.state, view.state.doc.length, 60_000);
+    if (!tree) throw new Error("the note was not parsed");
+    const everything = highlightSpans(tree, noteHighlightStyle, 0, view.state.doc.length);
+    for (let n = 1; n <= view.state.doc.lines; n++) {
+      const line = view.state.doc.line(n);
+      const sets = [buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }], { parseAhead: true }).decorations];
+      const own = lineCopy(view, line, sets, highlightSpans(tree, noteHighlightStyle, line.from, line.to));
+      expect(lineCopy(view, line, sets, everything).outerHTML, `line ${n}`).toBe(own.outerHTML);
+    }
   });
 
   it("is the same markup for two equal lines, so one measure serves both", () => {

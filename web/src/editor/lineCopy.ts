@@ -1,6 +1,9 @@
 // An off-screen copy of one line as the editor would draw it: the line decorations' classes and
 // styles, the syntax highlighting's spans, the widgets with their own elements, and no text
 // where a decoration replaces it. Mark decorations are left out: they do not change the layout.
+// The highlighting is read for many lines at once: each reading walks the syntax tree from its
+// top through every block before the lines, which, line by line, made copying a long note's
+// lines walk the tree once per line.
 import type { Line } from "@codemirror/state";
 import type { syntaxTree } from "@codemirror/language";
 import { highlightTree, type Highlighter } from "@lezer/highlight";
@@ -9,6 +12,34 @@ import { Decoration, type DecorationSet, type EditorView, type WidgetType } from
 type Tree = ReturnType<typeof syntaxTree>;
 
 const lineSide = Decoration.line({}).startSide;
+
+/** A stretch of text and the highlighting classes it is drawn with. */
+export interface HighlightSpan {
+  from: number;
+  to: number;
+  classes: string;
+}
+
+/** The highlighting of the text from `from` to `to`, read from `tree` in one walk; spans in order. */
+export function highlightSpans(tree: Tree, highlighter: Highlighter, from: number, to: number): HighlightSpan[] {
+  const spans: HighlightSpan[] = [];
+  highlightTree(tree, highlighter, (start, end, classes) => void spans.push({ from: start, to: end, classes }), from, to);
+  return spans;
+}
+
+// The spans of `spans` (in order, apart) that reach into the text from `from` to `to`.
+function spansOver(spans: readonly HighlightSpan[], from: number, to: number): readonly HighlightSpan[] {
+  let low = 0;
+  let high = spans.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (spans[middle]!.to <= from) low = middle + 1;
+    else high = middle;
+  }
+  let end = low;
+  while (end < spans.length && spans[end]!.from < to) end++;
+  return spans.slice(low, end);
+}
 
 interface Point {
   from: number;
@@ -40,17 +71,17 @@ function decorationParts(sets: readonly DecorationSet[], line: Line): { classes:
 }
 
 /**
- * The copy of `line` as a detached element of class "cm-line", highlighted from `tree`, which must
- * be parsed over the line: a tree parsed only part of the way leaves the rest unhighlighted.
+ * The copy of `line` as a detached element of class "cm-line", highlighted by `highlight`
+ * (`highlightSpans` over the line or more, from a tree parsed over it: a tree parsed only part of
+ * the way leaves the rest unhighlighted).
  */
-export function lineCopy(view: EditorView, line: Line, sets: readonly DecorationSet[], tree: Tree, highlighter: Highlighter): HTMLElement {
+export function lineCopy(view: EditorView, line: Line, sets: readonly DecorationSet[], highlight: readonly HighlightSpan[]): HTMLElement {
   const element = document.createElement("div");
   const { classes, styles, points } = decorationParts(sets, line);
   element.className = ["cm-line", ...classes].join(" ");
   if (styles.length > 0) element.setAttribute("style", styles.join("; "));
 
-  const spans: { from: number; to: number; classes: string }[] = [];
-  highlightTree(tree, highlighter, (from, to, classNames) => void spans.push({ from, to, classes: classNames }), line.from, line.to);
+  const spans = spansOver(highlight, line.from, line.to);
 
   const text = (from: number, to: number) => {
     let pos = from;

@@ -9,7 +9,7 @@ import { ensureSyntaxTree, foldedRanges, foldEffect, unfoldEffect } from "@codem
 import type { Highlighter } from "@lezer/highlight";
 import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
 import { layoutOnly } from "./layoutOnly";
-import { lineCopy } from "./lineCopy";
+import { highlightSpans, lineCopy, type HighlightSpan } from "./lineCopy";
 import {
   estimateAt,
   estimatesField,
@@ -292,6 +292,7 @@ export class LineHeightEstimator {
         const tree = await this.treeOver(run, state, key, lines[lines.length - 1]!.to);
         if (tree === null) return false;
         const sets = [...config.decorations(view, from, to), folded];
+        const highlight = highlightSpans(tree, config.highlighter, lines[0]!.from, lines[lines.length - 1]!.to);
         // A batch of lines can take far longer than a slice to lay out, so it is copied and
         // measured in groups sized by what the lines before took, with a pause between groups
         // when the slice is used up: a key typed meanwhile waits for one group at most.
@@ -299,7 +300,7 @@ export class LineHeightEstimator {
           const group = lines.slice(start, start + groupLines);
           start += group.length;
           const began = performance.now();
-          this.estimateGroup(view, group, sets, tree, config.highlighter, heights);
+          this.estimateGroup(view, group, sets, highlight, heights);
           groupLines = groupLinesFor(performance.now() - began, group.length);
           if (start < lines.length && !(await yieldWhenDue())) return false;
         }
@@ -311,10 +312,10 @@ export class LineHeightEstimator {
 
   // Copies the lines and measures those whose markup the cache does not know; the heights go to
   // `heights` by line start.
-  private estimateGroup(view: EditorView, lines: readonly Line[], sets: readonly DecorationSet[], tree: Tree, highlighter: Highlighter, heights: Map<number, number>): void {
+  private estimateGroup(view: EditorView, lines: readonly Line[], sets: readonly DecorationSet[], highlight: readonly HighlightSpan[], heights: Map<number, number>): void {
     const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
     for (const line of lines) {
-      const copy = lineCopy(view, line, sets, tree, highlighter);
+      const copy = lineCopy(view, line, sets, highlight);
       const markup = copy.outerHTML;
       const known = this.cache.get(markup);
       if (known !== undefined) heights.set(line.from, known);
