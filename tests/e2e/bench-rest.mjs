@@ -101,7 +101,8 @@ try {
   }
   if (cloud) {
     const password = 'clave de prueba';
-    const email = 'docente@escuela.example';
+    // The stand-in may be one that keeps its accounts between runs: each run signs up one of its own.
+    const email = `docente-${Date.now()}@escuela.example`;
     const { institutionId } = await cloud.standin.addTeacher({ email, password, name: 'Docente', role: 'teacher' });
     const at = await ourHome('ours-signed-in', { email, password, standin: cloud.standin, institutionId, notes: texts.size });
     subjects.push({
