@@ -160,6 +160,7 @@ try {
   // The report.
   const mib = (kib) => `${(kib / 1024).toFixed(0)} MiB`;
   const total = (memory) => memory.reduce((sum, p) => sum + p.kib, 0);
+  const ownTotal = (memory) => memory.reduce((sum, p) => sum + p.anonymousKib, 0);
   const list = (values, digits) => values.map((v) => v.toFixed(digits)).join(', ');
   const loads = [...results.values()].flatMap((r) => r.rest.flatMap((f) => f.machineLoad));
   console.log(`at rest: ${rounds} rounds, the programs in turn, each alone with the ${Math.round(Buffer.byteLength(texts.get(bigName)) / 1000)} kB, ` +
@@ -176,22 +177,24 @@ try {
     const cpu = rest.map((f) => f.cpuSeconds);
     const core = rest.map((f) => f.corePercent);
     const wakeups = rest.map((f) => f.wakeupsPerSecond);
+    const involuntary = rest.map((f) => f.involuntaryPerSecond);
     const busiest = rest.at(-1).busiest.slice(0, 3).map((t) => `${t.process}/${t.thread} ${t.perSecond.toFixed(1)}/s`).join(', ');
     const goal = subject.ours
       ? `  goal ≤ ${goalWakeups}/s and ≤ ${goalCorePercent}% of a core: ${rest.every((f) => f.wakeupsPerSecond <= goalWakeups && f.corePercent <= goalCorePercent) ? 'met in every round' : 'missed'}`
       : '';
     console.log(`  ${subject.label.padEnd(30)} CPU ${median(cpu).toFixed(2)} s (${median(core).toFixed(2)}% of a core), ` +
-      `${median(wakeups).toFixed(1)} wake-ups/s${goal}`);
+      `${median(wakeups).toFixed(1)} wake-ups/s (involuntary ${median(involuntary).toFixed(1)}/s)${goal}`);
     console.log(`  ${''.padEnd(30)} rounds: CPU ${list(cpu, 2)} s; wake-ups ${list(wakeups, 1)}/s; settled ${list(rest.map((f) => f.settle.fromStartMs / 1000), 0)} s ` +
       `after start${rest.some((f) => !f.settle.quiet) ? ' (not always quiet)' : ''}; window ${rest[0].window}; busiest threads (last round): ${busiest}`);
-    memoryRows.push({ subject, one: rest.map((f) => total(f.memory)), many: many.map(total), parts: rest.at(-1).memory });
+    memoryRows.push({ subject, one: rest.map((f) => total(f.memory)), own: rest.map((f) => ownTotal(f.memory)), many: many.map(total), parts: rest.at(-1).memory });
   }
-  console.log('memory (PSS of all processes): one note open, at the end of the rest; 20 notes open (see the top of bench-rest.mjs); medians of rounds');
-  for (const { subject, one, many, parts } of memoryRows) {
+  console.log('memory (PSS of all processes): one note open, at the end of the rest; 20 notes open (see the top of bench-rest.mjs); medians of rounds;');
+  console.log('  the anonymous part is the processes\' own; the rest, mostly libraries, is shared out among all processes on the machine that map them');
+  for (const { subject, one, own, many, parts } of memoryRows) {
     const manyText = many.length ? mib(median(many)) : subject.peer && !subject.peer.manyNotes ? 'not measured (one note a start)' : 'not measured';
     const how = subject.peer?.manyNotes === 'windows' ? ' (20 windows)' : subject.ours ? ' (opened in turn)' : '';
     const byProcess = subject.ours ? `; by process: ${parts.map((p) => `${p.name} ${mib(p.kib)}`).join(', ')}` : '';
-    console.log(`  ${subject.label.padEnd(30)} 1 note ${mib(median(one))}, 20 notes ${manyText}${many.length ? how : ''}` +
+    console.log(`  ${subject.label.padEnd(30)} 1 note ${mib(median(one))} (anonymous ${mib(median(own))}), 20 notes ${manyText}${many.length ? how : ''}` +
       ` (rounds: ${one.map(mib).join(', ')}${many.length ? `; ${many.map(mib).join(', ')}` : ''})${byProcess}`);
   }
   const anchor = memoryRows.find((row) => row.subject.name === 'gnome-text-editor');
