@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh machine, builds, and runs every test: native (ctest, then again
-# under ASan with UBSan and under ThreadSanitizer), the page's layer check, page (vitest, also
-# against the cloud stand-in of tests/cloud) and end to end (the real program under Xvfb, driven
-# through WebKitWebDriver).
+# Sets everything up on a fresh machine, builds, and runs every test: the native code's format
+# and clang-tidy checks, native (ctest, then again under ASan with UBSan and under
+# ThreadSanitizer), the page's layer check, page (vitest, also against the cloud stand-in of
+# tests/cloud) and end to end (the real program under Xvfb, driven through WebKitWebDriver).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -28,8 +28,14 @@ stop_standin() {
 }
 trap stop_standin EXIT
 
+echo "== format of the native code (clang-format-19)"
+tools/format-native.sh --check
+
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
+
+echo "== clang-tidy of the native code (clang-tidy-19, over build/'s compile database)"
+tools/tidy-native.sh build
 
 # The secret storage's keyring test against a real Secret Service: gnome-keyring in a private
 # D-Bus session, with a login keyring made and unlocked for it in a throw-away home. The test

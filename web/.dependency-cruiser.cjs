@@ -66,9 +66,9 @@ module.exports = {
     ),
     forbid(
       "store-handed-by-the-frame",
-      "The window's store is handed to every view by the frame; no view or model module reaches for it.",
-      { path: "^src/", pathNot: "^src/(frame/|documents/editorStore\\.ts$)" },
-      { path: "^src/documents/editorStore\\.ts$" },
+      "The frame builds the window's store and hands it to every view; no view or model module reaches for it.",
+      { path: "^src/", pathNot: "^src/(frame/|main\\.tsx$)" },
+      { path: "^src/frame/pageDocuments\\.ts$" },
     ),
     forbid(
       "test-helpers-for-tests",

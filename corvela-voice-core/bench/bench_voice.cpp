@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -80,7 +81,8 @@ bool write_wave(const std::string& path, const std::vector<float>& samples, std:
   out.write("RIFF", 4), put32(36 + static_cast<std::uint32_t>(samples.size()) * 2), out.write("WAVEfmt ", 8);
   put32(16), put16(1), put16(1), put32(rate), put32(rate * 2), put16(2), put16(16);
   out.write("data", 4), put32(static_cast<std::uint32_t>(samples.size()) * 2);
-  for (float s : samples) put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
+  for (float s : samples)
+    put16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::clamp(s, -1.0f, 1.0f) * 32767.0f)));
   return static_cast<bool>(out);
 }
 
@@ -212,7 +214,8 @@ template <class Convert>
 double tone_level_db(Convert convert, std::uint32_t rate, double frequency) {
   std::vector<float> tone(rate);
   for (std::size_t i = 0; i < tone.size(); ++i)
-    tone[i] = static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * frequency * static_cast<double>(i) / rate));
+    tone[i] =
+        static_cast<float>(0.5 * std::sin(2.0 * 3.14159265358979323846 * frequency * static_cast<double>(i) / rate));
   const std::vector<float> out = convert(tone, rate);
   double sum = 0;
   const std::size_t from = out.size() / 4, to = 3 * out.size() / 4;
@@ -254,10 +257,11 @@ void converter_row(const std::vector<float>& input, std::uint32_t rate, int pair
   const Summary s = summarise(interleave(pairs, ours, reference));
   const double seconds = static_cast<double>(input.size()) / rate;
   // Throughput ratio ours/soxr = soxr's time ÷ ours: above 1 means ours is faster.
-  std::printf("  %5u -> 16000 Hz: ours %7.3f ms (%6.0f x real time, %zu out)   soxr HQ %7.3f ms (%6.0f x real time, "
-              "%zu out)   throughput ours/soxr: median %.2f (pairs %.2f to %.2f)\n",
-              rate, s.ours * 1e3, seconds / s.ours, ours_out, s.reference * 1e3, seconds / s.reference, soxr_out,
-              1.0 / s.ratio, 1.0 / s.highest, 1.0 / s.lowest);
+  std::printf(
+      "  %5u -> 16000 Hz: ours %7.3f ms (%6.0f x real time, %zu out)   soxr HQ %7.3f ms (%6.0f x real time, "
+      "%zu out)   throughput ours/soxr: median %.2f (pairs %.2f to %.2f)\n",
+      rate, s.ours * 1e3, seconds / s.ours, ours_out, s.reference * 1e3, seconds / s.reference, soxr_out, 1.0 / s.ratio,
+      1.0 / s.highest, 1.0 / s.lowest);
   filter_row(rate);
 }
 
@@ -303,9 +307,7 @@ int usage(const char* self) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes, also into a file
   if (argc < 5) return usage(argv[0]);
   const std::string model_path = argv[1], speech_path = argv[2], cli = argv[3], folder = argv[4];
@@ -335,10 +337,11 @@ int main(int argc, char** argv) {
 
   // A conversion takes milliseconds, so it gets three times the pairs for a steadier median.
   const int converter_pairs = 3 * pairs;
-  std::printf("== conversion of one 10 s clip to 16 kHz, one thread on CPU %d, %d pairs of %d conversions each, against "
-              "soxr HQ (SOXR_HQ, 20-bit: the stopband depth of ours; its stopband starts at 8 kHz, ours's transition "
-              "band spans it)\n",
-              cpus.front(), converter_pairs, kConversionsPerTiming);
+  std::printf(
+      "== conversion of one 10 s clip to 16 kHz, one thread on CPU %d, %d pairs of %d conversions each, against "
+      "soxr HQ (SOXR_HQ, 20-bit: the stopband depth of ours; its stopband starts at 8 kHz, ours's transition "
+      "band spans it)\n",
+      cpus.front(), converter_pairs, kConversionsPerTiming);
   pin({cpus.front()});
   for (const std::uint32_t rate : {48'000u, 44'100u, 22'050u}) {
     const auto input = rate == speech.rate ? clip_at_source : soxr_convert(clip_at_source, speech.rate, rate);
@@ -400,8 +403,9 @@ int main(int argc, char** argv) {
   const Summary s = summarise(measured);
   if (failed) return 1;
 
-  const bool steady = std::all_of(ours_texts.begin(), ours_texts.end(), [&](const auto& t) { return t == ours_texts[0]; }) &&
-                      std::all_of(cli_texts.begin(), cli_texts.end(), [&](const auto& t) { return t == cli_texts[0]; });
+  const bool steady =
+      std::all_of(ours_texts.begin(), ours_texts.end(), [&](const auto& t) { return t == ours_texts[0]; }) &&
+      std::all_of(cli_texts.begin(), cli_texts.end(), [&](const auto& t) { return t == cli_texts[0]; });
   const bool equal = steady && ours_texts[0] == cli_texts[0];
   std::printf("  ours:        load %7.1f ms, transcription %7.1f ms  [%s]\n", load_ms, s.ours * 1e3,
               ours_texts[0].c_str());
@@ -411,4 +415,16 @@ int main(int argc, char** argv) {
               s.highest);
   std::printf("  transcripts equal: %s\n", equal ? "yes" : steady ? "NO" : "NO (a run gave another text)");
   return equal ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A failed allocation or a thread that cannot start ends the run with its reason.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "error: %s\n", error.what());
+    return 1;
+  }
 }

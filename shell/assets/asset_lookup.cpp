@@ -23,8 +23,8 @@ std::optional<std::string> decode_path(std::string_view path) {
   std::string out;
   out.reserve(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
-    const bool escape = path[i] == '%' && i + 2 < path.size() && hex_value(path[i + 1]) >= 0 &&
-                        hex_value(path[i + 2]) >= 0;
+    const bool escape =
+        path[i] == '%' && i + 2 < path.size() && hex_value(path[i + 1]) >= 0 && hex_value(path[i + 2]) >= 0;
     if (!escape) {
       out.push_back(path[i]);
       continue;
@@ -40,9 +40,8 @@ std::optional<std::string> decode_path(std::string_view path) {
 }  // namespace
 
 const EmbeddedAsset* find_asset(const PageAssets& page, std::string_view path) {
-  const auto it = std::lower_bound(
-      page.assets.begin(), page.assets.end(), path,
-      [](const EmbeddedAsset& asset, std::string_view key) { return asset.path < key; });
+  const auto it = std::lower_bound(page.assets.begin(), page.assets.end(), path,
+                                   [](const EmbeddedAsset& asset, std::string_view key) { return asset.path < key; });
   if (it == page.assets.end() || it->path != path) return nullptr;
   return &*it;
 }
@@ -63,8 +62,7 @@ const EmbeddedAsset* resolve_request(const PageAssets& page, std::string_view re
   return find_asset(page, kEntryDocument);
 }
 
-std::span<const std::string_view> inline_hashes_for(const PageAssets& page,
-                                                    std::string_view path) {
+std::span<const std::string_view> inline_hashes_for(const PageAssets& page, std::string_view path) {
   for (const HtmlInlineHashes& entry : page.inline_hashes) {
     if (entry.path == path) return entry.hashes;
   }

@@ -23,7 +23,6 @@ const EmbeddedAsset* find_asset(const PageAssets& page, std::string_view path);
 const EmbeddedAsset* resolve_request(const PageAssets& page, std::string_view request_path);
 
 /// The inline-script hashes recorded for the HTML page at `path` (empty when none).
-std::span<const std::string_view> inline_hashes_for(const PageAssets& page,
-                                                    std::string_view path);
+std::span<const std::string_view> inline_hashes_for(const PageAssets& page, std::string_view path);
 
 }  // namespace shell

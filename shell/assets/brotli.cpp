@@ -19,8 +19,7 @@ constexpr std::size_t kFirstChunk = 64 * 1024;
 
 }  // namespace
 
-Result<std::string> brotli_decompress(const unsigned char* data, std::size_t size,
-                                      std::size_t max_size) {
+Result<std::string> brotli_decompress(const unsigned char* data, std::size_t size, std::size_t max_size) {
   Decoder decoder(BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return fail("brotli: cannot create a decoder");
 
@@ -33,8 +32,7 @@ Result<std::string> brotli_decompress(const unsigned char* data, std::size_t siz
   std::size_t available_in = size;
 
   const auto too_large = [max_size] {
-    return fail("brotli: decompressed data is larger than " + std::to_string(max_size) +
-                " bytes");
+    return fail("brotli: decompressed data is larger than " + std::to_string(max_size) + " bytes");
   };
 
   for (;;) {
@@ -45,8 +43,8 @@ Result<std::string> brotli_decompress(const unsigned char* data, std::size_t siz
     }
     auto* next_out = reinterpret_cast<std::uint8_t*>(out.data()) + produced;
     std::size_t available_out = out.size() - produced;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     produced = out.size() - available_out;
 
     switch (result) {
@@ -55,8 +53,7 @@ Result<std::string> brotli_decompress(const unsigned char* data, std::size_t siz
         if (available_in != 0) return fail("brotli: data after the end of the stream");
         out.resize(produced);
         return out;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        continue;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: continue;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         // All input was handed over at once, so the stream is cut short.
         return fail("brotli: truncated stream");

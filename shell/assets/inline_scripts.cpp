@@ -30,19 +30,16 @@ std::string normalise_newlines(std::string_view text) {
 
 // Elements whose contents run to their end tag without any markup inside (raw text and
 // escapable raw text, and noscript as parsed with scripting on).
-constexpr std::array<std::string_view, 8> kTextOnlyElements{
-    "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"};
+constexpr std::array<std::string_view, 8> kTextOnlyElements{"style",  "textarea", "title",    "xmp",
+                                                            "iframe", "noembed",  "noframes", "noscript"};
 
 // Where the end tag "</name" (followed by a space, "/" or ">") starts at or after `from`.
 std::size_t find_end_tag(std::string_view html, std::string_view name, std::size_t from) {
-  for (std::size_t i = html.find("</", from); i != std::string_view::npos;
-       i = html.find("</", i + 2)) {
+  for (std::size_t i = html.find("</", from); i != std::string_view::npos; i = html.find("</", i + 2)) {
     const std::size_t after = i + 2 + name.size();
     if (after > html.size()) break;
-    const bool same_name = std::ranges::equal(html.substr(i + 2, name.size()), name, {},
-                                              ascii_lower, ascii_lower);
-    if (same_name && (after == html.size() || is_space(html[after]) || html[after] == '/' ||
-                      html[after] == '>')) {
+    const bool same_name = std::ranges::equal(html.substr(i + 2, name.size()), name, {}, ascii_lower, ascii_lower);
+    if (same_name && (after == html.size() || is_space(html[after]) || html[after] == '/' || html[after] == '>')) {
       return i;
     }
   }
@@ -72,8 +69,7 @@ StartTag read_start_tag(std::string_view html, std::size_t at) {
     std::string attribute;
     do {
       attribute.push_back(ascii_lower(html[i++]));
-    } while (i < html.size() && !is_space(html[i]) && html[i] != '/' && html[i] != '>' &&
-             html[i] != '=');
+    } while (i < html.size() && !is_space(html[i]) && html[i] != '/' && html[i] != '>' && html[i] != '=');
     if (attribute == "src") tag.has_src = true;
     while (i < html.size() && is_space(html[i])) ++i;
     if (i >= html.size() || html[i] != '=') continue;
@@ -106,8 +102,7 @@ std::vector<std::string> inline_script_texts(std::string_view source) {
   while ((i = html.find('<', i)) != std::string_view::npos) {
     if (html.substr(i, 4) == "<!--") {
       i = past(html, "-->", i + 4);
-    } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?' ||
-                                       html[i + 1] == '/')) {
+    } else if (i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?' || html[i + 1] == '/')) {
       // Doctype, processing instruction or end tag: nothing in it can start a script.
       i = past(html, ">", i + 1);
     } else if (i + 1 < html.size() && is_letter(html[i + 1])) {

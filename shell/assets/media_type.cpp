@@ -39,15 +39,13 @@ constexpr std::array kTypes{
 
 std::string_view media_type_for(std::string_view file_name) {
   const std::size_t slash = file_name.rfind('/');
-  const std::string_view base =
-      slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+  const std::string_view base = slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
   const std::size_t dot = base.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return "application/octet-stream";
 
   std::string extension(base.substr(dot + 1));
-  std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
+  std::ranges::transform(extension, extension.begin(),
+                         [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
   for (const ExtensionType& type : kTypes) {
     if (type.extension == extension) return type.media_type;
   }

@@ -23,11 +23,10 @@ constexpr int kBrotliWindow = 22;
 Result<std::string> compress(std::string_view bytes, const std::string& name) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
   std::size_t out_size = out.size();
-  const bool ok = !out.empty() &&
-                  BrotliEncoderCompress(kBrotliQuality, kBrotliWindow, BROTLI_MODE_GENERIC,
-                                        bytes.size(),
-                                        reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        &out_size, reinterpret_cast<std::uint8_t*>(out.data()));
+  const bool ok =
+      !out.empty() && BrotliEncoderCompress(kBrotliQuality, kBrotliWindow, BROTLI_MODE_GENERIC, bytes.size(),
+                                            reinterpret_cast<const std::uint8_t*>(bytes.data()), &out_size,
+                                            reinterpret_cast<std::uint8_t*>(out.data()));
   if (!ok) return fail(name + ": Brotli compression failed");
   out.resize(out_size);
   return out;
@@ -59,16 +58,17 @@ std::string key_for(const fs::path& file, const fs::path& dist) {
   return "/" + file.lexically_relative(dist).generic_string();
 }
 
-}  // namespace
-
+// The CSP source expression for these bytes: "'sha256-" + standard base64 (padded) + "'".
+// libsodium must have been initialised (read_page does it).
 std::string sha256_source(std::string_view bytes) {
   unsigned char digest[crypto_hash_sha256_BYTES];
   crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-  char base64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES,
-                                        sodium_base64_VARIANT_ORIGINAL)];
+  char base64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
   sodium_bin2base64(base64, sizeof base64, digest, sizeof digest, sodium_base64_VARIANT_ORIGINAL);
   return "'sha256-" + std::string(base64) + "'";
 }
+
+}  // namespace
 
 Result<PageContents> read_page(const fs::path& dist) {
   if (sodium_init() < 0) return fail("libsodium cannot be initialised");

@@ -30,10 +30,6 @@ struct PageContents {
   std::vector<PageInlineHashes> inline_hashes;    // one per HTML page
 };
 
-/// The CSP source expression for these bytes: "'sha256-" + standard base64 (padded) + "'".
-/// libsodium must have been initialised (read_page does it).
-std::string sha256_source(std::string_view bytes);
-
 /// Reads every regular file under `dist` (symlinks are neither followed nor embedded).
 /// Fails, naming the input, when dist/ has no index.html, a file cannot be read, or a file is
 /// larger than kMaxAssetBytes.

@@ -37,8 +37,7 @@ Result<AssetResponse> serve_asset(const PageAssets& page, std::string_view reque
   response.media_type = asset->media_type;
   response.body = std::move(*body);
   if (asset->media_type == kHtml) {
-    response.headers.emplace_back("Content-Security-Policy",
-                                  policy_for(hashes_for_page(page, asset->path)));
+    response.headers.emplace_back("Content-Security-Policy", policy_for(hashes_for_page(page, asset->path)));
   }
   response.headers.push_back(nosniff());
   return response;

@@ -70,8 +70,8 @@ std::string render_table_source(const PageContents& page) {
   out += "constexpr EmbeddedAsset kAssets[] = {\n";
   for (std::size_t i = 0; i < page.files.size(); ++i) {
     const PageFile& file = page.files[i];
-    out += "    {" + literal(file.key) + ", kData" + std::to_string(i) + ", " +
-           std::to_string(file.compressed.size()) + ", " + literal(file.media_type) + "},\n";
+    out += "    {" + literal(file.key) + ", kData" + std::to_string(i) + ", " + std::to_string(file.compressed.size()) +
+           ", " + literal(file.media_type) + "},\n";
   }
   out += "};\n\n";
 

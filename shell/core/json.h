@@ -10,4 +10,4 @@ using Json = nlohmann::json;
 /// records the page is promised field by field. Everything else stays on Json: its objects are
 /// sorted maps, where this one finds a key by walking all of them.
 using OrderedJson = nlohmann::ordered_json;
-}
+}  // namespace shell

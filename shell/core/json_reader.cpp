@@ -31,8 +31,7 @@ void ObjectReader::fail(std::string_view message) {
   if (!error_) error_ = shell::Error{where_ + ": " + std::string(message)};
 }
 
-const Json* ObjectReader::member(std::string_view key, std::string_view kind,
-                                 bool (*has_kind)(const Json&)) {
+const Json* ObjectReader::member(std::string_view key, std::string_view kind, bool (*has_kind)(const Json&)) {
   if (error_ || object_ == nullptr) return nullptr;
   read_.emplace_back(key);
   auto found = object_->find(key);

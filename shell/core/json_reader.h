@@ -38,8 +38,7 @@ class ObjectReader {
   shell::Status finish() const;
 
  private:
-  const shell::Json* member(std::string_view key, std::string_view kind,
-                            bool (*has_kind)(const shell::Json&));
+  const shell::Json* member(std::string_view key, std::string_view kind, bool (*has_kind)(const shell::Json&));
 
   const shell::Json* object_;
   std::string where_;

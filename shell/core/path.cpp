@@ -6,7 +6,7 @@ bool is_absolute_path(std::string_view path) { return path.starts_with('/'); }
 
 std::vector<std::string_view> path_components(std::string_view path) {
   std::vector<std::string_view> parts;
-  if (is_absolute_path(path)) parts.push_back("/");
+  if (is_absolute_path(path)) parts.emplace_back("/");
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = path.find('/', start);

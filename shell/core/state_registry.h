@@ -18,7 +18,7 @@ class StateRegistry {
   template <class T>
   Status manage(std::shared_ptr<T> state) {
     std::lock_guard lock(mutex_);
-    auto [it, inserted] = states_.try_emplace(std::type_index(typeid(T)), std::move(state));
+    auto [it, inserted] = states_.try_emplace(std::type_index(typeid(T)), std::any(std::move(state)));
     if (!inserted) return fail(std::string("state already managed: ") + typeid(T).name());
     return {};
   }

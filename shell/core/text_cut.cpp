@@ -3,6 +3,9 @@
 namespace shell {
 namespace {
 
+// How many characters an error text repeats of a value it was given.
+constexpr std::size_t kEchoedCharacters = 200;
+
 // A byte that continues a UTF-8 sequence; every other byte starts a character. Ill-formed
 // text is counted the same way, so a cut never lands inside a well-formed sequence.
 bool continues_character(unsigned char byte) { return (byte & 0xC0) == 0x80; }

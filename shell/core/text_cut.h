@@ -7,9 +7,6 @@
 
 namespace shell {
 
-/// How many characters an error text repeats of a value it was given.
-inline constexpr std::size_t kEchoedCharacters = 200;
-
 /// UTF-8 text cut to at most `max_characters` characters (code points), never inside one.
 struct CutText {
   std::string text;
@@ -17,8 +14,8 @@ struct CutText {
 };
 CutText cut_to_characters(std::string_view text, std::size_t max_characters);
 
-/// A value as an error text repeats it: whole when short, else its first kEchoedCharacters
-/// characters followed by "…", so a huge input cannot make a huge error.
+/// A value as an error text repeats it: whole when short, else its first 200 characters
+/// followed by "…", so a huge input cannot make a huge error.
 std::string echoed(std::string_view value);
 
 }  // namespace shell

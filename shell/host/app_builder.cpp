@@ -39,6 +39,7 @@ int App::run(WindowHost::RunEventHook hook) {
   int code = host_.run(std::move(hook));
   if (host_.restart_requested()) {
     std::vector<char*> argv;
+    argv.reserve(arguments_.size() + 1);
     for (auto& argument : arguments_) argv.push_back(argument.data());
     argv.push_back(nullptr);
     // The file recorded at start, not /proc/self/exe: once an update has replaced the program,

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
 #include "shell/assets/asset_table.h"
+#include "shell/config/app_config.h"
 #include "shell/core/state_registry.h"
 #include "shell/host/window_host.h"
 #include "shell/services/service_router.h"

@@ -16,9 +16,8 @@ namespace shell {
 namespace {
 
 void add_script(WebKitUserContentManager* content, const std::string& source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
 }
@@ -57,7 +56,8 @@ struct WindowRef {
 }  // namespace
 
 HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
-                       const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras)
+                       const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address,
+                       bool automation, bool developer_extras)
     : host_(host), label_(config.label), address_(address) {
   content_ = webkit_user_content_manager_new();
   add_script(content_, bridge_script(key, label_));
@@ -89,9 +89,9 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
   // on composited layers, so the page asks for them while it shows one (set_compositing).
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                       content_, "settings", settings, "is-controlled-by-automation",
-                                       automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_,
+                                       "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                       nullptr));
   // Both objects are kept alive by us until the destructor, past the window's own destroy.
   g_object_ref_sink(view_);
   g_object_unref(settings);
@@ -138,8 +138,7 @@ HostWindow::HostWindow(WindowHost& host, WebKitWebContext* context, const config
 HostWindow::~HostWindow() {
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
-    webkit_user_content_manager_unregister_script_message_handler(content_,
-                                                                 std::string(kBridgeHandlerName).c_str());
+    webkit_user_content_manager_unregister_script_message_handler(content_, std::string(kBridgeHandlerName).c_str());
   }
   if (view_) g_signal_handlers_disconnect_by_data(view_, this);
   if (window_) {
@@ -233,7 +232,7 @@ void HostWindow::on_script_message(WebKitUserContentManager*, void* message, voi
       g_object_unref(js);
     });
   });
-  self->host_.on_bridge_message(self->label_, address ? address : "", std::move(text), std::move(replier));
+  self->host_.on_bridge_message(self->label_, address ? address : "", text, replier);
 }
 
 int HostWindow::on_delete_event(GtkWidget*, void*, HostWindow* self) {
@@ -280,7 +279,7 @@ int HostWindow::on_user_press(GtkWidget*, void* event, HostWindow* self) {
   bool activates = false;
   switch (any->type) {
     case GDK_KEY_PRESS: activates = any->key.keyval != GDK_KEY_Escape && !any->key.is_modifier; break;
-    case GDK_BUTTON_PRESS: activates = true; break;
+    case GDK_BUTTON_PRESS:
     case GDK_TOUCH_END: activates = true; break;
     default: break;
   }

@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
 #include "shell/bridge/invoke_key.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/host/user_activation.h"
 #include "shell/host/web_process_end.h"
 
-typedef struct _GtkWidget GtkWidget;
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _WebKitUserContentManager WebKitUserContentManager;
+// The toolkits' types, declared as their own headers declare them, so that including this header
+// does not bring in GTK and WebKit. The struct tags are theirs, reserved names included.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+using GtkWidget = struct _GtkWidget;
+using WebKitWebView = struct _WebKitWebView;
+using WebKitWebContext = struct _WebKitWebContext;
+using WebKitUserContentManager = struct _WebKitUserContentManager;
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace shell {
 
@@ -22,8 +26,9 @@ class WindowHost;
 class HostWindow {
  public:
   /// Builds the window from its configuration entry and loads `address` in its web view.
-  HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config,
-             const InvokeKey& key, const std::vector<std::string>& page_scripts, const std::string& address, bool automation, bool developer_extras);
+  HostWindow(WindowHost& host, WebKitWebContext* context, const config::WindowConfig& config, const InvokeKey& key,
+             const std::vector<std::string>& page_scripts, const std::string& address, bool automation,
+             bool developer_extras);
   ~HostWindow();
   HostWindow(const HostWindow&) = delete;
   HostWindow& operator=(const HostWindow&) = delete;

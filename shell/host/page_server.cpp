@@ -3,8 +3,8 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include "config/security_policy.h"
 #include "shell/assets/served_asset.h"
+#include "shell/config/security_policy.h"
 
 namespace shell {
 namespace {
@@ -17,7 +17,9 @@ void finish_with_error(WebKitURISchemeRequest* request, int code, const char* me
 
 }  // namespace
 
-void PageServer::on_request(WebKitURISchemeRequest* request, void* self) { static_cast<PageServer*>(self)->serve(request); }
+void PageServer::on_request(WebKitURISchemeRequest* request, void* self) {
+  static_cast<PageServer*>(self)->serve(request);
+}
 
 void PageServer::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
@@ -36,7 +38,8 @@ void PageServer::serve(WebKitURISchemeRequest* request) {
 
   GBytes* bytes = g_bytes_new(response->body.data(), response->body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* answer =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(answer, response->media_type.c_str());
   webkit_uri_scheme_response_set_status(answer, 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -5,7 +5,9 @@
 
 #include "shell/assets/asset_table.h"
 
-typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+// As WebKit's own header declares it (see host_window.h).
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+using WebKitURISchemeRequest = struct _WebKitURISchemeRequest;
 
 namespace shell {
 

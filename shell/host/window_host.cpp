@@ -5,11 +5,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <future>
 
-#include "config/version.h"
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
+#include "shell/config/version.h"
 #include "shell/core/text_cut.h"
 #include "shell/host/caret_rest.h"
 #include "shell/host/host_window.h"
@@ -28,6 +27,10 @@ gboolean run_job(gpointer data) {
 }
 
 void free_job(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+void post_to_main_loop(std::function<void()> job) {
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), free_job);
+}
 
 template <class T>
 inline constexpr bool is_expected_v = false;
@@ -75,7 +78,8 @@ WindowHost::WindowHost(const config::AppConfig& config, const PageAssets* assets
       states_(std::move(states)),
       scopes_(std::move(scopes)),
       key_(InvokeKey::generate()),
-      main_thread_(std::this_thread::get_id()) {
+      main_thread_(std::this_thread::get_id()),
+      main_calls_(&post_to_main_loop) {
   if (options_.dev_server) {
     start_address_ = config_.dev_url;
     page_origin_ = origin_of(config_.dev_url);
@@ -124,10 +128,7 @@ Status WindowHost::build() {
   if (!options_.dev_server) {
     if (!assets_) return fail("the embedded page is missing");
     page_server_ = std::make_unique<PageServer>(*assets_, config_.security_policy);
-    webkit_web_context_register_uri_scheme(context, kPageScheme,
-                                           &PageServer::on_request,
-                                           page_server_.get(),
-                                           nullptr);
+    webkit_web_context_register_uri_scheme(context, kPageScheme, &PageServer::on_request, page_server_.get(), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
@@ -202,8 +203,11 @@ int WindowHost::run(RunEventHook hook) {
     hook_(*this, {RunEventKind::Ready, {}});
   });
   loop_running_ = true;
+  main_calls_.open();
   gtk_main();
   loop_running_ = false;
+  // A task waiting for a window now would wait for ever, and so would the join with it.
+  main_calls_.close();
   hook_(*this, {RunEventKind::Exit, {}});
   return exit_code_;
 }
@@ -220,15 +224,13 @@ Status WindowHost::build_window(const config::WindowConfig& window) {
   if (windows_.contains(window.label)) return fail("a window labelled " + window.label + " exists");
   std::string address = start_address_;
   if (!options_.dev_server && window.url != "index.html") address = page_origin_ + "/" + window.url;
-  windows_.emplace(window.label, std::make_unique<HostWindow>(*this, static_cast<WebKitWebContext*>(context_), window,
-                                                              key_, page_scripts_, address,
-                                                              options_.automation, options_.dev_server));
+  windows_.emplace(window.label,
+                   std::make_unique<HostWindow>(*this, static_cast<WebKitWebContext*>(context_), window, key_,
+                                                page_scripts_, address, options_.automation, options_.dev_server));
   return {};
 }
 
-void WindowHost::dispatch_main(std::function<void()> job) {
-  g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new std::function<void()>(std::move(job)), free_job);
-}
+void WindowHost::dispatch_main(std::function<void()> job) { post_to_main_loop(std::move(job)); }
 
 template <class F>
 auto WindowHost::on_main_thread(F work) -> decltype(work()) {
@@ -237,14 +239,9 @@ auto WindowHost::on_main_thread(F work) -> decltype(work()) {
   // Without a running loop the work would never run: a status or result says so as a failure,
   // so no caller reads "done" for an event that was never sent; a plain value (a window test,
   // a list of windows) answers its empty value.
-  if (!loop_running_) {
-    if constexpr (is_expected_v<R>) return fail("the event loop is not running");
-    else return R{};
-  }
-  auto promise = std::make_shared<std::promise<R>>();
-  auto future = promise->get_future();
-  dispatch_main([promise, work]() mutable { promise->set_value(work()); });
-  return future.get();
+  R refused{};
+  if constexpr (is_expected_v<R>) refused = fail("the event loop is not running");
+  return main_calls_.call(std::move(work), std::move(refused));
 }
 
 bool WindowHost::window_by_label(std::string_view label) {
@@ -254,6 +251,7 @@ bool WindowHost::window_by_label(std::string_view label) {
 std::vector<std::string> WindowHost::web_view_windows() {
   return on_main_thread([&] {
     std::vector<std::string> labels;
+    labels.reserve(windows_.size());
     for (const auto& [label, window] : windows_) labels.push_back(label);
     return labels;
   });
@@ -310,8 +308,8 @@ Result<bool> WindowHost::take_crash_reload(std::string_view label) {
   });
 }
 
-void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address, std::string text,
-                                   Replier replier) {
+void WindowHost::on_bridge_message(const std::string& label, const std::string& page_address, const std::string& text,
+                                   const Replier& replier) {
   auto message = parse_bridge_message(text);
   if (!message) {
     replier.send(CommandReply::error(message.error().message));

@@ -11,13 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "config/app_config.h"
 #include "shell/assets/asset_table.h"
 #include "shell/bridge/command_request.h"
 #include "shell/bridge/invoke_key.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/core/state_registry.h"
 #include "shell/host/run_event.h"
+#include "shell/runtime/main_thread_calls.h"
 #include "shell/runtime/task_runtime.h"
 #include "shell/services/file_scopes.h"
 
@@ -84,11 +85,10 @@ class WindowHost final : public AppHandle {
   FileScopes& file_scopes() override { return *scopes_; }
 
   // Called by the windows it owns (main thread).
-  void on_bridge_message(const std::string& label, const std::string& page_address, std::string text,
-                         Replier replier);
+  void on_bridge_message(const std::string& label, const std::string& page_address, const std::string& text,
+                         const Replier& replier);
   void on_window_destroyed(const std::string& label);
   void* automation_view();  // WebKitWebView* of "main", for the automation session
-
 
  private:
   template <class F>
@@ -105,8 +105,11 @@ class WindowHost final : public AppHandle {
   InvokeKey key_;
   std::string page_origin_;
   std::string start_address_;
-  TaskRuntime runtime_;
+  // Before the runtime, so destroyed after it: tasks still running while it is joined may
+  // call into the main loop, and are refused here once the loop has ended.
   std::thread::id main_thread_;
+  MainThreadCalls main_calls_;
+  TaskRuntime runtime_;
   void* context_ = nullptr;  // WebKitWebContext*
   std::unique_ptr<PageServer> page_server_;
   std::unique_ptr<CaretRest> caret_rest_;

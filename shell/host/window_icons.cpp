@@ -50,7 +50,8 @@ Result<std::vector<std::pair<int, int>>> window_icon_sizes(const std::vector<std
   auto images = decode_all(pngs);
   if (!images) return std::unexpected(images.error());
   std::vector<std::pair<int, int>> sizes;
-  for (const Pixbuf& image : *images) sizes.emplace_back(gdk_pixbuf_get_width(image.get()), gdk_pixbuf_get_height(image.get()));
+  for (const Pixbuf& image : *images)
+    sizes.emplace_back(gdk_pixbuf_get_width(image.get()), gdk_pixbuf_get_height(image.get()));
   return sizes;
 }
 

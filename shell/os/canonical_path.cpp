@@ -66,7 +66,7 @@ Result<std::string> resolve(std::vector<std::string> components) {
       resolved = std::move(candidate);
       continue;
     }
-    struct stat info {};
+    struct stat info{};
     if (::lstat(candidate.c_str(), &info) != 0) {
       lookup_errno = errno;
       resolved = std::move(candidate);
@@ -116,8 +116,6 @@ std::optional<std::string> existing_canonical(std::string_view path) {
   return std::string(resolved.get());
 }
 
-std::string canonical_or_given(std::string_view text) {
-  return existing_canonical(text).value_or(std::string(text));
-}
+std::string canonical_or_given(std::string_view text) { return existing_canonical(text).value_or(std::string(text)); }
 
 }  // namespace shell

@@ -30,8 +30,7 @@ std::string_view trim_leading_blanks(std::string_view text) {
 
 // The value of one line KEY="..." when the line sets `key` in one of the two forms the format
 // allows; anything else on the line is not a setting of `key`.
-std::optional<std::string> parse_user_dir_line(std::string_view line, std::string_view key,
-                                               std::string_view home) {
+std::optional<std::string> parse_user_dir_line(std::string_view line, std::string_view key, std::string_view home) {
   line = trim_leading_blanks(line);
   if (!line.starts_with(key)) return std::nullopt;
   line = trim_leading_blanks(line.substr(key.size()));
@@ -109,8 +108,7 @@ Result<std::string> desktop_folder() {
 }
 
 Result<std::string> app_data_folder(std::string_view identifier) {
-  if (identifier.empty() || identifier == "." || identifier == ".." ||
-      identifier.find('/') != std::string_view::npos) {
+  if (identifier.empty() || identifier == "." || identifier == ".." || identifier.find('/') != std::string_view::npos) {
     return fail("invalid application identifier: " + std::string(identifier));
   }
   auto data = data_home();
@@ -118,15 +116,13 @@ Result<std::string> app_data_folder(std::string_view identifier) {
   return (*data == "/" ? std::string() : *data) + "/" + std::string(identifier);
 }
 
-std::string xdg_folder_from(std::optional<std::string_view> value, std::string_view home,
-                            std::string_view fallback) {
+std::string xdg_folder_from(std::optional<std::string_view> value, std::string_view home, std::string_view fallback) {
   if (value && value->starts_with('/')) return without_trailing_slashes(std::string(*value));
   std::string base = home == "/" ? std::string() : std::string(home);
   return base + "/" + std::string(fallback);
 }
 
-std::optional<std::string> user_dir_from(std::string_view user_dirs_text, std::string_view key,
-                                         std::string_view home) {
+std::optional<std::string> user_dir_from(std::string_view user_dirs_text, std::string_view key, std::string_view home) {
   std::optional<std::string> folder;
   std::size_t start = 0;
   while (start < user_dirs_text.size()) {

@@ -26,13 +26,11 @@ Result<std::string> app_data_folder(std::string_view identifier);
 
 /// An XDG variable that names a folder (XDG_DATA_HOME, XDG_CONFIG_HOME): its value when that is
 /// absolute (the XDG base-directory rules ignore a relative one), else home + "/" + fallback.
-std::string xdg_folder_from(std::optional<std::string_view> value, std::string_view home,
-                            std::string_view fallback);
+std::string xdg_folder_from(std::optional<std::string_view> value, std::string_view home, std::string_view fallback);
 
 /// The folder that `key` (for instance "XDG_DESKTOP_DIR") is set to in the text of a
 /// user-dirs.dirs file: lines KEY="$HOME/sub" or KEY="/absolute" with backslash escapes inside
 /// the quotes; "#" starts a comment line; the last valid line wins. None when no line sets it.
-std::optional<std::string> user_dir_from(std::string_view user_dirs_text, std::string_view key,
-                                         std::string_view home);
+std::optional<std::string> user_dir_from(std::string_view user_dirs_text, std::string_view key, std::string_view home);
 
 }  // namespace shell

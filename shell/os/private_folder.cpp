@@ -20,7 +20,7 @@ std::string parent_of(const std::string& path) {
 }  // namespace
 
 Status make_private_folder(const std::string& folder) {
-  struct stat info {};
+  struct stat info{};
   if (::stat(folder.c_str(), &info) == 0) {
     return S_ISDIR(info.st_mode) ? Status{} : fail("not a folder: " + folder, ENOTDIR);
   }

@@ -63,7 +63,7 @@ std::string parent_of(const std::string& path) {
 // The device of the folder, or of its nearest existing ancestor while it does not exist yet.
 Result<dev_t> device_of_nearest(std::string path) {
   for (;;) {
-    struct stat info {};
+    struct stat info{};
     if (::stat(path.c_str(), &info) == 0) return info.st_dev;
     if (errno != ENOENT || path == "/") return os_error("stat " + path, errno);
     path = parent_of(path);
@@ -77,7 +77,7 @@ std::string mount_point_of(const std::string& folder, dev_t device) {
   std::string candidate = folder;
   while (candidate != "/") {
     candidate = parent_of(candidate);
-    struct stat info {};
+    struct stat info{};
     if (::stat(candidate.c_str(), &info) != 0 || info.st_dev != device) break;
     top = candidate;
   }
@@ -96,7 +96,7 @@ Result<UniqueFd> private_subfolder(int folder, const std::string& name) {
 Result<UniqueFd> owned_subfolder(int folder, const std::string& name) {
   auto sub = private_subfolder(folder, name);
   if (!sub) return sub;
-  struct stat info {};
+  struct stat info{};
   if (::fstat(sub->get(), &info) != 0) return os_error("stat " + name, errno);
   if (info.st_uid != ::geteuid()) return fail("the trash folder " + name + " is not the user's", EPERM);
   return sub;
@@ -108,7 +108,7 @@ Result<UniqueFd> volume_trash(const std::string& topdir) {
   auto top = open_folder_exactly(topdir);
   if (!top) return std::unexpected(top.error());
   const std::string uid = std::to_string(::geteuid());
-  struct stat shared {};
+  struct stat shared{};
   if (::fstatat(top->get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode) &&
       (shared.st_mode & S_ISVTX) != 0) {
     int fd = ::openat(top->get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -168,7 +168,7 @@ Status move_to_trash(const std::string& root, const std::string& entry, const st
   auto place = hold_entry(root, entry);
   if (!place) return std::unexpected(place.error());
   const std::string& name = place->name;
-  struct stat own {};
+  struct stat own{};
   if (::fstatat(place->folder.get(), name.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0) {
     return os_error("stat " + entry, errno);
   }
@@ -195,8 +195,8 @@ Status move_to_trash(const std::string& root, const std::string& entry, const st
     std::string trashed = candidate_name(name, attempt);
     std::string info_name = trashed + ".trashinfo";
     // The info file claims the name: whoever creates it first owns files/NAME.
-    UniqueFd info(::openat(info_folder->get(), info_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           0600));
+    UniqueFd info(
+        ::openat(info_folder->get(), info_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!info) {
       int err = errno;
       if (err == EEXIST) continue;

@@ -1,5 +1,6 @@
 #include "shell/process/line_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,12 +8,16 @@
 
 namespace shell {
 
-LineReader::LineReader(int fd, std::size_t buffer_size, std::size_t max_line)
-    : fd_(fd), buffer_(buffer_size, '\0'), max_line_(max_line) {}
+LineReader::LineReader(int fd, std::size_t buffer_size, std::size_t max_line, const StopSignal* stop)
+    : fd_(fd), stop_(stop), buffer_(buffer_size, '\0'), max_line_(max_line) {}
 
 bool LineReader::fill() {
   if (at_end_ || failed_) return false;
   for (;;) {
+    if (stop_ && !stop_->wait(fd_, POLLIN)) {
+      failed_ = true;
+      return false;
+    }
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) failed_ = true;

@@ -107,13 +107,12 @@ Result<std::unique_ptr<ChildProcess>> spawn_process(const SpawnRequest& request)
 
   pid_t pid = 0;
   // glibc reports a failed chdir or exec of the new process as the call's own error.
-  failed = ::posix_spawn(&pid, request.program.c_str(), setup.actions(), setup.attributes(), argv.data(),
-                         environment);
+  failed = ::posix_spawn(&pid, request.program.c_str(), setup.actions(), setup.attributes(), argv.data(), environment);
   if (failed != 0) return fail("could not start " + request.program, failed);
 
   // The tool holds its own ends now; the program keeps only the other ones.
-  return std::make_unique<ChildProcess>(pid, input ? std::move(input->write) : UniqueFd(),
-                                        std::move(output->read), std::move(errors->read));
+  return std::make_unique<ChildProcess>(pid, input ? std::move(input->write) : UniqueFd(), std::move(output->read),
+                                        std::move(errors->read));
 }
 
 }  // namespace shell

@@ -57,7 +57,11 @@ void ThreadPool::worker_loop() {
   }
 }
 
-TaskRuntime::TaskRuntime() : workers_(2, 16), blocking_(0, 64) {}
+TaskRuntime::TaskRuntime() : TaskRuntime(16, 64) {}
+
+TaskRuntime::TaskRuntime(std::size_t max_workers, std::size_t max_blocking)
+    : blocking_(0, std::max<std::size_t>(1, max_blocking)),
+      workers_(std::clamp<std::size_t>(max_workers, 1, 2), std::max<std::size_t>(1, max_workers)) {}
 
 void TaskRuntime::spawn(std::function<void()> task) { workers_.post(std::move(task)); }
 

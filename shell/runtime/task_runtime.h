@@ -51,7 +51,10 @@ class ThreadPool {
 
 class TaskRuntime {
  public:
+  /// Two to sixteen task workers, up to 64 blocking threads.
   TaskRuntime();
+  /// At most `max_workers` task workers and `max_blocking` blocking threads (each at least one).
+  TaskRuntime(std::size_t max_workers, std::size_t max_blocking);
   TaskRuntime(const TaskRuntime&) = delete;
   TaskRuntime& operator=(const TaskRuntime&) = delete;
 
@@ -89,8 +92,10 @@ class TaskRuntime {
   }
 
  private:
-  ThreadPool workers_;
+  // Destroyed in reverse order: the tasks still running are joined first, while the blocking
+  // pool they hand their work to still takes it; only then is the blocking pool joined.
   ThreadPool blocking_;
+  ThreadPool workers_;
 };
 
 }  // namespace shell

@@ -39,10 +39,10 @@ void show_message(CommandRequest request) {
   std::string kind = text_or(args, "kind", "info");
   std::string buttons = text_or(args, "buttons", "Ok");
   // The text goes in as an argument of "%s", never as the format itself.
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type_for(kind), buttons_for(buttons), "%s",
-                                             message.c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type_for(kind), buttons_for(buttons), "%s", message.c_str());
   if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-  auto* pending = new PendingDialog{request.reply, request.app};
+  auto* pending = new PendingDialog{std::move(request.reply), request.app};
   g_signal_connect_data(
       dialog, "response", G_CALLBACK(+[](GtkDialog* self, int response, PendingDialog* state) {
         state->reply.send(CommandReply::success(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES));
@@ -84,8 +84,8 @@ void show_chooser(CommandRequest request, bool save) {
                                 : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
   std::string title = text_or(args, "title", {});
-  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), nullptr,
-                                                              action, nullptr, nullptr);
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), nullptr, action, nullptr, nullptr);
   GtkFileChooser* as_chooser = GTK_FILE_CHOOSER(chooser);
   gtk_file_chooser_set_select_multiple(as_chooser, FALSE);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
@@ -106,7 +106,8 @@ void show_chooser(CommandRequest request, bool save) {
     }
   }
   add_filters(as_chooser, array_or_empty(args, "filters"));
-  auto* pending = new PendingDialog{request.reply, request.app, directory, bool_or(args, "recursive", false)};
+  auto* pending =
+      new PendingDialog{std::move(request.reply), request.app, directory, bool_or(args, "recursive", false)};
   g_signal_connect_data(
       chooser, "response", G_CALLBACK(+[](GtkNativeDialog* self, int response, PendingDialog* state) {
         Json chosen = nullptr;

@@ -14,7 +14,8 @@ class EventService final : public ShellService {
     Json payload = request.args.value("payload", Json());
     if (command == "emit") {
       if (!event) return answer(request.reply, std::unexpected(event.error()));
-      for (const auto& label : request.app->web_view_windows()) (void)request.app->emit_to_label(label, *event, payload);
+      for (const auto& label : request.app->web_view_windows())
+        (void)request.app->emit_to_label(label, *event, payload);
       return request.reply.send(CommandReply::success());
     }
     if (command == "emit_to") {

@@ -63,8 +63,7 @@ std::vector<std::string> FileScopes::expanded_patterns(const config::CommandGran
   return patterns;
 }
 
-std::optional<std::string> FileScopes::admitting_root(const config::CommandGrant& grant,
-                                                      std::string_view path) const {
+std::optional<std::string> FileScopes::admitting_root(const config::CommandGrant& grant, std::string_view path) const {
   if (!is_canonical_absolute_path(path)) return std::nullopt;
   std::optional<std::string> deepest;
   for (const std::string& pattern : expanded_patterns(grant)) {
@@ -78,7 +77,8 @@ std::optional<std::string> FileScopes::admitting_root(const config::CommandGrant
 bool FileScopes::is_protected(const config::CommandGrant& grant, std::string_view path) const {
   if (!is_canonical_absolute_path(path)) return true;
   auto at_or_below = [&](std::string_view root) {
-    return root == path || path == "/" || (root.starts_with(path) && root.size() > path.size() && root[path.size()] == '/');
+    return root == path || path == "/" ||
+           (root.starts_with(path) && root.size() > path.size() && root[path.size()] == '/');
   };
   if (home_usable_ && at_or_below(home_)) return true;
   for (const std::string& pattern : expanded_patterns(grant)) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/permissions.h"
+#include "shell/config/permissions.h"
 
 namespace shell {
 

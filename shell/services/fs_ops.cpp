@@ -96,7 +96,7 @@ Result<std::vector<std::string>> names_in(int folder) {
 // under our own name pattern goes. Answers whether it went.
 bool remove_if_old_leftover(int folder, const std::string& name, std::time_t now) {
   if (!is_temporary_name(name)) return false;
-  struct stat info {};
+  struct stat info{};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
   if (now - info.st_mtim.tv_sec < kLeftoverAgeSeconds) return false;
@@ -146,10 +146,10 @@ std::size_t remove_old_leftovers_in_tree(int folder, int depth_left, std::time_t
 // The move without RENAME_NOREPLACE, between held folders: a folder is renamed after a check
 // that the name is free; anything else is linked under the new name and unlinked from the old.
 Status move_without_noreplace_at(int from_folder, const char* from_name, int to_folder, const char* to_name) {
-  struct stat info {};
+  struct stat info{};
   if (::fstatat(from_folder, from_name, &info, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
   if (S_ISDIR(info.st_mode)) {
-    struct stat existing {};
+    struct stat existing{};
     if (::fstatat(to_folder, to_name, &existing, AT_SYMLINK_NOFOLLOW) == 0) return os_error(EEXIST);
     if (errno != ENOENT) return os_error(errno);
     if (::renameat(from_folder, from_name, to_folder, to_name) != 0) return os_error(errno);
@@ -166,8 +166,7 @@ Status move_without_noreplace_at(int from_folder, const char* from_name, int to_
 }
 
 // renameat2 with RENAME_NOREPLACE between held folders, falling back where the flag is unknown.
-Status rename_no_replace_at(int from_folder, const std::string& from_name, int to_folder,
-                            const std::string& to_name) {
+Status rename_no_replace_at(int from_folder, const std::string& from_name, int to_folder, const std::string& to_name) {
   if (::renameat2(from_folder, from_name.c_str(), to_folder, to_name.c_str(), RENAME_NOREPLACE) == 0) return {};
   int err = errno;
   if (err != EINVAL && err != ENOSYS) return os_error(err);
@@ -214,7 +213,7 @@ Status write_replacing(const std::string& root, const std::string& path, std::st
   const std::string& name = place->name;
   remove_old_leftovers(folder);
 
-  struct stat existing {};
+  struct stat existing{};
   bool replacing = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (!replacing && errno != ENOENT) return os_error(errno);
   // The path is a link's target already; a link here now was put in after the check.
@@ -259,7 +258,7 @@ Status remove_contents(int folder_fd) {
   if (!names) return std::unexpected(names.error());
 
   for (const std::string& name : *names) {
-    struct stat info {};
+    struct stat info{};
     if (::fstatat(folder.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
       return os_error(errno);
@@ -302,7 +301,7 @@ Result<EntryStat> stat_at(int folder, const char* name, int flags) {
     return seconds * 1000 + static_cast<std::int64_t>(nanoseconds / 1'000'000);
   };
   EntryStat result;
-  struct statx info {};
+  struct statx info{};
   if (::statx(folder, name, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &info) == 0) {
     result.is_file = S_ISREG(info.stx_mode);
     result.is_directory = S_ISDIR(info.stx_mode);
@@ -317,7 +316,7 @@ Result<EntryStat> stat_at(int folder, const char* name, int flags) {
     result.mode = info.stx_mode;
   } else {
     if (errno != ENOSYS) return os_error(errno);
-    struct stat old {};  // kernels before 4.11 know no statx and no birth time
+    struct stat old{};  // kernels before 4.11 know no statx and no birth time
     if (::fstatat(folder, name, &old, flags) != 0) return os_error(errno);
     result.is_file = S_ISREG(old.st_mode);
     result.is_directory = S_ISDIR(old.st_mode);
@@ -345,8 +344,7 @@ Result<std::vector<DirEntry>> read_dir(const std::string& root, const std::strin
     return os_error(err);
   }
   std::vector<DirEntry> entries;
-  const std::size_t end =
-      window.limit > SIZE_MAX - window.offset ? SIZE_MAX : window.offset + window.limit;
+  const std::size_t end = window.limit > SIZE_MAX - window.offset ? SIZE_MAX : window.offset + window.limit;
   std::size_t position = 0;
   errno = 0;
   while (dirent* entry = ::readdir(stream.get())) {
@@ -365,7 +363,7 @@ Result<std::vector<DirEntry>> read_dir(const std::string& root, const std::strin
     // one: a folder of thousands of notes then costs no call per entry.
     mode_t type = DTTOIF(entry->d_type);
     if (entry->d_type == DT_UNKNOWN) {
-      struct stat info {};
+      struct stat info{};
       if (::fstatat(::dirfd(stream.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) return os_error(errno);
         errno = 0;  // removed while listing: it is no entry any more
@@ -384,7 +382,7 @@ Result<std::string> read_bytes(const std::string& root, const std::string& path)
   auto fd = open_below_root(root, path, O_RDONLY);
   if (!fd) return std::unexpected(fd.error());
   std::string bytes;
-  struct stat info {};
+  struct stat info{};
   if (::fstat(fd->get(), &info) == 0 && S_ISREG(info.st_mode)) {
     bytes.reserve(static_cast<std::size_t>(info.st_size));
   }
@@ -413,9 +411,8 @@ Status make_dir(const std::string& root, const std::string& path, bool recursive
     if (::mkdirat(place->folder.get(), place->name.c_str(), 0777) == 0) return {};
     int err = errno;
     if (!recursive) return os_error(err);
-    struct stat info {};
-    if (err == EEXIST && ::fstatat(place->folder.get(), place->name.c_str(), &info, 0) == 0 &&
-        S_ISDIR(info.st_mode)) {
+    struct stat info{};
+    if (err == EEXIST && ::fstatat(place->folder.get(), place->name.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode)) {
       return {};
     }
     return os_error(err);
@@ -447,7 +444,7 @@ Status remove(const std::string& root, const std::string& path, bool recursive) 
   if (!place) return std::unexpected(place.error());
   int folder = place->folder.get();
   const char* name = place->name.c_str();
-  struct stat info {};
+  struct stat info{};
   if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return os_error(errno);
   if (!S_ISDIR(info.st_mode)) {
     if (::unlinkat(folder, name, 0) != 0) return os_error(errno);
@@ -464,8 +461,8 @@ Status remove(const std::string& root, const std::string& path, bool recursive) 
 
 namespace detail {
 
-Status rename_without_noreplace_flag(const std::string& from_root, const std::string& from,
-                                     const std::string& to_root, const std::string& to) {
+Status rename_without_noreplace_flag(const std::string& from_root, const std::string& from, const std::string& to_root,
+                                     const std::string& to) {
   auto source = hold_entry(from_root, from);
   if (!source) return std::unexpected(source.error());
   auto target = hold_entry(to_root, to);
@@ -493,7 +490,7 @@ Result<bool> exists(const std::string& root, const std::string& path) {
     if (err == ENOENT || err == ENOTDIR) return false;
     return std::unexpected(place.error());
   }
-  struct stat info {};
+  struct stat info{};
   if (::fstatat(place->folder.get(), place->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return true;
   if (errno == ENOENT || errno == ENOTDIR) return false;
   return os_error(errno);
@@ -543,8 +540,7 @@ std::string temporary_name(std::string_view target_name, std::string_view random
   std::size_t budget = kMaxNameBytes - 1 - kTemporaryMarker.size() - random.size();
   std::size_t cut = std::min(budget, target_name.size());
   // Do not end inside a UTF-8 sequence: the shortened name should still read as text.
-  while (cut > 0 && cut < target_name.size() &&
-         (static_cast<unsigned char>(target_name[cut]) & 0xC0) == 0x80) {
+  while (cut > 0 && cut < target_name.size() && (static_cast<unsigned char>(target_name[cut]) & 0xC0) == 0x80) {
     --cut;
   }
   std::string name = ".";
@@ -575,16 +571,14 @@ Result<std::unique_ptr<LineReader>> LineReader::open(const std::string& root, co
   auto opened = open_below_root(root, path, O_RDONLY);
   if (!opened) return std::unexpected(opened.error());
   UniqueFd fd = std::move(*opened);
-  struct stat info {};
+  struct stat info{};
   if (::fstat(fd.get(), &info) != 0) return os_error(errno);
   if (S_ISDIR(info.st_mode)) return os_error(EISDIR);
   return std::unique_ptr<LineReader>(new LineReader(std::move(fd)));
 }
 
 Result<std::optional<std::string>> LineReader::next() {
-  auto too_long = [] {
-    return fail("line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
-  };
+  auto too_long = [] { return fail("line is longer than " + std::to_string(kMaxLineBytes) + " bytes"); };
   auto finish = [&](std::string line) -> Result<std::optional<std::string>> {
     if (line.size() > kMaxLineBytes) return too_long();
     return line;

@@ -83,8 +83,8 @@ Status rename_no_replace(const std::string& from_root, const std::string& from, 
 
 namespace detail {
 /// The move rename_no_replace falls back to where RENAME_NOREPLACE is unknown (apart for tests).
-Status rename_without_noreplace_flag(const std::string& from_root, const std::string& from,
-                                     const std::string& to_root, const std::string& to);
+Status rename_without_noreplace_flag(const std::string& from_root, const std::string& from, const std::string& to_root,
+                                     const std::string& to);
 }  // namespace detail
 
 /// Whether an entry has this name, without following a final link (a dangling link exists).

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "shell/core/base64.h"
 #include "shell/core/text_cut.h"
@@ -137,8 +137,7 @@ class Args {
   }
 
   std::unexpected<Error> invalid(const char* key, const std::string& reason) const {
-    return fail("invalid argument \"" + std::string(key) + "\" for " + std::string(command_) + ": " +
-                reason);
+    return fail("invalid argument \"" + std::string(key) + "\" for " + std::string(command_) + ": " + reason);
   }
 
   std::string_view command_;
@@ -266,13 +265,9 @@ Result<Json> write(const Args& args, const ScopeCheck& admits, bool base64) {
   return nullptr;
 }
 
-Result<Json> write_text_file(const Args& args, const ScopeCheck& admits) {
-  return write(args, admits, false);
-}
+Result<Json> write_text_file(const Args& args, const ScopeCheck& admits) { return write(args, admits, false); }
 
-Result<Json> write_file(const Args& args, const ScopeCheck& admits) {
-  return write(args, admits, true);
-}
+Result<Json> write_file(const Args& args, const ScopeCheck& admits) { return write(args, admits, true); }
 
 Result<Json> mkdir(const Args& args, const ScopeCheck& admits) {
   auto recursive = args.flag("recursive");

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "config/permissions.h"
+#include "shell/config/permissions.h"
 #include "shell/services/file_scopes.h"
 
 namespace shell {

@@ -27,8 +27,8 @@ class OpenerService final : public ShellService {
       }
       // Asked last, so that a refused address does not use the press up.
       if (!request.app->take_user_activation(request.window)) {
-        return request.reply.send(CommandReply::error("not allowed to open url " + *url +
-                                                      " without a press of the user's in the window"));
+        return request.reply.send(
+            CommandReply::error("not allowed to open url " + *url + " without a press of the user's in the window"));
       }
       auto opened = launch_address_(*url);
       return answer(request.reply, opened ? Result<Json>(nullptr) : std::unexpected(opened.error()));

@@ -108,7 +108,7 @@ bool path_pattern_matches(std::string_view pattern, std::string_view path) {
       bool reached = false;
       for (std::size_t j = 0; j <= parts.size(); ++j) {
         reached = reached || reach[j];
-        next[j] = reached;
+        next[j] = static_cast<char>(reached);
       }
     } else {
       for (std::size_t j = 0; j < parts.size(); ++j) {
@@ -125,11 +125,14 @@ std::string escape_pattern(std::string_view literal) {
   escaped.reserve(literal.size());
   for (char c : literal) {
     switch (c) {
-      case '*': case '?': case '[': case ']': case '{': case '}': case '\\':
-        escaped += '\\';
-        break;
-      default:
-        break;
+      case '*':
+      case '?':
+      case '[':
+      case ']':
+      case '{':
+      case '}':
+      case '\\': escaped += '\\'; break;
+      default: break;
     }
     escaped += c;
   }

@@ -80,9 +80,8 @@ std::unique_ptr<SecretStore> open_secret_keyring(std::string schema_name) {
   if (!service) return nullptr;
   // Storing into a missing default collection would make the service prompt for a new
   // keyring's password; a desktop with a keyring in use has one.
-  GObjectPtr<SecretCollection> collection(
-      secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr,
-                                       &failure.error));
+  GObjectPtr<SecretCollection> collection(secret_collection_for_alias_sync(
+      service.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &failure.error));
   if (!collection) return nullptr;
   return std::make_unique<SecretKeyring>(std::move(schema_name), std::move(service));
 }

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <deque>
-#include <optional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
 #include "shell/core/app_handle.h"
 #include "shell/os/known_folders.h"
@@ -14,6 +15,11 @@
 
 namespace shell {
 namespace {
+
+// The keys the page may keep: the cloud client's login and its code verifier.
+bool admitted_secret_key(std::string_view key) {
+  return key == "rq_auth_session" || key == "rq_auth_session-code-verifier";
+}
 
 // The store, opened by the first call, and the calls run one at a time in the order they
 // arrived: the page may send a write and a removal of one key without waiting in between, and
@@ -114,10 +120,6 @@ class SecretsService final : public ShellService {
 };
 
 }  // namespace
-
-bool admitted_secret_key(std::string_view key) {
-  return key == "rq_auth_session" || key == "rq_auth_session-code-verifier";
-}
 
 Result<std::unique_ptr<SecretStore>> open_desktop_secret_store(const std::string& identifier) {
   if (auto keyring = open_secret_keyring(identifier)) return keyring;

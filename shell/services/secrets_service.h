@@ -6,15 +6,11 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
 
 #include "shell/services/secret_store.h"
 #include "shell/services/shell_service.h"
 
 namespace shell {
-
-/// The keys the page may keep: the cloud client's login and its code verifier.
-bool admitted_secret_key(std::string_view key);
 
 /// Opens the store, given the program's identifier; a failure is answered to every call.
 using SecretStoreOpener = std::function<Result<std::unique_ptr<SecretStore>>(const std::string& identifier)>;

@@ -10,16 +10,9 @@ Result<std::string> service_text_arg(const Json& args, std::string_view key) {
   return it->get<std::string>();
 }
 
-Result<bool> service_bool_arg(const Json& args, std::string_view key, bool fallback) {
-  auto it = args.find(key);
-  if (it == args.end() || it->is_null()) return fallback;
-  if (!it->is_boolean()) return fail("argument `" + std::string(key) + "` must be a boolean");
-  return it->get<bool>();
-}
-
 std::string text_or(const Json& args, std::string_view key, std::string fallback) {
   auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : fallback;
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::move(fallback);
 }
 
 bool bool_or(const Json& args, std::string_view key, bool fallback) {

@@ -12,8 +12,6 @@ namespace shell {
 
 /// A text argument of a service call, or an error naming it.
 Result<std::string> service_text_arg(const Json& args, std::string_view key);
-/// An optional boolean argument (absent or null: `fallback`).
-Result<bool> service_bool_arg(const Json& args, std::string_view key, bool fallback);
 
 /// Lenient readers for optional settings of a call: a missing key or another type gives the fallback.
 std::string text_or(const Json& args, std::string_view key, std::string fallback);

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "config/permissions.h"
+#include "shell/config/permissions.h"
 #include "shell/services/shell_service.h"
 
 namespace shell {

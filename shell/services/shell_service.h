@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "config/app_config.h"
 #include "shell/bridge/command_request.h"
+#include "shell/config/app_config.h"
 #include "shell/core/error.h"
 
 namespace shell {

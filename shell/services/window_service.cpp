@@ -12,8 +12,8 @@ class WindowService final : public ShellService {
   void call(std::string_view command, CommandRequest request, const config::CommandGrant&) override {
     AppHandle& app = *request.app;
     if (command == "destroy" || command == "start_dragging") {
-      auto done = app.request_window(request.window, command == "destroy" ? WindowRequest::Destroy
-                                                                          : WindowRequest::StartDragging);
+      auto done = app.request_window(request.window,
+                                     command == "destroy" ? WindowRequest::Destroy : WindowRequest::StartDragging);
       return answer(request.reply, done ? Result<Json>(nullptr) : std::unexpected(done.error()));
     }
     if (command == "set_compositing") {
@@ -21,8 +21,8 @@ class WindowService final : public ShellService {
       if (it == request.args.end() || !it->is_boolean()) {
         return request.reply.send(CommandReply::error("argument `value` must be a boolean"));
       }
-      auto done = app.request_window(request.window, it->get<bool>() ? WindowRequest::StartCompositing
-                                                                      : WindowRequest::StopCompositing);
+      auto done = app.request_window(
+          request.window, it->get<bool>() ? WindowRequest::StartCompositing : WindowRequest::StopCompositing);
       return answer(request.reply, done ? Result<Json>(nullptr) : std::unexpected(done.error()));
     }
     if (command == "is_focused") {

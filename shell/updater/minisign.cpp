@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "shell/core/base64.h"
@@ -105,16 +106,15 @@ Status check_signature_envelope(const MinisignSignature& signature, const Minisi
   return {};
 }
 
-Status verify_signature(std::string_view message, const MinisignSignature& signature,
-                        const MinisignPublicKey& key) {
+Status verify_signature(std::string_view message, const MinisignSignature& signature, const MinisignPublicKey& key) {
   if (auto envelope = check_signature_envelope(signature, key); !envelope) return envelope;
   bool verified = false;
   if (signature.algorithm == SignatureAlgorithm::Legacy) {
     verified = verify_detached(signature.signature, message, key);
   } else {
     std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(message.data()),
-                       message.size(), nullptr, 0);
+    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(message.data()), message.size(),
+                       nullptr, 0);
     verified = verify_detached(signature.signature,
                                std::string_view(reinterpret_cast<const char*>(hash.data()), hash.size()), key);
   }
@@ -125,8 +125,8 @@ Status verify_signature(std::string_view message, const MinisignSignature& signa
 std::string key_id_text(const KeyId& key_id) {
   std::string text;
   char digits[3];
-  for (auto byte = key_id.rbegin(); byte != key_id.rend(); ++byte) {
-    std::snprintf(digits, sizeof digits, "%02X", *byte);
+  for (std::uint8_t byte : std::views::reverse(key_id)) {
+    std::snprintf(digits, sizeof digits, "%02X", byte);
     text += digits;
   }
   return text;

@@ -48,8 +48,7 @@ Result<MinisignSignature> parse_signature_base64(std::string_view text);
 Status check_signature_envelope(const MinisignSignature& signature, const MinisignPublicKey& key);
 
 /// The envelope, then the signature over `message` (or over its BLAKE2b-512 hash for "ED").
-Status verify_signature(std::string_view message, const MinisignSignature& signature,
-                        const MinisignPublicKey& key);
+Status verify_signature(std::string_view message, const MinisignSignature& signature, const MinisignPublicKey& key);
 
 /// A key id as minisign names it in its comment lines: the 8 bytes read as a little-endian
 /// number, in upper-case hex (here always 16 digits, leading zeros kept).

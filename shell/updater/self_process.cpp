@@ -50,6 +50,7 @@ Result<std::vector<std::string>> process_arguments() {
 Error relaunch(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   std::vector<std::string> copies = arguments.empty() ? std::vector<std::string>{path} : arguments;
+  argv.reserve(copies.size() + 1);
   for (auto& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
   ::execv(path.c_str(), argv.data());

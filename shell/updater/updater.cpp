@@ -35,10 +35,8 @@ Json to_json(const DownloadEvent& event) {
       if (event.content_length) data["contentLength"] = *event.content_length;
       return {{"event", "Started"}, {"data", data}};
     }
-    case DownloadEvent::Kind::Progress:
-      return {{"event", "Progress"}, {"data", {{"chunkLength", event.chunk_length}}}};
-    case DownloadEvent::Kind::Finished:
-      break;
+    case DownloadEvent::Kind::Progress: return {{"event", "Progress"}, {"data", {{"chunkLength", event.chunk_length}}}};
+    case DownloadEvent::Kind::Finished: break;
   }
   return {{"event", "Finished"}};
 }

@@ -139,7 +139,7 @@ class UpdaterService final : public ShellService {
     auto limit = read_check_limit(request.args);
     if (!limit) return answer(request.reply, std::unexpected(limit.error()));
     AppHandle* app = request.app;
-    app->runtime().spawn([updater = updater_, app, limit = *limit, reply = request.reply] {
+    app->runtime().spawn([updater = updater_, app, limit = *limit, reply = std::move(request.reply)] {
       auto ended = app->runtime().run_blocking([&] { return updater->check(limit); });
       if (!ended) return reply.send(CommandReply::error("the update check ended abnormally: " + ended.error().what));
       if (!*ended) return reply.send(CommandReply::error(ended->error().describe()));

@@ -30,9 +30,8 @@ void editor_ai_status(CommandRequest& request) {
   auto provider = read_text(request.args, request.name, "provider");
   if (!provider) return request.reply.send(CommandReply::error(provider.error()));
   start_task(std::move(request), [provider = std::move(*provider)](CommandRequest& task) {
-    auto answer = run_blocking_or(task.app->runtime(), "No se pudo revisar el proveedor", [&provider] {
-      return provider_status(provider, Environment::current());
-    });
+    auto answer = run_blocking_or(task.app->runtime(), "No se pudo revisar el proveedor",
+                                  [&provider] { return provider_status(provider, Environment::current()); });
     task.reply.send(json_reply(answer));
   });
 }
@@ -62,9 +61,8 @@ void editor_ai_login_code(CommandRequest& request) {
 void editor_ai_open_login_url(CommandRequest& request) {
   auto url = read_text(request.args, request.name, "url");
   if (!url) return request.reply.send(CommandReply::error(url.error()));
-  request.reply.send(reply_of(open_login_url(*url, [](std::string_view address) {
-    return shell::open_external(address);
-  })));
+  request.reply.send(
+      reply_of(open_login_url(*url, [](std::string_view address) { return shell::open_external(address); })));
 }
 
 }  // namespace tessaro

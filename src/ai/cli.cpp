@@ -11,6 +11,7 @@ namespace {
 
 constexpr const char* kCheckFailed = "No se pudo revisar el proveedor";
 constexpr const char* kTooSlow = "El proveedor tardó demasiado en responder";
+constexpr std::size_t kCliTextLimit = 32000;
 
 // Only what is still in the pipes once the tool has ended is read, so this bounds memory
 // only; a run writing more than a pipe holds reaches its time limit first.

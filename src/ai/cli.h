@@ -18,7 +18,6 @@ struct CliOutput {
   bool success = false;
 };
 
-inline constexpr std::size_t kCliTextLimit = 32000;
 inline constexpr std::chrono::milliseconds kCliPoll{40};
 
 /// Runs `path` with `arguments` (no shell; the program's environment and working folder;

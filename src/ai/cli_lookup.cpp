@@ -20,7 +20,7 @@ std::string join(std::string_view folder, std::string_view name) {
 }
 
 bool is_file(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 
 #include <system_error>
-#include <thread>
 
 #include "shell/core/file_descriptor.h"
 #include "shell/process/line_reader.h"
@@ -20,11 +19,36 @@ constexpr std::size_t kReadBuffer = 8192;
 constexpr std::size_t kLongestLine = 64 * 1024;
 constexpr std::size_t kLongestCode = 512;
 
-// The reader owns its pipe end and a share of the progress; it ends by itself with the stream.
-void start_reader(shell::UniqueFd stream, std::shared_ptr<Guarded<LoginProgress>> progress) {
-  std::thread([stream = std::move(stream), progress = std::move(progress)] {
-    read_login_output(stream.get(), *progress);
-  }).detach();
+// The reader owns its pipe end and a share of the progress; it ends with the stream, or when
+// its owner stops it.
+std::jthread start_reader(shell::UniqueFd stream, std::shared_ptr<Guarded<LoginProgress>> progress) {
+  return shell::start_stoppable(
+      [stream = std::move(stream), progress = std::move(progress)](const shell::StopSignal& stop) {
+        read_login_output(stream.get(), *progress, &stop);
+      });
+}
+
+// The shape test of a pasted code, already trimmed: 1 to 512 bytes of 33 to 126.
+bool is_login_code(std::string_view code) {
+  if (code.empty() || code.size() > kLongestCode) return false;
+  for (char c : code) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 33 || byte > 126) return false;
+  }
+  return true;
+}
+
+// The shape test of a sign-in address: 8 to 2,048 bytes, "https://" first, no control
+// character (below 32, or 127 to 159).
+bool is_openable_login_url(std::string_view url) {
+  if (url.size() < 8 || url.size() > kLoginUrlLimit || !url.starts_with("https://")) return false;
+  for (std::size_t at = 0; at < url.size();) {
+    auto c = decode_char(url, at);
+    if (!c) return false;
+    if (c->value < 32 || (c->value >= 127 && c->value <= 159)) return false;
+    at += c->length;
+  }
+  return true;
 }
 
 }  // namespace
@@ -39,8 +63,8 @@ shell::OrderedJson to_json(const LoginState& state) {
   return json;
 }
 
-void read_login_output(int stream, Guarded<LoginProgress>& progress) {
-  shell::LineReader reader(stream, kReadBuffer, kLongestLine);
+void read_login_output(int stream, Guarded<LoginProgress>& progress, const shell::StopSignal* stop) {
+  shell::LineReader reader(stream, kReadBuffer, kLongestLine, stop);
   std::string line;
   while (reader.next(line) == shell::LineReader::Next::Line) {
     if (!is_valid_utf8(line)) return;
@@ -68,15 +92,18 @@ std::expected<void, std::string> start_login(LoginSlot& slot, std::string_view p
   if (needs_code) ::fcntl(child->input_fd(), F_SETFL, ::fcntl(child->input_fd(), F_GETFL) | O_NONBLOCK);
 
   auto progress = std::make_shared<Guarded<LoginProgress>>();
+  std::jthread output_reader;
+  std::jthread errors_reader;
   try {
-    start_reader(child->take_output(), progress);
-    start_reader(child->take_errors(), progress);
+    output_reader = start_reader(child->take_output(), progress);
+    errors_reader = start_reader(child->take_errors(), progress);
   } catch (const std::system_error&) {
-    // `child` ends the tool on the way out; a reader already started ends with its pipe.
+    // A reader already started is stopped and joined on the way out, then `child` ends the tool.
     return std::unexpected("No se pudo abrir el inicio de sesión");
   }
 
-  LoginSession fresh{std::move(child), std::string(provider), std::move(progress), needs_code};
+  LoginSession fresh{std::move(child), std::string(provider),    std::move(progress),
+                     needs_code,       std::move(output_reader), std::move(errors_reader)};
   bool recorded = slot.with([&](std::optional<LoginSession>& session) {
     if (session) kill_cli(*session->tool);
     session = std::move(fresh);
@@ -112,15 +139,6 @@ std::expected<LoginState, std::string> login_state(LoginSlot& slot) {
   return answer;
 }
 
-bool is_login_code(std::string_view code) {
-  if (code.empty() || code.size() > kLongestCode) return false;
-  for (char c : code) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 33 || byte > 126) return false;
-  }
-  return true;
-}
-
 std::expected<void, std::string> send_login_code(LoginSlot& slot, std::string_view code) {
   std::string_view trimmed = trim_white_space(code);
   if (!is_login_code(trimmed)) return std::unexpected("Ese código no tiene la forma esperada");
@@ -143,17 +161,6 @@ std::expected<void, std::string> send_login_code(LoginSlot& slot, std::string_vi
     answer = {};
   });
   return answer;
-}
-
-bool is_openable_login_url(std::string_view url) {
-  if (url.size() < 8 || url.size() > kLoginUrlLimit || !url.starts_with("https://")) return false;
-  for (std::size_t at = 0; at < url.size();) {
-    auto c = decode_char(url, at);
-    if (!c) return false;
-    if (c->value < 32 || (c->value >= 127 && c->value <= 159)) return false;
-    at += c->length;
-  }
-  return true;
 }
 
 std::expected<void, std::string> open_login_url(std::string_view url, const UrlOpener& open) {

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "shell/core/error.h"
 #include "shell/core/json.h"
 #include "shell/process/child_process.h"
+#include "shell/process/stop_signal.h"
 #include "src/ai/environment.h"
 #include "src/ai/guarded.h"
 #include "src/ai/login_output.h"
@@ -19,12 +21,15 @@
 namespace tessaro {
 
 /// The waiting sign-in: its tool (with the input pipe when the provider takes a code), the
-/// provider, and the progress its two output readers share.
+/// provider, the progress its two output readers share, and the readers. They are declared
+/// last, so they go first: dropping the session stops both and waits for their end.
 struct LoginSession {
   std::unique_ptr<shell::ChildProcess> tool;
   std::string provider;
   std::shared_ptr<Guarded<LoginProgress>> progress;
   bool needs_code = false;
+  std::jthread output_reader;
+  std::jthread errors_reader;
 };
 
 /// The program's one sign-in slot, a managed state object. Its lock is taken first; the
@@ -43,8 +48,8 @@ struct LoginState {
 /// The JSON reply, keys in the order the page reads them.
 shell::OrderedJson to_json(const LoginState& state);
 
-/// Starts `codex login` or `claude auth login` (looked up in `environment`) and records it in the slot, ending a sign-in
-/// that was waiting there.
+/// Starts `codex login` or `claude auth login` (looked up in `environment`) and records it in the slot, ending a
+/// sign-in that was waiting there.
 std::expected<void, std::string> start_login(LoginSlot& slot, std::string_view provider,
                                              const Environment& environment);
 
@@ -63,15 +68,8 @@ std::expected<void, std::string> open_login_url(std::string_view url, const UrlO
 /// was left by a failed holder.
 void end_login_session(LoginSlot& slot);
 
-/// The body of each output reader: reads `stream` line by line until its end, a read failure
-/// or a line that is not UTF-8, and applies each line to `progress`.
-void read_login_output(int stream, Guarded<LoginProgress>& progress);
-
-/// The shape test of a sign-in address: 8 to 2,048 bytes, "https://" first, no control
-/// character (below 32, or 127 to 159).
-bool is_openable_login_url(std::string_view url);
-
-/// The shape test of a pasted code, already trimmed: 1 to 512 bytes of 33 to 126.
-bool is_login_code(std::string_view code);
+/// The body of each output reader: reads `stream` line by line until its end, a read failure,
+/// a line that is not UTF-8 or the raising of `stop`, and applies each line to `progress`.
+void read_login_output(int stream, Guarded<LoginProgress>& progress, const shell::StopSignal* stop = nullptr);
 
 }  // namespace tessaro

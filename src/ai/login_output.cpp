@@ -7,8 +7,8 @@ namespace {
 
 constexpr std::string_view kAroundAddress = "\"')],;>}";
 
-}  // namespace
-
+// The first white-space separated piece of a (valid UTF-8) line that begins with "https://",
+// without the quotes, brackets and punctuation around it.
 std::optional<std::string_view> login_address_in(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size()) {
@@ -38,10 +38,13 @@ std::optional<std::string_view> login_address_in(std::string_view line) {
   return std::nullopt;
 }
 
+// Whether the line reports a wrong code ("invalid code", "incorrect code", any letter case).
 bool reports_rejected_code(std::string_view line) {
   std::string lowered = ascii_lower(line);
   return lowered.find("invalid code") != std::string::npos || lowered.find("incorrect code") != std::string::npos;
 }
+
+}  // namespace
 
 void apply_login_line(LoginProgress& progress, std::string_view line) {
   if (auto address = login_address_in(line); address && address->size() <= kLoginUrlLimit) {

@@ -16,13 +16,6 @@ struct LoginProgress {
 
 inline constexpr std::size_t kLoginUrlLimit = 2048;
 
-/// The first white-space separated piece of a (valid UTF-8) line that begins with "https://",
-/// without the quotes, brackets and punctuation around it.
-std::optional<std::string_view> login_address_in(std::string_view line);
-
-/// Whether the line reports a wrong code ("invalid code", "incorrect code", any letter case).
-bool reports_rejected_code(std::string_view line);
-
 /// Applies one output line to the progress: a new address of at most 2,048 bytes replaces
 /// the old one; a refused code sets the mark.
 void apply_login_line(LoginProgress& progress, std::string_view line);

@@ -10,18 +10,7 @@ namespace {
 constexpr std::string_view kSignedOutPhrases[] = {"not logged", "logged out", "please log in", "login required"};
 constexpr std::size_t kVersionChars = 120;
 
-}  // namespace
-
-shell::OrderedJson to_json(const ProviderStatus& status) {
-  shell::OrderedJson json = shell::OrderedJson::object();
-  json["provider"] = status.provider;
-  json["installed"] = status.installed;
-  json["authenticated"] = status.authenticated;
-  json["version"] = status.version;
-  json["message"] = status.message;
-  return json;
-}
-
+// The first non-blank line of a version output, trimmed, at most 120 characters.
 std::string version_line(std::string_view text) {
   while (true) {
     std::size_t feed = text.find('\n');
@@ -33,12 +22,25 @@ std::string version_line(std::string_view text) {
   }
 }
 
+// Whether codex's `login status` text holds none of its signed-out phrases.
 bool codex_text_signed_in(std::string_view text) {
   std::string lowered = ascii_lower(text);
   for (auto phrase : kSignedOutPhrases) {
     if (lowered.find(phrase) != std::string::npos) return false;
   }
   return true;
+}
+
+}  // namespace
+
+shell::OrderedJson to_json(const ProviderStatus& status) {
+  shell::OrderedJson json = shell::OrderedJson::object();
+  json["provider"] = status.provider;
+  json["installed"] = status.installed;
+  json["authenticated"] = status.authenticated;
+  json["version"] = status.version;
+  json["message"] = status.message;
+  return json;
 }
 
 bool claude_signed_in(std::string_view text) {
@@ -72,9 +74,9 @@ std::expected<ProviderStatus, std::string> provider_status(std::string_view prov
   if (auto version = run_cli(*tool, {"--version"}, limits.version)) status.version = version_line(version->text);
 
   bool codex = provider == "codex";
-  auto checked = run_cli(*tool, codex ? std::vector<std::string>{"login", "status"}
-                                      : std::vector<std::string>{"auth", "status"},
-                         limits.status);
+  auto checked =
+      run_cli(*tool, codex ? std::vector<std::string>{"login", "status"} : std::vector<std::string>{"auth", "status"},
+              limits.status);
   if (!checked) return std::unexpected(checked.error());
   status.authenticated =
       checked->success && (codex ? codex_text_signed_in(checked->text) : claude_signed_in(checked->text));

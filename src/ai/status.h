@@ -39,10 +39,4 @@ std::expected<ProviderStatus, std::string> provider_status(std::string_view prov
 /// JSON object starting at the first "{", else a search of the squashed text.
 bool claude_signed_in(std::string_view text);
 
-/// The first non-blank line of a version output, trimmed, at most 120 characters.
-std::string version_line(std::string_view text);
-
-/// Whether codex's `login status` text holds none of its signed-out phrases.
-bool codex_text_signed_in(std::string_view text);
-
 }  // namespace tessaro

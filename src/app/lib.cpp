@@ -62,8 +62,9 @@ shell::HostOptions host_options(const config::AppConfig& config, bool automation
   return options;
 }
 
-}  // namespace
-
+// Makes the program's data folder, which holds the login's secrets file, open to the user alone
+// when it is missing; run before the web view, which would make it with its own mode. A folder
+// that exists is left as it is.
 void prepare_data_folder(std::string_view identifier) {
   auto folder = shell::app_data_folder(identifier);
   if (!folder) return;
@@ -73,6 +74,8 @@ void prepare_data_folder(std::string_view identifier) {
     std::fprintf(stderr, "data folder: %s\n", made.error().describe().c_str());
   }
 }
+
+}  // namespace
 
 // The context is built on a thread of its own with a large stack, and waited for at once.
 std::variant<shell::AppContext, int> build_context_on_thread(std::function<shell::Result<shell::AppContext>()> build) {
@@ -159,8 +162,7 @@ void on_run_event(shell::AppHandle& app, const shell::RunEvent& event) {
       if (auto chat = app.state().get<ChatState>()) kill_chat_processes(chat->processes);
       break;
     case shell::RunEventKind::Ready:
-    case shell::RunEventKind::ExitRequested:
-      break;
+    case shell::RunEventKind::ExitRequested: break;
   }
 }
 

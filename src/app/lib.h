@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/host/app_builder.h"
 #include "shell/host/run_event.h"
@@ -18,11 +18,6 @@ namespace tessaro {
 /// Assembles the shell, builds the context and the application and runs the event loop.
 /// Answers the process exit code (101 for a failed start).
 int run(std::vector<std::string> arguments);
-
-/// Makes the program's data folder, which holds the login's secrets file, open to the user alone
-/// when it is missing; run before the web view, which would make it with its own mode. A folder
-/// that exists is left as it is.
-void prepare_data_folder(std::string_view identifier);
 
 /// Runs `build` on a thread of its own with an 8 MiB stack and waits for it. Answers the context,
 /// or, when the thread cannot start or the build fails, the exit code 101 after one line on

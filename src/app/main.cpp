@@ -3,6 +3,4 @@
 
 #include "src/app/lib.h"
 
-int main(int argc, char** argv) {
-  return tessaro::run(std::vector<std::string>(argv, argv + argc));
-}
+int main(int argc, char** argv) { return tessaro::run(std::vector<std::string>(argv, argv + argc)); }

@@ -15,7 +15,9 @@ std::string type_mismatch(const shell::Json& value, std::string_view expected) {
   std::string found;
   switch (value.type()) {
     case shell::Json::value_t::null: found = "null"; break;
-    case shell::Json::value_t::boolean: found = std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`"; break;
+    case shell::Json::value_t::boolean:
+      found = std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+      break;
     case shell::Json::value_t::number_integer:
     case shell::Json::value_t::number_unsigned: found = "integer `" + value.dump() + "`"; break;
     case shell::Json::value_t::number_float: found = "floating point `" + value.dump() + "`"; break;
@@ -46,8 +48,7 @@ Arg<std::optional<std::string>> read_optional_text(const shell::Json& args, std:
   return std::optional<std::string>(it->get<std::string>());
 }
 
-Arg<std::vector<std::string>> read_text_list(const shell::Json& args, std::string_view command,
-                                             std::string_view key) {
+Arg<std::vector<std::string>> read_text_list(const shell::Json& args, std::string_view command, std::string_view key) {
   auto it = args.find(key);
   if (it == args.end()) return std::unexpected(invalid_args(key, command, missing_key(command, key)));
   if (!it->is_array()) return std::unexpected(invalid_args(key, command, type_mismatch(*it, "a sequence")));

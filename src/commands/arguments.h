@@ -24,7 +24,6 @@ std::string invalid_args(std::string_view key, std::string_view command, std::st
 Arg<std::string> read_text(const shell::Json& args, std::string_view command, std::string_view key);
 Arg<std::optional<std::string>> read_optional_text(const shell::Json& args, std::string_view command,
                                                    std::string_view key);
-Arg<std::vector<std::string>> read_text_list(const shell::Json& args, std::string_view command,
-                                             std::string_view key);
+Arg<std::vector<std::string>> read_text_list(const shell::Json& args, std::string_view command, std::string_view key);
 
 }  // namespace tessaro

@@ -27,6 +27,18 @@ bool holds_any(const std::string& text, std::initializer_list<std::string_view> 
   return false;
 }
 
+// codex's last-message file: its text when it can be read whole as UTF-8 (at most the
+// standard-output limit), else none.
+std::optional<std::string> read_last_message(const std::string& path) {
+  int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0) return std::nullopt;
+  shell::UniqueFd file(opened);
+  // The tool writes this file; it is read no further than its standard output would be.
+  auto read = shell::read_capped(file.get(), kChatOutputLimit);
+  if (read.failed || !is_valid_utf8(read.bytes)) return std::nullopt;
+  return std::move(read.bytes);
+}
+
 }  // namespace
 
 std::string classify_chat_error(bool is_codex, std::string_view text) {
@@ -46,23 +58,10 @@ std::optional<std::string> keep_non_blank(std::optional<std::string> text) {
   return std::nullopt;
 }
 
-std::optional<std::string> read_last_message(const std::string& path) {
-  int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (opened < 0) return std::nullopt;
-  shell::UniqueFd file(opened);
-  // The tool writes this file; it is read no further than its standard output would be.
-  auto read = shell::read_capped(file.get(), kChatOutputLimit);
-  if (read.failed || !is_valid_utf8(read.bytes)) return std::nullopt;
-  return std::move(read.bytes);
-}
-
-std::expected<std::string, std::string> answer_chat_question(ChatState& state, const std::string& request,
-                                                             std::string_view provider,
-                                                             const std::vector<ChatItem>& items,
-                                                             const std::vector<ChatTurn>& history,
-                                                             std::string_view question,
-                                                             const std::optional<std::string>& model,
-                                                             const Environment& environment) {
+std::expected<std::string, std::string> answer_chat_question(
+    ChatState& state, const std::string& request, std::string_view provider, const std::vector<ChatItem>& items,
+    const std::vector<ChatTurn>& history, std::string_view question, const std::optional<std::string>& model,
+    const Environment& environment) {
   if (provider != "codex" && provider != "claude") return std::unexpected(CHAT_FAILED_TEXT);
   bool is_codex = provider == "codex";
   std::string_view trimmed = trim_white_space(question);
@@ -82,8 +81,8 @@ std::expected<std::string, std::string> answer_chat_question(ChatState& state, c
   auto run_dir = make_chat_run_dir(state.run_counter, environment);
   if (!run_dir) return std::unexpected(run_dir.error());
   std::string home = chat_home_dir(environment);
-  ChatCommand command = build_chat_command(*tool, is_codex, (*run_dir)->path(), home,
-                                           codex_home_dir(home, environment), model, extra_arguments, environment);
+  ChatCommand command = build_chat_command(*tool, is_codex, (*run_dir)->path(), home, codex_home_dir(home, environment),
+                                           model, extra_arguments, environment);
   std::string prompt = build_chat_prompt(items, history, trimmed);
 
   auto ran = run_chat_cli(state, command, prompt, state.limits.answer, request);

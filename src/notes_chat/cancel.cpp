@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace tessaro {
+namespace {
+
+constexpr std::size_t kCancelledKept = 64;
+constexpr std::size_t kLongestRequestId = 80;
+
+}  // namespace
 
 bool is_request_id(std::string_view request) { return !request.empty() && request.size() <= kLongestRequestId; }
 
@@ -16,7 +22,8 @@ void cancel_request(CancelledRequests& cancelled, std::string_view request) {
 
 bool is_request_cancelled(CancelledRequests& cancelled, std::string_view request) {
   bool found = false;
-  cancelled.with([&](std::deque<std::string>& ids) { found = std::find(ids.begin(), ids.end(), request) != ids.end(); });
+  cancelled.with(
+      [&](std::deque<std::string>& ids) { found = std::find(ids.begin(), ids.end(), request) != ids.end(); });
   return found;
 }
 

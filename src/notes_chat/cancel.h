@@ -10,9 +10,6 @@
 
 namespace tessaro {
 
-inline constexpr std::size_t kCancelledKept = 64;
-inline constexpr std::size_t kLongestRequestId = 80;
-
 /// Oldest first, at most 64; never cleared otherwise.
 class CancelledRequests final : public Guarded<std::deque<std::string>> {};
 

@@ -76,8 +76,8 @@ bool is_usable_model_name(std::string_view name) {
 
 ChatCommand build_chat_command(const std::string& tool_path, bool is_codex, const std::string& run_folder,
                                const std::string& home, const std::string& codex_home,
-                               const std::optional<std::string>& model,
-                               const std::vector<std::string>& extra_arguments, const Environment& environment) {
+                               const std::optional<std::string>& model, const std::vector<std::string>& extra_arguments,
+                               const Environment& environment) {
   ChatCommand command;
   command.program = utf8_lossy(tool_path);
   command.work_folder = run_folder;
@@ -102,6 +102,7 @@ ChatCommand build_chat_command(const std::string& tool_path, bool is_codex, cons
 
   bool use_model = model && is_usable_model_name(*model);
   auto& args = command.arguments;
+  // clang-format off: an option and its value stay together on a line
   if (is_codex) {
     command.last_message_file = join(run_folder, "ultimo.txt");
     args = {"exec",
@@ -132,6 +133,7 @@ ChatCommand build_chat_command(const std::string& tool_path, bool is_codex, cons
     args.insert(args.end(), extra_arguments.begin(), extra_arguments.end());
     if (use_model) args.insert(args.end(), {"--model", *model});
   }
+  // clang-format on
   return command;
 }
 

@@ -46,7 +46,7 @@ bool is_usable_model_name(std::string_view name);
 /// Builds the run. `extra_arguments` are appended for claude only. Cannot fail.
 ChatCommand build_chat_command(const std::string& tool_path, bool is_codex, const std::string& run_folder,
                                const std::string& home, const std::string& codex_home,
-                               const std::optional<std::string>& model,
-                               const std::vector<std::string>& extra_arguments, const Environment& environment);
+                               const std::optional<std::string>& model, const std::vector<std::string>& extra_arguments,
+                               const Environment& environment);
 
 }  // namespace tessaro

@@ -1,8 +1,15 @@
 #include "src/notes_chat/messages.h"
 
 namespace tessaro {
+namespace {
 
+// Marks a sentence the person can act on by connecting or updating the tool.
+constexpr const char* kConnectMarker = "conectar|";
+
+// "ChatGPT" for codex, "Claude" for claude.
 const char* provider_display_name(bool is_codex) { return is_codex ? "ChatGPT" : "Claude"; }
+
+}  // namespace
 
 std::string connect_message(bool is_codex) {
   return std::string(kConnectMarker) + "Para chatear con tus notas, conectá " + provider_display_name(is_codex) +

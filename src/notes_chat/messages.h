@@ -5,14 +5,9 @@
 
 namespace tessaro {
 
-/// Marks a sentence the person can act on by connecting or updating the tool.
-inline constexpr const char* kConnectMarker = "conectar|";
 /// The address of the Claude provider's website without its scheme: what claude reports as
 /// the sign-in method of a subscription, and where the person is sent to sign in.
 inline constexpr const char* kClaudeWebDomain = "claude.ai";
-
-/// "ChatGPT" for codex, "Claude" for claude.
-const char* provider_display_name(bool is_codex);
 
 /// "conectar|Para chatear con tus notas, conectá {} en esta computadora."
 std::string connect_message(bool is_codex);

@@ -1,6 +1,5 @@
 #include "src/notes_chat/prompt.h"
 
-
 #include "src/ai/text.h"
 
 namespace tessaro {

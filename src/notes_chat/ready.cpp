@@ -9,7 +9,11 @@
 #include "src/notes_chat/run_dir.h"
 
 namespace tessaro {
+namespace {
 
+// Runs the tool once with exactly `arguments`, locked down like a chat run in a run folder of
+// its own, without input or request id, within the check limit. Answers standard output, a
+// line feed and standard error whatever the exit code, or the run's failure text.
 std::expected<std::string, std::string> run_account_cli(ChatState& state, bool is_codex, const std::string& tool_path,
                                                         const std::vector<std::string>& arguments,
                                                         const Environment& environment) {
@@ -23,6 +27,8 @@ std::expected<std::string, std::string> run_account_cli(ChatState& state, bool i
   if (!ran) return std::unexpected(ran.error());
   return ran->output + "\n" + ran->errors;
 }
+
+}  // namespace
 
 std::optional<std::string> judge_codex_account(std::string_view text) {
   std::string lowered = ascii_lower(text);
@@ -45,26 +51,26 @@ std::optional<std::string> judge_claude_account(std::string_view text) {
   auto method = value.find("authMethod");
   if (method == value.end() || !method->is_string()) return update_tool_message(false);
   auto api_provider = value.find("apiProvider");
-  bool first_party = api_provider == value.end() || !api_provider->is_string() ||
-                     api_provider->get<std::string>() == "firstParty";
+  bool first_party =
+      api_provider == value.end() || !api_provider->is_string() || api_provider->get<std::string>() == "firstParty";
   if (method->get<std::string>() == kClaudeWebDomain && first_party) return std::nullopt;
   return claude_account_type_message();
 }
 
 std::optional<std::string> check_chat_account(ChatState& state, bool is_codex, const std::string& tool_path,
                                               const Environment& environment) {
-  auto text = run_account_cli(state, is_codex, tool_path,
-                              is_codex ? std::vector<std::string>{"login", "status"}
-                                       : std::vector<std::string>{"auth", "status", "--json"},
-                              environment);
+  auto text = run_account_cli(
+      state, is_codex, tool_path,
+      is_codex ? std::vector<std::string>{"login", "status"} : std::vector<std::string>{"auth", "status", "--json"},
+      environment);
   if (!text) return text.error();
   return is_codex ? judge_codex_account(*text) : judge_claude_account(*text);
 }
 
 ClaudeCapability capability_in_help(std::string_view help) {
   return {
-      .supported = help.find("--tools <") != std::string_view::npos &&
-                   help.find("--setting-sources") != std::string_view::npos,
+      .supported =
+          help.find("--tools <") != std::string_view::npos && help.find("--setting-sources") != std::string_view::npos,
       .safe_mode = help.find("--safe-mode") != std::string_view::npos,
   };
 }

@@ -13,13 +13,6 @@
 
 namespace tessaro {
 
-/// Runs the tool once with exactly `arguments`, locked down like a chat run in a run folder of
-/// its own, without input or request id, within the check limit. Answers standard output, a
-/// line feed and standard error whatever the exit code, or the run's failure text.
-std::expected<std::string, std::string> run_account_cli(ChatState& state, bool is_codex, const std::string& tool_path,
-                                                        const std::vector<std::string>& arguments,
-                                                        const Environment& environment);
-
 /// Nothing when the tool is signed in with the right kind of account, else the sentence.
 std::optional<std::string> check_chat_account(ChatState& state, bool is_codex, const std::string& tool_path,
                                               const Environment& environment);

@@ -55,7 +55,7 @@ struct Field {
 };
 
 template <class Record, class Member>
-Field<Record> field(std::string_view key, bool required, Member Record::*member) {
+Field<Record> field(std::string_view key, bool required, Member Record::* member) {
   return {key, required, [member](const Json& value, Record& record) { return read_into(value, record.*member); }};
 }
 
@@ -84,7 +84,8 @@ const std::array<Field<ChatTurn>, 2>& turn_fields() {
 }
 
 template <class Record, std::size_t N>
-std::expected<Record, std::string> read_members(const JsonMembers& members, const std::array<Field<Record>, N>& fields) {
+std::expected<Record, std::string> read_members(const JsonMembers& members,
+                                                const std::array<Field<Record>, N>& fields) {
   Record record;
   std::array<bool, N> seen{};
   for (const auto& [key, value] : members) {
@@ -135,8 +136,8 @@ std::expected<std::vector<Record>, std::string> read_list(const Json& args, std:
                                                           std::string_view key, Reader read) {
   auto it = args.find(key);
   if (it == args.end()) {
-    return Reason(invalid_args(key, command, "command " + std::string(command) + " missing required key " +
-                                                 std::string(key)));
+    return Reason(
+        invalid_args(key, command, "command " + std::string(command) + " missing required key " + std::string(key)));
   }
   if (!it->is_array()) return Reason(invalid_args(key, command, type_mismatch(*it, "a sequence")));
   std::vector<Record> records;

@@ -13,6 +13,9 @@
 namespace tessaro {
 namespace {
 
+constexpr const char* kChatTooSlowText = "La IA tardó demasiado en responder. Volvé a intentarlo.";
+constexpr std::size_t kChatErrorsLimit = 200000;
+
 // Keeps the tool in the chat processes while the run owns it. Declared after the tool, so it
 // unrecords before the tool is reaped on every way out, exceptions included.
 class RecordedTool {
@@ -35,28 +38,37 @@ class RecordedTool {
   pid_t id_;
 };
 
-// Reads one stream up to its limit on a thread of its own, then closes the program's end, so
-// a tool that goes on writing past the limit gets a failed write rather than a full pipe.
-std::future<std::string> start_stream_reader(shell::UniqueFd stream, std::size_t limit) {
+// One stream read up to its limit on a thread of its own, which then closes the program's end,
+// so a tool that goes on writing past the limit gets a failed write rather than a full pipe.
+// The thread is declared last, so it goes first: dropping the reader stops it and waits for
+// its end, which a pipe held open by something outside the tool's group cannot delay.
+struct StreamReader {
+  std::future<std::string> text;
+  std::jthread thread;
+};
+
+StreamReader start_stream_reader(shell::UniqueFd stream, std::size_t limit) {
   std::promise<std::string> promise;
-  std::future<std::string> text = promise.get_future();
-  std::thread([stream = std::move(stream), limit, promise = std::move(promise)]() mutable {
-    try {
-      std::string bytes = shell::read_capped(stream.get(), limit).bytes;
-      stream.reset();
-      promise.set_value(is_valid_utf8(bytes) ? std::move(bytes) : std::string());
-    } catch (...) {
-      promise.set_value(std::string());
-    }
-  }).detach();
-  return text;
+  StreamReader reader{promise.get_future(), {}};
+  reader.thread = shell::start_stoppable(
+      [stream = std::move(stream), limit, promise = std::move(promise)](const shell::StopSignal& stop) mutable {
+        try {
+          std::string bytes = shell::read_capped(stream.get(), limit, &stop).bytes;
+          stream.reset();
+          promise.set_value(is_valid_utf8(bytes) ? std::move(bytes) : std::string());
+        } catch (...) {
+          promise.set_value(std::string());
+        }
+      });
+  return reader;
 }
 
-void start_prompt_writer(shell::UniqueFd input, std::string bytes) {
-  std::thread([input = std::move(input), bytes = std::move(bytes)] {
+// Dropping the writer stops it and waits for its end, as for the readers.
+std::jthread start_prompt_writer(shell::UniqueFd input, std::string bytes) {
+  return shell::start_stoppable([input = std::move(input), bytes = std::move(bytes)](const shell::StopSignal& stop) {
     // A tool that closed its input early makes this fail; the run goes on without it.
-    (void)shell::write_all(input.get(), bytes);
-  }).detach();
+    (void)shell::write_until_stopped(input.get(), bytes, stop);
+  });
 }
 
 std::vector<std::string> environment_entries(const ChatCommand& command) {
@@ -91,9 +103,11 @@ std::expected<ChatRunOutput, std::string> run_chat_cli(ChatState& state, const C
     kill_cli(*tool);
   };
 
-  if (prompt) start_prompt_writer(tool->take_input(), *prompt);
-  std::future<std::string> output = start_stream_reader(tool->take_output(), kChatOutputLimit);
-  std::future<std::string> errors = start_stream_reader(tool->take_errors(), kChatErrorsLimit);
+  // Declared after the tool and its record, so on every way out they are stopped and joined first.
+  std::jthread writer;
+  if (prompt) writer = start_prompt_writer(tool->take_input(), *prompt);
+  StreamReader output = start_stream_reader(tool->take_output(), kChatOutputLimit);
+  StreamReader errors = start_stream_reader(tool->take_errors(), kChatErrorsLimit);
 
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
@@ -113,11 +127,11 @@ std::expected<ChatRunOutput, std::string> run_chat_cli(ChatState& state, const C
       // readers are waited for only until the time limit, which bounds the whole run.
       end_tool();
       const auto deadline = start + limit;
-      if (output.wait_until(deadline) != std::future_status::ready ||
-          errors.wait_until(deadline) != std::future_status::ready) {
+      if (output.text.wait_until(deadline) != std::future_status::ready ||
+          errors.text.wait_until(deadline) != std::future_status::ready) {
         return std::unexpected(kChatTooSlowText);
       }
-      return ChatRunOutput{output.get(), exit_code == 0, errors.get()};
+      return ChatRunOutput{output.text.get(), exit_code == 0, errors.text.get()};
     }
     if (std::chrono::steady_clock::now() - start >= limit) {
       end_tool();

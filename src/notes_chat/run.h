@@ -13,10 +13,8 @@
 namespace tessaro {
 
 inline constexpr const char* kCancelledText = "Se canceló la pregunta.";
-inline constexpr const char* kChatTooSlowText = "La IA tardó demasiado en responder. Volvé a intentarlo.";
 inline constexpr std::chrono::milliseconds kChatPoll{60};
 inline constexpr std::size_t kChatOutputLimit = 1000000;
-inline constexpr std::size_t kChatErrorsLimit = 200000;
 
 /// A run that ended by itself. Each stream is empty when the bytes read are not valid UTF-8.
 struct ChatRunOutput {
@@ -26,7 +24,8 @@ struct ChatRunOutput {
 };
 
 /// Runs `command`; with a `request` id the run can be cancelled. Answers the output, or
-/// "Se canceló la pregunta.", the time-out text, or CHAT_FAILED_TEXT when the tool cannot be
+/// "Se canceló la pregunta.", "La IA tardó demasiado en responder. Volvé a intentarlo." (at
+/// `limit`), or CHAT_FAILED_TEXT when the tool cannot be
 /// started. While it runs the tool is recorded in the state's chat processes. Throws only
 /// when a thread cannot be started; the tool is then ended and unrecorded on the way out.
 std::expected<ChatRunOutput, std::string> run_chat_cli(ChatState& state, const ChatCommand& command,

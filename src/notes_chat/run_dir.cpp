@@ -8,10 +8,18 @@
 #include <cerrno>
 #include <vector>
 
+#include "shell/core/error.h"
 #include "src/notes_chat/command.h"
 
 namespace tessaro {
 namespace {
+
+constexpr const char* kRunFolderName = "corvela-editor-tessaro";
+
+struct RunFolderBase {
+  shell::UniqueFd folder;
+  std::string path;
+};
 
 // The user's runtime folder first (private by definition), then the temporary folder.
 std::vector<std::string> base_roots(const Environment& environment) {
@@ -44,13 +52,8 @@ std::vector<std::string> entry_names(int folder) {
   return names;
 }
 
-}  // namespace
-
-ChatRunDir::ChatRunDir(shell::UniqueFd base, std::string name, std::string path)
-    : base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
-
-ChatRunDir::~ChatRunDir() { remove_tree_at(base_.get(), name_); }
-
+// Removes `name` inside the open folder `parent` with everything below it, never following
+// a symbolic link (a link is removed as the link).
 void remove_tree_at(int parent, const std::string& name) {
   // O_NOFOLLOW: a link in the folder's place is not descended into, only unlinked below.
   int opened = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -66,6 +69,7 @@ void remove_tree_at(int parent, const std::string& name) {
   ::unlinkat(parent, name.c_str(), 0);
 }
 
+// The folder that holds the run folders, open, and its path (see make_chat_run_dir).
 shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment) {
   // A runtime folder that is named but missing (a session without one) falls back to the
   // temporary folder; once a folder is open, its checks decide.
@@ -87,7 +91,7 @@ shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment
   int opened = ::openat(root_folder.get(), kRunFolderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (opened < 0) return shell::fail("the run folders' folder is not a folder", errno);
   shell::UniqueFd base(opened);
-  struct stat info {};
+  struct stat info{};
   if (::fstat(base.get(), &info) != 0) return shell::fail("cannot read the run folders' folder", errno);
   if (info.st_uid != ::geteuid()) return shell::fail("the run folders' folder belongs to another user");
   if ((info.st_mode & 077) != 0 && ::fchmod(base.get(), 0700) != 0) {
@@ -99,8 +103,15 @@ shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment
   return RunFolderBase{std::move(base), std::move(path)};
 }
 
+}  // namespace
+
+ChatRunDir::ChatRunDir(shell::UniqueFd base, std::string name, std::string path)
+    : base_(std::move(base)), name_(std::move(name)), path_(std::move(path)) {}
+
+ChatRunDir::~ChatRunDir() { remove_tree_at(base_.get(), name_); }
+
 std::expected<std::unique_ptr<ChatRunDir>, std::string> make_chat_run_dir(std::atomic<std::uint64_t>& counter,
-                                                                           const Environment& environment) {
+                                                                          const Environment& environment) {
   std::uint64_t n = counter.fetch_add(1);
   auto base = open_run_folder_base(environment);
   if (!base) return std::unexpected(CHAT_FAILED_TEXT);

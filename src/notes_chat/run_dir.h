@@ -7,13 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "shell/core/error.h"
 #include "shell/core/file_descriptor.h"
 #include "src/ai/environment.h"
 
 namespace tessaro {
-
-inline constexpr const char* kRunFolderName = "corvela-editor-tessaro";
 
 /// Owns one run folder. Releasing it removes the folder and everything in it without
 /// following a symbolic link anywhere inside, so a link the tool left there can never make
@@ -35,24 +32,12 @@ class ChatRunDir {
   std::string path_;
 };
 
-/// The folder that holds the run folders: "corvela-editor-tessaro" in $XDG_RUNTIME_DIR, or
-/// in the temporary folder ($TMPDIR, else /tmp) when that is not set or cannot be opened.
-/// It is made with mode
-/// 0700 when missing; an existing one must be a real folder (no link) of this user, and is
-/// narrowed to 0700. Answers it open, and its path.
-struct RunFolderBase {
-  shell::UniqueFd folder;
-  std::string path;
-};
-shell::Result<RunFolderBase> open_run_folder_base(const Environment& environment);
-
 /// Makes this run's folder, "<process id>-<n>" with n taken from `counter`, created
-/// exclusively with mode 0700. Any failure answers CHAT_FAILED_TEXT.
+/// exclusively with mode 0700, in "corvela-editor-tessaro" in $XDG_RUNTIME_DIR, or in the
+/// temporary folder ($TMPDIR, else /tmp) when that is not set or cannot be opened. That folder
+/// is made with mode 0700 when missing; an existing one must be a real folder (no link) of this
+/// user, and is narrowed to 0700. Any failure answers CHAT_FAILED_TEXT.
 std::expected<std::unique_ptr<ChatRunDir>, std::string> make_chat_run_dir(std::atomic<std::uint64_t>& counter,
-                                                                           const Environment& environment);
-
-/// Removes `name` inside the open folder `parent` with everything below it, never following
-/// a symbolic link (a link is removed as the link).
-void remove_tree_at(int parent, const std::string& name);
+                                                                          const Environment& environment);
 
 }  // namespace tessaro

@@ -42,8 +42,8 @@ std::expected<Question, std::string> read_question(const CommandRequest& request
   if (!question) return std::unexpected(question.error());
   auto model = read_optional_text(args, name, "model");
   if (!model) return std::unexpected(model.error());
-  return Question{std::move(*id), std::move(*provider), std::move(*items), std::move(*history), std::move(*question),
-                  std::move(*model)};
+  return Question{std::move(*id),      std::move(*provider), std::move(*items),
+                  std::move(*history), std::move(*question), std::move(*model)};
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }
 
 bool is_folder(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -42,20 +42,10 @@ std::string joined(const std::string& folder, std::string_view name) {
   return folder == "/" ? "/" + std::string(name) : folder + "/" + std::string(name);
 }
 
-}  // namespace
-
-bool has_note_extension(std::string_view path) {
-  auto parts = shell::path_components(path);
-  if (parts.empty()) return false;
-  std::string_view name = parts.back();
-  if (name == "/" || name == "..") return false;
-  std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string_view extension = name.substr(dot + 1);
-  return equals_ignoring_ascii_case(extension, "md") || equals_ignoring_ascii_case(extension, "markdown") ||
-         equals_ignoring_ascii_case(extension, "txt");
-}
-
+// The entry to recycle: `path` with its parent folder canonical and its last name as given (so
+// a link is recycled as the link), when `root` is an existing folder that is not "/", lies
+// strictly inside `home` when one is given, and holds the entry strictly inside it; and when
+// the entry is a folder (not a link) or has a note extension.
 std::optional<std::string> resolve_trash_target(std::string_view path, std::string_view root,
                                                 const std::optional<std::string>& home) {
   auto canonical_root = shell::existing_canonical(root);
@@ -74,12 +64,14 @@ std::optional<std::string> resolve_trash_target(std::string_view path, std::stri
   std::string target = joined(*canonical_parent, parts.back());
   if (!shell::strictly_inside(target, *canonical_root)) return std::nullopt;
 
-  struct stat own {};
+  struct stat own{};
   if (::lstat(target.c_str(), &own) != 0) return std::nullopt;
   if (S_ISDIR(own.st_mode) || has_note_extension(target)) return target;
   return std::nullopt;
 }
 
+// The same for a folder window: `root` must be the window's bound folder and not the home
+// folder; the bound folder need not lie inside the home folder.
 std::optional<std::string> resolve_trash_target_in_folder(std::string_view path, std::string_view root,
                                                           std::string_view bound_folder, std::string_view home) {
   auto canonical_root = shell::existing_canonical(root);
@@ -90,10 +82,26 @@ std::optional<std::string> resolve_trash_target_in_folder(std::string_view path,
   return resolve_trash_target(path, root, std::nullopt);
 }
 
+// Hands the one path, reached through the canonical folder `root` that holds it, to the trash of
+// its file system (the home trash, or that volume's).
 shell::Status send_to_recycle_bin(const std::string& root, const std::string& target) {
   auto trash = shell::home_trash_folder();
   if (!trash) return std::unexpected(trash.error());
   return shell::move_to_trash(root, target, *trash);
+}
+
+}  // namespace
+
+bool has_note_extension(std::string_view path) {
+  auto parts = shell::path_components(path);
+  if (parts.empty()) return false;
+  std::string_view name = parts.back();
+  if (name == "/" || name == "..") return false;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string_view extension = name.substr(dot + 1);
+  return equals_ignoring_ascii_case(extension, "md") || equals_ignoring_ascii_case(extension, "markdown") ||
+         equals_ignoring_ascii_case(extension, "txt");
 }
 
 std::expected<void, std::string> recycle_entry(std::string_view path, std::string_view root,

@@ -21,22 +21,6 @@ inline constexpr std::string_view kNotRecycled = "No se pudo mandar a la Papeler
 /// md, markdown or txt in any ASCII letter case.
 bool has_note_extension(std::string_view path);
 
-/// The entry to recycle: `path` with its parent folder canonical and its last name as given (so
-/// a link is recycled as the link), when `root` is an existing folder that is not "/", lies
-/// strictly inside `home` when one is given, and holds the entry strictly inside it; and when
-/// the entry is a folder (not a link) or has a note extension.
-std::optional<std::string> resolve_trash_target(std::string_view path, std::string_view root,
-                                                const std::optional<std::string>& home);
-
-/// The same for a folder window: `root` must be the window's bound folder and not the home
-/// folder; the bound folder need not lie inside the home folder.
-std::optional<std::string> resolve_trash_target_in_folder(std::string_view path, std::string_view root,
-                                                          std::string_view bound_folder, std::string_view home);
-
-/// Hands the one path, reached through the canonical folder `root` that holds it, to the trash of
-/// its file system (the home trash, or that volume's).
-shell::Status send_to_recycle_bin(const std::string& root, const std::string& target);
-
 /// The blocking work of editor_trash_entry. Without a bound folder, `root` must also be,
 /// canonically, a notes folder granted in this run.
 std::expected<void, std::string> recycle_entry(std::string_view path, std::string_view root,

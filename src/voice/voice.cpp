@@ -17,6 +17,18 @@ namespace core = corvela_voice_core;
 
 namespace {
 
+constexpr std::string_view kDictationRunning = "Ya hay un dictado en curso.";
+constexpr std::string_view kMicrophoneFailed =
+    "No se pudo usar el micrófono. Revisá el permiso de Corvela Tessaro en Privacidad y seguridad.";
+constexpr std::string_view kNoDictation = "No hay un dictado en curso.";
+constexpr std::string_view kAudioFailed = "No se pudo procesar el audio del micrófono.";
+constexpr std::string_view kModelFailed = "No se pudo abrir el modelo local de Corvela Voice.";
+constexpr std::string_view kRecognitionFailed = "No se pudo reconocer el dictado.";
+constexpr std::string_view kDictationAborted = "Falló el dictado local.";
+
+// A recording shorter than this many seconds answers the empty text.
+constexpr float kShortestDictationSeconds = 0.4f;
+
 std::unexpected<std::string> refusal(std::string_view sentence) { return std::unexpected(std::string(sentence)); }
 
 std::shared_ptr<VoiceState> voice_state_of(const shell::CommandRequest& request) {
@@ -33,19 +45,7 @@ std::expected<const core::LoadedModel*, std::string> model_for(VoiceState& state
   return &state.model_cache->model;
 }
 
-}  // namespace
-
-VoiceState::VoiceState() : VoiceState([] { return std::make_unique<core::PulseHost>(); }) {}
-
-VoiceState::VoiceState(AudioHostFactory open_audio_host, DictationSteps steps)
-    : open_audio_host_(std::move(open_audio_host)), steps_(std::move(steps)) {}
-
-std::optional<std::string> choose_device_name(const std::optional<std::string>& requested,
-                                              const std::optional<std::string>& configured) {
-  if (requested && core::has_non_whitespace(*requested)) return requested;
-  return configured;
-}
-
+// The bodies of the commands, apart from the bridge.
 std::expected<void, std::string> start_dictation(VoiceState& state, const std::optional<std::string>& device_name) {
   // The lookup only makes sure that a model exists before anything is recorded.
   auto choice = locate_voice_model();
@@ -102,6 +102,19 @@ std::expected<std::string, std::string> stop_and_transcribe(VoiceState& state) {
   auto transcript = state.steps().transcribe(**model, *clip, choice->language);
   if (!transcript) return refusal(kRecognitionFailed);
   return std::string(core::trim_unicode_whitespace(transcript->text));
+}
+
+}  // namespace
+
+VoiceState::VoiceState() : VoiceState([] { return std::make_unique<core::PulseHost>(); }) {}
+
+VoiceState::VoiceState(AudioHostFactory open_audio_host, DictationSteps steps)
+    : open_audio_host_(std::move(open_audio_host)), steps_(std::move(steps)) {}
+
+std::optional<std::string> choose_device_name(const std::optional<std::string>& requested,
+                                              const std::optional<std::string>& configured) {
+  if (requested && core::has_non_whitespace(*requested)) return requested;
+  return configured;
 }
 
 double level_as_json_number(float level) {

@@ -18,18 +18,6 @@
 
 namespace tessaro {
 
-inline constexpr std::string_view kDictationRunning = "Ya hay un dictado en curso.";
-inline constexpr std::string_view kMicrophoneFailed =
-    "No se pudo usar el micrófono. Revisá el permiso de Corvela Tessaro en Privacidad y seguridad.";
-inline constexpr std::string_view kNoDictation = "No hay un dictado en curso.";
-inline constexpr std::string_view kAudioFailed = "No se pudo procesar el audio del micrófono.";
-inline constexpr std::string_view kModelFailed = "No se pudo abrir el modelo local de Corvela Voice.";
-inline constexpr std::string_view kRecognitionFailed = "No se pudo reconocer el dictado.";
-inline constexpr std::string_view kDictationAborted = "Falló el dictado local.";
-
-/// A recording shorter than this many seconds answers the empty text.
-inline constexpr float kShortestDictationSeconds = 0.4f;
-
 /// Opens the audio layer for one start; the program's is PulseAudio.
 using AudioHostFactory = std::function<std::unique_ptr<corvela_voice_core::AudioHost>()>;
 
@@ -37,9 +25,8 @@ using AudioHostFactory = std::function<std::unique_ptr<corvela_voice_core::Audio
 /// the transcription. The program uses the library's own; tests put faults in their place.
 struct DictationSteps {
   std::function<corvela_voice_core::VoiceResult<corvela_voice_core::AudioClip>(corvela_voice_core::Recorder&&)>
-      stop_capture = [](corvela_voice_core::Recorder&& recorder) {
-        return corvela_voice_core::stop_capture(std::move(recorder));
-      };
+      stop_capture =
+          [](corvela_voice_core::Recorder&& recorder) { return corvela_voice_core::stop_capture(std::move(recorder)); };
   std::function<corvela_voice_core::VoiceResult<corvela_voice_core::Transcript>(
       const corvela_voice_core::LoadedModel&, const corvela_voice_core::AudioClip&, const std::optional<std::string>&)>
       transcribe = &corvela_voice_core::transcribe;
@@ -77,13 +64,6 @@ class VoiceState {
 /// exactly as sent; otherwise the voice product's microphone setting, which may be none.
 std::optional<std::string> choose_device_name(const std::optional<std::string>& requested,
                                               const std::optional<std::string>& configured);
-
-/// The bodies of the commands, apart from the bridge.
-std::expected<void, std::string> start_dictation(VoiceState& state, const std::optional<std::string>& device_name);
-float dictation_level(VoiceState& state);
-void cancel_dictation(VoiceState& state);
-shell::OrderedJson voice_status();
-std::expected<std::string, std::string> stop_and_transcribe(VoiceState& state);
 
 /// A 32-bit level as the JSON number of its shortest decimal form (0.05f is sent as 0.05).
 double level_as_json_number(float level);

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "settings/core_settings.h"
+#include "settings/model_catalog.h"
 #include "shell/os/known_folders.h"
 #include "text/unicode_text.h"
 
@@ -10,6 +13,14 @@ namespace tessaro {
 
 namespace core = corvela_voice_core;
 
+namespace {
+
+constexpr std::string_view kVoiceFolderMissing = "No se encontró el directorio de Corvela Voice.";
+// The voice product's folder inside the user's data folder.
+constexpr std::string_view kVoiceDataFolder = "com.kavrin.corvelaVoice";
+
+// The entry and its path when the file system can read the attributes of that path,
+// whatever kind of entry it is; none otherwise.
 std::optional<std::pair<core::ModelInfo, std::string>> probe_model(const std::string& models_folder,
                                                                    const core::ModelInfo& entry) {
   std::string path = models_folder + "/" + std::string(entry.file);
@@ -18,11 +29,14 @@ std::optional<std::pair<core::ModelInfo, std::string>> probe_model(const std::st
   return std::pair{entry, std::move(path)};
 }
 
+// The configured language trimmed; empty or exactly "auto" means automatic detection.
 std::optional<std::string> dictation_language(std::string_view configured) {
   const std::string_view trimmed = core::trim_unicode_whitespace(configured);
   if (trimmed.empty() || trimmed == "auto") return std::nullopt;
   return std::string(trimmed);
 }
+
+}  // namespace
 
 std::expected<VoiceModelChoice, std::string> locate_voice_model_in(const shell::Result<std::string>& data_home,
                                                                    std::optional<std::uint64_t> installed_memory) {

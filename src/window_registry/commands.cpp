@@ -1,16 +1,26 @@
 #include "src/window_registry/commands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "shell/core/app_handle.h"
 #include "shell/core/path.h"
 #include "shell/core/state_registry.h"
 #include "shell/os/canonical_path.h"
 #include "src/commands/arguments.h"
 #include "src/commands/tasks.h"
+#include "src/window_registry/ventanas.h"
 
 namespace tessaro {
 namespace {
+
+// How many reported paths one report handles; the rest are ignored.
+constexpr std::size_t kReportLimit = 500;
 
 using shell::CommandReply;
 using shell::CommandRequest;
@@ -22,18 +32,17 @@ bool held_by_other(const RegistryData& data, std::string_view caller, std::strin
 
 // The registry is registered before any window runs; without it a command sends nothing, and
 // the dropped request settles the page's call, which the page turns into its default.
-std::shared_ptr<Ventanas> registry_of(const CommandRequest& request) {
-  return request.app->state().get<Ventanas>();
-}
+std::shared_ptr<Ventanas> registry_of(const CommandRequest& request) { return request.app->state().get<Ventanas>(); }
 
-}  // namespace
-
+// A claim before opening: "aqui" for a relative path (nothing recorded), else the routing.
 ClaimResult claim_note(Ventanas& ventanas, std::string_view caller, std::string_view ruta,
                        const OpenFilesNotifier& notify) {
   if (!shell::is_absolute_path(ruta)) return ClaimResult::Aqui;
   return route_claimed_note(ventanas, ruta, caller, notify);
 }
 
+// A take before writing: false only when another window holds the note; otherwise the note is
+// recorded for the caller (a relative path is answered true and not recorded).
 bool take_note(Ventanas& ventanas, std::string_view caller, std::string_view ruta) {
   if (!shell::is_absolute_path(ruta)) return true;
   return ventanas.with_data([&](RegistryData& data) {
@@ -44,6 +53,9 @@ bool take_note(Ventanas& ventanas, std::string_view caller, std::string_view rut
   });
 }
 
+// The caller's report of every note it has open, which also empties its queue. The caller's
+// list becomes the reported and queued notes no other window holds; the answer lists the texts
+// other windows hold, each once, in order of first appearance.
 std::vector<std::string> report_open_notes(Ventanas& ventanas, std::string_view caller,
                                            std::vector<std::string> rutas) {
   if (rutas.size() > kReportLimit) rutas.resize(kReportLimit);
@@ -72,6 +84,7 @@ std::vector<std::string> report_open_notes(Ventanas& ventanas, std::string_view 
   });
 }
 
+// The texts of the notes other windows hold, sorted by their bytes, exact repeats merged.
 std::vector<std::string> notes_held_elsewhere(Ventanas& ventanas, std::string_view caller) {
   std::vector<std::string> texts = ventanas.with_data([&](RegistryData& data) {
     std::vector<std::string> collected;
@@ -87,6 +100,8 @@ std::vector<std::string> notes_held_elsewhere(Ventanas& ventanas, std::string_vi
   return texts;
 }
 
+// Registers the main window's notes folder. Only "main" changes or clears it; another window
+// fills it in only while there is neither a window "main" nor a folder.
 void register_main_folder(Ventanas& ventanas, shell::AppHandle& app, std::string_view caller,
                           const std::optional<std::string>& carpeta) {
   std::optional<std::string> folder;
@@ -110,6 +125,7 @@ void register_main_folder(Ventanas& ventanas, shell::AppHandle& app, std::string
   });
 }
 
+// Takes the caller's queue of notes to open, in queueing order.
 std::vector<std::string> take_opened_files(Ventanas& ventanas, std::string_view caller) {
   return ventanas.with_data([&](RegistryData& data) {
     std::vector<std::string> queued;
@@ -121,17 +137,21 @@ std::vector<std::string> take_opened_files(Ventanas& ventanas, std::string_view 
   });
 }
 
+// How many web-view windows have a label other than the caller's.
 std::size_t count_other_windows(shell::AppHandle& app, std::string_view caller) {
   auto labels = app.web_view_windows();
   return static_cast<std::size_t>(
       std::count_if(labels.begin(), labels.end(), [&](const std::string& label) { return label != caller; }));
 }
 
+// Sends every other web-view window a close request (its page may keep its work first).
 void close_other_windows(shell::AppHandle& app, std::string_view caller) {
   for (const auto& label : app.web_view_windows()) {
     if (label != caller) (void)app.request_window(label, shell::WindowRequest::Close);
   }
 }
+
+}  // namespace
 
 void editor_ventana_reclamar(CommandRequest& request) {
   auto ruta = read_text(request.args, request.name, "ruta");

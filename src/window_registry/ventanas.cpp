@@ -10,6 +10,13 @@
 namespace tessaro {
 namespace {
 
+// What folder-window labels begin with; the counter's value follows.
+constexpr std::string_view kFolderWindowPrefix = "carpeta-";
+// The event that tells a window to fetch the notes queued for it.
+constexpr std::string_view kOpenFilesEvent = "editor-open-files";
+// How many times one claim is routed before it gives up on vanished holders.
+constexpr int kClaimRounds = 8;
+
 const NoteEntry* find_note(const std::vector<NoteEntry>& notes, std::string_view canonical) {
   auto it = std::find_if(notes.begin(), notes.end(),
                          [&](const NoteEntry& entry) { return shell::same_path(entry.canonical, canonical); });
@@ -22,7 +29,7 @@ bool holds(const std::vector<NoteEntry>& notes, std::string_view canonical) {
 
 // Links followed: a note reached through a link is the file it names. A folder is no note.
 bool is_existing_file(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -42,13 +49,21 @@ NoteRoute choose_route(RegistryData& data, std::string_view caller, const std::s
     return {NoteRoute::Kind::Owner, std::move(*holder), {}};
   }
   if (caller != kMainWindow && data.main_folder) {
-    if (shell::strictly_inside(canonical, shell::canonical_or_given(*data.main_folder))) return {NoteRoute::Kind::Main, {}, {}};
+    if (shell::strictly_inside(canonical, shell::canonical_or_given(*data.main_folder)))
+      return {NoteRoute::Kind::Main, {}, {}};
   }
   auto bound = data.folder_windows.find(caller);
   if (bound == data.folder_windows.end()) return {NoteRoute::Kind::Here, {}, {}};
   if (shell::strictly_inside(canonical, bound->second)) return {NoteRoute::Kind::Here, {}, {}};
   if (!is_existing_file(canonical)) return {NoteRoute::Kind::Missing, {}, {}};
   return folder_window_route(data, canonical);
+}
+
+// Forgets the window's folder binding, notes and queue.
+void remove_window_label(RegistryData& data, std::string_view label) {
+  if (auto it = data.folder_windows.find(label); it != data.folder_windows.end()) data.folder_windows.erase(it);
+  if (auto it = data.notes_by_window.find(label); it != data.notes_by_window.end()) data.notes_by_window.erase(it);
+  if (auto it = data.pending_files.find(label); it != data.pending_files.end()) data.pending_files.erase(it);
 }
 
 }  // namespace
@@ -102,12 +117,6 @@ void queue_open_file(RegistryData& data, std::string_view label, std::string_vie
     record_note(data, label, text, std::move(canonical));
   }
   data.pending_files[std::string(label)].push_back(std::move(queued));
-}
-
-void remove_window_label(RegistryData& data, std::string_view label) {
-  if (auto it = data.folder_windows.find(label); it != data.folder_windows.end()) data.folder_windows.erase(it);
-  if (auto it = data.notes_by_window.find(label); it != data.notes_by_window.end()) data.notes_by_window.erase(it);
-  if (auto it = data.pending_files.find(label); it != data.pending_files.end()) data.pending_files.erase(it);
 }
 
 NoteRoute decide_note_route(RegistryData& data, std::string_view caller, std::string_view text) {

@@ -19,12 +19,6 @@ namespace tessaro {
 
 /// The label of the main window.
 inline constexpr std::string_view kMainWindow = "main";
-/// What folder-window labels begin with; the counter's value follows.
-inline constexpr std::string_view kFolderWindowPrefix = "carpeta-";
-/// The event that tells a window to fetch the notes queued for it.
-inline constexpr std::string_view kOpenFilesEvent = "editor-open-files";
-/// How many times one claim is routed before it gives up on vanished holders.
-inline constexpr int kClaimRounds = 8;
 
 /// One note a window holds: the text the page sent, and its canonical form for comparisons.
 struct NoteEntry {
@@ -103,9 +97,6 @@ void queue_open_file(RegistryData& data, std::string_view label, std::string_vie
 /// canonical form.
 std::optional<std::string> first_holder_other_than(const RegistryData& data, std::string_view caller,
                                                    std::string_view canonical);
-
-/// Forgets the window's folder binding, notes and queue.
-void remove_window_label(RegistryData& data, std::string_view label);
 
 /// Decides where the caller's claim of `text` goes and does the bookkeeping of that route:
 /// records the note for the caller, or queues it for the window it goes to.

@@ -10,7 +10,7 @@ import { dirname, extname, join, resolve, sep } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
-import { eventually, solidPng } from './harness.mjs';
+import { eventually, scaledLimit, solidPng } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dist = resolve(here, '..', '..', 'dist');
@@ -122,7 +122,7 @@ describe('the note editor in Chromium', () => {
       if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
     });
     await page.goto(`${served.base}/index.html`);
-    await page.waitForSelector('.cm-host .cm-content', { timeout: 15000 });
+    await page.waitForSelector('.cm-host .cm-content', { timeout: scaledLimit(15000) });
   });
 
   after(async () => {
@@ -153,7 +153,7 @@ describe('the note editor in Chromium', () => {
       }));
     }, [snapshotKey, content, path]);
     await page.goto(`${served.base}/index.html`);
-    await page.waitForSelector('.cm-content .cm-line', { timeout: 15000 });
+    await page.waitForSelector('.cm-content .cm-line', { timeout: scaledLimit(15000) });
   }
   const snapshot = () => page.evaluate((key) => JSON.parse(localStorage.getItem(key) ?? 'null'), snapshotKey);
 
@@ -264,7 +264,7 @@ describe('the note editor in Chromium', () => {
       }));
     }, [snapshotKey, note]);
     await page.goto(`${served.base}/index.html`);
-    await page.waitForSelector('.cm-line.cm-heading-3', { timeout: 15000 });
+    await page.waitForSelector('.cm-line.cm-heading-3', { timeout: scaledLimit(15000) });
     const measured = await page.evaluate(() => {
       const content = document.querySelector('.cm-content');
       const lines = [...content.querySelectorAll('.cm-line')];
@@ -589,7 +589,7 @@ describe('the note editor in Chromium', () => {
       '/home/ana/Notas/Plan_files/imagen-1.png': { base64: solidPng(640, 320).toString('base64') },
     };
     await openNote({ content: note, path: '/home/ana/Notas/Plan.md', files });
-    await page.waitForSelector('.cm-note-image.is-loaded', { timeout: 15000 });
+    await page.waitForSelector('.cm-note-image.is-loaded', { timeout: scaledLimit(15000) });
     const picture = page.locator('.cm-note-image-picture');
     assert.equal((await picture.boundingBox()).width, 640);
     await picture.click();

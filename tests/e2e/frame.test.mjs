@@ -6,7 +6,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { deployment } from './cloud.mjs';
-import { closeLikeUser, consoleProblems, invoke, programBinary, startProgram } from './harness.mjs';
+import { closeLikeUser, consoleProblems, invoke, programBinary, scaledLimit, startProgram } from './harness.mjs';
 
 // What the page shows: whether the frame is mounted, and the update card's heading.
 async function pageState(driver) {
@@ -17,7 +17,7 @@ async function pageState(driver) {
 }
 
 async function waitForFrame(driver, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + scaledLimit(timeoutMs);
   for (;;) {
     const state = await pageState(driver);
     if (state.frame && state.card === null) return state;
@@ -55,7 +55,7 @@ describe('the frame of the main window without an update', () => {
     window.addEventListener('beforeunload', () => localStorage.setItem('corvela_editor_tabs', snapshot));`, notes, note);
     await driver.navigate().refresh();
     await waitForFrame(driver);
-    const end = Date.now() + 5000;
+    const end = Date.now() + scaledLimit(5000);
     let text;
     while (Date.now() < end) {
       text = await readFile(note, 'utf8').catch(() => undefined);

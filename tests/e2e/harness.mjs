@@ -3,7 +3,7 @@
 import { spawn, execFile } from 'node:child_process';
 import { mkdtemp, readFile, mkdir, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { availableParallelism, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -40,12 +40,22 @@ export function homeFolders(home) {
   };
 }
 
+// The time limits of the waits are written for a machine of eight processors; on fewer (CI may
+// give two) each limit grows in proportion. TESSARO_E2E_TIME_SCALE sets the factor instead.
+const timeScale = Number(process.env.TESSARO_E2E_TIME_SCALE) || Math.max(1, 8 / availableParallelism());
+
+/** A time limit of `ms` on a machine of eight processors, for this machine. */
+export function scaledLimit(ms) {
+  return ms * timeScale;
+}
+
 /**
  * Polls `check` until it answers something truthy and answers that; a check that throws counts
- * as not yet. Fails after `timeoutMs` naming `what` and the last answer or error.
+ * as not yet. Fails after `timeoutMs` (scaled to the machine) naming `what` and the last answer
+ * or error.
  */
 export async function eventually(check, what, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + scaledLimit(timeoutMs);
   let last;
   for (;;) {
     try {

@@ -38,7 +38,7 @@ import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
 import { otherComputer, useCloud } from './cloud.mjs';
 import { exists, startComputer } from './cloudProgram.mjs';
-import { eventually } from './harness.mjs';
+import { eventually, scaledLimit } from './harness.mjs';
 import { seededRandom as generator } from './seededRandom.mjs';
 
 export const raceNames = ['replace', 'outside', 'delete', 'delete-outside', 'move', 'move-outside', 'offline'];
@@ -49,7 +49,7 @@ const defaultMaxGapMs = 2000;
 // The round's files must stay the same over this many cycles, in each of which both programs
 // have begun two passes (so that one whole pass of each ran inside it).
 const quietCycles = 2;
-const settleTimeoutMs = 120_000;
+const settleTimeoutMs = scaledLimit(120_000);
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const sha256 = (text) => createHash('sha256').update(text, 'utf8').digest('hex');

@@ -4,14 +4,15 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { installPageDefaults } from "./appearance/pageDefaults";
 import { RootView } from "./frame/RootView";
+import { pageDocuments } from "./frame/pageDocuments";
 import { makeSettingsBackup } from "./frame/settingsBackups";
 import "./frame/root.css";
 
 // Before anything is painted: every page variable exists from the first frame on.
 installPageDefaults();
 
-void makeSettingsBackup("1.0.5");
-void makeSettingsBackup("notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas");
+void makeSettingsBackup(pageDocuments.files, "1.0.5");
+void makeSettingsBackup(pageDocuments.files, "notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas");
 
 const rootElement = document.getElementById("root");
 if (!rootElement) throw new Error('index.html has no element with the id "root"');

@@ -16,6 +16,12 @@ void on_library_log(ggml_log_level level, const char* text, void*) {
   current_capture->add(text);
 }
 
+// Installs the hook; later calls do nothing.
+void quiet_library_log() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { whisper_log_set(&on_library_log, nullptr); });
+}
+
 }  // namespace
 
 LibraryErrorCapture::LibraryErrorCapture() : outer_(current_capture) {
@@ -34,10 +40,5 @@ void LibraryErrorCapture::add(const char* line) {
 }
 
 std::string LibraryErrorCapture::text_or(const std::string& fallback) const { return text_.empty() ? fallback : text_; }
-
-void quiet_library_log() {
-  static std::once_flag installed;
-  std::call_once(installed, [] { whisper_log_set(&on_library_log, nullptr); });
-}
 
 }  // namespace corvela_voice_core

@@ -25,7 +25,4 @@ class LibraryErrorCapture {
   std::string text_;
 };
 
-/// Installs the hook; later calls do nothing.
-void quiet_library_log();
-
 }  // namespace corvela_voice_core

@@ -6,12 +6,16 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <set>
 
 namespace corvela_voice_core {
 namespace {
+
+constexpr std::uint32_t kGgmlFileMagic = 0x67676d6c;  // "ggml", little-endian
+constexpr int kMaxTensorDimensions = 4;
 
 class FileCursor {
  public:
@@ -53,15 +57,18 @@ class FileCursor {
   std::uint64_t at_ = 0;
 };
 
-#define TRY(expression)                                   \
-  do {                                                    \
+#define TRY(expression)                                                     \
+  do {                                                                      \
     if (auto ok_ = (expression); !ok_) return std::unexpected(ok_.error()); \
   } while (false)
 
-#define TRY_VALUE(name, expression)                                      \
-  auto name##_read = (expression);                                       \
-  if (!name##_read) return std::unexpected(name##_read.error());         \
+// `name` is the name the macro declares, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define TRY_VALUE(name, expression)                              \
+  auto name##_read = (expression);                               \
+  if (!name##_read) return std::unexpected(name##_read.error()); \
   const auto name = *name##_read
+// NOLINTEND(bugprone-macro-parentheses)
 
 std::expected<void, std::string> check_tensor(FileCursor& file, std::set<std::string>& names) {
   TRY_VALUE(dimensions, file.value<std::int32_t>("un tensor"));

@@ -5,14 +5,10 @@
 // in the file, so that what reaches the library is at least whole.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <string>
 
 namespace corvela_voice_core {
-
-inline constexpr std::uint32_t kGgmlFileMagic = 0x67676d6c;  // "ggml", little-endian
-inline constexpr int kMaxTensorDimensions = 4;
 
 /// Checks the open file `fd` from its start: magic, hyperparameters, mel filters, vocabulary
 /// and every tensor record up to the exact end of the file. The error text names what is wrong.

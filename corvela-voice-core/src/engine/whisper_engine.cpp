@@ -79,10 +79,12 @@ VoiceResult<LoadedModel> load_model(const std::string& path, std::string_view na
   if (file.get() < 0) return model_error("no se pudo abrir «" + path + "»: " + std::strerror(errno));
   if (auto checked = check_model_file(file.get()); !checked) return model_error(checked.error());
 
+  // clang-format off: one aligned assignment a line, as whisper.cpp sets its parameters
   whisper_context_params params = whisper_context_default_params();
   params.use_gpu              = false;
   params.flash_attn           = false;
   params.dtw_token_timestamps = false;
+  // clang-format on
 
   // The library reads the very file that was checked, through its descriptor, even if the
   // path is replaced meanwhile.
@@ -115,6 +117,7 @@ VoiceResult<Transcript> transcribe(const LoadedModel& model, const AudioClip& cl
   StateHandle state(fresh);
   if (!state.get()) return transcription_error("no se pudo crear el estado: " + errors.text_or(kNoDetail));
 
+  // clang-format off: one aligned assignment a line, as whisper.cpp sets its parameters
   whisper_full_params params = whisper_full_default_params(WHISPER_SAMPLING_GREEDY);
   params.greedy.best_of   = 1;
   params.language         = language ? language->c_str() : nullptr;
@@ -126,6 +129,7 @@ VoiceResult<Transcript> transcribe(const LoadedModel& model, const AudioClip& cl
   params.print_timestamps = false;
   params.suppress_blank   = true;
   params.n_threads        = transcription_threads();
+  // clang-format on
 
   if (clip.samples.empty()) return transcription_error("falló la transcripción: no hay muestras");
   if (clip.samples.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))

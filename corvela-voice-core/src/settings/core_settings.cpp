@@ -16,9 +16,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<std::string_view, 11> kFields{
-    "model_id",         "language",        "insert_mode",     "history_enabled",
-    "stt_mode",         "cloud_stt_provider", "enhance_enabled", "enhance_provider",
-    "launch_at_login",  "mic_device",      "hotkey"};
+    "model_id",        "language",         "insert_mode",     "history_enabled", "stt_mode", "cloud_stt_provider",
+    "enhance_enabled", "enhance_provider", "launch_at_login", "mic_device",      "hotkey"};
 
 bool read_text(const json& value, std::string& out) {
   if (!value.is_string()) return false;
@@ -58,8 +57,8 @@ bool read_field(std::size_t field, const json& value, CoreSettings& settings) {
       else return false;
       return true;
     case 10: return read_text(value, settings.hotkey);
+    default: return false;
   }
-  return false;
 }
 
 std::optional<std::size_t> field_index(std::string_view key) {
@@ -89,9 +88,9 @@ std::optional<std::string> read_whole_file(const std::filesystem::path& file) {
   return text;
 }
 
-}  // namespace
-
 std::string default_hotkey() { return "Control+Shift+Space"; }
+
+}  // namespace
 
 std::string default_model_for_memory(std::optional<std::uint64_t> total_bytes) {
   constexpr std::uint64_t kHalfGiB = 512ull << 20;

@@ -31,8 +31,6 @@ struct CoreSettings {
   bool operator==(const CoreSettings&) const = default;
 };
 
-std::string default_hotkey();
-
 /// The default model for this much installed memory: below 16 GiB (rounded to the nearest
 /// whole GiB, a half upwards) the small model, else, or when unknown or 0, the large one.
 std::string default_model_for_memory(std::optional<std::uint64_t> total_bytes);

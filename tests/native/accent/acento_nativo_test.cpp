@@ -8,18 +8,20 @@
 namespace {
 
 using shell::Json;
+using testing_support::dispatch;
 using testing_support::FakeApp;
 using testing_support::Sent;
-using testing_support::dispatch;
 
 TEST(NativeAccent, AcceptsThreeAndSixHexDigits) {
-  struct Case { const char* text; bool accepted; };
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
   const Case cases[] = {
-      {"#10a37f", true}, {"#10A37F", true}, {"#fff", true}, {"#abc", true},
-      {"", false}, {"#", false}, {"abc", false}, {"10a37f", false},
-      {"#12345", false}, {"#12345678", false}, {"#ggg", false}, {"#12g", false},
-      {"#ab\xc3\xa9", false},  // a letter that is not ASCII
-      {"#fff ", false}, {" #fff", false},
+      {"#10a37f", true}, {"#10A37F", true}, {"#fff", true},         {"#abc", true},    {"", false},
+      {"#", false},      {"abc", false},    {"10a37f", false},      {"#12345", false}, {"#12345678", false},
+      {"#ggg", false},   {"#12g", false},   {"#ab\xc3\xa9", false},  // a letter that is not ASCII
+      {"#fff ", false},  {" #fff", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tessaro::parse_accent(c.text).has_value(), c.accepted) << '"' << c.text << '"';
@@ -60,8 +62,9 @@ TEST(NativeAccent, CommandRepliesThroughTheTable) {
   auto missing = dispatch(app, "editor_native_accent", Json::object());
   ASSERT_TRUE(missing.reply);
   EXPECT_FALSE(missing.reply->ok);
-  EXPECT_EQ(missing.reply->value, "invalid args `accent` for command `editor_native_accent`: command "
-                                  "editor_native_accent missing required key accent");
+  EXPECT_EQ(missing.reply->value,
+            "invalid args `accent` for command `editor_native_accent`: command "
+            "editor_native_accent missing required key accent");
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST(RunCli, AToolThatFillsItsPipeBeforeEndingReachesTheTimeLimit) {
   // Its output is read only once it has ended, and it cannot end while the pipe is full.
   ai_testing::StandInTools tools;
   tools.write("chatty", "/usr/bin/head -c 200000 /dev/zero");
-  EXPECT_EQ(ai_testing::failure(tessaro::run_cli(tools.path("chatty"), {}, 300ms)), "El proveedor tardó demasiado en responder");
+  EXPECT_EQ(ai_testing::failure(tessaro::run_cli(tools.path("chatty"), {}, 300ms)),
+            "El proveedor tardó demasiado en responder");
 }
 
 TEST(RunCli, WhatTheToolLeftRunningDoesNotHoldTheRunOpen) {

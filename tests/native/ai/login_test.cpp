@@ -99,15 +99,39 @@ TEST(Login, ASecondStartEndsTheFirstAndStartsWithoutAnAddress) {
   EXPECT_TRUE(ai_testing::process_ended(tools.runs()[1].pid));
 }
 
+TEST(Login, EndingASignInWaitsNotForWhatItsToolLeftHoldingItsOutput) {
+  ai_testing::StandInTools tools;
+  // setsid takes the sleeper out of the tool's group, and it keeps both output pipes open, so
+  // the readers never see their end: only their stop lets the session go.
+  tools.write(
+      "codex",
+      R"(/usr/bin/setsid /bin/sh -c "echo \$\$ > '$RUN/detached.tmp'; mv '$RUN/detached.tmp' '$RUN/detached'; exec /bin/sleep 30" &
+while [ ! -e "$RUN/detached" ]; do :; done
+echo 'Open https://auth.codex.example/device' >&2; /bin/sleep 100)");
+  LoginSlot slot;
+  ASSERT_TRUE(tessaro::start_login(slot, "codex", tools.environment()));
+  wait_for_state(slot, [](auto& s) { return !s.login_url.empty(); });
+  const int detached = std::stoi(shell::testing::file_content(tools.record() + "/run-0/detached"));
+
+  auto start = std::chrono::steady_clock::now();
+  tessaro::end_login_session(slot);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  EXPECT_TRUE(ai_testing::process_ended(tools.runs()[0].pid));
+  EXPECT_FALSE(ai_testing::process_ended(detached));
+  ::kill(detached, SIGKILL);
+}
+
 TEST(Login, StartRefusals) {
   ai_testing::StandInTools tools;
   LoginSlot slot;
-  EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "Claude", tools.environment())), "Ese proveedor no está disponible");
+  EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "Claude", tools.environment())),
+            "Ese proveedor no está disponible");
   EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "claude", tools.environment())),
             "Primero instalá la aplicación del proveedor");
   // Found but not executable: it cannot be started.
   shell::testing::put_file(tools.path("codex"), "no soy un programa");
-  EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "codex", tools.environment())), "No se pudo abrir el inicio de sesión");
+  EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "codex", tools.environment())),
+            "No se pudo abrir el inicio de sesión");
 }
 
 TEST(Login, CodeShapeAndTheWaitingSignIn) {
@@ -117,15 +141,21 @@ TEST(Login, CodeShapeAndTheWaitingSignIn) {
     bool well_formed;
   };
   const Case cases[] = {
-      {"abc-DEF_123~!", true}, {"  recortado \t\n", true}, {std::string(512, 'x'), true},
-      {"", false},             {"   ", false},            {"con espacio", false},
-      {std::string(513, 'x'), false}, {"ñandú", false},  {std::string("a\x7f"), false},
+      {"abc-DEF_123~!", true},
+      {"  recortado \t\n", true},
+      {std::string(512, 'x'), true},
+      {"", false},
+      {"   ", false},
+      {"con espacio", false},
+      {std::string(513, 'x'), false},
+      {"ñandú", false},
+      {std::string("a\x7f"), false},
   };
   for (const auto& c : cases) {
     auto sent = tessaro::send_login_code(slot, c.code);
     ASSERT_FALSE(sent);
-    EXPECT_EQ(ai_testing::failure(sent), c.well_formed ? "No hay una conexión esperando un código"
-                                          : "Ese código no tiene la forma esperada")
+    EXPECT_EQ(ai_testing::failure(sent),
+              c.well_formed ? "No hay una conexión esperando un código" : "Ese código no tiene la forma esperada")
         << '"' << c.code << '"';
   }
 }
@@ -137,7 +167,8 @@ TEST(Login, ACodeForAToolThatHasEndedCannotBeDelivered) {
   ASSERT_TRUE(tessaro::start_login(slot, "claude", tools.environment()));
   ASSERT_TRUE(tools.wait_for_runs(1));
   ASSERT_TRUE(ai_testing::waits_for_end(tools.runs()[0].pid));
-  EXPECT_EQ(ai_testing::failure(tessaro::send_login_code(slot, "abc")), "No se pudo entregar el código; probá conectar de nuevo");
+  EXPECT_EQ(ai_testing::failure(tessaro::send_login_code(slot, "abc")),
+            "No se pudo entregar el código; probá conectar de nuevo");
 }
 
 TEST(Login, OpeningTheAddressChecksItsShape) {
@@ -158,7 +189,9 @@ TEST(Login, OpeningTheAddressChecksItsShape) {
       {"http://a.example", false},
       {"https:/", false},
       {"https://a\tb", false},
-      {"https://a\x7f" "b", false},
+      {"https://a\x7f"
+       "b",
+       false},
       {"https://a\u0085b", false},
       {"HTTPS://a.example", false},
       {"javascript:alert(1)", false},
@@ -173,9 +206,8 @@ TEST(Login, OpeningTheAddressChecksItsShape) {
   EXPECT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0], "https://");
 
-  auto failing = tessaro::open_login_url("https://a.example", [](std::string_view) -> shell::Status {
-    return shell::fail("no browser");
-  });
+  auto failing = tessaro::open_login_url("https://a.example",
+                                         [](std::string_view) -> shell::Status { return shell::fail("no browser"); });
   EXPECT_EQ(ai_testing::failure(failing), "No se pudo abrir la página de acceso");
 }
 
@@ -190,7 +222,8 @@ TEST(Login, ALockLeftByAFailedHolderIsNeverTakenOver) {
 
   EXPECT_EQ(ai_testing::failure(tessaro::login_state(slot)), "No se pudo revisar la conexión");
   EXPECT_EQ(ai_testing::failure(tessaro::send_login_code(slot, "abc")), "No se pudo entregar el código");
-  EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "claude", tools.environment())), "No se pudo iniciar la conexión");
+  EXPECT_EQ(ai_testing::failure(tessaro::start_login(slot, "claude", tools.environment())),
+            "No se pudo iniciar la conexión");
   // The tool started for the refused start is not left behind unrecorded: ended and reaped.
   EXPECT_EQ(ai_testing::child_processes(), std::set<int>{waiting});
   // The exit hook ends nothing: the waiting tool is still there.

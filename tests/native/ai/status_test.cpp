@@ -13,8 +13,12 @@ using tessaro::provider_status;
 // A stand-in that answers --version and its status command as the case says.
 std::string tool_body(const std::string& version, const std::string& status, int status_exit) {
   return "case \"$1\" in\n"
-         "  --version) printf '%s' " + ai_testing::shell_quote(version) + ";;\n"
-         "  *) printf '%s' " + ai_testing::shell_quote(status) + "; exit " + std::to_string(status_exit) + ";;\n"
+         "  --version) printf '%s' " +
+         ai_testing::shell_quote(version) +
+         ";;\n"
+         "  *) printf '%s' " +
+         ai_testing::shell_quote(status) + "; exit " + std::to_string(status_exit) +
+         ";;\n"
          "esac";
 }
 
@@ -43,8 +47,8 @@ TEST(ProviderStatus, FromATableOfToolOutputs) {
       {"version: cut to 120 characters", "codex", std::string(200, 'v'), "ok", 0, std::string(120, 'v'), true},
       {"claude signed in", "claude", "2.0.1 (Claude Code)", R"({"loggedIn": true, "authMethod": "claude.ai"})", 0,
        "2.0.1 (Claude Code)", true},
-      {"claude: loggedIn false wins over the text", "claude", "2", R"({"loggedIn":false,"x":"\"loggedin\":true"})",
-       0, "2", false},
+      {"claude: loggedIn false wins over the text", "claude", "2", R"({"loggedIn":false,"x":"\"loggedin\":true"})", 0,
+       "2", false},
       {"claude: text after the object falls back to the squashed text", "claude", "2",
        "{\"loggedIn\": true}\nwarning: old version", 0, "2", true},
       {"claude: loggedIn as a text is no sign-in", "claude", "2", R"({"loggedIn": "true"})", 0, "2", false},
@@ -93,8 +97,9 @@ TEST(ProviderStatus, AMissingToolIsReportedWithoutRunningAnything) {
   ai_testing::StandInTools tools;
   auto status = provider_status("claude", tools.environment());
   ASSERT_TRUE(status);
-  EXPECT_EQ(tessaro::to_json(*status).dump(),
-            R"({"provider":"claude","installed":false,"authenticated":false,"version":"","message":"No está instalado"})");
+  EXPECT_EQ(
+      tessaro::to_json(*status).dump(),
+      R"({"provider":"claude","installed":false,"authenticated":false,"version":"","message":"No está instalado"})");
 }
 
 TEST(ProviderStatus, ASlowVersionRunLeavesTheVersionEmptyAndASlowStatusRunIsAnError) {

@@ -4,29 +4,29 @@
 
 #include <algorithm>
 
-#include "support/fake_app.h"
 #include "support/command_dispatch.h"
+#include "support/fake_app.h"
 #include "support/reply_capture.h"
 
 namespace {
 
 using shell::Json;
+using testing_support::dispatch;
 using testing_support::FakeApp;
 using testing_support::ReplyCapture;
 using testing_support::Sent;
-using testing_support::dispatch;
 
 TEST(CommandTable, RecognisesOnlyWholeExactNames) {
   FakeApp app;
-  struct Case { const char* name; bool handled; };
+  struct Case {
+    const char* name;
+    bool handled;
+  };
   const Case cases[] = {
-      {"editor_native_accent", true},
-      {"Editor_native_accent", false},   // letter case
+      {"editor_native_accent", true},    {"Editor_native_accent", false},   // letter case
       {"editor_native_accent ", false},  // trailing blank
-      {" editor_native_accent", false},
-      {"editor_native", false},          // prefix
-      {"editor_native_accent_x", false},
-      {"", false},
+      {" editor_native_accent", false},  {"editor_native", false},          // prefix
+      {"editor_native_accent_x", false}, {"", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dispatch(app, c.name, Json{{"accent", "#fff"}}).handled, c.handled) << '"' << c.name << '"';
@@ -54,8 +54,8 @@ TEST(CommandTable, NamesAreUniqueAndPrefixed) {
 
 TEST(VoiceCommandTable, TheFiveDictationCommandsAreRegistered) {
   const auto names = tessaro::command_names();
-  for (const char* name : {"editor_voice_start", "editor_voice_level", "editor_voice_stop", "editor_voice_cancel",
-                           "editor_voice_status"})
+  for (const char* name :
+       {"editor_voice_start", "editor_voice_level", "editor_voice_stop", "editor_voice_cancel", "editor_voice_status"})
     EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
 }
 

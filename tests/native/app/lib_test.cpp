@@ -103,9 +103,8 @@ TEST(StartUp, AFailedContextIsReportedAndAnswers101) {
   EXPECT_GE(stack, 8u * 1024 * 1024) << "the context is built on its own 8 MiB thread";
 
   // The built-in context itself builds.
-  auto built = tessaro::build_context_on_thread([] {
-    return shell::Result<shell::AppContext>(shell::AppContext{*config::build_app_config(), nullptr});
-  });
+  auto built = tessaro::build_context_on_thread(
+      [] { return shell::Result<shell::AppContext>(shell::AppContext{*config::build_app_config(), nullptr}); });
   EXPECT_TRUE(std::holds_alternative<shell::AppContext>(built));
 }
 
@@ -155,7 +154,8 @@ TEST(StartUp, TheDataFolderItMakesIsTheUsersAloneAndOneThatExistsKeepsItsMode) {
     // 0755. Start-up goes that far without a display.
     shell::testing::TempFolder home;
     run_program("HOME=" + home.path() + " XDG_RUNTIME_DIR=" + home.path());
-    for (const std::string& made : {std::string("/.local"), std::string("/.local/share"), "/.local/share/" + identifier}) {
+    for (const std::string& made :
+         {std::string("/.local"), std::string("/.local/share"), "/.local/share/" + identifier}) {
       EXPECT_EQ(shell::testing::mode_of(home.path() + made), 0700u) << made;
     }
   }

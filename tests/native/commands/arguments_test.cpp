@@ -15,7 +15,10 @@ TEST(Arguments, MissingKeyNamesKeyCommandAndReason) {
 }
 
 TEST(Arguments, WrongTypesAreRefusedWithTheReadersReason) {
-  struct Case { Json value; const char* reason; };
+  struct Case {
+    Json value;
+    const char* reason;
+  };
   const Case cases[] = {
       {5, "invalid type: integer `5`, expected a string"},
       {nullptr, "invalid type: null, expected a string"},
@@ -49,8 +52,9 @@ TEST(Arguments, TextListKeepsOrderAndRefusesNonStringElements) {
   EXPECT_EQ(*list, (std::vector<std::string>{"/b", "/a"}));
   auto bad = tessaro::read_text_list(Json{{"rutas", {"/b", 1}}}, "editor_ventana_abiertas", "rutas");
   ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error(), "invalid args `rutas` for command `editor_ventana_abiertas`: invalid type: integer `1`, "
-                         "expected a string");
+  EXPECT_EQ(bad.error(),
+            "invalid args `rutas` for command `editor_ventana_abiertas`: invalid type: integer `1`, "
+            "expected a string");
   auto object = tessaro::read_text_list(Json{{"rutas", Json::object()}}, "editor_ventana_abiertas", "rutas");
   ASSERT_FALSE(object);
   EXPECT_NE(object.error().find("expected a sequence"), std::string::npos);

@@ -76,12 +76,14 @@ TEST(ChatAnswer, CodexAnswersFromItsLastMessageWithTheExactRun) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].arguments, (Args{"login", "status"}));  // the account check, then the answer
   const std::string folder = run_folder(tools, 1);
+  // clang-format off: clang-format 19 puts a list of 20 or more items one item a line
   EXPECT_EQ(runs[1].arguments,
             (Args{"exec", "--sandbox", "read-only", "--skip-git-repo-check", "--ephemeral", "--ignore-user-config",
                   "--ignore-rules", "--disable", "shell_tool", "--disable", "unified_exec", "--disable", "view_image",
                   "--disable", "apps", "--disable", "plugins", "--disable", "image_generation", "-c",
                   "web_search=\"disabled\"", "-c", "project_doc_max_bytes=0", "-m", "gpt-5", "-C", folder,
                   "--output-last-message", folder + "/ultimo.txt", "-"}));
+  // clang-format on
   EXPECT_EQ(runs[1].environment,
             (Args{"PATH=" + tools.bin() + ":" + tools.home() + "/.npm-global/bin:" + tools.home() + "/.local/bin:" +
                       tools.home() + "/bin:" + tools.home() + "/.codex/bin:/usr/local/bin:/usr/bin:/bin",
@@ -106,10 +108,9 @@ TEST(ChatAnswer, ClaudeWithItsSafeModeAndTrimmedOutput) {
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].arguments, Args{"--help"});
   EXPECT_EQ(runs[1].arguments, (Args{"auth", "status", "--json"}));
-  EXPECT_EQ(runs[2].arguments,
-            (Args{"-p", "--output-format", "text", "--no-session-persistence", "--strict-mcp-config", "--tools", "",
-                  "--allowedTools", "", "--setting-sources", "", "--settings",
-                  R"({"hooks":{},"enabledPlugins":{},"disableAllHooks":true})", "--safe-mode"}));
+  EXPECT_EQ(runs[2].arguments, (Args{"-p", "--output-format", "text", "--no-session-persistence", "--strict-mcp-config",
+                                     "--tools", "", "--allowedTools", "", "--setting-sources", "", "--settings",
+                                     R"({"hooks":{},"enabledPlugins":{},"disableAllHooks":true})", "--safe-mode"}));
   const std::string folder = run_folder(tools, 2);
   EXPECT_EQ(runs[2].environment,
             (Args{"PATH=" + tools.bin() + ":" + tools.home() + "/.npm-global/bin:" + tools.home() + "/.local/bin:" +
@@ -160,7 +161,8 @@ TEST(ChatAnswer, RefusalsBeforeAnyRun) {
   blank.question = " \n\t ";
   EXPECT_EQ(ai_testing::failure(ask(state, tools, "Codex")), tessaro::CHAT_FAILED_TEXT);
   EXPECT_EQ(ai_testing::failure(ask(state, tools, "codex", blank)), "Escribí una pregunta.");
-  EXPECT_EQ(ai_testing::failure(ask(state, tools, "codex")), "conectar|Para chatear con tus notas, conectá ChatGPT en esta computadora.");
+  EXPECT_EQ(ai_testing::failure(ask(state, tools, "codex")),
+            "conectar|Para chatear con tus notas, conectá ChatGPT en esta computadora.");
   tools.write("claude", claude_body("no options", "x"));
   EXPECT_EQ(ai_testing::failure(ask(state, tools, "claude")),
             "conectar|Actualizá Claude para usar este chat: la versión instalada no permite apagar sus herramientas, y "

@@ -22,6 +22,7 @@ TEST(ChatCommand, CodexIsLockedDownWithItsOwnEnvironment) {
   EXPECT_EQ(command.program, "/opt/herramientas/codex");
   EXPECT_EQ(command.work_folder, "/run/u/corvela-editor-tessaro/7-0");
   EXPECT_EQ(command.last_message_file, "/run/u/corvela-editor-tessaro/7-0/ultimo.txt");
+  // clang-format off: clang-format 19 puts a list of 20 or more items one item a line
   EXPECT_EQ(command.arguments,
             (Args{"exec", "--sandbox", "read-only", "--skip-git-repo-check", "--ephemeral", "--ignore-user-config",
                   "--ignore-rules", "--disable", "shell_tool", "--disable", "unified_exec", "--disable", "view_image",
@@ -29,9 +30,11 @@ TEST(ChatCommand, CodexIsLockedDownWithItsOwnEnvironment) {
                   "web_search=\"disabled\"", "-c", "project_doc_max_bytes=0", "-C",
                   "/run/u/corvela-editor-tessaro/7-0", "--output-last-message",
                   "/run/u/corvela-editor-tessaro/7-0/ultimo.txt", "-"}));
+  // clang-format on
   EXPECT_EQ(command.environment,
-            (Env{{"PATH", "/opt/herramientas:/home/docente/.npm-global/bin:/home/docente/.local/bin:/home/docente/bin:"
-                          "/home/docente/.codex/bin:/usr/local/bin:/usr/bin:/bin"},
+            (Env{{"PATH",
+                  "/opt/herramientas:/home/docente/.npm-global/bin:/home/docente/.local/bin:/home/docente/bin:"
+                  "/home/docente/.codex/bin:/usr/local/bin:/usr/bin:/bin"},
                  {"USER", "docente"},
                  {"LOGNAME", "docente"},
                  {"LANG", "en_US.UTF-8"},
@@ -45,16 +48,16 @@ TEST(ChatCommand, CodexIsLockedDownWithItsOwnEnvironment) {
 TEST(ChatCommand, ClaudeTakesTheExtraArgumentsAndAModel) {
   auto command = build_chat_command("/usr/bin/claude", false, "/tmp/corvela-editor-tessaro/7-1", "/home/docente",
                                     "/home/docente/.codex", std::string("claude-sonnet-4.5"), {"--safe-mode"}, kUser);
-  EXPECT_EQ(command.arguments,
-            (Args{"-p", "--output-format", "text", "--no-session-persistence", "--strict-mcp-config", "--tools", "",
-                  "--allowedTools", "", "--setting-sources", "", "--settings",
-                  R"({"hooks":{},"enabledPlugins":{},"disableAllHooks":true})", "--safe-mode", "--model",
-                  "claude-sonnet-4.5"}));
+  EXPECT_EQ(command.arguments, (Args{"-p", "--output-format", "text", "--no-session-persistence", "--strict-mcp-config",
+                                     "--tools", "", "--allowedTools", "", "--setting-sources", "", "--settings",
+                                     R"({"hooks":{},"enabledPlugins":{},"disableAllHooks":true})", "--safe-mode",
+                                     "--model", "claude-sonnet-4.5"}));
   EXPECT_EQ(command.arguments[12].size(), 55u);
   EXPECT_EQ(command.last_message_file, std::nullopt);
   EXPECT_EQ(command.environment,
-            (Env{{"PATH", "/usr/bin:/home/docente/.npm-global/bin:/home/docente/.local/bin:/home/docente/bin:"
-                          "/home/docente/.codex/bin:/usr/local/bin:/bin"},
+            (Env{{"PATH",
+                  "/usr/bin:/home/docente/.npm-global/bin:/home/docente/.local/bin:/home/docente/bin:"
+                  "/home/docente/.codex/bin:/usr/local/bin:/bin"},
                  {"USER", "docente"},
                  {"LOGNAME", "docente"},
                  {"LANG", "en_US.UTF-8"},
@@ -105,8 +108,8 @@ TEST(ChatCommand, UserAndLognameFromTheProgramOnly) {
       {{}, "", ""},
   };
   for (const auto& c : cases) {
-    auto command = build_chat_command("/t/claude", false, "/r", "/h", "/h/.codex", std::nullopt, {},
-                                      Environment(c.program));
+    auto command =
+        build_chat_command("/t/claude", false, "/r", "/h", "/h/.codex", std::nullopt, {}, Environment(c.program));
     EXPECT_EQ(command.environment[1], (std::pair<std::string, std::string>{"USER", c.user}));
     EXPECT_EQ(command.environment[2], (std::pair<std::string, std::string>{"LOGNAME", c.logname}));
     for (const auto& [name, value] : command.environment) EXPECT_NE(name, "USERNAME");
@@ -120,9 +123,16 @@ TEST(ChatCommand, ModelNames) {
     bool used;
   };
   const Case cases[] = {
-      {"gpt-5.1-codex:preview[1m]_x", true}, {eighty, true}, {"a", true},
-      {"", false}, {"-m", false}, {eighty + "0", false}, {"con espacio", false}, {"modèle", false},
-      {"a;b", false}, {"a/b", false},
+      {"gpt-5.1-codex:preview[1m]_x", true},
+      {eighty, true},
+      {"a", true},
+      {"", false},
+      {"-m", false},
+      {eighty + "0", false},
+      {"con espacio", false},
+      {"modèle", false},
+      {"a;b", false},
+      {"a/b", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tessaro::is_usable_model_name(c.name), c.used) << c.name;
@@ -146,7 +156,8 @@ TEST(ChatCommand, HomeFolders) {
 
 TEST(ChatCommand, PushUniquePath) {
   std::vector<std::string> list;
-  for (const char* path : {"/a/b", "", "/a/b/", "/a//b", "relativa", "/A/b", "/c"}) tessaro::push_unique_path(list, path);
+  for (const char* path : {"/a/b", "", "/a/b/", "/a//b", "relativa", "/A/b", "/c"})
+    tessaro::push_unique_path(list, path);
   EXPECT_EQ(list, (std::vector<std::string>{"/a/b", "/A/b", "/c"}));
   EXPECT_EQ(tessaro::join_search_path({"/a", "/b c"}), "/a:/b c");
   EXPECT_EQ(tessaro::join_search_path({"/a", "/b:c"}), std::nullopt);

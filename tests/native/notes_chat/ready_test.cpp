@@ -79,7 +79,8 @@ TEST(ClaudeCapability, FromTheHelpText) {
   EXPECT_FALSE(tessaro::capability_in_help("--tools <x>").supported);
 }
 
-const char* kCapableHelp = R"(echo 'Usage: claude [options]'; echo '  --tools <tools...>'; echo '  --setting-sources <list>')";
+const char* kCapableHelp =
+    R"(echo 'Usage: claude [options]'; echo '  --tools <tools...>'; echo '  --setting-sources <list>')";
 
 TEST(ClaudeCapability, OnlyAPositiveAnswerIsRemembered) {
   ai_testing::StandInTools tools;
@@ -121,8 +122,7 @@ TEST(ChatReady, CodexReportingOnStandardErrorWithExitCode1IsReady) {
   EXPECT_EQ(runs[0].work_folder, folder);
   EXPECT_NE(std::find(runs[0].environment.begin(), runs[0].environment.end(), "HOME=" + folder),
             runs[0].environment.end());
-  EXPECT_NE(std::find(runs[0].environment.begin(), runs[0].environment.end(),
-                      "CODEX_HOME=" + tools.home() + "/.codex"),
+  EXPECT_NE(std::find(runs[0].environment.begin(), runs[0].environment.end(), "CODEX_HOME=" + tools.home() + "/.codex"),
             runs[0].environment.end());
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

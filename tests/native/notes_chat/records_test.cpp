@@ -89,7 +89,8 @@ TEST(ChatItemReader, TheArrayFormNeedsAllTenValuesInOrder) {
   Json eleven = ten;
   eleven.push_back(nullptr);
   EXPECT_EQ(ai_testing::failure(read_chat_item(eleven)), "invalid length 11, expected fewer elements in array");
-  EXPECT_EQ(ai_testing::failure(read_chat_item(Json::array())), "invalid length 0, expected struct ChatItem with 10 elements");
+  EXPECT_EQ(ai_testing::failure(read_chat_item(Json::array())),
+            "invalid length 0, expected struct ChatItem with 10 elements");
   Json wrong = ten;
   wrong[5] = nullptr;  // the flags have no default by position
   EXPECT_EQ(ai_testing::failure(read_chat_item(wrong)), "invalid type: null, expected a boolean");
@@ -107,7 +108,8 @@ TEST(ChatTurnReader, ObjectAndArrayForms) {
   EXPECT_EQ(ai_testing::failure(read_chat_turn(Json{{"content", "x"}})), "missing field `role`");
   EXPECT_EQ(ai_testing::failure(read_chat_turn(Json{{"role", "user"}, {"content", nullptr}})),
             "invalid type: null, expected a string");
-  EXPECT_EQ(ai_testing::failure(read_chat_turn(Json::array({"user"}))), "invalid length 1, expected struct ChatTurn with 2 elements");
+  EXPECT_EQ(ai_testing::failure(read_chat_turn(Json::array({"user"}))),
+            "invalid length 1, expected struct ChatTurn with 2 elements");
   EXPECT_EQ(ai_testing::failure(read_chat_turn(Json::array({"user", "a", "b"}))),
             "invalid length 3, expected fewer elements in array");
   EXPECT_EQ(ai_testing::failure(read_chat_turn(Json(true))), "invalid type: boolean `true`, expected struct ChatTurn");
@@ -115,8 +117,7 @@ TEST(ChatTurnReader, ObjectAndArrayForms) {
 
 TEST(ChatRecordArguments, NameTheKeyAndTheCommand) {
   const char* command = "editor_tessaro_chat";
-  Json args{{"items", Json::array({Json{{"kind", "note"}}, Json{{"content", "x"}}})},
-            {"history", Json::array()}};
+  Json args{{"items", Json::array({Json{{"kind", "note"}}, Json{{"content", "x"}}})}, {"history", Json::array()}};
   EXPECT_EQ(ai_testing::failure(tessaro::read_chat_items(args, command, "items")),
             "invalid args `items` for command `editor_tessaro_chat`: missing field `kind`");
   auto history = tessaro::read_chat_turns(args, command, "history");

@@ -18,7 +18,7 @@ Environment runtime_in(const std::string& folder) {
 }
 
 mode_t mode_of(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }
@@ -98,7 +98,8 @@ TEST(ChatRunDir, AFolderLeftUnderTheSameNameIsNotTakenOver) {
   std::string stale = root / "corvela-editor-tessaro" + "/" + std::to_string(::getpid()) + "-1";
   shell::testing::make_folder(stale);
   shell::testing::put_file(stale + "/de-antes", "x");
-  EXPECT_EQ(ai_testing::failure(tessaro::make_chat_run_dir(counter, runtime_in(root.path()))), tessaro::CHAT_FAILED_TEXT);
+  EXPECT_EQ(ai_testing::failure(tessaro::make_chat_run_dir(counter, runtime_in(root.path()))),
+            tessaro::CHAT_FAILED_TEXT);
   EXPECT_EQ(shell::testing::file_content(stale + "/de-antes"), "x");
   EXPECT_TRUE(tessaro::make_chat_run_dir(counter, runtime_in(root.path())));  // the next number works
 }

@@ -41,6 +41,7 @@ TEST(ChatRun, ThePromptGoesOnStandardInputAndTheRunGetsOnlyItsCommand) {
   EXPECT_EQ(runs[0].arguments, command.arguments);
   EXPECT_EQ(runs[0].work_folder, tools.home());
   std::vector<std::string> expected_environment;
+  expected_environment.reserve(command.environment.size());
   for (const auto& [name, value] : command.environment) expected_environment.push_back(name + "=" + value);
   EXPECT_EQ(runs[0].environment, expected_environment);
   // Unrecorded once it is over.
@@ -85,9 +86,9 @@ TEST(ChatRun, StandardOutputIsReadUpToItsLimit) {
   ai_testing::StandInTools tools;
   ChatState state;
   // The reader closes its end at the limit, so the tool's writes past it fail.
-  auto command = command_for(tools, "claude",
-                             "/usr/bin/head -c 1500000 /dev/zero | /usr/bin/tr '\\0' a; echo $? > \"$RUN/status\"",
-                             tools.home());
+  auto command =
+      command_for(tools, "claude",
+                  "/usr/bin/head -c 1500000 /dev/zero | /usr/bin/tr '\\0' a; echo $? > \"$RUN/status\"", tools.home());
   auto ran = run_chat_cli(state, command, std::nullopt, 5000ms, std::nullopt);
   ASSERT_TRUE(ran);
   EXPECT_EQ(ran->output, std::string(1000000, 'a'));
@@ -116,8 +117,8 @@ TEST(ChatRun, ACancelledRequestStartsNothing) {
 TEST(ChatRun, ACancelDuringTheRunStopsItWithinAPoll) {
   ai_testing::StandInTools tools;
   ChatState state;
-  auto command = command_for(tools, "claude", "echo parcial; /bin/sleep 100 & echo $! > \"$RUN/child\"; wait",
-                             tools.home());
+  auto command =
+      command_for(tools, "claude", "echo parcial; /bin/sleep 100 & echo $! > \"$RUN/child\"; wait", tools.home());
   auto running = std::async(std::launch::async, [&] {
     auto answer = run_chat_cli(state, command, std::string("p"), 60000ms, std::string("pregunta-2"));
     return std::make_pair(answer, std::chrono::steady_clock::now());
@@ -154,8 +155,8 @@ TEST(ChatRun, SomethingTheToolLeftHoldingItsOutputCannotOutlastTheLimit) {
   // tool ends only once the sleeper is on its own.
   const std::string detached = tools / "detached";
   auto command = command_for(tools, "claude",
-                             "/usr/bin/setsid /bin/sh -c " + ai_testing::shell_quote("echo > '" + detached +
-                                                                                     "'; exec /bin/sleep 3") +
+                             "/usr/bin/setsid /bin/sh -c " +
+                                 ai_testing::shell_quote("echo > '" + detached + "'; exec /bin/sleep 3") +
                                  " & while [ ! -e " + ai_testing::shell_quote(detached) + " ]; do :; done; echo hecho",
                              tools.home());
   auto start = std::chrono::steady_clock::now();
@@ -169,7 +170,8 @@ TEST(ChatRun, AToolThatCannotStartIsTheFailureSentence) {
   ai_testing::StandInTools tools;
   ChatState state;
   auto command = command_for(tools, "claude", "echo", tools.home() + "/falta");  // no such working folder
-  EXPECT_EQ(ai_testing::failure(run_chat_cli(state, command, std::nullopt, 5000ms, std::nullopt)), tessaro::CHAT_FAILED_TEXT);
+  EXPECT_EQ(ai_testing::failure(run_chat_cli(state, command, std::nullopt, 5000ms, std::nullopt)),
+            tessaro::CHAT_FAILED_TEXT);
 }
 
 TEST(ChatRun, AtExitEveryRecordedToolEndsWithWhatItStarted) {
@@ -182,11 +184,13 @@ TEST(ChatRun, AtExitEveryRecordedToolEndsWithWhatItStarted) {
     return run_chat_cli(state, answer, std::string("p"), 60000ms, std::string("pregunta-3"));
   });
   ASSERT_TRUE(tools.wait_for_runs(1));
-  auto second = std::async(std::launch::async, [&] { return run_chat_cli(state, check, std::nullopt, 60000ms, std::nullopt); });
+  auto second =
+      std::async(std::launch::async, [&] { return run_chat_cli(state, check, std::nullopt, 60000ms, std::nullopt); });
   ASSERT_TRUE(tools.wait_for_runs(2));
   for (int i = 0; i < 2; ++i) {
     std::string child = tools.record() + "/run-" + std::to_string(i) + "/child";
-    for (int wait = 0; wait < 100 && shell::testing::file_content(child).empty(); ++wait) std::this_thread::sleep_for(10ms);
+    for (int wait = 0; wait < 100 && shell::testing::file_content(child).empty(); ++wait)
+      std::this_thread::sleep_for(10ms);
   }
   state.processes.with([](auto& ids) { EXPECT_EQ(ids.size(), 2u); });
 

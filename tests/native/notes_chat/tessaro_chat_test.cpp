@@ -18,9 +18,12 @@ using testing_support::send;
 TEST(ChatCommands, ArgumentsAreReadInOrderAndTheFirstBadOneAnswers) {
   AiApp ai;
   auto missing_all = send(ai.app, "editor_tessaro_chat", Json::object());
-  expect_error(missing_all, "invalid args `request` for command `editor_tessaro_chat`: command editor_tessaro_chat "
-                            "missing required key request");
-  Json args{{"request", "pregunta-1"}, {"provider", "codex"}, {"items", Json::array({Json{{"content", "x"}}})},
+  expect_error(missing_all,
+               "invalid args `request` for command `editor_tessaro_chat`: command editor_tessaro_chat "
+               "missing required key request");
+  Json args{{"request", "pregunta-1"},
+            {"provider", "codex"},
+            {"items", Json::array({Json{{"content", "x"}}})},
             {"history", 3}};
   expect_error(send(ai.app, "editor_tessaro_chat", args),
                "invalid args `items` for command `editor_tessaro_chat`: missing field `kind`");
@@ -38,10 +41,13 @@ TEST(ChatCommands, ArgumentsAreReadInOrderAndTheFirstBadOneAnswers) {
 TEST(ChatCommands, RequestIdsOutside1To80BytesFailBeforeAnyCheck) {
   ai_testing::StandInTools tools;
   tools.write("codex", "echo 'Logged in using ChatGPT'");
-  ai_testing::ScopedEnvironment environment({{"PATH", tools.bin()}, {"HOME", tools.home()},
-                                             {"XDG_RUNTIME_DIR", tools / ""}});
+  ai_testing::ScopedEnvironment environment(
+      {{"PATH", tools.bin()}, {"HOME", tools.home()}, {"XDG_RUNTIME_DIR", tools / ""}});
   AiApp ai;
-  Json args{{"provider", "codex"}, {"items", Json::array()}, {"history", Json::array()}, {"question", "¿?"},
+  Json args{{"provider", "codex"},
+            {"items", Json::array()},
+            {"history", Json::array()},
+            {"question", "¿?"},
             {"model", nullptr}};
   for (const std::string& id : {std::string(), std::string(81, 'x')}) {
     args["request"] = id;
@@ -59,8 +65,8 @@ TEST(ChatCommands, RequestIdsOutside1To80BytesFailBeforeAnyCheck) {
 TEST(ChatCommands, ReadinessAndCancel) {
   ai_testing::StandInTools tools;
   tools.write("codex", "echo 'Logged in using ChatGPT'");
-  ai_testing::ScopedEnvironment environment({{"PATH", tools.bin()}, {"HOME", tools.home()},
-                                             {"XDG_RUNTIME_DIR", tools / ""}});
+  ai_testing::ScopedEnvironment environment(
+      {{"PATH", tools.bin()}, {"HOME", tools.home()}, {"XDG_RUNTIME_DIR", tools / ""}});
   AiApp ai;
   auto ready = send(ai.app, "editor_tessaro_chat_ready", Json{{"provider", "codex"}});
   EXPECT_TRUE(ready.ok);

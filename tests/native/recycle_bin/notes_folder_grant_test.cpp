@@ -18,7 +18,10 @@ const std::string kNotFound(tessaro::kNotesFolderNotFound);
 TEST_F(NotesFolder, GrantRefusals) {
   put_file(home / "archivo.md", "no soy carpeta");
   make_symlink(outside.path() + "/afuera", home / "enlace-afuera");
-  struct Case { std::string path; std::string error; };
+  struct Case {
+    std::string path;
+    std::string error;
+  };
   const Case cases[] = {
       {"notas", kNotFound},                                  // relative
       {"~/notas", kNotFound},
@@ -56,12 +59,13 @@ TEST_F(NotesFolder, GrantAddsTheFolderAsSentAndCanonicalWithAllBelowIt) {
 
 TEST_F(NotesFolder, OnlyTheFirstGrantOfAFolderIsFirstWhateverItsSpelling) {
   make_symlink(notes, home / "enlace");
-  struct Case { std::string path; bool first; };
+  struct Case {
+    std::string path;
+    bool first;
+  };
   const Case cases[] = {
-      {notes, true},
-      {notes, false},
-      {notes + "/", false},
-      {home / "enlace", false},  // the same folder through a link
+      {notes, true},        {notes, false},
+      {notes + "/", false}, {home / "enlace", false},  // the same folder through a link
       {home.path(), true},
   };
   for (const auto& c : cases) {

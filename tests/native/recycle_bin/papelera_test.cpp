@@ -1,22 +1,22 @@
 // The recycle bin, on real folders with a home and a data folder of the test's own.
 #include "src/recycle_bin/papelera.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
-#include <atomic>
 #include <regex>
 #include <thread>
 
@@ -54,7 +54,11 @@ TEST_F(NotesFolder, RefusedRecyclingChangesNothing) {
   ASSERT_TRUE(grant(notes));
   ASSERT_TRUE(grant(home.path()));  // granted, so the home rule itself is what refuses it below
 
-  struct Case { const char* why; std::string path; std::string root; };
+  struct Case {
+    const char* why;
+    std::string path;
+    std::string root;
+  };
   const Case cases[] = {
       {"the notes folder itself", notes, notes},
       {"the home folder as root", home / "otra/b.md", home.path()},
@@ -104,7 +108,7 @@ TEST_F(NotesFolder, NoteMovesIntoTheHomeTrashWithItsInfoFile) {
   }
   EXPECT_TRUE(within) << parts[2].str();
 
-  struct stat info_stat {};
+  struct stat info_stat{};
   ASSERT_EQ(::stat(trash("info").c_str(), &info_stat), 0);
   EXPECT_EQ(info_stat.st_mode & 0777, 0700u);
 }
@@ -190,19 +194,25 @@ TEST_F(NotesFolder, ANoteOnAnotherFileSystemGoesToThatVolumesTrash) {
   };
   const Case cases[] = {
       {"no shared trash", [] {}, ".Trash-" + uid},
-      {"a sticky shared trash", [&] {
+      {"a sticky shared trash",
+       [&] {
          make_folder(volume + "/.Trash");
          ::chmod((volume + "/.Trash").c_str(), 01777);
-       }, ".Trash/" + uid},
-      {"a shared trash without the sticky bit", [&] {
+       },
+       ".Trash/" + uid},
+      {"a shared trash without the sticky bit",
+       [&] {
          make_folder(volume + "/.Trash");
          ::chmod((volume + "/.Trash").c_str(), 0777);
-       }, ".Trash-" + uid},
-      {"a shared trash that is a link to a sticky folder", [&] {
+       },
+       ".Trash-" + uid},
+      {"a shared trash that is a link to a sticky folder",
+       [&] {
          make_folder(volume + "/elsewhere");
          ::chmod((volume + "/elsewhere").c_str(), 01777);
          make_symlink("elsewhere", volume + "/.Trash");
-       }, ".Trash-" + uid},
+       },
+       ".Trash-" + uid},
   };
 
   make_folder(volume);
@@ -228,9 +238,10 @@ TEST_F(NotesFolder, ANoteOnAnotherFileSystemGoesToThatVolumesTrash) {
       EXPECT_FALSE(std::filesystem::exists(folder + "/b.md")) << c.name;
       EXPECT_EQ(file_content(trash + "/files/b.md"), "en otro volumen") << c.name;
       // Path is relative to the volume's top folder there.
-      EXPECT_TRUE(file_content(trash + "/info/b.md.trashinfo").starts_with("[Trash Info]\nPath=notas/b.md\nDeletionDate="))
+      EXPECT_TRUE(
+          file_content(trash + "/info/b.md.trashinfo").starts_with("[Trash Info]\nPath=notas/b.md\nDeletionDate="))
           << c.name << ": " << file_content(trash + "/info/b.md.trashinfo");
-      struct stat own {};
+      struct stat own{};
       ASSERT_EQ(::lstat(trash.c_str(), &own), 0) << c.name;
       EXPECT_TRUE(S_ISDIR(own.st_mode)) << c.name;
       EXPECT_EQ(own.st_mode & 0777, 0700u) << c.name;
@@ -286,13 +297,15 @@ TEST_F(NotesFolder, ABoundFolderStandsForTheGrant) {
 }
 
 TEST(NoteExtension, MdMarkdownAndTxtInAnyCase) {
-  struct Case { const char* path; bool note; };
+  struct Case {
+    const char* path;
+    bool note;
+  };
   const Case cases[] = {
-      {"/n/a.md", true}, {"/n/A.MD", true}, {"/n/plan.Markdown", true}, {"/n/lista.txt", true},
-      {"/n/x.tar.md", true}, {"/n/a.md/", true},
-      {"/n/.md", false},     // a leading dot alone is no extension
-      {"/n/a.", false}, {"/n/a.pdf", false}, {"/n/md", false}, {"/n/a.mdx", false},
-      {"/n/..", false}, {"/", false}, {"/n/a.m d", false},
+      {"/n/a.md", true},     {"/n/A.MD", true},   {"/n/plan.Markdown", true}, {"/n/lista.txt", true},
+      {"/n/x.tar.md", true}, {"/n/a.md/", true},  {"/n/.md", false},     // a leading dot alone is no extension
+      {"/n/a.", false},      {"/n/a.pdf", false}, {"/n/md", false},           {"/n/a.mdx", false},
+      {"/n/..", false},      {"/", false},        {"/n/a.m d", false},
   };
   for (const auto& c : cases) EXPECT_EQ(tessaro::has_note_extension(c.path), c.note) << c.path;
 }
@@ -371,15 +384,22 @@ TEST_F(NotesFolderCommands, TheCallersBoundFolderIsReadFromTheRegistry) {
 }
 
 TEST_F(NotesFolderCommands, ArgumentsAreReadInOrder) {
-  struct Case { const char* command; Json args; const char* error; };
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  };
   const Case cases[] = {
       {"editor_trash_entry", Json::object(),
        "invalid args `path` for command `editor_trash_entry`: command editor_trash_entry missing required key path"},
-      {"editor_trash_entry", {{"path", notes + "/a.md"}},
+      {"editor_trash_entry",
+       {{"path", notes + "/a.md"}},
        "invalid args `root` for command `editor_trash_entry`: command editor_trash_entry missing required key root"},
-      {"editor_trash_entry", {{"path", notes + "/a.md"}, {"root", 1}},
+      {"editor_trash_entry",
+       {{"path", notes + "/a.md"}, {"root", 1}},
        "invalid args `root` for command `editor_trash_entry`: invalid type: integer `1`, expected a string"},
-      {"editor_notes_folder_allow", {{"path", nullptr}},
+      {"editor_notes_folder_allow",
+       {{"path", nullptr}},
        "invalid args `path` for command `editor_notes_folder_allow`: invalid type: null, expected a string"},
   };
   for (const auto& c : cases) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/core/app_handle.h"
 #include "shell/core/state_registry.h"
 #include "shell/runtime/task_runtime.h"
@@ -27,7 +27,8 @@ class FakeApp : public shell::AppHandle {
 
   bool window_by_label(std::string_view label) override {
     std::lock_guard lock(mutex_);
-    for (const auto& w : windows) if (w == label) return true;
+    for (const auto& w : windows)
+      if (w == label) return true;
     return false;
   }
   std::vector<std::string> web_view_windows() override {
@@ -83,9 +84,11 @@ class FakeApp : public shell::AppHandle {
 
  private:
   std::mutex mutex_;
-  shell::TaskRuntime runtime_;
   shell::StateRegistry states_;
   shell::FileScopes scopes_;
+  // Last, so destroyed first: a task still running is joined while the state and the scopes
+  // it may use are there.
+  shell::TaskRuntime runtime_;
 };
 
 }  // namespace testing_support

@@ -91,9 +91,7 @@ inline void make_symlink(const std::string& target, const std::string& link) {
   ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0) << link;
 }
 
-inline void make_folder(const std::string& path) {
-  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
-}
+inline void make_folder(const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path; }
 
 /// Sets an entry's modification time to `seconds_ago` before now, without following a link.
 inline void age(const std::string& path, std::int64_t seconds_ago) {
@@ -112,13 +110,13 @@ inline std::set<std::string> names_in(const std::string& folder) {
 }
 
 inline bool is_symlink(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 /// The permission bits of a file, following links.
 inline mode_t mode_of(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_mode & 07777;
 }

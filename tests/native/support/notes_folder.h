@@ -68,7 +68,7 @@ class NotesFolder : public ::testing::Test {
     return tessaro::allow_notes_folder(path, scopes, granted);
   }
   std::expected<void, std::string> recycle(const std::string& path, const std::string& root,
-                                           std::optional<std::string> bound = std::nullopt) {
+                                           const std::optional<std::string>& bound = std::nullopt) {
     return tessaro::recycle_entry(path, root, bound, granted);
   }
   std::map<std::string, std::string> everything() {

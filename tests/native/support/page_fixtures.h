@@ -30,18 +30,15 @@ using shell::PageAssets;
 inline std::string compress(std::string_view bytes, int quality = 5) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
   std::size_t size = out.size();
-  const bool ok = BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                        bytes.size(),
-                                        reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                        &size, reinterpret_cast<std::uint8_t*>(out.data()));
+  const bool ok = BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+                                        reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                                        reinterpret_cast<std::uint8_t*>(out.data()));
   EXPECT_TRUE(ok);
   out.resize(size);
   return out;
 }
 
-inline const unsigned char* bytes_of(const std::string& s) {
-  return reinterpret_cast<const unsigned char*>(s.data());
-}
+inline const unsigned char* bytes_of(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 inline std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -75,8 +72,8 @@ class TestPage {
 
   using InlineHashes = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
-  explicit TestPage(std::vector<File> files, std::vector<std::string> script_hashes = {},
-                    InlineHashes inline_hashes = {}) {
+  explicit TestPage(std::vector<File> files, const std::vector<std::string>& script_hashes = {},
+                    const InlineHashes& inline_hashes = {}) {
     std::ranges::sort(files, {}, &File::path);
     for (File& file : files) {
       const std::string& data = blobs_.emplace_back(compress(file.content));
@@ -84,10 +81,10 @@ class TestPage {
       const std::string& type = texts_.emplace_back(std::move(file.media_type));
       assets_.push_back({path, bytes_of(data), data.size(), type});
     }
-    for (std::string& hash : script_hashes) script_hashes_.push_back(texts_.emplace_back(hash));
-    for (auto& [path, hashes] : inline_hashes) {
+    for (const std::string& hash : script_hashes) script_hashes_.push_back(texts_.emplace_back(hash));
+    for (const auto& [path, hashes] : inline_hashes) {
       auto& views = inline_views_.emplace_back();
-      for (std::string& hash : hashes) views.push_back(texts_.emplace_back(hash));
+      for (const std::string& hash : hashes) views.push_back(texts_.emplace_back(hash));
       inline_.push_back({texts_.emplace_back(path), views});
     }
     page_ = {assets_, script_hashes_, inline_};

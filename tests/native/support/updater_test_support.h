@@ -70,7 +70,7 @@ class TestSigner {
   std::string public_key_base64() const { return base64(public_key_file()); }
 
   std::string signature_file(std::string_view message, Algorithm algorithm = Algorithm::Prehashed,
-                             std::string trusted_comment = "timestamp:1767225600\tfile:corvela-tessaro") const {
+                             const std::string& trusted_comment = "timestamp:1767225600\tfile:corvela-tessaro") const {
     std::string signed_bytes(message);
     if (algorithm == Algorithm::Prehashed) {
       std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
@@ -83,8 +83,8 @@ class TestSigner {
     line += as_text(key_id_);
     line += signature;
     std::string global = sign(signature + trusted_comment);
-    return "untrusted comment: signature from minisign secret key\n" + base64(line) + "\ntrusted comment: " +
-           trusted_comment + "\n" + base64(global) + "\n";
+    return "untrusted comment: signature from minisign secret key\n" + base64(line) +
+           "\ntrusted comment: " + trusted_comment + "\n" + base64(global) + "\n";
   }
   /// As a manifest carries it.
   std::string signature_base64(std::string_view message, Algorithm algorithm = Algorithm::Prehashed) const {

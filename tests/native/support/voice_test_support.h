@@ -38,7 +38,8 @@ struct FakeLayer {
 
 class FakeStream : public InputStream {
  public:
-  FakeStream(std::shared_ptr<FakeLayer> layer, BlockCallback on_block) : layer_(std::move(layer)), on_block_(std::move(on_block)) {
+  FakeStream(std::shared_ptr<FakeLayer> layer, BlockCallback on_block)
+      : layer_(std::move(layer)), on_block_(std::move(on_block)) {
     std::lock_guard lock(layer_->lock);
     ++layer_->live_streams;
   }
@@ -70,9 +71,9 @@ class FakeAudioHost : public AudioHost {
     return layer_->config;
   }
   std::expected<std::unique_ptr<InputStream>, std::string> build_input_stream(const InputDevice& device,
-                                                                               const StreamConfig&,
-                                                                               BlockCallback on_block,
-                                                                               StreamErrorCallback on_error) override {
+                                                                              const StreamConfig&,
+                                                                              BlockCallback on_block,
+                                                                              StreamErrorCallback on_error) override {
     if (layer_->build_error) return std::unexpected(*layer_->build_error);
     {
       std::lock_guard lock(layer_->lock);
@@ -89,8 +90,7 @@ class FakeAudioHost : public AudioHost {
 /// `count` samples of a steady tone-like signal, in blocks of 160.
 inline std::vector<std::vector<float>> blocks_of(std::size_t count, float value = 0.2f) {
   std::vector<std::vector<float>> blocks;
-  for (std::size_t at = 0; at < count; at += 160)
-    blocks.emplace_back(std::min<std::size_t>(160, count - at), value);
+  for (std::size_t at = 0; at < count; at += 160) blocks.emplace_back(std::min<std::size_t>(160, count - at), value);
   return blocks;
 }
 

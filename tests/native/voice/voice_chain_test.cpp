@@ -1,8 +1,8 @@
 // The whole dictation chain with real components: a PulseAudio server of its own with a pipe
 // source, speech made by espeak-ng fed into it in real time, the commands over the real
 // capture, converter and engine, and the generated model.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,14 +71,14 @@ class PulseServer {
   PulseServer() {
     socket_ = folder_ / "native";
     fifo_ = folder_ / "mic.fifo";
-    pid_ = spawn({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
-                  "--log-target=stderr", "--log-level=error",
-                  "-L", "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
-                  "-L", "module-pipe-source source_name=dictado file=" + fifo_ + " format=s16le rate=" +
-                            std::to_string(kSpeechRate) + " channels=1 source_properties='device.description=\"" +
-                            kMicrophone + "\"'",
-                  "-L", "module-null-sink"},
-                 {"HOME=" + folder_.path(), "XDG_RUNTIME_DIR=" + folder_.path()}, folder_ / "pulseaudio.log");
+    pid_ = spawn(
+        {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit", "--use-pid-file=no",
+         "--log-target=stderr", "--log-level=error", "-L",
+         "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
+         "module-pipe-source source_name=dictado file=" + fifo_ + " format=s16le rate=" + std::to_string(kSpeechRate) +
+             " channels=1 source_properties='device.description=\"" + kMicrophone + "\"'",
+         "-L", "module-null-sink"},
+        {"HOME=" + folder_.path(), "XDG_RUNTIME_DIR=" + folder_.path()}, folder_ / "pulseaudio.log");
     ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
   }
   ~PulseServer() {

@@ -39,7 +39,7 @@ struct Faults {
   std::atomic<bool> crash{false};        // the engine ends abnormally
 };
 
-tessaro::DictationSteps steps_with(std::shared_ptr<Faults> faults) {
+tessaro::DictationSteps steps_with(const std::shared_ptr<Faults>& faults) {
   tessaro::DictationSteps steps;
   steps.stop_capture = [faults](core::Recorder&& recorder) -> core::VoiceResult<core::AudioClip> {
     auto clip = core::stop_capture(std::move(recorder));
@@ -59,8 +59,8 @@ tessaro::DictationSteps steps_with(std::shared_ptr<Faults> faults) {
 class VoiceCommands : public ::testing::Test {
  protected:
   VoiceCommands() {
-    state_ = std::make_shared<tessaro::VoiceState>(
-        [layer = layer_] { return std::make_unique<FakeAudioHost>(layer); }, steps_with(faults_));
+    state_ = std::make_shared<tessaro::VoiceState>([layer = layer_] { return std::make_unique<FakeAudioHost>(layer); },
+                                                   steps_with(faults_));
     EXPECT_TRUE(app_.state().manage(state_));
     layer_->devices = {{"usb", "USB Mic"}, {"usb-blank", " USB Mic "}};
   }
@@ -75,7 +75,9 @@ class VoiceCommands : public ::testing::Test {
     EXPECT_TRUE(reply) << name;
     return reply ? Answer{reply->ok, reply->value, shell::encode_reply(*reply)} : Answer{false, nullptr, ""};
   }
-  Answer start(Json args = Json::object()) { return send(&tessaro::editor_voice_start, "editor_voice_start", args); }
+  Answer start(Json args = Json::object()) {
+    return send(&tessaro::editor_voice_start, "editor_voice_start", std::move(args));
+  }
   Answer stop() { return send(&tessaro::editor_voice_stop, "editor_voice_stop"); }
   Answer cancel() { return send(&tessaro::editor_voice_cancel, "editor_voice_cancel"); }
   Answer level() { return send(&tessaro::editor_voice_level, "editor_voice_level"); }
@@ -131,14 +133,12 @@ TEST_F(VoiceCommands, TheRecordingSlotFollowsStartCancelAndStop) {
 }
 
 TEST_F(VoiceCommands, TheModelLookupComesBeforeTheSlot) {
-  EXPECT_EQ(start().value,
-            error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
+  EXPECT_EQ(start().value, error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
   with_model();
   EXPECT_TRUE(start().ok);
   std::filesystem::remove(home_.models() + "/ggml-small-q8_0.bin");
   // Even with a recording running, the lookup's text, not "Ya hay…"; the recording goes on.
-  EXPECT_EQ(start().value,
-            error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
+  EXPECT_EQ(start().value, error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
   EXPECT_EQ(layer_->live_streams, 1);
 }
 
@@ -223,14 +223,13 @@ TEST_F(VoiceCommands, AModelRemovedDuringTheRecordingIsLookedUpAgain) {
   layer_->blocks = voice_testing::blocks_of(8'000);
   ASSERT_TRUE(start().ok);
   std::filesystem::remove(home_.models() + "/ggml-small-q8_0.bin");
-  EXPECT_EQ(stop().value,
-            error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
+  EXPECT_EQ(stop().value, error("Corvela Voice no tiene un modelo local descargado. Abrilo una vez para instalarlo."));
 }
 
 TEST_F(VoiceCommands, EachFailingStepAnswersItsSentenceAndFreesTheSlot) {
   with_model();
   struct Case {
-    std::atomic<bool> Faults::*fault;
+    std::atomic<bool> Faults::* fault;
     const char* sentence;
   };
   const Case cases[] = {

@@ -180,7 +180,10 @@ TEST_F(RegistryCommands, HeldElsewhereListsOtherWindowsTextsSortedWithExactRepea
 }
 
 TEST_F(RegistryCommands, MainFolderRulesFromMain) {
-  struct Step { Json args; std::optional<std::string> after; };
+  struct Step {
+    Json args;
+    std::optional<std::string> after;
+  };
   const Step steps[] = {
       {{{"carpeta", "/home/ana/notas"}}, "/home/ana/notas"},
       {{{"carpeta", "/home/ana//notas/"}}, "/home/ana/notas"},  // equal: the stored spelling stays
@@ -231,21 +234,31 @@ TEST_F(RegistryCommands, OtherWindowsAreCountedAndAskedToClose) {
   EXPECT_EQ(value("carpeta-1", "editor_ventana_otras"), 2);
   value("main", "editor_ventana_cerrar_otras");
   using shell::WindowRequest;
-  EXPECT_EQ(app.requests, (std::vector<std::pair<std::string, WindowRequest>>{
-                              {"carpeta-1", WindowRequest::Close}, {"carpeta-2", WindowRequest::Close}}));
+  EXPECT_EQ(app.requests, (std::vector<std::pair<std::string, WindowRequest>>{{"carpeta-1", WindowRequest::Close},
+                                                                              {"carpeta-2", WindowRequest::Close}}));
 }
 
 TEST_F(RegistryCommands, IllTypedArgumentsGetTheBridgeTextAndChangeNothing) {
-  struct Case { const char* command; Json args; const char* error; };
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  };
   const Case cases[] = {
       {"editor_ventana_reclamar", Json::object(),
-       "invalid args `ruta` for command `editor_ventana_reclamar`: command editor_ventana_reclamar missing required key ruta"},
-      {"editor_ventana_tomar", {{"ruta", 3}},
+       "invalid args `ruta` for command `editor_ventana_reclamar`: command editor_ventana_reclamar missing required "
+       "key ruta"},
+      {"editor_ventana_tomar",
+       {{"ruta", 3}},
        "invalid args `ruta` for command `editor_ventana_tomar`: invalid type: integer `3`, expected a string"},
-      {"editor_ventana_abiertas", {{"rutas", "/a.md"}},
-       "invalid args `rutas` for command `editor_ventana_abiertas`: invalid type: string \"/a.md\", expected a sequence"},
-      {"editor_ventana_principal", {{"carpeta", true}},
-       "invalid args `carpeta` for command `editor_ventana_principal`: invalid type: boolean `true`, expected a string"},
+      {"editor_ventana_abiertas",
+       {{"rutas", "/a.md"}},
+       "invalid args `rutas` for command `editor_ventana_abiertas`: invalid type: string \"/a.md\", expected a "
+       "sequence"},
+      {"editor_ventana_principal",
+       {{"carpeta", true}},
+       "invalid args `carpeta` for command `editor_ventana_principal`: invalid type: boolean `true`, expected a "
+       "string"},
   };
   ventanas->with_data([](RegistryData& data) { data.main_folder = "/home/ana/notas"; });
   hold("main", note);

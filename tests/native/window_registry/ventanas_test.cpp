@@ -26,6 +26,7 @@ using testing_support::FakeApp;
 
 std::vector<std::string> texts_of(const std::vector<NoteEntry>& notes) {
   std::vector<std::string> texts;
+  texts.reserve(notes.size());
   for (const auto& entry : notes) texts.push_back(entry.text);
   return texts;
 }
@@ -102,10 +103,9 @@ TEST_F(Claims, HeldNoteGoesToTheHolderWhoseLabelSortsFirstAndRaisesIt) {
   EXPECT_EQ(app.events[0].event, "editor-open-files");
   EXPECT_TRUE(app.events[0].payload.is_null());
   using shell::WindowRequest;
-  EXPECT_EQ(app.requests, (std::vector<std::pair<std::string, WindowRequest>>{
-                              {"carpeta-10", WindowRequest::Unminimize},
-                              {"carpeta-10", WindowRequest::Show},
-                              {"carpeta-10", WindowRequest::Focus}}));
+  EXPECT_EQ(app.requests, (std::vector<std::pair<std::string, WindowRequest>>{{"carpeta-10", WindowRequest::Unminimize},
+                                                                              {"carpeta-10", WindowRequest::Show},
+                                                                              {"carpeta-10", WindowRequest::Focus}}));
 }
 
 TEST_F(Claims, VanishedHoldersAreForgottenAndTheNextOneTakesTheNote) {
@@ -194,7 +194,7 @@ TEST_F(Claims, FolderWindowRoutes) {
   EXPECT_EQ(notes_of(ventanas, "carpeta-1"), std::vector<std::string>{note});  // the caller keeps its own
 
   // A window bound to that folder takes it.
-  app.windows.push_back("carpeta-7");
+  app.windows.emplace_back("carpeta-7");
   bind_folder(ventanas, "carpeta-7", temp / "otra");
   EXPECT_EQ(claim(ventanas, app, "carpeta-1", temp / "otra/b.md"), ClaimResult::Otra);
   EXPECT_EQ(queue_of(ventanas, "carpeta-7"), std::vector<std::string>{temp / "otra/b.md"});

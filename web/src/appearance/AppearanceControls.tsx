@@ -43,7 +43,10 @@ export function AppearanceControls() {
   const [cursorNotice, setCursorNoticeShown] = useState(cursorNoticeEnabled);
   const controls = useRef<HTMLDivElement>(null);
 
-  const fonts = useMemo(() => availableFonts(settings.font), [settings.font]);
+  // Telling which fonts are installed measures text in each of them: only the panels that list
+  // the fonts pay for it, when they open, not the page's start.
+  const listsFonts = open === "font" || open === "palette";
+  const fonts = useMemo(() => (listsFonts ? availableFonts(settings.font) : []), [listsFonts, settings.font]);
   const previewPalette = useMemo(() => (previewTone === null ? null : tonePalette(previewTone)), [previewTone]);
   const fontInForce = previewFont ?? settings.font;
   const toneInForce = previewTone ?? settings.tone;

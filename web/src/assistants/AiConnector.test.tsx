@@ -2,6 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { emitPageEvent, onPageEvent, pageEvent, type PageEventName } from "../events/pageEvents";
+import type { CommandName } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { AiConnector, loadAiConnectorPopover } from "./AiConnector";
 import type { LoginState, ProviderStatus } from "./aiCommands";
@@ -76,7 +77,7 @@ const text = () => container?.textContent ?? "";
 const buttons = () => Array.from(document.querySelectorAll("button"));
 const button = (label: string) => buttons().find((b) => b.textContent === label) as HTMLButtonElement | undefined;
 const trigger = () => document.querySelector('[aria-label="Configurar IA local"]') as HTMLButtonElement;
-const sent = (cmd: string) => shell?.calls.filter((call) => call.cmd === cmd) ?? [];
+const sent = (cmd: CommandName) => shell?.calls.filter((call) => call.cmd === cmd) ?? [];
 
 async function click(element: Element | undefined) {
   expect(element).toBeTruthy();

@@ -1,12 +1,12 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { installFakeShell, type FakeShell } from "../shell/fakeShell";
+import { installFakeShell, type FakeAnswer, type FakeShell } from "../shell/fakeShell";
 import { cancelChatQuestion, requestChatReadiness, sendChatQuestion, type ChatQuestion } from "./chatCommands";
 import { CHAT_FAILED_TEXT } from "./chatMessages";
 
 let shell: FakeShell | undefined;
 afterEach(() => shell?.uninstall());
 
-function native(answer: (cmd: string, args: Record<string, unknown>) => unknown): FakeShell {
+function native(answer: FakeAnswer): FakeShell {
   shell = installFakeShell(answer);
   return shell;
 }

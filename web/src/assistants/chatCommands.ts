@@ -18,7 +18,7 @@ export interface ChatQuestion {
 /** Null when the provider can answer; otherwise the native sentence (possibly with its marker). */
 export async function requestChatReadiness(provider: AiProvider): Promise<string | null> {
   try {
-    await callCommand<null>("editor_tessaro_chat_ready", { provider });
+    await callCommand("editor_tessaro_chat_ready", { provider });
     return null;
   } catch (reason) {
     return chatFailureText(reason);
@@ -29,7 +29,7 @@ export async function requestChatReadiness(provider: AiProvider): Promise<string
 export async function sendChatQuestion(question: ChatQuestion): Promise<string> {
   let answer: unknown;
   try {
-    answer = await callCommand<unknown>("editor_tessaro_chat", { ...question });
+    answer = await callCommand("editor_tessaro_chat", { ...question });
   } catch (reason) {
     throw chatFailureText(reason);
   }
@@ -40,5 +40,5 @@ export async function sendChatQuestion(question: ChatQuestion): Promise<string> 
 
 /** Asks the native side to stop the question; a failure is of no use to anyone and is dropped. */
 export function cancelChatQuestion(request: string): void {
-  callCommand<null>("editor_tessaro_chat_cancel", { request }).catch(() => {});
+  callCommand("editor_tessaro_chat_cancel", { request }).catch(() => {});
 }

@@ -1,26 +1,9 @@
 // The records a chat question carries to the native side: the collection as `ChatItem`s and the
 // earlier turns as `ChatTurn`s, built key by key from what the panel and the chat hold.
+import type { ChatItem, ChatTurn } from "../shell/commandTable";
 import type { CollectionItem } from "./collectionItem";
 
-/** One item of the collection as the chat command reads it. */
-export interface ChatItem {
-  kind: string;
-  content?: string | null;
-  url?: string | null;
-  summary?: string | null;
-  tags?: string[];
-  isTask?: boolean;
-  isEvent?: boolean;
-  isImportant?: boolean;
-  eventDate?: string | null;
-  createdAt?: string | null;
-}
-
-/** One earlier turn: "user" for the person's questions, "assistant" for the answers. */
-export interface ChatTurn {
-  role: string;
-  content: string;
-}
+export type { ChatItem, ChatTurn } from "../shell/commandTable";
 
 const chatItemKeys = [
   ["kind", "kind"],

@@ -1,6 +1,7 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
+import type { CommandName } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { DictationOverlay, formatElapsed } from "./DictationOverlay";
@@ -38,7 +39,7 @@ function open() {
   return { onClose, onError };
 }
 
-const sent = (name: string) => shell?.calls.filter((call) => call.cmd === name) ?? [];
+const sent = (name: CommandName) => shell?.calls.filter((call) => call.cmd === name) ?? [];
 const button = (text: string) =>
   Array.from(document.querySelectorAll("button")).find((b) => b.textContent === text) as HTMLButtonElement;
 

@@ -13,25 +13,25 @@ function desktopOnly<T>(): Promise<T> {
 /** Starts recording from the microphone named `deviceName` (null: the native side chooses). */
 export function voiceStart(deviceName: string | null): Promise<void> {
   if (!inDesktopShell()) return desktopOnly();
-  return callCommand<null>("editor_voice_start", { deviceName }).then(() => undefined);
+  return callCommand("editor_voice_start", { deviceName }).then(() => undefined);
 }
 
 /** The live input level, about 0 to 1. */
 export function voiceLevel(): Promise<number> {
   if (!inDesktopShell()) return desktopOnly();
-  return callCommand<number>("editor_voice_level");
+  return callCommand("editor_voice_level");
 }
 
 /** Ends the recording and answers its transcript (empty for a recording too short to hear). */
 export function voiceStop(): Promise<string> {
   if (!inDesktopShell()) return desktopOnly();
-  return callCommand<string>("editor_voice_stop");
+  return callCommand("editor_voice_stop");
 }
 
 /** Throws the recording away. */
 export function voiceCancel(): Promise<void> {
   if (!inDesktopShell()) return Promise.resolve();
-  return callCommand<null>("editor_voice_cancel").then(() => undefined);
+  return callCommand("editor_voice_cancel").then(() => undefined);
 }
 
 /** A failure as the user reads it: the rejected text, else the error's message, else `fallback`. */

@@ -1,8 +1,7 @@
 // Files a note links to: copied into the note's attachments folder, or linked where they are.
-import { inDesktopShell } from "../shell/desktopShell";
 import { homeDir } from "../shell/paths";
 import { emitFileEvent } from "./changeBus";
-import { fileSystem } from "./fileSystemPort";
+import type { ShellFileSystem } from "./fileSystemPort";
 import { ensureDirectory, pathExists } from "./noteFiles";
 import { relativeLinkPath } from "./noteLinks";
 import { attachmentsFolderOf, baseName, isNotePath, joinPath } from "./notePaths";
@@ -29,11 +28,11 @@ function splitExtension(name: string): [string, string] {
   return dot > 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ""];
 }
 
-async function freeAttachmentName(folder: string, name: string): Promise<string> {
+async function freeAttachmentName(fs: ShellFileSystem, folder: string, name: string): Promise<string> {
   const [base, ext] = splitExtension(name);
   for (let n = 1; ; n++) {
     const candidate = n === 1 ? name : `${base} (${n})${ext}`;
-    if (!(await pathExists(joinPath(folder, candidate)))) return candidate;
+    if (!(await pathExists(fs, joinPath(folder, candidate)))) return candidate;
   }
 }
 
@@ -41,21 +40,20 @@ async function freeAttachmentName(folder: string, name: string): Promise<string>
  * Writes the files into the note's attachments folder under free names. All or nothing: when one
  * fails, the ones already written are removed again and nothing is announced.
  */
-export async function attachFiles(notePath: string, files: readonly AttachableFile[]): Promise<AttachedFile[]> {
-  if (!inDesktopShell()) throw new Error("Adjuntá archivos desde la aplicación de escritorio.");
+export async function attachFiles(fs: ShellFileSystem, notePath: string, files: readonly AttachableFile[]): Promise<AttachedFile[]> {
   const folder = attachmentsFolderOf(notePath);
   const written: AttachedFile[] = [];
   try {
-    await ensureDirectory(folder);
+    await ensureDirectory(fs, folder);
     for (const file of files) {
-      const name = await freeAttachmentName(folder, cleanAttachmentName(file.name));
+      const name = await freeAttachmentName(fs, folder, cleanAttachmentName(file.name));
       const path = joinPath(folder, name);
       const bytes = new Uint8Array(await file.arrayBuffer());
-      await fileSystem().writeFile(path, bytes, { createNew: true });
+      await fs.writeFile(path, bytes, { createNew: true });
       written.push({ path, name });
     }
   } catch (error) {
-    for (const file of written) await fileSystem().remove(file.path).catch(() => undefined);
+    for (const file of written) await fs.remove(file.path).catch(() => undefined);
     throw error;
   }
   for (const file of written) emitFileEvent({ kind: "changed", path: file.path });
@@ -70,12 +68,11 @@ function leavesFolder(relative: string): boolean {
  * The path to link from the note for a chosen file: a note or a file already in the attachments
  * folder is linked in place, any other file is copied into the attachments folder first.
  */
-export async function prepareLinkTarget(notePath: string, targetPath: string): Promise<string> {
-  if (!inDesktopShell()) throw new Error("Editá los archivos enlazados desde la aplicación de escritorio.");
-  if (!(await pathExists(targetPath))) throw new Error("No encontré el archivo de destino.");
+export async function prepareLinkTarget(fs: ShellFileSystem, notePath: string, targetPath: string): Promise<string> {
+  if (!(await pathExists(fs, targetPath))) throw new Error("No encontré el archivo de destino.");
   if (isNotePath(targetPath)) {
     // Read once, so that a note this window may not read fails here rather than when followed.
-    await fileSystem().readTextFile(targetPath);
+    await fs.readTextFile(targetPath);
     return targetPath;
   }
   const folder = attachmentsFolderOf(notePath);
@@ -84,8 +81,8 @@ export async function prepareLinkTarget(notePath: string, targetPath: string): P
     throw new Error("Guardá la nota en tu carpeta de usuario para poder abrir sus adjuntos.");
   }
   if (!leavesFolder(relativeLinkPath(joinPath(folder, "nota.md"), targetPath))) return targetPath;
-  const bytes = await fileSystem().readFile(targetPath);
-  const [copy] = await attachFiles(notePath, [
+  const bytes = await fs.readFile(targetPath);
+  const [copy] = await attachFiles(fs, notePath, [
     { name: baseName(targetPath), arrayBuffer: async () => bytes.slice().buffer as ArrayBuffer },
   ]);
   return copy!.path;

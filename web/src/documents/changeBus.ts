@@ -13,6 +13,9 @@ export type FileEvent =
 /** Hears every `FileEvent`, synchronously, inside the emitter's call. */
 export type FileEventListener = (event: FileEvent) => void;
 
+// Process-wide, as the page's events are: a page has one disk, whose every writer (the note files,
+// the mirror, the sidebar) announces here and whose names still being given the mirror asks about
+// here; each listener leaves with the function it was answered.
 const listeners = new Set<FileEventListener>();
 const provisional = new Set<string>();
 let provisionalRevision = 0;

@@ -1,12 +1,8 @@
 // Text that reached a note file from elsewhere: the mirror's downloads, and whatever another
 // program wrote while the window was away.
-import { inDesktopShell } from "../shell/desktopShell";
 import type { DocumentsRuntime } from "./editorState";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
-import { readNoteText } from "./noteText";
-import { dropReadAhead } from "./readAhead";
-import { cancelSaveTimers } from "./saveTimers";
-import { isBeingDeleted, persist, replaceTab, tabById } from "./storeActions";
+import { persist, replaceTab, tabById } from "./storeActions";
 
 function withoutLayout<T>(layouts: Record<string, T>, path: string): Record<string, T> {
   const { [path]: _dropped, ...rest } = layouts;
@@ -15,7 +11,7 @@ function withoutLayout<T>(layouts: Record<string, T>, path: string): Record<stri
 
 /** Another writer replaced a note file: clean documents of it take the text; dirty ones stay. */
 export function diskChanged(rt: DocumentsRuntime, path: string, text: string): void {
-  dropReadAhead(rt, path);
+  rt.readAhead.drop(path);
   const disk = contentFingerprint(text);
   rt.store.setState((state) => ({
     tabs: state.tabs.map((tab): NoteTab =>
@@ -29,10 +25,10 @@ export function diskChanged(rt: DocumentsRuntime, path: string, text: string): v
 }
 
 async function refreshOne(rt: DocumentsRuntime, tabId: string, path: string): Promise<boolean> {
-  if (isBeingDeleted(rt, path) || tabById(rt, tabId)?.path !== path) return false;
+  if (rt.deletion.covers(path) || tabById(rt, tabId)?.path !== path) return false;
   let fileText: string;
   try {
-    fileText = await readNoteText(path);
+    fileText = await rt.files.readNoteText(path);
   } catch {
     return false;
   }
@@ -69,7 +65,7 @@ async function refreshOne(rt: DocumentsRuntime, tabId: string, path: string): Pr
  * file's text; a dirty one whose file changed is saved, which keeps the other text as a copy.
  */
 export async function refreshFromDisk(rt: DocumentsRuntime, tabIds?: readonly string[]): Promise<void> {
-  if (!inDesktopShell() || /windows/i.test(navigator.userAgent)) return;
+  if (!rt.files.onDisk || /windows/i.test(navigator.userAgent)) return;
   const targets = rt.store
     .getState()
     .tabs.filter((tab) => tab.path !== null && (!tabIds || tabIds.includes(tab.id)))
@@ -79,7 +75,7 @@ export async function refreshFromDisk(rt: DocumentsRuntime, tabIds?: readonly st
     if (await rt.queue.enqueue(() => refreshOne(rt, id, path))) conflicted.push(id);
   }
   for (const id of conflicted) {
-    cancelSaveTimers(rt, id);
+    rt.timers.cancel(id);
     await rt.store.getState().saveTab(id);
   }
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { importDroppedItems, type DroppedEntry } from "./droppedItems";
+import type { DroppedEntry } from "./droppedItems";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";
 
 const notes = "/home/ana/Notas";
@@ -40,7 +40,7 @@ describe("importDroppedItems", () => {
     let tree = folderEntry("d10", [fileEntry("hondo.md")]);
     for (let depth = 9; depth >= 0; depth--) tree = folderEntry(`d${depth}`, [tree, fileEntry(`n${depth}.md`)]);
     const items = [tree, fileEntry("Plan.md"), fileEntry("foto.png"), fileEntry(".oculto.md")].map((entry) => ({ webkitGetAsEntry: () => entry }));
-    const result = await importDroppedItems(notes, items, []);
+    const result = await page.files.importDroppedItems(notes, items, []);
     expect(result).toEqual({ copied: 11, skipped: 1, paths: [`${notes}/d0`, `${notes}/Plan 2.md`] });
     const deepest = page.fs.files(notes).filter((p) => p.includes("/d9/"));
     expect(deepest).toEqual([`${notes}/d0/d1/d2/d3/d4/d5/d6/d7/d8/d9/n9.md`]);
@@ -51,6 +51,6 @@ describe("importDroppedItems", () => {
     page = setUpDocuments();
     page.fs.makeFolder(notes);
     const files = [{ name: "a.md", arrayBuffer: async () => new ArrayBuffer(0) }];
-    await expect(importDroppedItems(notes, [{}], files)).resolves.toEqual({ copied: 1, skipped: 0, paths: [`${notes}/a.md`] });
+    await expect(page.files.importDroppedItems(notes, [{}], files)).resolves.toEqual({ copied: 1, skipped: 0, paths: [`${notes}/a.md`] });
   });
 });

@@ -1,7 +1,6 @@
 // Files and folders dragged from outside onto the sidebar, copied into a folder of notes.
-import { inDesktopShell } from "../shell/desktopShell";
 import { emitFileEvent } from "./changeBus";
-import { fileSystem } from "./fileSystemPort";
+import type { ShellFileSystem } from "./fileSystemPort";
 import { uniqueName } from "./noteFiles";
 import { isNoteFileName, joinPath } from "./notePaths";
 
@@ -49,7 +48,10 @@ function readBatch(reader: ReturnType<NonNullable<DroppedEntry["createReader"]>>
 
 class Importer {
   readonly result: ImportResult = { copied: 0, skipped: 0, paths: [] };
-  constructor(private readonly dir: string) {}
+  constructor(
+    private readonly fs: ShellFileSystem,
+    private readonly dir: string,
+  ) {}
 
   async copyFile(folder: string, file: DroppedFile): Promise<void> {
     if (!isNoteFileName(file.name)) {
@@ -59,8 +61,8 @@ class Importer {
     const name = cleanName(file.name, "nota.md");
     const dot = name.lastIndexOf(".");
     const [base, ext] = dot >= 0 ? [name.slice(0, dot), name.slice(dot)] : [name, ""];
-    const path = joinPath(folder, await uniqueName(folder, base, ext));
-    await fileSystem().writeFile(path, new Uint8Array(await file.arrayBuffer()), { createNew: true });
+    const path = joinPath(folder, await uniqueName(this.fs, folder, base, ext));
+    await this.fs.writeFile(path, new Uint8Array(await file.arrayBuffer()), { createNew: true });
     emitFileEvent({ kind: "changed", path });
     this.result.copied++;
     if (folder === this.dir) this.result.paths.push(path);
@@ -73,8 +75,8 @@ class Importer {
       return;
     }
     if (!entry.isDirectory || !entry.createReader || depth >= folderDepthLimit) return;
-    const path = joinPath(folder, await uniqueName(folder, cleanName(entry.name, "Carpeta")));
-    await fileSystem().mkdir(path);
+    const path = joinPath(folder, await uniqueName(this.fs, folder, cleanName(entry.name, "Carpeta")));
+    await this.fs.mkdir(path);
     if (folder === this.dir) this.result.paths.push(path);
     emitFileEvent({ kind: "changed", path });
     const reader = entry.createReader();
@@ -89,12 +91,12 @@ class Importer {
  * free names; other files are counted as skipped. A failure is thrown at once; what was copied stays.
  */
 export async function importDroppedItems(
+  fs: ShellFileSystem,
   dir: string,
   items: readonly DroppedItem[],
   files: readonly DroppedFile[],
 ): Promise<ImportResult> {
-  const importer = new Importer(dir);
-  if (!inDesktopShell()) return importer.result;
+  const importer = new Importer(fs, dir);
   const entries = items.map((item) => item.webkitGetAsEntry?.() ?? null).filter((entry) => entry !== null);
   if (entries.length > 0) {
     for (const entry of entries) await importer.walk(entry, dir, 0);

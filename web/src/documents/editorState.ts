@@ -1,10 +1,19 @@
-// The shape of the EditorStore and of the window-local bookkeeping its actions share.
+// The shape of the EditorStore and of the owners of the window-local bookkeeping its actions share.
 import type { StoreApi } from "zustand/vanilla";
+import type { Deletion } from "./deletion";
 import type { FileWorkQueue } from "./fileWorkQueue";
-import type { NoteOwnership } from "./windowRegistry";
 import type { LiveText } from "./liveTabs";
+import type { NoteClaims } from "./noteClaims";
+import type { NoteFiles } from "./noteFilesPort";
 import type { IndentLayout, IndentLevel, NoteTab } from "./noteTabs";
-import type { ReadOutcome } from "./readAhead";
+import type { OpenOrder } from "./openOrder";
+import type { ReadAhead } from "./readAhead";
+import type { RememberedTabIds } from "./rememberedTabIds";
+import type { SaveDialogs, SilentSaves } from "./saveMarks";
+import type { SaveTimers } from "./saveTimers";
+import type { SnapshotSchedule } from "./snapshotSchedule";
+import type { TreeOrder } from "./treeOrder";
+import type { NoteOwnership } from "./windowRegistry";
 
 /**
  * The signed-in cloud account, as the cloud builds it from the login's profile row and the store
@@ -88,44 +97,39 @@ export interface EditorState {
   persist(): boolean;
 }
 
-/** The store object: `getState`, `setState` and `subscribe`. */
-export type EditorStoreApi = StoreApi<EditorState>;
-
-/** Running save timers by document id. */
-export interface SaveTimers {
-  idle: Map<string, ReturnType<typeof setTimeout>>;
-  maxWait: Map<string, ReturnType<typeof setTimeout>>;
-  retry: Map<string, ReturnType<typeof setTimeout>>;
+/** The store object: `getState`, `setState` and `subscribe`, with the note files it was built over. */
+export interface EditorStoreApi extends StoreApi<EditorState> {
+  /** The note files the documents live in: the views read, write and list notes through them too. */
+  readonly files: NoteFiles;
+  /** The sidebar's order of the entries, which moves and deletes carry along. */
+  readonly treeOrder: TreeOrder;
 }
 
-/** A delete under way: its entry, and the documents taken out of the store for it. */
-export interface DeletionInProgress {
-  path: string | null;
-  tabs: readonly NoteTab[];
-}
-
-/** The store with the window-local state its actions share. Memory only. */
+/** The store with the owners of the window-local bookkeeping its actions share. Memory only. */
 export interface DocumentsRuntime {
   readonly store: EditorStoreApi;
   readonly queue: FileWorkQueue;
+  /** The note files, as the store has them. */
+  readonly files: NoteFiles;
+  /** The sidebar's order, as the store has it. */
+  readonly treeOrder: TreeOrder;
   readonly ownership: NoteOwnership;
   /** Local storage, or null where it cannot be reached. */
   readonly storage: () => Storage | null;
-  /** The document id last used per note path, oldest first (at most 30). */
-  readonly tabIdsByPath: Map<string, string>;
+  /** The document id last used per note path. */
+  readonly tabIds: RememberedTabIds;
   readonly timers: SaveTimers;
   /** Note paths whose last save was silent. */
-  readonly silentlySavedPaths: Set<string>;
-  /** Note paths this window confirmed as its own. */
-  readonly claimedPaths: Set<string>;
-  /** Paths whose claim `openPath` is waiting for; they count as open. */
-  readonly claimingPaths: Set<string>;
+  readonly silentSaves: SilentSaves;
+  /** Note paths this window holds or is asking for. */
+  readonly claims: NoteClaims;
   /** Documents whose save-as dialog is open. */
-  readonly saveDialogTabs: Set<string>;
-  /** Grows with every `newNote` and `openPath`: the latest one wins. */
-  openGeneration: number;
-  persistTimer: ReturnType<typeof setTimeout> | null;
+  readonly saveDialogs: SaveDialogs;
+  /** The turns of `newNote` and `openPath`: the latest one wins. */
+  readonly opens: OpenOrder;
+  /** The waiting write of the snapshot. */
+  readonly snapshot: SnapshotSchedule;
   /** The note read ahead of its open, if any. */
-  readAhead: { path: string; at: number; reading: Promise<ReadOutcome> } | null;
-  deletion: DeletionInProgress;
+  readonly readAhead: ReadAhead;
+  readonly deletion: Deletion;
 }

@@ -1,29 +1,26 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { relinkNoteLimit } from "./entryMoves";
 import { contentFingerprint } from "./noteTabs";
 import { pendingMovesOf } from "./pendingMoves";
-import { rememberedTabId } from "./rememberedTabIds";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";
+import { TreeOrder } from "./treeOrder";
 
-// The sidebar order is another module's business; here only its calls around the rename count.
-const treeLog = vi.hoisted(() => [] as string[]);
-vi.mock("./treeOrder", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./treeOrder")>();
-  return {
-    ...actual,
-    beginTreeMove: () => {
-      treeLog.push("begin");
-      const end = actual.beginTreeMove();
-      return () => {
-        treeLog.push("end");
-        end();
-      };
-    },
-    moveTreeOrder: (from: string, to: string, isDir: boolean) => {
-      treeLog.push(`order ${from} -> ${to} ${isDir}`);
-      actual.moveTreeOrder(from, to, isDir);
-    },
-  };
+// The sidebar order is another object's business; here only its calls around the rename count.
+const treeLog: string[] = [];
+beforeEach(() => {
+  const { beginMove, moveEntry } = TreeOrder.prototype;
+  vi.spyOn(TreeOrder.prototype, "beginMove").mockImplementation(function (this: TreeOrder) {
+    treeLog.push("begin");
+    const end = beginMove.call(this);
+    return () => {
+      treeLog.push("end");
+      end();
+    };
+  });
+  vi.spyOn(TreeOrder.prototype, "moveEntry").mockImplementation(function (this: TreeOrder, from, to, isDir) {
+    treeLog.push(`order ${from} -> ${to} ${isDir}`);
+    moveEntry.call(this, from, to, isDir);
+  });
 });
 
 const notes = "/home/ana/Notas";
@@ -167,8 +164,8 @@ describe("relocateEntry: a folder", () => {
       fingerprint: contentFingerprint("[p](archivo/proyectos/p.md)\nuno"),
       indentLevels: [{ from: 28, level: 1 }],
     });
-    expect(rememberedTabId(page.docs, `${to}/p.md`)).toBe(id);
-    expect(rememberedTabId(page.docs, n("proyectos/p.md"))).toBeUndefined();
+    expect(page.docs.tabIds.of(`${to}/p.md`)).toBe(id);
+    expect(page.docs.tabIds.of(n("proyectos/p.md"))).toBeUndefined();
     expect(movedEvents()).toEqual([[from, to, true]]);
     expect(treeLog).toEqual(["begin", `order ${from} -> ${to} true`, "end"]);
   });

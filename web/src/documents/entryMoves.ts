@@ -7,15 +7,13 @@ import type { DocumentsRuntime } from "./editorState";
 import { guardHeldElsewhere, notesHeldByOthers } from "./heldElsewhere";
 import { applyMoves, relinkContent, type PathMove, type RelinkResult } from "./linkRelinker";
 import { adoptRelinkedDisk, applyMovesToTabs, type LayoutEdit } from "./movedTabs";
-import { displayName, listNotesFlat, pathExists, renameEntry } from "./noteFiles";
+import { displayName } from "./noteFiles";
+import type { NoteFiles } from "./noteFilesPort";
 import { attachmentsFolderOf, baseName } from "./notePaths";
 import { contentFingerprint, mapIndentLevels } from "./noteTabs";
-import { readNoteText, writeNoteText } from "./noteText";
 import { notify } from "./pageNotices";
-import { remapRememberedTabIds } from "./rememberedTabIds";
-import { scheduleAutosave } from "./saveTimers";
 import { persist, replaceTab, tabById } from "./storeActions";
-import { beginTreeMove, moveTreeOrder } from "./treeOrder";
+import type { TreeOrder } from "./treeOrder";
 
 /** At most this many notes of the notes folder are examined for links after a move. */
 export const relinkNoteLimit = 2000;
@@ -29,12 +27,12 @@ interface RelinkedFile {
 
 // The attachments folder moves with its note unless the target name is taken. A change of letter
 // case alone counts as free: on a disk that ignores case the target is the folder itself.
-async function attachmentsMove(from: string, to: string): Promise<PathMove | null> {
+async function attachmentsMove(files: NoteFiles, from: string, to: string): Promise<PathMove | null> {
   try {
     const before = attachmentsFolderOf(from);
     const after = attachmentsFolderOf(to);
-    if (before === after || !(await pathExists(before))) return null;
-    if (before.toLowerCase() !== after.toLowerCase() && (await pathExists(after))) return null;
+    if (before === after || !(await files.pathExists(before))) return null;
+    if (before.toLowerCase() !== after.toLowerCase() && (await files.pathExists(after))) return null;
     return { from: before, to: after };
   } catch {
     return null;
@@ -47,10 +45,10 @@ async function relinkFile(
   path: string,
   moves: readonly PathMove[],
 ): Promise<RelinkedFile | null> {
-  const before = await readNoteText(path);
+  const before = await rt.files.readNoteText(path);
   const rewrite = relinkContent(before, oldPath, path, moves);
   if (rewrite.content === before) return null;
-  await writeNoteText(path, rewrite.content);
+  await rt.files.writeNoteText(path, rewrite.content);
   adoptRelinkedDisk(rt, path, before, rewrite.content);
   return { path, before, rewrite };
 }
@@ -64,7 +62,7 @@ async function relinkOtherNotes(
   moves: readonly PathMove[],
   entryName: string,
 ): Promise<RelinkedFile[]> {
-  const listed = await listNotesFlat(root, 0, relinkNoteLimit + 1);
+  const listed = await rt.files.listNotesFlat(root, 0, relinkNoteLimit + 1);
   const held = new Set(await notesHeldByOthers(rt));
   const rewritten: RelinkedFile[] = [];
   for (const path of listed.slice(0, relinkNoteLimit)) {
@@ -106,22 +104,24 @@ function layoutsAfterRewrites(rt: DocumentsRuntime, rewritten: readonly Relinked
 // The sidebar order is busy only around the rename of the entry itself. Without its
 // attachments folder the note still moves; the links below then keep pointing at the folder.
 async function renameWithAttachments(
+  files: NoteFiles,
+  treeOrder: TreeOrder,
   from: string,
   to: string,
   isDir: boolean,
   attachments: PathMove | null,
   moves: PathMove[],
 ): Promise<void> {
-  const endTreeMove = beginTreeMove();
+  const endTreeMove = treeOrder.beginMove();
   try {
-    await renameEntry(from, to);
-    moveTreeOrder(from, to, isDir);
+    await files.renameEntry(from, to);
+    treeOrder.moveEntry(from, to, isDir);
   } finally {
     endTreeMove();
   }
   if (!attachments) return;
   try {
-    await renameEntry(attachments.from, attachments.to);
+    await files.renameEntry(attachments.from, attachments.to);
     moves.push(attachments);
   } catch (error) {
     console.warn("No pude mover la carpeta de adjuntos de la nota:", error);
@@ -137,7 +137,7 @@ function markUnwrittenTabs(rt: DocumentsRuntime, tabIds: ReadonlySet<string>, re
     if (!tab || tab.dirty || tab.disk === undefined || tab.path === null || rewrittenPaths.has(tab.path)) continue;
     if (tab.disk === contentFingerprint(tab.content)) continue;
     replaceTab(rt, { ...tab, dirty: true });
-    scheduleAutosave(rt, id);
+    rt.timers.scheduleAutosave(id);
     dirtied = true;
   }
   if (dirtied) persist(rt);
@@ -146,10 +146,10 @@ function markUnwrittenTabs(rt: DocumentsRuntime, tabIds: ReadonlySet<string>, re
 async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, isDir: boolean): Promise<number> {
   if (from === to) return 0;
   const moves: PathMove[] = [{ from, to }];
-  const attachments = isDir ? null : await attachmentsMove(from, to);
-  const oldNotes = isDir ? await listNotesFlat(from) : [from];
+  const attachments = isDir ? null : await attachmentsMove(rt.files, from, to);
+  const oldNotes = isDir ? await rt.files.listNotesFlat(from) : [from];
 
-  await renameWithAttachments(from, to, isDir, attachments, moves);
+  await renameWithAttachments(rt.files, rt.treeOrder, from, to, isDir, attachments, moves);
 
   const changedTabs = new Set<string>();
   const movedTabIds = rt.store
@@ -195,7 +195,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
   const rewrittenPaths = new Set(rewritten.map((file) => file.path));
   markUnwrittenTabs(rt, new Set([...changedTabs, ...relinkedTabs]), rewrittenPaths);
 
-  remapRememberedTabIds(rt, moves);
+  rt.tabIds.remap(moves);
   moves.forEach((move, index) =>
     emitFileEvent({ kind: "moved", from: move.from, to: move.to, isDirectory: index === 0 ? isDir : true }),
   );
@@ -210,7 +210,7 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
  * with its error and changes nothing.
  */
 export async function relocateEntry(rt: DocumentsRuntime, from: string, to: string, isDir: boolean): Promise<number> {
-  rt.readAhead = null;
+  rt.readAhead.clear();
   await rt.store.getState().settle();
   await guardHeldElsewhere(rt, from, "move");
   return rt.queue.enqueue(() => relocateQueued(rt, from, to, isDir));

@@ -1,18 +1,15 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
-import { rememberedTabId } from "./rememberedTabIds";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";
+import { TreeOrder } from "./treeOrder";
 
-const forgotten = vi.hoisted(() => [] as string[]);
-vi.mock("./treeOrder", async (importOriginal) => {
-  const actual = await importOriginal<typeof import("./treeOrder")>();
-  return {
-    ...actual,
-    forgetTreeOrder: (path: string, isDir: boolean) => {
-      forgotten.push(`${path} ${isDir}`);
-      actual.forgetTreeOrder(path, isDir);
-    },
-  };
+const forgotten: string[] = [];
+beforeEach(() => {
+  const { forgetEntry } = TreeOrder.prototype;
+  vi.spyOn(TreeOrder.prototype, "forgetEntry").mockImplementation(function (this: TreeOrder, path, isDir) {
+    forgotten.push(`${path} ${isDir}`);
+    forgetEntry.call(this, path, isDir);
+  });
 });
 
 const notes = "/home/ana/Notas";
@@ -106,8 +103,8 @@ describe("trashEntry: a folder with open documents", () => {
     expect(page.active()).toMatchObject({ path: null, title: "Sin título", content: "", dirty: false, indentModelVersion: 3 });
     expect(page.active().id).not.toBe(pId);
     expect(Object.keys(page.state().layoutsByPath).filter((path) => path.startsWith(`${folder}/`))).toEqual([]);
-    expect(rememberedTabId(page.docs, p)).toBeUndefined();
-    expect(page.docs.deletion).toEqual({ path: null, tabs: [] });
+    expect(page.docs.tabIds.of(p)).toBeUndefined();
+    expect({ path: page.docs.deletion.path, tabs: page.docs.deletion.tabs }).toEqual({ path: null, tabs: [] });
     expect(page.docs.timers.idle.size + page.docs.timers.maxWait.size).toBe(0);
     expect(removedEvents()).toEqual([[folder, true]]);
     expect(forgotten).toEqual([`${folder} true`]);
@@ -145,7 +142,7 @@ describe("trashEntry: a folder with open documents", () => {
     ]);
     expect(page.fs.text(q)).toBe(qFile);
     expect(page.tabAt(q)?.disk).toBe(contentFingerprint(qFile));
-    expect(page.docs.deletion).toEqual({ path: null, tabs: [] });
+    expect({ path: page.docs.deletion.path, tabs: page.docs.deletion.tabs }).toEqual({ path: null, tabs: [] });
     expect(removedEvents()).toEqual([]);
     expect(forgotten).toEqual([]);
     const snapshot = JSON.parse(window.localStorage.getItem("corvela_editor_tabs")!) as { tabs: NoteTab[] };

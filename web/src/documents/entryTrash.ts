@@ -4,14 +4,11 @@
 import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime } from "./editorState";
 import { guardHeldElsewhere } from "./heldElsewhere";
-import { listFolder, moveToTrash, pathExists } from "./noteFiles";
+import type { NoteFiles } from "./noteFilesPort";
 import { attachmentsFolderOf, baseName, dirName, isSameOrInside, stripNoteExtension } from "./notePaths";
 import { contentFingerprint, emptyTab, keptTabs, type IndentLayout, type NoteTab } from "./noteTabs";
-import { forgetRememberedTabIdsInside } from "./rememberedTabIds";
 import { writeWithConflictCheck } from "./savePipeline";
-import { cancelSaveTimers } from "./saveTimers";
 import { persist } from "./storeActions";
-import { beginTreeMove, forgetTreeOrder } from "./treeOrder";
 
 /** The refusal of a delete outside the notes folder, or of the notes folder itself. */
 export const outsideNotesFolderSentence = "Solo se borra lo que está en la carpeta de notas.";
@@ -42,7 +39,7 @@ function takeOut(rt: DocumentsRuntime, path: string): TakenOut {
   const tabs = state.tabs.filter((tab) => showsEntry(tab, path));
   const ids = new Set(tabs.map((tab) => tab.id));
   const activeBefore = state.activeTabId;
-  rt.deletion = { path, tabs };
+  rt.deletion.begin(path, tabs);
   if (tabs.length === 0) return { ids, activeBefore };
   const placeholder = activeBefore !== null && ids.has(activeBefore) ? emptyTab() : null;
   rt.store.setState((current) => {
@@ -50,10 +47,6 @@ function takeOut(rt: DocumentsRuntime, path: string): TakenOut {
     return placeholder ? { tabs: [...rest, placeholder], activeTabId: placeholder.id } : { tabs: rest };
   });
   return { ids, activeBefore };
-}
-
-function replaceTakenOut(rt: DocumentsRuntime, tab: NoteTab): void {
-  rt.deletion = { ...rt.deletion, tabs: rt.deletion.tabs.map((old) => (old.id === tab.id ? tab : old)) };
 }
 
 // One after the other, as the save pipeline would; a file changed outside is kept as a conflict
@@ -67,17 +60,16 @@ async function saveTakenOut(rt: DocumentsRuntime): Promise<void> {
     if (!tab || !tab.dirty || tab.path === null) continue;
     await writeWithConflictCheck(rt, tab, tab.path, tab.content, true, (disk) => {
       const copy = current(id);
-      if (copy) replaceTakenOut(rt, { ...copy, disk });
+      if (copy) rt.deletion.replace({ ...copy, disk });
     });
-    rt.silentlySavedPaths.delete(tab.path);
+    rt.silentSaves.forget(tab.path);
     const saved = current(id);
-    if (saved) replaceTakenOut(rt, { ...saved, disk: contentFingerprint(tab.content) });
+    if (saved) rt.deletion.replace({ ...saved, disk: contentFingerprint(tab.content) });
   }
 }
 
 function putBack(rt: DocumentsRuntime, out: TakenOut): void {
-  const copies = rt.deletion.tabs;
-  rt.deletion = { path: null, tabs: [] };
+  const copies = rt.deletion.end();
   if (copies.length > 0) {
     const paths = new Set(copies.map((tab) => tab.path));
     rt.store.setState((state) => {
@@ -98,14 +90,14 @@ function putBack(rt: DocumentsRuntime, out: TakenOut): void {
 // The attachments folder goes with its note unless another note of the folder has the same name
 // apart from its extension (a.md and a.txt share a_files). Letter case counts, as it does for
 // the names on this disk.
-async function trashAttachments(notePath: string, root: string): Promise<void> {
+async function trashAttachments(files: NoteFiles, notePath: string, root: string): Promise<void> {
   try {
     const stem = stripNoteExtension(baseName(notePath));
-    const siblings = await listFolder(dirName(notePath));
+    const siblings = await files.listFolder(dirName(notePath));
     if (siblings.some((entry) => !entry.isDir && entry.path !== notePath && stripNoteExtension(entry.name) === stem)) return;
     const folder = attachmentsFolderOf(notePath);
-    if (!(await pathExists(folder))) return;
-    await moveToTrash(folder, root);
+    if (!(await files.pathExists(folder))) return;
+    await files.moveToTrash(folder, root);
     emitFileEvent({ kind: "removed", path: folder, isDirectory: true });
   } catch (error) {
     console.error("No pude mandar a la Papelera los adjuntos de la nota:", error);
@@ -118,10 +110,10 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
   const out = takeOut(rt, path);
   try {
     await saveTakenOut(rt);
-    const endTreeMove = beginTreeMove();
+    const endTreeMove = rt.treeOrder.beginMove();
     try {
-      await moveToTrash(path, root);
-      forgetTreeOrder(path, isDir);
+      await rt.files.moveToTrash(path, root);
+      rt.treeOrder.forgetEntry(path, isDir);
     } finally {
       endTreeMove();
     }
@@ -131,17 +123,16 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
     throw error;
   }
   try {
-    const removed = rt.deletion.tabs;
-    rt.deletion = { path, tabs: [] };
-    forgetRememberedTabIdsInside(rt, path);
+    const removed = rt.deletion.release();
+    rt.tabIds.forgetInside(path);
     for (const tab of removed) {
-      cancelSaveTimers(rt, tab.id);
-      if (tab.path !== null) rt.silentlySavedPaths.delete(tab.path);
+      rt.timers.cancel(tab.id);
+      if (tab.path !== null) rt.silentSaves.forget(tab.path);
     }
-    if (!isDir) await trashAttachments(path, root);
+    if (!isDir) await trashAttachments(rt.files, path, root);
     rt.store.setState((state) => ({ layoutsByPath: layoutsOutside(state.layoutsByPath, path) }));
   } finally {
-    rt.deletion = { path: null, tabs: [] };
+    rt.deletion.end();
     persist(rt);
   }
 }
@@ -152,7 +143,7 @@ async function trashQueued(rt: DocumentsRuntime, path: string, isDir: boolean): 
  * or a note inside it; on any failure the entry and the documents stay as they were.
  */
 export async function trashEntry(rt: DocumentsRuntime, path: string, isDir: boolean): Promise<void> {
-  rt.readAhead = null;
+  rt.readAhead.clear();
   await rt.store.getState().settle();
   await guardHeldElsewhere(rt, path, "trash");
   await rt.queue.enqueue(() => trashQueued(rt, path, isDir));

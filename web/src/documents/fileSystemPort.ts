@@ -1,7 +1,6 @@
-// The file system the documents layer works on: the shell's file service by default, an
-// in-memory one in tests. Failures are plain texts, as the shell gives them ("forbidden path: …",
-// "… (os error N)").
-import * as shellFileSystem from "../shell/fileSystem";
+// The file system the documents layer works on, as it is handed to the note files: the shell's
+// file service in the page, an in-memory one in tests. Failures are plain texts, as the shell
+// gives them ("forbidden path: …", "… (os error N)").
 import type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing, WriteOptions } from "../shell/fileSystem";
 
 export type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing, WriteOptions };
@@ -25,20 +24,4 @@ export interface ShellFileSystem {
   rename(oldPath: string, newPath: string): Promise<void>;
   exists(path: string): Promise<boolean>;
   lstat(path: string): Promise<EntryInfo>;
-}
-
-let current: ShellFileSystem = shellFileSystem;
-
-/** The file system in use. */
-export function fileSystem(): ShellFileSystem {
-  return current;
-}
-
-/** Puts another file system in place (tests); answers the function that restores the previous one. */
-export function installFileSystem(replacement: ShellFileSystem): () => void {
-  const previous = current;
-  current = replacement;
-  return () => {
-    current = previous;
-  };
 }

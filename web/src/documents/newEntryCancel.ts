@@ -3,12 +3,9 @@
 // touching the sidebar order, and only while it is still empty: whatever was put in it stays.
 import type { DocumentsRuntime } from "./editorState";
 import { isInsideNotesFolder, layoutsOutside, showsEntry } from "./entryTrash";
-import { fileSystem } from "./fileSystemPort";
+import type { ShellFileSystem } from "./fileSystemPort";
 import { guardHeldElsewhere } from "./heldElsewhere";
-import { isSameOrInside } from "./notePaths";
 import type { NoteTab } from "./noteTabs";
-import { forgetRememberedTabIdsInside } from "./rememberedTabIds";
-import { cancelSaveTimers } from "./saveTimers";
 import { persist, tabById } from "./storeActions";
 
 interface Removal {
@@ -18,30 +15,26 @@ interface Removal {
 
 const kept: Removal = { removed: false, activeRemoved: false };
 
-async function isEmptyEntry(path: string, isDir: boolean): Promise<boolean> {
+async function isEmptyEntry(fs: ShellFileSystem, path: string, isDir: boolean): Promise<boolean> {
   try {
-    if (isDir) return (await fileSystem().readDir(path)).length === 0;
-    return (await fileSystem().readFile(path)).length === 0;
+    if (isDir) return (await fs.readDir(path)).length === 0;
+    return (await fs.readFile(path)).length === 0;
   } catch {
     return false;
   }
 }
 
-function forgetInside(paths: Set<string>, path: string): void {
-  for (const entry of [...paths]) if (isSameOrInside(entry, path)) paths.delete(entry);
-}
-
 async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean): Promise<Removal> {
   const written = (): boolean => rt.store.getState().tabs.some((tab) => showsEntry(tab, path) && tab.content !== "");
   if (!isInsideNotesFolder(path, rt.store.getState().vaultPath) || written()) return kept;
-  if (!(await isEmptyEntry(path, isDir)) || written()) return kept;
+  if (!(await isEmptyEntry(rt.files.fileSystem, path, isDir)) || written()) return kept;
 
   const state = rt.store.getState();
   const removed = state.tabs.filter((tab) => showsEntry(tab, path));
   const ids = new Set(removed.map((tab) => tab.id));
   const activeBefore = state.activeTabId;
   const activeRemoved = activeBefore !== null && ids.has(activeBefore);
-  rt.deletion = { path, tabs: [] };
+  rt.deletion.begin(path);
   rt.store.setState((current) => ({
     tabs: current.tabs.filter((tab) => !ids.has(tab.id)),
     ...(activeRemoved ? { activeTabId: null } : {}),
@@ -49,18 +42,18 @@ async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean):
   try {
     // Never recursive: a folder that gained an entry since it was looked at is refused by the
     // disk instead of taking that entry with it.
-    await fileSystem().remove(path, { recursive: false });
+    await rt.files.fileSystem.remove(path, { recursive: false });
   } catch {
     rt.store.setState((current) => ({ tabs: [...current.tabs, ...removed], activeTabId: current.activeTabId ?? activeBefore }));
     persist(rt);
     return kept;
   } finally {
-    rt.deletion = { path: null, tabs: [] };
+    rt.deletion.end();
   }
-  for (const id of ids) cancelSaveTimers(rt, id);
-  forgetInside(rt.claimedPaths, path);
-  forgetInside(rt.silentlySavedPaths, path);
-  forgetRememberedTabIdsInside(rt, path);
+  for (const id of ids) rt.timers.cancel(id);
+  rt.claims.releaseInside(path);
+  rt.silentSaves.forgetInside(path);
+  rt.tabIds.forgetInside(path);
   rt.store.setState((current) => ({ layoutsByPath: layoutsOutside(current.layoutsByPath, path) }));
   persist(rt);
   return { removed: true, activeRemoved };

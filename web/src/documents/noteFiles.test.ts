@@ -1,7 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { isProvisionalPath } from "./changeBus";
-import { createFolder, createNote, createNoteWithText, linkTargetExists, listFolder, listFolders, listingPartSize, listNoteTree, listNotesFlat, NotTextFileError, readNoteText, renameEntry, writeBackupFile, writeNoteText } from "./noteFiles";
+import { listingPartSize, NotTextFileError } from "./noteFiles";
+import { shellNoteFiles } from "./noteFilesPort";
+import { outsideShellNoteFiles } from "./outsideShell";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";
 
 const appData = "/home/ana/.local/share/com.corvela.tessaro";
@@ -21,7 +23,7 @@ describe("writeBackupFile", () => {
 
   it("makes a missing respaldos folder with its parents before writing", async () => {
     shell = disk(false);
-    await expect(writeBackupFile("b.json", "{}")).resolves.toBe(`${appData}/respaldos/b.json`);
+    await expect(shellNoteFiles().writeBackupFile("b.json", "{}")).resolves.toBe(`${appData}/respaldos/b.json`);
     expect(shell.calls).toEqual([
       { cmd: "plugin:path|resolve_directory", args: { directory: "appData" } },
       { cmd: "plugin:fs|exists", args: { path: `${appData}/respaldos` } },
@@ -32,7 +34,7 @@ describe("writeBackupFile", () => {
 
   it("writes into an existing folder without making it", async () => {
     shell = disk(true);
-    await writeBackupFile("b.json", "{}");
+    await shellNoteFiles().writeBackupFile("b.json", "{}");
     expect(shell.calls.map((call) => call.cmd)).not.toContain("plugin:fs|mkdir");
   });
 
@@ -41,11 +43,11 @@ describe("writeBackupFile", () => {
       if (cmd === "plugin:fs|write_text_file") throw "No space left on device (os error 28)";
       return cmd === "plugin:path|resolve_directory" ? appData : true;
     });
-    await expect(writeBackupFile("b.json", "{}")).rejects.toBe("No space left on device (os error 28)");
+    await expect(shellNoteFiles().writeBackupFile("b.json", "{}")).rejects.toBe("No space left on device (os error 28)");
   });
 
   it("answers null outside the shell", async () => {
-    await expect(writeBackupFile("b.json", "{}")).resolves.toBeNull();
+    await expect(outsideShellNoteFiles().writeBackupFile("b.json", "{}")).resolves.toBeNull();
   });
 });
 
@@ -60,7 +62,7 @@ describe("the note files layer", () => {
     ])("opens %s", async (_, bytes, text) => {
       page = setUpDocuments();
       page.fs.setBytes(`${notes}/a.md`, new Uint8Array(bytes));
-      await expect(readNoteText(`${notes}/a.md`)).resolves.toBe(text);
+      await expect(page.files.readNoteText(`${notes}/a.md`)).resolves.toBe(text);
     });
 
     it.each([
@@ -69,7 +71,7 @@ describe("the note files layer", () => {
     ])("refuses %s with the «NAME» sentence", async (_, bytes) => {
       page = setUpDocuments();
       page.fs.setBytes(`${notes}/Clase.md`, new Uint8Array(bytes));
-      const failure = await readNoteText(`${notes}/Clase.md`).catch((error: unknown) => error);
+      const failure = await page.files.readNoteText(`${notes}/Clase.md`).catch((error: unknown) => error);
       expect(failure).toBeInstanceOf(NotTextFileError);
       expect((failure as NotTextFileError).message).toBe("«Clase.md» no está en un formato de texto que Corvela Tessaro lea");
       expect((failure as NotTextFileError).path).toBe(`${notes}/Clase.md`);
@@ -77,8 +79,8 @@ describe("the note files layer", () => {
 
     it("writes the whole file in one replacing write and announces it unless told not to", async () => {
       page = setUpDocuments({ [`${notes}/a.md`]: "viejo" });
-      await writeNoteText(`${notes}/a.md`, "nuevo");
-      await writeNoteText(`${notes}/a.md`, "otra vez", false);
+      await page.files.writeNoteText(`${notes}/a.md`, "nuevo");
+      await page.files.writeNoteText(`${notes}/a.md`, "otra vez", false);
       expect(page.fs.calls.filter((c) => c.op !== "exists")).toEqual([
         { op: "writeTextFile", path: `${notes}/a.md`, text: "nuevo" },
         { op: "writeTextFile", path: `${notes}/a.md`, text: "otra vez" },
@@ -91,7 +93,7 @@ describe("the note files layer", () => {
     it("numbers new notes: Sin título, Sin título 2, Sin título 3", async () => {
       page = setUpDocuments();
       page.fs.makeFolder(notes);
-      const made = [await createNote(notes), await createNote(notes), await createNote(notes)];
+      const made = [await page.files.createNote(notes), await page.files.createNote(notes), await page.files.createNote(notes)];
       expect(made).toEqual([`${notes}/Sin título.md`, `${notes}/Sin título 2.md`, `${notes}/Sin título 3.md`]);
       expect(page.events.map((e) => e.kind)).toEqual(["changed", "changed", "changed"]);
     });
@@ -99,11 +101,11 @@ describe("the note files layer", () => {
     it("announces nothing for a provisional entry and leaves no provisional path when it fails", async () => {
       page = setUpDocuments();
       page.fs.makeFolder(notes);
-      const folder = await createFolder(notes, undefined, { provisional: true });
+      const folder = await page.files.createFolder(notes, undefined, { provisional: true });
       expect(folder).toBe(`${notes}/Carpeta nueva`);
       expect(isProvisionalPath(`${folder}/x.md`)).toBe(true);
       page.fs.fail("writeTextFile", `${notes}/Sin título.md`, "Permission denied (os error 13)");
-      await expect(createNote(notes, undefined, { provisional: true })).rejects.toBe("Permission denied (os error 13)");
+      await expect(page.files.createNote(notes, undefined, { provisional: true })).rejects.toBe("Permission denied (os error 13)");
       expect(isProvisionalPath(`${notes}/Sin título.md`)).toBe(false);
       expect(page.events).toEqual([]);
     });
@@ -112,7 +114,7 @@ describe("the note files layer", () => {
       page = setUpDocuments();
       page.fs.makeFolder(notes);
       const release = page.fs.hold("writeTextFile", `${notes}/Plan.md`);
-      const creating = createNoteWithText(notes, "Plan", "mío");
+      const creating = page.files.createNoteWithText(notes, "Plan", "mío");
       await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "writeTextFile")).toBe(true));
       page.fs.setText(`${notes}/Plan.md`, "ajeno");
       release();
@@ -125,7 +127,7 @@ describe("the note files layer", () => {
   describe("renameEntry", () => {
     it("changes only the letter case through a temporary name", async () => {
       page = setUpDocuments({ [`${notes}/nota.md`]: "x" });
-      await renameEntry(`${notes}/nota.md`, `${notes}/Nota.md`);
+      await page.files.renameEntry(`${notes}/nota.md`, `${notes}/Nota.md`);
       expect(page.fs.files()).toEqual([`${notes}/Nota.md`]);
       const renames = page.fs.calls.filter((c) => c.op === "rename");
       expect(renames).toHaveLength(2);
@@ -134,7 +136,7 @@ describe("the note files layer", () => {
 
     it("puts the entry back when another entry has the new name in another case", async () => {
       page = setUpDocuments({ [`${notes}/nota.md`]: "mía", [`${notes}/Nota.md`]: "otra" });
-      await expect(renameEntry(`${notes}/nota.md`, `${notes}/Nota.md`)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
+      await expect(page.files.renameEntry(`${notes}/nota.md`, `${notes}/Nota.md`)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
       expect(page.fs.text(`${notes}/nota.md`)).toBe("mía");
       expect(page.fs.text(`${notes}/Nota.md`)).toBe("otra");
       expect(page.fs.files()).toHaveLength(2);
@@ -142,7 +144,7 @@ describe("the note files layer", () => {
 
     it("refuses a name that is taken", async () => {
       page = setUpDocuments({ [`${notes}/a.md`]: "a", [`${notes}/b.md`]: "b" });
-      await expect(renameEntry(`${notes}/a.md`, `${notes}/b.md`)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
+      await expect(page.files.renameEntry(`${notes}/a.md`, `${notes}/b.md`)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
     });
   });
 
@@ -158,7 +160,7 @@ describe("the note files layer", () => {
         return now.slice(offset, offset + limit).map(entry);
       });
       try {
-        const listed = (await listFolder(notes)).map((e) => e.name);
+        const listed = (await shellNoteFiles().listFolder(notes)).map((e) => e.name);
         expect(listed).toHaveLength(names.length);
         expect(new Set(listed)).toEqual(new Set(names));
         expect(listed.slice(0, 3)).toEqual(["n0.md", "n1.md", "n2.md"]);
@@ -182,7 +184,7 @@ describe("the note files layer", () => {
         return paths!.map((dir) => (dir === `${notes}/falta` ? { error: "No such file or directory (os error 2)" } : { entries: listing(dir) }));
       });
       try {
-        const [short, missing, larga] = await listFolders([`${notes}/corta`, `${notes}/falta`, `${notes}/larga`]);
+        const [short, missing, larga] = await shellNoteFiles().listFolders([`${notes}/corta`, `${notes}/falta`, `${notes}/larga`]);
         expect(short).toEqual([
           { name: "b 9.md", path: `${notes}/corta/b 9.md`, isDir: false },
           { name: "b 10.md", path: `${notes}/corta/b 10.md`, isDir: false },
@@ -209,7 +211,7 @@ describe("the note files layer", () => {
         [`${notes}/clase_files/a.png`]: "",
         [`${notes}/Zeta/x.md`]: "",
       });
-      expect((await listFolder(notes)).map((e) => e.name)).toEqual(["Zeta", "Alfa.md", "Clase 2.md", "Clase 10.md", "notas.TXT"]);
+      expect((await page.files.listFolder(notes)).map((e) => e.name)).toEqual(["Zeta", "Alfa.md", "Clase 2.md", "Clase 10.md", "notas.TXT"]);
     });
 
     it("lists the flat list up to its limit, without following a linked folder, inside attachment folders", async () => {
@@ -219,10 +221,10 @@ describe("the note files layer", () => {
       page.fs.makeFolder("/otra");
       page.fs.setText("/otra/afuera.md", "");
       page.fs.link(`${notes}/enlace`, "/otra");
-      const all = await listNotesFlat(notes);
+      const all = await page.files.listNotesFlat(notes);
       expect(all).toContain(`${notes}/a_files/dentro.md`);
       expect(all.some((p) => p.includes("afuera"))).toBe(false);
-      expect(await listNotesFlat(notes, 0, 1000)).toHaveLength(1000);
+      expect(await page.files.listNotesFlat(notes, 0, 1000)).toHaveLength(1000);
     });
 
     it("never lists or counts the temporary files of interrupted writes", async () => {
@@ -234,16 +236,16 @@ describe("the note files layer", () => {
         files[`${notes}/solo/${name}`] = "";
       }
       page = setUpDocuments(files);
-      expect((await listFolder(notes)).map((e) => e.name)).toEqual(["solo", "sub", "Clase.md"]);
-      expect(await listNotesFlat(notes)).toEqual(expect.arrayContaining([`${notes}/Clase.md`, `${notes}/sub/b.md`]));
-      expect(await listNotesFlat(notes)).toHaveLength(2);
-      expect((await listNoteTree(notes)).map((n) => n.name)).toEqual(["sub", "Clase.md"]);
+      expect((await page.files.listFolder(notes)).map((e) => e.name)).toEqual(["solo", "sub", "Clase.md"]);
+      expect(await page.files.listNotesFlat(notes)).toEqual(expect.arrayContaining([`${notes}/Clase.md`, `${notes}/sub/b.md`]));
+      expect(await page.files.listNotesFlat(notes)).toHaveLength(2);
+      expect((await page.files.listNoteTree(notes)).map((n) => n.name)).toEqual(["sub", "Clase.md"]);
     });
 
     it("builds the tree seven levels deep, leaving out folders without notes", async () => {
       const six = `${notes}/n1/n2/n3/n4/n5/n6`;
       page = setUpDocuments({ [`${six}/seis.md`]: "", [`${six}/n7/siete.md`]: "", [`${notes}/vacía/foto.png`]: "", [`${notes}/b.md`]: "" });
-      const tree = await listNoteTree(notes);
+      const tree = await page.files.listNoteTree(notes);
       expect(tree.map((n) => n.name)).toEqual(["n1", "b.md"]);
       let node = tree[0]!;
       const chain = [node.name];
@@ -258,11 +260,11 @@ describe("the note files layer", () => {
     it("assumes a note outside a folder window's scope exists", async () => {
       page = setUpDocuments();
       page.fs.scopes = [notes];
-      await expect(linkTargetExists("/otra/a.md")).rejects.toBe("forbidden path: /otra/a.md");
+      await expect(page.files.linkTargetExists("/otra/a.md")).rejects.toBe("forbidden path: /otra/a.md");
       window.__CORVELA_VENTANA__ = { carpeta: notes };
       try {
-        await expect(linkTargetExists("/otra/a.md")).resolves.toBe(true);
-        await expect(linkTargetExists("/otra/a.png")).rejects.toBe("forbidden path: /otra/a.png");
+        await expect(page.files.linkTargetExists("/otra/a.md")).resolves.toBe(true);
+        await expect(page.files.linkTargetExists("/otra/a.png")).rejects.toBe("forbidden path: /otra/a.png");
       } finally {
         delete window.__CORVELA_VENTANA__;
       }

@@ -1,19 +1,18 @@
-// The note-file layer: the page's only way to the disk for notes. It holds no state and orders
-// nothing by itself; the callers decide what runs in the FileWorkQueue.
+// The note-file layer: the page's only way to the disk for notes, over the file system it is
+// handed (noteFilesPort.ts binds it to one). It holds no state and orders nothing by itself; the
+// callers decide what runs in the FileWorkQueue.
 import { callCommand } from "../shell/commands";
-import { inDesktopShell } from "../shell/desktopShell";
 import * as dialogs from "../shell/dialogs";
 import * as opener from "../shell/opener";
 import { appDataDir, desktopDir } from "../shell/paths";
 import { addProvisionalPath, emitFileEvent, removeProvisionalPath } from "./changeBus";
-import { fileSystem, type DirEntry } from "./fileSystemPort";
+import type { DirEntry, ShellFileSystem } from "./fileSystemPort";
 import { isNoteFileName, isNotePath, isWriteLeftover, joinPath, stripNoteExtension } from "./notePaths";
 import { sortByName } from "./nameOrder";
 import { workSlices } from "./slicedWork";
 import { isFolderWindow } from "./windowRegistry";
 
-export { inDesktopShell };
-export { NotTextFileError, decodeStrictUtf8, readNoteText, writeNoteText } from "./noteText";
+export { NotTextFileError, decodeStrictUtf8 } from "./noteText";
 
 /** A note is saved after this many milliseconds without edits. */
 export const autosaveIdleMs = 1000;
@@ -52,7 +51,6 @@ export interface NoteTreeNode {
 
 /** Lets the file service reach the notes folder; a refusal only goes to the console. */
 export async function allowNotesFolder(path: string): Promise<void> {
-  if (!inDesktopShell()) return;
   try {
     await callCommand("editor_notes_folder_allow", { path });
   } catch (error) {
@@ -72,7 +70,6 @@ export function openWithSystem(path: string): Promise<void> {
 
 /** Asks for the notes folder; the chosen folder is granted with its subtree. */
 export async function pickNotesFolder(options: { title?: string; defaultPath?: string } = {}): Promise<string | null> {
-  if (!inDesktopShell()) return null;
   const chosen = await dialogs.open({
     directory: true,
     recursive: true,
@@ -86,7 +83,6 @@ export async function pickNotesFolder(options: { title?: string; defaultPath?: s
 
 /** Asks for one note file to open. */
 export async function pickNoteFile(): Promise<string | null> {
-  if (!inDesktopShell()) return null;
   const chosen = await dialogs.open({ filters: [markdownFilter] });
   if (chosen !== null) await afterPathChosen(chosen);
   return chosen;
@@ -94,7 +90,6 @@ export async function pickNoteFile(): Promise<string | null> {
 
 /** Asks where to save a note, proposing `name` in `folder` when a folder is given. */
 export async function pickSavePath(name = "nota.md", folder?: string): Promise<string | null> {
-  if (!inDesktopShell()) return null;
   const defaultPath = folder && !/[\\/]/.test(name) ? joinPath(folder, name) : name;
   return dialogs.save({ defaultPath, filters: [markdownFilter] });
 }
@@ -113,30 +108,28 @@ export const listingPartSize = 2000;
  * A long folder comes in parts, each answer read by the page apart, so that the page keeps
  * drawing between them; a name that a change of the folder meanwhile brought twice is kept once.
  */
-export async function listFolder(dir: string): Promise<FolderEntry[]> {
-  if (!inDesktopShell()) return [];
-  return visibleChildren(dir, await fileSystem().readDir(dir, { offset: 0, limit: listingPartSize }));
+export async function listFolder(fs: ShellFileSystem, dir: string): Promise<FolderEntry[]> {
+  return visibleChildren(fs, dir, await fs.readDir(dir, { offset: 0, limit: listingPartSize }));
 }
 
 /**
  * The children of several folders as `listFolder` gives them, or the text of each failure, with
  * their first parts asked for in one call to the file service. Failures of the call are thrown.
  */
-export async function listFolders(dirs: readonly string[]): Promise<(FolderEntry[] | string)[]> {
-  if (!inDesktopShell()) return dirs.map(() => []);
-  const answers = await fileSystem().readDirs(dirs, { offset: 0, limit: listingPartSize });
+export async function listFolders(fs: ShellFileSystem, dirs: readonly string[]): Promise<(FolderEntry[] | string)[]> {
+  const answers = await fs.readDirs(dirs, { offset: 0, limit: listingPartSize });
   return Promise.all(
     dirs.map(async (dir, at) => {
       const answer = answers[at];
       if (answer === undefined) return `no answer for ${dir}`;
       if ("error" in answer) return answer.error;
-      return visibleChildren(dir, answer.entries).catch((error: unknown) => String(error));
+      return visibleChildren(fs, dir, answer.entries).catch((error: unknown) => String(error));
     }),
   );
 }
 
 // The visible children of `dir` from the first part of its listing, and the parts after it.
-async function visibleChildren(dir: string, firstPart: readonly DirEntry[]): Promise<FolderEntry[]> {
+async function visibleChildren(fs: ShellFileSystem, dir: string, firstPart: readonly DirEntry[]): Promise<FolderEntry[]> {
   const slices = workSlices();
   const entries: FolderEntry[] = [];
   const names = new Set<string>();
@@ -154,7 +147,7 @@ async function visibleChildren(dir: string, firstPart: readonly DirEntry[]): Pro
     }
     if (part.length < listingPartSize) break;
     offset += listingPartSize;
-    part = await fileSystem().readDir(dir, { offset, limit: listingPartSize });
+    part = await fs.readDir(dir, { offset, limit: listingPartSize });
   }
   // A folder of tens of thousands of notes is sorted in slices, the page drawing in between.
   return sortByName(entries, numericOrder);
@@ -163,11 +156,11 @@ async function visibleChildren(dir: string, firstPart: readonly DirEntry[]): Pro
 const treeDepthLimit = 6;
 
 /** The notes tree below a folder, seven levels deep; folders without notes are left out. */
-export async function listNoteTree(dir: string, depth = 0): Promise<NoteTreeNode[]> {
-  if (!inDesktopShell() || depth > treeDepthLimit) return [];
+export async function listNoteTree(fs: ShellFileSystem, dir: string, depth = 0): Promise<NoteTreeNode[]> {
+  if (depth > treeDepthLimit) return [];
   let entries;
   try {
-    entries = await fileSystem().readDir(dir);
+    entries = await fs.readDir(dir);
   } catch {
     return [];
   }
@@ -177,7 +170,7 @@ export async function listNoteTree(dir: string, depth = 0): Promise<NoteTreeNode
     const path = joinPath(dir, entry.name);
     if (entry.isDirectory) {
       if (entry.name.endsWith("_files")) continue;
-      const children = await listNoteTree(path, depth + 1);
+      const children = await listNoteTree(fs, path, depth + 1);
       if (children.length > 0) nodes.push({ name: entry.name, path, isDir: true, children });
     } else if (isNoteFileName(entry.name)) {
       nodes.push({ name: entry.name, path, isDir: false });
@@ -192,11 +185,17 @@ const flatDepthLimit = 12;
  * Every note path below a folder, in listing order, thirteen levels deep and at most `limit`.
  * Linked folders are not followed; attachment folders are searched too.
  */
-export async function listNotesFlat(dir: string, depth = 0, limit = Infinity, found: string[] = []): Promise<string[]> {
+export async function listNotesFlat(
+  fs: ShellFileSystem,
+  dir: string,
+  depth = 0,
+  limit = Infinity,
+  found: string[] = [],
+): Promise<string[]> {
   if (depth > flatDepthLimit || found.length >= limit) return found;
   let entries;
   try {
-    entries = await fileSystem().readDir(dir);
+    entries = await fs.readDir(dir);
   } catch {
     return found;
   }
@@ -205,7 +204,7 @@ export async function listNotesFlat(dir: string, depth = 0, limit = Infinity, fo
     if (isWriteLeftover(entry.name)) continue;
     const path = joinPath(dir, entry.name);
     if (entry.isDirectory && !entry.isSymlink) {
-      if (!entry.name.startsWith(".")) await listNotesFlat(path, depth + 1, limit, found);
+      if (!entry.name.startsWith(".")) await listNotesFlat(fs, path, depth + 1, limit, found);
     } else if (isNoteFileName(entry.name)) {
       found.push(path);
     }
@@ -214,9 +213,9 @@ export async function listNotesFlat(dir: string, depth = 0, limit = Infinity, fo
 }
 
 /** Whether anything exists at the path; false on any failure. */
-export async function pathExists(path: string): Promise<boolean> {
+export async function pathExists(fs: ShellFileSystem, path: string): Promise<boolean> {
   try {
-    return await fileSystem().exists(path);
+    return await fs.exists(path);
   } catch {
     return false;
   }
@@ -226,9 +225,9 @@ export async function pathExists(path: string): Promise<boolean> {
  * Whether a link's target exists. A folder window may not look outside its folder: a note path
  * there is assumed to exist; any other failure is thrown.
  */
-export async function linkTargetExists(path: string): Promise<boolean> {
+export async function linkTargetExists(fs: ShellFileSystem, path: string): Promise<boolean> {
   try {
-    return await fileSystem().exists(path);
+    return await fs.exists(path);
   } catch (error) {
     if (isFolderWindow() && isNotePath(path)) return true;
     throw error;
@@ -237,7 +236,6 @@ export async function linkTargetExists(path: string): Promise<boolean> {
 
 /** The notes folder suggested on the Desktop, or null when the Desktop cannot be found. */
 export async function suggestedNotesFolder(): Promise<{ desktop: string; folder: string } | null> {
-  if (!inDesktopShell()) return null;
   try {
     const desktop = await desktopDir();
     return { desktop, folder: joinPath(desktop, notesFolderName) };
@@ -247,19 +245,24 @@ export async function suggestedNotesFolder(): Promise<{ desktop: string; folder:
 }
 
 /** "<base><ext>", else "<base> 2<ext>", "<base> 3<ext>" …: the first name free in `dir`. */
-export async function uniqueName(dir: string, base: string, ext = ""): Promise<string> {
+export async function uniqueName(fs: ShellFileSystem, dir: string, base: string, ext = ""): Promise<string> {
   for (let n = 1; ; n++) {
     const name = n === 1 ? base + ext : `${base} ${n}${ext}`;
-    if (!(await pathExists(joinPath(dir, name)))) return name;
+    if (!(await pathExists(fs, joinPath(dir, name)))) return name;
   }
 }
 
 /** Makes a new empty note under a unique name; a provisional one is not announced yet. */
-export async function createNote(dir: string, name = "Sin título", options: { provisional?: boolean } = {}): Promise<string> {
-  const path = joinPath(dir, await uniqueName(dir, name, ".md"));
+export async function createNote(
+  fs: ShellFileSystem,
+  dir: string,
+  name = "Sin título",
+  options: { provisional?: boolean } = {},
+): Promise<string> {
+  const path = joinPath(dir, await uniqueName(fs, dir, name, ".md"));
   if (options.provisional) addProvisionalPath(path);
   try {
-    await fileSystem().writeTextFile(path, "", { createNew: true });
+    await fs.writeTextFile(path, "", { createNew: true });
   } catch (error) {
     if (options.provisional) removeProvisionalPath(path);
     throw error;
@@ -271,13 +274,20 @@ export async function createNote(dir: string, name = "Sin título", options: { p
 const createAttempts = 5;
 
 /** Makes a new note with a text under a unique name, choosing again when another writer took it. */
-export async function createNoteWithText(dir: string, name: string, text: string, ext = ".md", announce = true): Promise<string> {
+export async function createNoteWithText(
+  fs: ShellFileSystem,
+  dir: string,
+  name: string,
+  text: string,
+  ext = ".md",
+  announce = true,
+): Promise<string> {
   for (let attempt = 1; ; attempt++) {
-    const path = joinPath(dir, await uniqueName(dir, name, ext));
+    const path = joinPath(dir, await uniqueName(fs, dir, name, ext));
     try {
-      await fileSystem().writeTextFile(path, text, { createNew: true });
+      await fs.writeTextFile(path, text, { createNew: true });
     } catch (error) {
-      if (attempt < createAttempts && (await pathExists(path))) continue;
+      if (attempt < createAttempts && (await pathExists(fs, path))) continue;
       throw error;
     }
     if (announce) emitFileEvent({ kind: "changed", path });
@@ -286,11 +296,16 @@ export async function createNoteWithText(dir: string, name: string, text: string
 }
 
 /** Makes a new folder under a unique name; a provisional one is not announced yet. */
-export async function createFolder(dir: string, name = "Carpeta nueva", options: { provisional?: boolean } = {}): Promise<string> {
-  const path = joinPath(dir, await uniqueName(dir, name));
+export async function createFolder(
+  fs: ShellFileSystem,
+  dir: string,
+  name = "Carpeta nueva",
+  options: { provisional?: boolean } = {},
+): Promise<string> {
+  const path = joinPath(dir, await uniqueName(fs, dir, name));
   if (options.provisional) addProvisionalPath(path);
   try {
-    await fileSystem().mkdir(path);
+    await fs.mkdir(path);
   } catch (error) {
     if (options.provisional) removeProvisionalPath(path);
     throw error;
@@ -300,8 +315,8 @@ export async function createFolder(dir: string, name = "Carpeta nueva", options:
 }
 
 /** Makes the folder with its missing parents when it does not exist; answers the path. */
-export async function ensureDirectory(path: string): Promise<string> {
-  if (!(await pathExists(path))) await fileSystem().mkdir(path, { recursive: true });
+export async function ensureDirectory(fs: ShellFileSystem, path: string): Promise<string> {
+  if (!(await pathExists(fs, path))) await fs.mkdir(path, { recursive: true });
   return path;
 }
 
@@ -309,18 +324,17 @@ export async function ensureDirectory(path: string): Promise<string> {
  * Renames an entry; never replaces another. A change of letter case alone goes through a
  * temporary name, since a file system that ignores case would take it for no change at all.
  */
-export async function renameEntry(from: string, to: string): Promise<void> {
+export async function renameEntry(fs: ShellFileSystem, from: string, to: string): Promise<void> {
   if (from === to) return;
-  const fs = fileSystem();
   if (from.toLowerCase() !== to.toLowerCase()) {
-    if (await pathExists(to)) throw new Error(takenNameSentence);
+    if (await pathExists(fs, to)) throw new Error(takenNameSentence);
     await fs.rename(from, to);
     return;
   }
   const temporary = `${from}.corvela-${Date.now().toString(36)}`;
   await fs.rename(from, temporary);
   try {
-    if (await pathExists(to)) throw new Error(takenNameSentence);
+    if (await pathExists(fs, to)) throw new Error(takenNameSentence);
     await fs.rename(temporary, to);
   } catch (error) {
     await fs.rename(temporary, from).catch(() => undefined);
@@ -330,7 +344,6 @@ export async function renameEntry(from: string, to: string): Promise<void> {
 
 /** Sends an entry inside the notes folder `root` to the recycle bin; the command's sentence is thrown. */
 export async function moveToTrash(path: string, root: string): Promise<void> {
-  if (!inDesktopShell()) return;
   try {
     await callCommand("editor_trash_entry", { path, root });
   } catch (error) {
@@ -341,12 +354,11 @@ export async function moveToTrash(path: string, root: string): Promise<void> {
 /**
  * Writes `text` as the file `name` in the "respaldos" folder of the program's application-data
  * folder, replacing a file of that name and making the folder (with its parents) when missing.
- * Answers the written file's path; null outside the desktop shell. Failures are thrown.
+ * Answers the written file's path. Failures are thrown.
  */
-export async function writeBackupFile(name: string, text: string): Promise<string | null> {
-  if (!inDesktopShell()) return null;
-  const folder = await ensureDirectory(joinPath(await appDataDir(), backupFolderName));
+export async function writeBackupFile(fs: ShellFileSystem, name: string, text: string): Promise<string | null> {
+  const folder = await ensureDirectory(fs, joinPath(await appDataDir(), backupFolderName));
   const path = joinPath(folder, name);
-  await fileSystem().writeTextFile(path, text);
+  await fs.writeTextFile(path, text);
   return path;
 }

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   attachmentsFolderOf,
   baseName,
+  conflictCopyName,
   dirName,
   formatPath,
   isNoteFileName,
@@ -72,6 +73,17 @@ describe("isNoteFileName", () => {
     ["a.md.bak", false],
   ])("%j is a note: %s", (name, note) => {
     expect(isNoteFileName(name)).toBe(note);
+  });
+});
+
+describe("conflictCopyName", () => {
+  it.each([
+    ["/n/Clase.md", { stem: "Clase (copia)", ext: ".md" }],
+    ["/n/Plan.TXT", { stem: "Plan (copia)", ext: ".TXT" }],
+    ["/n/a.b.markdown", { stem: "a.b (copia)", ext: ".markdown" }],
+    ["/n/sin extensión", { stem: "sin extensión (copia)", ext: ".md" }],
+  ])("%j gives %j", (path, name) => {
+    expect(conflictCopyName(path, "copia")).toEqual(name);
   });
 });
 

@@ -21,6 +21,15 @@ export function isWriteLeftover(name: string): boolean {
   return writeLeftoverPattern.test(name);
 }
 
+/**
+ * The name of a conflict copy of a note, before it is made unique: the note's name without its
+ * extension followed by " (<label>)", and the note's own extension (".md" when it has none).
+ */
+export function conflictCopyName(path: string, label: string): { stem: string; ext: string } {
+  const name = baseName(path);
+  return { stem: `${stripNoteExtension(name)} (${label})`, ext: noteExtensionPattern.exec(name)?.[0] ?? ".md" };
+}
+
 /** Whether a path names a note file. */
 export function isNotePath(path: string): boolean {
   return noteExtensionPattern.test(path);

@@ -1,7 +1,6 @@
 // Note text on disk: UTF-8 without byte-order mark and without NUL, written whole.
-import { inDesktopShell } from "../shell/desktopShell";
 import { emitFileEvent } from "./changeBus";
-import { fileSystem } from "./fileSystemPort";
+import type { ShellFileSystem } from "./fileSystemPort";
 import { baseName } from "./notePaths";
 
 /** The file is not text this program reads (invalid UTF-8, or a NUL). */
@@ -22,14 +21,12 @@ export function decodeStrictUtf8(bytes: Uint8Array): string {
 /**
  * Reads a note. The shell's text read turns invalid bytes into U+FFFD, so a text that holds one
  * is read again as bytes and decoded strictly: a note that really contains U+FFFD still opens.
- * Outside the desktop shell the text is empty.
  */
-export async function readNoteText(path: string): Promise<string> {
-  if (!inDesktopShell()) return "";
-  const text = await fileSystem().readTextFile(path);
+export async function readNoteText(fs: ShellFileSystem, path: string): Promise<string> {
+  const text = await fs.readTextFile(path);
   if (text.includes("\0")) throw new NotTextFileError(path);
   if (!text.includes("\uFFFD")) return text;
-  const bytes = await fileSystem().readFile(path);
+  const bytes = await fs.readFile(path);
   let strict: string;
   try {
     strict = decodeStrictUtf8(bytes);
@@ -45,8 +42,7 @@ export async function readNoteText(path: string): Promise<string> {
  * announces it unless told not to. The shell writes the new text beside the file and renames it
  * over, so a failed write leaves the old text whole; notes are never written piece by piece.
  */
-export async function writeNoteText(path: string, text: string, announce = true): Promise<void> {
-  if (!inDesktopShell()) return;
-  await fileSystem().writeTextFile(path, text);
+export async function writeNoteText(fs: ShellFileSystem, path: string, text: string, announce = true): Promise<void> {
+  await fs.writeTextFile(path, text);
   if (announce) emitFileEvent({ kind: "changed", path });
 }

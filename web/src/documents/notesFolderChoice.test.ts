@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CommandArgs } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import {
   createSuggestedFolder,
@@ -94,7 +95,7 @@ describe("isInsideHome", () => {
 
 describe("choosing a folder", () => {
   let docs: DocumentsHarness;
-  let dialogs: Array<Record<string, unknown>>;
+  let dialogs: Array<CommandArgs<"plugin:dialog|open">>;
   let chosen: Array<string | null>;
   let warn: ReturnType<typeof vi.spyOn>;
 
@@ -111,14 +112,14 @@ describe("choosing a folder", () => {
   afterEach(() => docs.tearDown());
 
   it("creates the suggested folder on the Desktop without a dialog", async () => {
-    await expect(createSuggestedFolder()).resolves.toBe("/home/ana/Escritorio/Corvela-Tessaro");
+    await expect(createSuggestedFolder(docs.files)).resolves.toBe("/home/ana/Escritorio/Corvela-Tessaro");
     expect(docs.fs.has("/home/ana/Escritorio/Corvela-Tessaro")).toBe(true);
     expect(dialogs).toEqual([]);
   });
 
   it("uses an existing suggested folder unchanged", async () => {
     docs.fs.setText("/home/ana/Escritorio/Corvela-Tessaro/a.md", "hola");
-    await expect(createSuggestedFolder()).resolves.toBe("/home/ana/Escritorio/Corvela-Tessaro");
+    await expect(createSuggestedFolder(docs.files)).resolves.toBe("/home/ana/Escritorio/Corvela-Tessaro");
     expect(docs.fs.text("/home/ana/Escritorio/Corvela-Tessaro/a.md")).toBe("hola");
     expect(docs.fs.calls.filter((call) => call.op === "mkdir")).toEqual([]);
   });
@@ -126,7 +127,7 @@ describe("choosing a folder", () => {
   it("falls back to the dialog, starting in the Desktop, when the folder cannot be made", async () => {
     docs.fs.fail("mkdir", undefined, "Permission denied (os error 13)");
     chosen.push("/home/ana/Documentos/Notas");
-    await expect(createSuggestedFolder()).resolves.toBe("/home/ana/Documentos/Notas");
+    await expect(createSuggestedFolder(docs.files)).resolves.toBe("/home/ana/Documentos/Notas");
     expect(warn).toHaveBeenCalledWith("No pude crear la carpeta sugerida:", "Permission denied (os error 13)");
     expect(dialogs).toEqual([
       expect.objectContaining({
@@ -139,13 +140,13 @@ describe("choosing a folder", () => {
 
   it("answers null when the fallback dialog is cancelled", async () => {
     docs.fs.fail("mkdir", undefined, "Permission denied (os error 13)");
-    await expect(createSuggestedFolder()).resolves.toBeNull();
+    await expect(createSuggestedFolder(docs.files)).resolves.toBeNull();
   });
 
   it("refuses a fallback folder outside the home folder", async () => {
     docs.fs.fail("mkdir", undefined, "Permission denied (os error 13)");
     chosen.push("/media/usb/notas");
-    await expect(createSuggestedFolder()).rejects.toThrow(homeFolderRuleText);
+    await expect(createSuggestedFolder(docs.files)).rejects.toThrow(homeFolderRuleText);
   });
 
   it("opens the dialog without a start folder when the Desktop is unknown", async () => {
@@ -161,7 +162,7 @@ describe("choosing a folder", () => {
       }
       throw new Error(`unexpected ${cmd}`);
     });
-    await expect(createSuggestedFolder()).resolves.toBe("/home/ana/Notas");
+    await expect(createSuggestedFolder(docs.files)).resolves.toBe("/home/ana/Notas");
     expect(dialogs[0]).not.toHaveProperty("defaultPath");
     shell.uninstall();
   });
@@ -173,7 +174,7 @@ describe("choosing a folder", () => {
     ["a folder outside the home", "/srv/notas", new Error(homeFolderRuleText)],
   ])("pickFolderInHome with %s", async (_, answer, expected) => {
     chosen.push(answer);
-    const result = pickFolderInHome();
+    const result = pickFolderInHome(docs.files);
     if (expected instanceof Error) await expect(result).rejects.toThrow(expected.message);
     else await expect(result).resolves.toBe(expected);
     expect(dialogs).toEqual([expect.objectContaining({ directory: true, title: "Elegí la carpeta de tus notas" })]);

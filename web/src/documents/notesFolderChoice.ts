@@ -4,7 +4,8 @@
 // takes no other, so a folder outside would not open again after a restart.
 import { homeDir } from "../shell/paths";
 import type { EditorStoreApi } from "./editorState";
-import { ensureDirectory, notesFolderName, pickNotesFolder, suggestedNotesFolder } from "./noteFiles";
+import { notesFolderName } from "./noteFiles";
+import type { NoteFiles } from "./noteFilesPort";
 import { isSameOrInside } from "./notePaths";
 import { notify } from "./pageNotices";
 import { errorText } from "./writeErrors";
@@ -70,16 +71,16 @@ async function insideHomeOrRefused(chosen: string | null): Promise<string | null
  * folder the user picks in the dialog instead (null when cancelled). A picked folder outside the
  * home folder fails with `homeFolderRuleText`.
  */
-export async function createSuggestedFolder(): Promise<string | null> {
-  const suggested = await suggestedNotesFolder();
+export async function createSuggestedFolder(files: NoteFiles): Promise<string | null> {
+  const suggested = await files.suggestedNotesFolder();
   if (suggested !== null) {
     try {
-      return await ensureDirectory(suggested.folder);
+      return await files.ensureDirectory(suggested.folder);
     } catch (error) {
       console.warn("No pude crear la carpeta sugerida:", error);
     }
   }
-  const chosen = await pickNotesFolder({
+  const chosen = await files.pickNotesFolder({
     title: `Creá o elegí la carpeta «${notesFolderName}» en el Escritorio`,
     ...(suggested !== null ? { defaultPath: suggested.desktop } : {}),
   });
@@ -90,16 +91,16 @@ export async function createSuggestedFolder(): Promise<string | null> {
  * The folder the user picks for the notes, null when cancelled; one outside the home folder
  * fails with `homeFolderRuleText`.
  */
-export async function pickFolderInHome(): Promise<string | null> {
-  return insideHomeOrRefused(await pickNotesFolder({ title: "Elegí la carpeta de tus notas" }));
+export async function pickFolderInHome(files: NoteFiles): Promise<string | null> {
+  return insideHomeOrRefused(await files.pickNotesFolder({ title: "Elegí la carpeta de tus notas" }));
 }
 
 /** The suggested folder on the Desktop, or another one the user picks. */
 export type FolderKind = "suggested" | "other";
 
 /** Asks for a notes folder of the kind; null when the user cancelled. Failures are thrown. */
-export function askNotesFolder(kind: FolderKind): Promise<string | null> {
-  return kind === "suggested" ? createSuggestedFolder() : pickFolderInHome();
+export function askNotesFolder(files: NoteFiles, kind: FolderKind): Promise<string | null> {
+  return kind === "suggested" ? createSuggestedFolder(files) : pickFolderInHome(files);
 }
 
 /** Makes the folder the notes folder, shows the sidebar and records that the question is answered. */
@@ -118,7 +119,7 @@ export function failureSentence(prefix: string, error: unknown): string {
 /** Asks for and takes a notes folder; a failure becomes a toast, a cancelled dialog nothing. */
 export async function chooseNotesFolder(editor: EditorStoreApi, kind: FolderKind): Promise<void> {
   try {
-    const path = await askNotesFolder(kind);
+    const path = await askNotesFolder(editor.files, kind);
     if (path !== null) acceptNotesFolder(editor, path);
   } catch (error) {
     notify(failureSentence("No pude abrir la carpeta", error));

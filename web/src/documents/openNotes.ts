@@ -2,15 +2,13 @@
 // call takes a generation number; one that finds a later call has started gives up.
 import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime } from "./editorState";
-import { pathExists } from "./noteFiles";
 import { baseName, stripNoteExtension } from "./notePaths";
 import { displayTitle, hasUnsavedContent, keptTabs, newTabId, untitledTitle, type NoteTab } from "./noteTabs";
 import { NotTextFileError } from "./noteText";
 import { notify } from "./pageNotices";
-import { readOutcome, takeReadAhead } from "./readAhead";
-import { rememberTabId, rememberedTabId } from "./rememberedTabIds";
-import { scheduleAutosave } from "./saveTimers";
-import { isBeingDeleted, persistPending, schedulePersist, tabById } from "./storeActions";
+import { readOutcome } from "./readAhead";
+import { saveFailedNotice } from "./saveNotices";
+import { tabById } from "./storeActions";
 import { explainReadError, joinSentences } from "./writeErrors";
 
 /** After another document became active: the one left behind is saved, or the user told why not. */
@@ -20,11 +18,11 @@ export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null)
   const tab = tabById(rt, previousId);
   if (!tab || !hasUnsavedContent(tab)) return;
   if (tab.failed) {
-    notify(`No se pudo guardar «${displayTitle(tab)}». Lo que escribiste sigue a salvo en esta computadora y se vuelve a intentar solo.`);
+    notify(saveFailedNotice(displayTitle(tab)));
   } else if (tab.path === null && !tab.folder && !state.vaultPath) {
     notify(`«${displayTitle(tab)}» quedó a salvo en esta computadora: elegí una carpeta para tus notas y se guarda sola ahí.`);
   } else {
-    scheduleAutosave(rt, previousId);
+    rt.timers.scheduleAutosave(previousId);
   }
 }
 
@@ -32,29 +30,29 @@ export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null)
 // writing it turns every open note's whole text into JSON, and the note is on disk as it
 // stands. Edits still waiting for their snapshot are written first, as they were made before.
 function show(rt: DocumentsRuntime, tabId: string, previousId: string | null): void {
-  persistPending(rt);
+  rt.snapshot.flush();
   rt.store.setState((state) => ({ tabs: keptTabs(state.tabs, tabId), activeTabId: tabId, tessaroOpen: false }));
   afterLeavingTab(rt, previousId);
-  schedulePersist(rt);
+  rt.snapshot.soon();
 }
 
 function showNew(rt: DocumentsRuntime, tab: NoteTab, previousId: string | null): void {
-  persistPending(rt);
+  rt.snapshot.flush();
   rt.store.setState((state) => ({ tabs: [...keptTabs(state.tabs, tab.id), tab], activeTabId: tab.id, tessaroOpen: false }));
   afterLeavingTab(rt, previousId);
-  schedulePersist(rt);
+  rt.snapshot.soon();
 }
 
 /** Starts a new document after saving the active one; null when a later open overtook it. */
 export async function newNote(rt: DocumentsRuntime, content = "", title = untitledTitle, folder?: string): Promise<string | null> {
-  const generation = ++rt.openGeneration;
+  const latest = rt.opens.next();
   const previousId = rt.store.getState().activeTabId;
   await rt.store.getState().settle();
-  if (rt.openGeneration !== generation) return null;
+  if (!latest()) return null;
   const tab: NoteTab = { id: newTabId(), path: null, title, content, dirty: false, indentModelVersion: content !== "" ? 2 : 3 };
   if (folder !== undefined) tab.folder = folder;
   showNew(rt, tab, previousId);
-  if (content !== "") scheduleAutosave(rt, tab.id);
+  if (content !== "") rt.timers.scheduleAutosave(tab.id);
   return tab.id;
 }
 
@@ -62,11 +60,11 @@ function nameOf(path: string): string {
   return stripNoteExtension(baseName(path));
 }
 
-async function readFailureNotice(path: string, error: unknown): Promise<string> {
+async function readFailureNotice(rt: DocumentsRuntime, path: string, error: unknown): Promise<string> {
   if (error instanceof NotTextFileError) {
     return `${error.message}, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app.`;
   }
-  if (!(await pathExists(path))) {
+  if (!(await rt.files.pathExists(path))) {
     return `No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`;
   }
   console.error("No pude abrir la nota:", path, error);
@@ -78,13 +76,12 @@ async function readFailureNotice(path: string, error: unknown): Promise<string> 
  * saved), and shown.
  */
 export async function openPath(rt: DocumentsRuntime, path: string): Promise<void> {
-  if (isBeingDeleted(rt, path)) return;
-  const generation = ++rt.openGeneration;
+  if (rt.deletion.covers(path)) return;
+  const latest = rt.opens.next();
   const previousId = rt.store.getState().activeTabId;
-  const latest = (): boolean => rt.openGeneration === generation;
-  const overtaken = (): boolean => !latest() || isBeingDeleted(rt, path);
+  const overtaken = (): boolean => !latest() || rt.deletion.covers(path);
   const withPath = (): NoteTab | undefined => rt.store.getState().tabs.find((tab) => tab.path === path);
-  const ahead = takeReadAhead(rt, path);
+  const ahead = rt.readAhead.take(path);
   // The note left behind is saved while the claim runs: it is saved before another note shows
   // either way, and a claim that fails leaves it saved early, as its autosave would have.
   const settling = rt.store.getState().activeTab()?.path !== path ? rt.store.getState().settle() : null;
@@ -93,23 +90,17 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   settling?.catch(() => undefined);
 
   if (!withPath()) {
-    rt.claimingPaths.add(path);
-    let answer;
-    try {
-      answer = await rt.ownership.claimNote(path);
-    } finally {
-      rt.claimingPaths.delete(path);
-    }
+    const answer = await rt.claims.claim(path);
     if (answer === "falta" && latest()) {
       notify(`No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`);
     }
     if (answer !== "aqui" || !latest()) return;
-    rt.claimedPaths.add(path);
+    rt.claims.confirm(path);
   }
   // A note not open yet is read while the one left behind is saved (or was read from the press
   // of the click that opens it): they are different files, and the read answers only after the
   // save, as before.
-  const reading = withPath() ? null : (ahead ?? readOutcome(path));
+  const reading = withPath() ? null : (ahead ?? readOutcome(rt.files.readNoteText(path)));
   await settling;
   if (overtaken()) return;
   emitFileEvent({ kind: "opened", path });
@@ -124,11 +115,11 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     return;
   }
 
-  const outcome = await (reading ?? readOutcome(path));
+  const outcome = await (reading ?? readOutcome(rt.files.readNoteText(path)));
   if ("error" in outcome) {
     // Opening an empty document over an unreadable file would invite a save over it: nothing
     // opens, and the user is told why.
-    const notice = await readFailureNotice(path, outcome.error);
+    const notice = await readFailureNotice(rt, path, outcome.error);
     if (latest()) notify(notice);
     return;
   }
@@ -141,9 +132,9 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   }
   const layout = rt.store.getState().layoutsByPath[path];
   const matches = layout !== undefined && layout.fingerprint === disk;
-  const remembered = rememberedTabId(rt, path);
+  const remembered = rt.tabIds.of(path);
   const id = remembered !== undefined && !tabById(rt, remembered) ? remembered : newTabId();
-  rememberTabId(rt, path, id);
+  rt.tabIds.remember(path, id);
   showNew(
     rt,
     {
@@ -158,4 +149,10 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
     },
     previousId,
   );
+}
+
+/** Starts reading a note not open yet, for the `openPath` of it that follows. */
+export function readNoteAhead(rt: DocumentsRuntime, path: string): void {
+  if (rt.store.getState().tabs.some((tab) => tab.path === path)) return;
+  rt.readAhead.start(path, readOutcome(rt.files.readNoteText(path)));
 }

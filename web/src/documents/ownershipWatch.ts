@@ -4,15 +4,15 @@
 import type { DocumentsRuntime } from "./editorState";
 import { displayTitle, emptyTab, hasUnsavedContent } from "./noteTabs";
 import { notify } from "./pageNotices";
+import { windowVersionTitle } from "./saveNotices";
 import { forkAsWindowVersion } from "./savePipeline";
-import { scheduleAutosave } from "./saveTimers";
 import { persist } from "./storeActions";
 
 function openPaths(rt: DocumentsRuntime): string[] {
   const paths = [
     ...rt.store.getState().tabs.map((tab) => tab.path),
     ...rt.deletion.tabs.map((tab) => tab.path),
-    ...rt.claimingPaths,
+    ...rt.claims.claiming,
   ];
   return [...new Set(paths.filter((path): path is string => path !== null))];
 }
@@ -23,10 +23,10 @@ function letGo(rt: DocumentsRuntime, lost: ReadonlySet<string>): void {
   for (const tab of held.filter(hasUnsavedContent)) {
     const title = displayTitle(tab);
     forkAsWindowVersion(rt, tab.id);
-    scheduleAutosave(rt, tab.id);
+    rt.timers.scheduleAutosave(tab.id);
     notify(
       `«${title}» ya está abierta en otra ventana de Corvela Tessaro, que sigue con ese archivo. ` +
-        `Lo que tenías sin guardar aquí queda en una nota nueva al lado, «${title} (versión de esta ventana)».`,
+        `Lo que tenías sin guardar aquí queda en una nota nueva al lado, «${windowVersionTitle(title)}».`,
     );
   }
   const closing = held.filter((tab) => !hasUnsavedContent(tab));
@@ -47,10 +47,10 @@ export function watchNoteOwnership(rt: DocumentsRuntime): () => void {
   let stopped = false;
   const check = async (): Promise<void> => {
     const open = openPaths(rt);
-    for (const path of rt.claimedPaths) if (!open.includes(path)) rt.claimedPaths.delete(path);
+    for (const path of [...rt.claims.claimed]) if (!open.includes(path)) rt.claims.release(path);
     const lost = await rt.ownership.reportOpenPaths(open);
     if (stopped || lost.length === 0) return;
-    for (const path of lost) rt.claimedPaths.delete(path);
+    for (const path of lost) rt.claims.release(path);
     letGo(rt, new Set(lost));
   };
   const run = (): void => {

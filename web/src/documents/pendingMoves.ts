@@ -3,6 +3,7 @@
 // listener, which runs inside that update, can tell a relink from an edit made elsewhere.
 import type { PathMove } from "./linkRelinker";
 
+// Process-wide: it holds moves only within one synchronous store update, and the page runs one at a time.
 const pending = new Map<string, readonly PathMove[]>();
 
 /** Records the moves being applied to the document `tabId`. */

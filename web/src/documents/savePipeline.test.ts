@@ -196,7 +196,7 @@ describe("saveTab", () => {
 
   it("forks a note another window holds into a note of its own beside it", async () => {
     const id = await withOpenNote("de la otra");
-    page.docs.claimedPaths.clear();
+    page.docs.claims.release(note);
     page.ownership.heldElsewhere.add(note);
     page.state().updateContent(id, "lo mío");
     expect(await page.state().saveTab(id)).toBe(true);

@@ -2,12 +2,11 @@
 // text when its task starts and marks the document clean only if nothing was typed meanwhile.
 // Text is never lost: a file changed by someone else is first kept as a "(versión de afuera)"
 // note, and a document whose file another window holds continues as a note of its own.
-import { inDesktopShell } from "../shell/desktopShell";
 import { emitFileEvent } from "./changeBus";
 import type { DocumentsRuntime, SaveTabOptions } from "./editorState";
 import { relinkContent, type RelinkResult } from "./linkRelinker";
-import { afterPathChosen, createNoteWithText, pathExists, pickSavePath } from "./noteFiles";
-import { baseName, dirName, isNoteFileName, joinPath, stripNoteExtension } from "./notePaths";
+import { afterPathChosen } from "./noteFiles";
+import { baseName, conflictCopyName, dirName, isNoteFileName, joinPath } from "./notePaths";
 import {
   contentFingerprint,
   displayTitle,
@@ -18,28 +17,21 @@ import {
   sanitizeNoteName,
   type NoteTab,
 } from "./noteTabs";
-import { readNoteText, writeNoteText } from "./noteText";
+import { decideSave, isOutsideVersion, savedRecord, type SaveAction } from "./saveDecision";
+import {
+  bothKeptNotice,
+  copyKeptWriteFailedNotice,
+  forkedNotice,
+  outsideVersionLabel,
+  saveFailedNotice,
+  saveSentences,
+  windowVersionTitle,
+} from "./saveNotices";
 import { alertUser, notify, refreshTree } from "./pageNotices";
-import { rememberTabId } from "./rememberedTabIds";
-import { cancelRetry, cancelSaveTimers, scheduleAutosave, scheduleRetry } from "./saveTimers";
 import { persist, replaceTab, tabById } from "./storeActions";
-
-const noVaultSentence = "No hay carpeta de notas.";
-
-function stemOf(path: string): string {
-  return stripNoteExtension(baseName(path));
-}
 
 function distinctFolders(...folders: Array<string | null | undefined>): string[] {
   return [...new Set(folders.filter((folder): folder is string => !!folder))];
-}
-
-/** Whether this window may write the note: already its own, or taken from the registry now. */
-export async function ensureClaimed(rt: DocumentsRuntime, path: string): Promise<boolean> {
-  if (rt.claimedPaths.has(path)) return true;
-  if (!(await rt.ownership.takeNote(path))) return false;
-  rt.claimedPaths.add(path);
-  return true;
 }
 
 /** The document continues as a new note beside its file, which another window now holds. */
@@ -53,7 +45,7 @@ export function forkAsWindowVersion(rt: DocumentsRuntime, tabId: string): NoteTa
     folder: dirName(tab.path),
     dirty: true,
     failed: false,
-    title: `${displayTitle(tab)} (versión de esta ventana)`,
+    title: windowVersionTitle(displayTitle(tab)),
   };
   replaceTab(rt, fork);
   return fork;
@@ -65,27 +57,17 @@ export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
   if (!tab) return;
   replaceTab(rt, { ...tab, failed: true });
   persist(rt);
-  scheduleRetry(rt, tabId);
-  if (!tab.failed && rt.store.getState().activeTabId !== tabId) {
-    notify(`No se pudo guardar «${displayTitle(tab)}». Lo que escribiste sigue a salvo en esta computadora y se vuelve a intentar solo.`);
-  }
-}
-
-/**
- * The name of a conflict copy of a note, before it is made unique: the note's name without its
- * extension followed by " (<label>)", and the note's own extension (".md" when it has none).
- */
-export function conflictCopyName(path: string, label: string): { stem: string; ext: string } {
-  return { stem: `${stemOf(path)} (${label})`, ext: /\.(?:md|markdown|txt)$/i.exec(baseName(path))?.[0] ?? ".md" };
+  rt.timers.scheduleRetry(tabId);
+  if (!tab.failed && rt.store.getState().activeTabId !== tabId) notify(saveFailedNotice(displayTitle(tab)));
 }
 
 /** Keeps a text found in the file as a new note beside it, named "… (versión de afuera)". */
 export async function writeConflictCopy(rt: DocumentsRuntime, path: string, fileText: string): Promise<string> {
-  const { stem, ext } = conflictCopyName(path, "versión de afuera");
-  let failure: unknown = new Error(noVaultSentence);
+  const { stem, ext } = conflictCopyName(path, outsideVersionLabel);
+  let failure: unknown = new Error(saveSentences.noNotesFolder);
   for (const folder of distinctFolders(dirName(path), rt.store.getState().vaultPath)) {
     try {
-      return await createNoteWithText(folder, stem, fileText, ext);
+      return await rt.files.createNoteWithText(folder, stem, fileText, ext);
     } catch (error) {
       failure = error;
     }
@@ -108,12 +90,12 @@ export async function writeWithConflictCheck(
 ): Promise<void> {
   let fileText: string | null = null;
   try {
-    fileText = await readNoteText(path);
+    fileText = await rt.files.readNoteText(path);
   } catch (error) {
-    if (await pathExists(path)) throw error;
+    if (await rt.files.pathExists(path)) throw error;
   }
   let copy: string | null = null;
-  if (fileText !== null && fileText !== text && (tab.disk === undefined || contentFingerprint(fileText) !== tab.disk)) {
+  if (isOutsideVersion(fileText, text, tab.disk)) {
     copy = await writeConflictCopy(rt, path, fileText);
     refreshTree();
     const disk = contentFingerprint(fileText);
@@ -122,19 +104,14 @@ export async function writeWithConflictCheck(
     onDiskAdopted?.(disk);
   }
   const title = displayTitle(tab);
-  const reason =
-    tab.disk === undefined
-      ? "tenía en su archivo un texto distinto del que estaba abierto aquí"
-      : "cambió fuera de Corvela Tessaro mientras la tenías abierta";
+  const knewFile = tab.disk !== undefined;
   try {
-    await writeNoteText(path, text, announce);
+    await rt.files.writeNoteText(path, text, announce);
   } catch (error) {
-    if (copy !== null) {
-      notify(`«${title}» ${reason}: esa versión quedó en «${stemOf(copy)}». Lo que escribiste aquí sigue a salvo en esta computadora y se vuelve a intentar guardar solo.`);
-    }
+    if (copy !== null) notify(copyKeptWriteFailedNotice(title, knewFile, copy));
     throw error;
   }
-  if (copy !== null) notify(`«${title}» ${reason}. Quedó guardado lo que escribiste aquí, y la otra versión, en «${stemOf(copy)}».`);
+  if (copy !== null) notify(bothKeptNotice(title, knewFile, copy));
 }
 
 /**
@@ -148,14 +125,14 @@ export async function saveAsNewNote(
   announce: boolean,
 ): Promise<{ path: string; written?: RelinkResult }> {
   const stem = sanitizeNoteName(tab.title);
-  let failure: unknown = new Error(noVaultSentence);
+  let failure: unknown = new Error(saveSentences.noNotesFolder);
   for (const folder of distinctFolders(tab.folder, rt.store.getState().vaultPath)) {
     const written =
       tab.folder && folder !== tab.folder
         ? relinkContent(text, joinPath(tab.folder, `${stem}.md`), joinPath(folder, `${stem}.md`))
         : undefined;
     try {
-      const path = await createNoteWithText(folder, stem, written?.content ?? text, ".md", announce);
+      const path = await rt.files.createNoteWithText(folder, stem, written?.content ?? text, ".md", announce);
       return written ? { path, written } : { path };
     } catch (error) {
       failure = error;
@@ -164,59 +141,61 @@ export async function saveAsNewNote(
   throw failure;
 }
 
-async function writeQueued(rt: DocumentsRuntime, tabId: string, announce: boolean, create: boolean): Promise<boolean> {
-  const taken = tabById(rt, tabId);
-  if (!taken) return true;
-  const text = taken.content;
-  let path: string;
-  let written: RelinkResult | undefined;
-  try {
-    if (taken.path !== null && !taken.dirty) {
-      if (announce && rt.silentlySavedPaths.delete(taken.path)) emitFileEvent({ kind: "changed", path: taken.path });
-      if (taken.failed) replaceTab(rt, { ...tabById(rt, tabId)!, failed: false });
-      return true;
-    }
-    if (taken.path !== null && !(await ensureClaimed(rt, taken.path))) {
+/** Where a save wrote the document's text, and the rewrite of its links when it went elsewhere. */
+interface WrittenText {
+  path: string;
+  written?: RelinkResult;
+}
+
+// Carries the decision out for the document as taken, with its text as the save took it; null
+// when nothing was written.
+async function carryOut(
+  rt: DocumentsRuntime,
+  taken: NoteTab,
+  text: string,
+  action: SaveAction,
+  announce: boolean,
+): Promise<WrittenText | null> {
+  switch (action.kind) {
+    case "nothing":
+      return null;
+    case "settled":
+      if (announce && rt.silentSaves.forget(action.path)) emitFileEvent({ kind: "changed", path: action.path });
+      if (taken.failed) replaceTab(rt, { ...tabById(rt, taken.id)!, failed: false });
+      return null;
+    case "newNote":
+      return saveAsNewNote(rt, taken, text, announce);
+    case "overwrite": {
+      if (await rt.claims.take(action.path)) {
+        await writeWithConflictCheck(rt, taken, action.path, text, announce);
+        return { path: action.path };
+      }
       const title = displayTitle(taken);
-      const fork = forkAsWindowVersion(rt, tabId) ?? taken;
-      ({ path, written } = await saveAsNewNote(rt, fork, text, announce));
+      const fork = forkAsWindowVersion(rt, taken.id) ?? taken;
+      const saved = await saveAsNewNote(rt, fork, text, announce);
       refreshTree();
-      notify(`«${title}» ya está abierta en otra ventana de Corvela Tessaro, que sigue con ese archivo. Lo que tenías sin guardar aquí quedó en «${stemOf(path)}».`);
-    } else if (taken.path !== null) {
-      path = taken.path;
-      await writeWithConflictCheck(rt, taken, path, text, announce);
-    } else {
-      if (text === "" && !create) return true;
-      ({ path, written } = await saveAsNewNote(rt, taken, text, announce));
+      notify(forkedNotice(title, saved.path));
+      return saved;
     }
-  } catch (error) {
-    console.error("No se pudo guardar:", error);
-    markSaveFailed(rt, tabId);
-    return false;
   }
+}
+
+// The store learns what was written: the document's record, its layout, its claim and its id.
+function recordWritten(rt: DocumentsRuntime, taken: NoteTab, text: string, { path, written }: WrittenText, announce: boolean): void {
   const textWritten = written?.content ?? text;
-  if (announce) rt.silentlySavedPaths.delete(path);
-  else rt.silentlySavedPaths.add(path);
-  rt.claimedPaths.add(path);
+  rt.silentSaves.written(path, announce);
+  rt.claims.confirm(path);
   rt.store.setState((state) => {
     // Levels of a text whose links were rewritten move with it, or they would land on wrong lines.
     const levels = written ? mapIndentLevels(taken.indentLevels, written.mapPosition) : (taken.indentLevels ?? []);
     const layoutsByPath = { ...state.layoutsByPath, [path]: indentLayoutOf(taken, textWritten, levels) };
-    const current = state.tabs.find((tab) => tab.id === tabId);
+    const current = state.tabs.find((tab) => tab.id === taken.id);
     if (!current) return { layoutsByPath };
-    const { folder: _folder, ...rest } = current;
-    const saved: NoteTab = {
-      ...rest,
-      path,
-      title: baseName(path),
-      disk: contentFingerprint(textWritten),
-      failed: false,
-      dirty: current.content !== text,
-    };
-    return { layoutsByPath, tabs: keptTabs(state.tabs.map((tab) => (tab.id === tabId ? saved : tab)), state.activeTabId) };
+    const saved = savedRecord(current, path, text, textWritten);
+    return { layoutsByPath, tabs: keptTabs(state.tabs.map((tab) => (tab.id === taken.id ? saved : tab)), state.activeTabId) };
   });
   if (written && written.content !== text) {
-    const current = tabById(rt, tabId);
+    const current = tabById(rt, taken.id);
     if (current && current.content === text) {
       replaceTab(rt, {
         ...current,
@@ -226,9 +205,25 @@ async function writeQueued(rt: DocumentsRuntime, tabId: string, announce: boolea
       });
     }
   }
-  rememberTabId(rt, path, tabId);
+  rt.tabIds.remember(path, taken.id);
   persist(rt);
   if (taken.path === null) refreshTree();
+}
+
+async function writeQueued(rt: DocumentsRuntime, tabId: string, announce: boolean, create: boolean): Promise<boolean> {
+  const taken = tabById(rt, tabId);
+  if (!taken) return true;
+  const text = taken.content;
+  let written: WrittenText | null;
+  try {
+    written = await carryOut(rt, taken, text, decideSave(taken, text, create), announce);
+  } catch (error) {
+    console.error("No se pudo guardar:", error);
+    markSaveFailed(rt, tabId);
+    return false;
+  }
+  if (written === null) return true;
+  recordWritten(rt, taken, text, written, announce);
   const after = tabById(rt, tabId);
   return !after || !after.dirty;
 }
@@ -240,12 +235,12 @@ export async function saveTab(rt: DocumentsRuntime, tabId: string, options: Save
   const state = rt.store.getState();
   const tab = state.tabs.find((candidate) => candidate.id === tabId);
   if (!tab) return true;
-  if (!inDesktopShell() || rt.saveDialogTabs.has(tabId)) return !hasUnsavedContent(tab);
+  if (!rt.files.onDisk || rt.saveDialogs.has(tabId)) return !hasUnsavedContent(tab);
   if (tab.path === null && !tab.folder && !state.vaultPath) {
     if (options.ask && (tab.content !== "" || options.create)) return state.saveTabAs(tabId);
     return tab.content === "";
   }
-  cancelRetry(rt, tabId);
+  rt.timers.cancelRetry(tabId);
   return rt.queue.enqueue(() => writeQueued(rt, tabId, announce, options.create ?? false));
 }
 
@@ -258,20 +253,20 @@ function proposedName(tab: NoteTab): string {
 async function saveAsQueued(rt: DocumentsRuntime, tabId: string, oldPath: string | null, chosen: string): Promise<boolean> {
   const taken = tabById(rt, tabId);
   if (!taken || taken.path !== oldPath) {
-    notify("No se pudo guardar como: la nota cambió mientras elegías dónde. Volvé a intentarlo.");
+    notify(saveSentences.saveAsChanged);
     return false;
   }
-  if (!(await ensureClaimed(rt, chosen))) {
-    alertUser("Esa nota está abierta en otra ventana de Corvela Tessaro. Elegí otro nombre; esta nota sigue abierta con sus cambios.");
+  if (!(await rt.claims.take(chosen))) {
+    alertUser(saveSentences.saveAsHeldElsewhere);
     return false;
   }
   const rewrite = (content: string): RelinkResult => relinkContent(content, oldPath, chosen);
   const first = rewrite(taken.content);
   const levels = mapIndentLevels(taken.indentLevels, first.mapPosition);
-  await writeNoteText(chosen, first.content, true);
+  await rt.files.writeNoteText(chosen, first.content, true);
   await afterPathChosen(chosen);
-  rt.silentlySavedPaths.delete(chosen);
-  rememberTabId(rt, chosen, tabId);
+  rt.silentSaves.forget(chosen);
+  rt.tabIds.remember(chosen, tabId);
   const current = tabById(rt, tabId);
   if (!current || current.path !== oldPath) return false;
   rt.store.setState((state) => {
@@ -301,24 +296,20 @@ async function saveAsAnswer(rt: DocumentsRuntime, tabId: string): Promise<boolea
   const tab = tabById(rt, tabId);
   if (!tab) return false;
   try {
-    cancelSaveTimers(rt, tabId);
-    rt.saveDialogTabs.add(tabId);
-    let chosen: string | null;
-    try {
-      chosen = await pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined));
-    } finally {
-      rt.saveDialogTabs.delete(tabId);
-    }
+    rt.timers.cancel(tabId);
+    const chosen = await rt.saveDialogs.during(tabId, () =>
+      rt.files.pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined)),
+    );
     if (chosen === null) return false;
     const target = chosen;
     if (rt.store.getState().tabs.some((other) => other.id !== tabId && other.path === target)) {
-      alertUser("Esa nota tiene cambios que todavía no se pudieron guardar. Elegí otro nombre.");
+      alertUser(saveSentences.saveAsUnsavedTarget);
       return false;
     }
     return await rt.queue.enqueue(() => saveAsQueued(rt, tabId, tab.path, target));
   } catch (error) {
     console.error("Error al guardar como:", error);
-    alertUser("No se pudo guardar. La nota sigue abierta con sus cambios.");
+    alertUser(saveSentences.saveAsFailed);
     return false;
   }
 }
@@ -328,7 +319,7 @@ export async function saveTabAs(rt: DocumentsRuntime, tabId: string): Promise<bo
   const saved = await saveAsAnswer(rt, tabId);
   if (!saved) {
     const tab = tabById(rt, tabId);
-    if (tab && hasUnsavedContent(tab)) scheduleAutosave(rt, tabId);
+    if (tab && hasUnsavedContent(tab)) rt.timers.scheduleAutosave(tabId);
   }
   return saved;
 }
@@ -337,20 +328,20 @@ export async function saveTabAs(rt: DocumentsRuntime, tabId: string): Promise<bo
 export async function settle(rt: DocumentsRuntime): Promise<void> {
   const activeId = rt.store.getState().activeTabId;
   if (activeId === null || !tabById(rt, activeId)) return;
-  cancelSaveTimers(rt, activeId);
+  rt.timers.cancel(activeId);
   await saveTab(rt, activeId);
 }
 
 /** Saves, one after the other, every document that needs it. */
 export async function saveAll(rt: DocumentsRuntime): Promise<void> {
   for (const tab of rt.store.getState().tabs) {
-    if (!hasUnsavedContent(tab) && !(tab.path !== null && rt.silentlySavedPaths.has(tab.path))) continue;
-    cancelSaveTimers(rt, tab.id);
+    if (!hasUnsavedContent(tab) && !(tab.path !== null && rt.silentSaves.has(tab.path))) continue;
+    rt.timers.cancel(tab.id);
     await saveTab(rt, tab.id);
   }
 }
 
 /** Keeps the snapshot and, inside the desktop shell, saves everything. */
 export async function persistAndSaveAll(rt: DocumentsRuntime): Promise<void> {
-  if (persist(rt) && inDesktopShell()) await saveAll(rt);
+  if (persist(rt) && rt.files.onDisk) await saveAll(rt);
 }

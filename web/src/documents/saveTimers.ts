@@ -1,58 +1,87 @@
 // The autosave and retry timers of each document. A pause in typing gives an announced save; a
 // long run of typing is written silently at most every few seconds; a failed save is retried.
-import type { DocumentsRuntime } from "./editorState";
 import { autosaveIdleMs, autosaveMaxWaitMs, saveRetryMs } from "./noteFiles";
 
-function stop(timers: Map<string, ReturnType<typeof setTimeout>>, tabId: string): void {
+type Timer = ReturnType<typeof setTimeout>;
+
+/** How a timer saves a document: announced unless `announce` is false. */
+export type TimedSave = (tabId: string, options?: { announce: boolean }) => unknown;
+
+function stop(timers: Map<string, Timer>, tabId: string): void {
   const timer = timers.get(tabId);
   if (timer === undefined) return;
   clearTimeout(timer);
   timers.delete(tabId);
 }
 
-/** After an edit: an announced save one second after the last key, a silent one within four. */
-export function scheduleAutosave(rt: DocumentsRuntime, tabId: string): void {
-  const { idle, maxWait } = rt.timers;
-  stop(idle, tabId);
-  idle.set(
-    tabId,
-    setTimeout(() => {
-      idle.delete(tabId);
-      stop(maxWait, tabId);
-      void rt.store.getState().saveTab(tabId);
-    }, autosaveIdleMs),
-  );
-  if (!maxWait.has(tabId)) {
-    maxWait.set(
+/** The running save timers of a store's documents, by document id. */
+export class SaveTimers {
+  private readonly idleTimers = new Map<string, Timer>();
+  private readonly maxWaitTimers = new Map<string, Timer>();
+  private readonly retryTimers = new Map<string, Timer>();
+
+  /** `save` is the store's save of one document. */
+  constructor(private readonly save: TimedSave) {}
+
+  /** The announced saves waiting for a pause in typing. */
+  get idle(): ReadonlyMap<string, Timer> {
+    return this.idleTimers;
+  }
+
+  /** The silent saves that end a long run of typing. */
+  get maxWait(): ReadonlyMap<string, Timer> {
+    return this.maxWaitTimers;
+  }
+
+  /** The retries of failed saves. */
+  get retry(): ReadonlyMap<string, Timer> {
+    return this.retryTimers;
+  }
+
+  /** After an edit: an announced save one second after the last key, a silent one within four. */
+  scheduleAutosave(tabId: string): void {
+    const { idleTimers: idle, maxWaitTimers: maxWait } = this;
+    stop(idle, tabId);
+    idle.set(
       tabId,
       setTimeout(() => {
-        maxWait.delete(tabId);
-        void rt.store.getState().saveTab(tabId, { announce: false });
-      }, autosaveMaxWaitMs),
+        idle.delete(tabId);
+        stop(maxWait, tabId);
+        void this.save(tabId);
+      }, autosaveIdleMs),
+    );
+    if (!maxWait.has(tabId)) {
+      maxWait.set(
+        tabId,
+        setTimeout(() => {
+          maxWait.delete(tabId);
+          void this.save(tabId, { announce: false });
+        }, autosaveMaxWaitMs),
+      );
+    }
+  }
+
+  /** Stops every save timer of a document. */
+  cancel(tabId: string): void {
+    stop(this.idleTimers, tabId);
+    stop(this.maxWaitTimers, tabId);
+    stop(this.retryTimers, tabId);
+  }
+
+  /** Stops the retry of a document, whose save is about to run anyway. */
+  cancelRetry(tabId: string): void {
+    stop(this.retryTimers, tabId);
+  }
+
+  /** Tries a failed save again in five seconds, unless a retry is already waiting. */
+  scheduleRetry(tabId: string): void {
+    if (this.retryTimers.has(tabId)) return;
+    this.retryTimers.set(
+      tabId,
+      setTimeout(() => {
+        this.retryTimers.delete(tabId);
+        void this.save(tabId);
+      }, saveRetryMs),
     );
   }
-}
-
-/** Stops every save timer of a document. */
-export function cancelSaveTimers(rt: DocumentsRuntime, tabId: string): void {
-  stop(rt.timers.idle, tabId);
-  stop(rt.timers.maxWait, tabId);
-  stop(rt.timers.retry, tabId);
-}
-
-/** Stops the retry of a document, whose save is about to run anyway. */
-export function cancelRetry(rt: DocumentsRuntime, tabId: string): void {
-  stop(rt.timers.retry, tabId);
-}
-
-/** Tries a failed save again in five seconds, unless a retry is already waiting. */
-export function scheduleRetry(rt: DocumentsRuntime, tabId: string): void {
-  if (rt.timers.retry.has(tabId)) return;
-  rt.timers.retry.set(
-    tabId,
-    setTimeout(() => {
-      rt.timers.retry.delete(tabId);
-      void rt.store.getState().saveTab(tabId);
-    }, saveRetryMs),
-  );
 }

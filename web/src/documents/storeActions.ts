@@ -1,14 +1,10 @@
 // The store's own actions: restoring and keeping the snapshot, edits from the editor, the notes
 // folder and the panel flags. Saving is the save pipeline's.
 import type { DocumentsRuntime } from "./editorState";
-import { isSameOrInside } from "./notePaths";
 import { followingOf, liveLayout, liveTab, settledLayout, settledTab, type LiveText } from "./liveTabs";
 import { indentLayoutOf, type IndentLevel, type NoteTab } from "./noteTabs";
-import { scheduleAutosave } from "./saveTimers";
 import { restoreSnapshot, snapshotText, tabsStorageKey, vaultPathOfSnapshot, mainTabsStorageKey } from "./tabsSnapshot";
 import { boundFolder, isFolderWindow } from "./windowRegistry";
-
-const persistDelayMs = 400;
 
 /** The document with this id, or undefined. */
 export function tabById(rt: DocumentsRuntime, tabId: string): NoteTab | undefined {
@@ -18,11 +14,6 @@ export function tabById(rt: DocumentsRuntime, tabId: string): NoteTab | undefine
 /** Replaces the document of the same id, when it is still in the store. */
 export function replaceTab(rt: DocumentsRuntime, tab: NoteTab): void {
   rt.store.setState((state) => ({ tabs: state.tabs.map((old) => (old.id === tab.id ? tab : old)) }));
-}
-
-/** Whether a path is the entry being deleted or lies inside it. */
-export function isBeingDeleted(rt: DocumentsRuntime, path: string): boolean {
-  return rt.deletion.path !== null && isSameOrInside(path, rt.deletion.path);
 }
 
 /** Restores this window's snapshot; never fails. */
@@ -48,23 +39,6 @@ export function persist(rt: DocumentsRuntime): boolean {
   }
 }
 
-/** Writes the snapshot now if a write is waiting: what it waits with reaches storage at once. */
-export function persistPending(rt: DocumentsRuntime): void {
-  if (rt.persistTimer === null) return;
-  clearTimeout(rt.persistTimer);
-  rt.persistTimer = null;
-  persist(rt);
-}
-
-/** Writes the snapshot 400 ms after the last of a run of calls. */
-export function schedulePersist(rt: DocumentsRuntime): void {
-  if (rt.persistTimer !== null) clearTimeout(rt.persistTimer);
-  rt.persistTimer = setTimeout(() => {
-    rt.persistTimer = null;
-    persist(rt);
-  }, persistDelayMs);
-}
-
 /** The editor's whole text of a document after an edit. */
 export function updateContent(rt: DocumentsRuntime, tabId: string, text: string): void {
   const tab = tabById(rt, tabId);
@@ -77,8 +51,8 @@ export function updateContent(rt: DocumentsRuntime, tabId: string, text: string)
         : { ...state.layoutsByPath, [tab.path]: indentLayoutOf(tab, text, tab.indentLevels ?? []) };
     return { tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)), layoutsByPath };
   });
-  schedulePersist(rt);
-  scheduleAutosave(rt, tabId);
+  rt.snapshot.soon();
+  rt.timers.scheduleAutosave(tabId);
 }
 
 /** The editor's indent levels of a document; they are not part of the file, so it stays clean. */
@@ -93,7 +67,7 @@ export function updateIndentLevels(rt: DocumentsRuntime, tabId: string, levels: 
         : { ...state.layoutsByPath, [tab.path]: indentLayoutOf(updated, tab.content, levels) };
     return { tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)), layoutsByPath };
   });
-  schedulePersist(rt);
+  rt.snapshot.soon();
 }
 
 /**
@@ -118,8 +92,8 @@ export function editedInEditor(rt: DocumentsRuntime, tabId: string, live: LiveTe
       layoutsByPath: tab.path === null ? state.layoutsByPath : { ...state.layoutsByPath, [tab.path]: liveLayout(updated) },
     }));
   }
-  schedulePersist(rt);
-  if (changed.text) scheduleAutosave(rt, tabId);
+  rt.snapshot.soon();
+  if (changed.text) rt.timers.scheduleAutosave(tabId);
 }
 
 /** The editor let go of a document: a record that read from it takes its text as it is now. */

@@ -1,19 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import {
-  __test,
-  applyDropOrder,
-  beginTreeMove,
-  canDropOn,
-  dropTarget,
-  forgetTreeOrder,
-  moveTreeOrder,
-  sameDropTarget,
-  sortedChildren,
-  treeRevision,
-  waitTreeMoves,
-  type DropTarget,
-  type TreeRow,
-} from "./treeOrder";
+import { TreeOrder, canDropOn, dropTarget, sameDropTarget, type DropTarget, type TreeRow } from "./treeOrder";
 
 const mainKey = "corvela_editor_barra_orden";
 
@@ -42,9 +28,10 @@ function line(dir: string, depth: number, anchor: string, edge: "before" | "afte
   return { kind: "line", dir, depth, anchor, edge };
 }
 
+let order: TreeOrder;
 beforeEach(() => {
   localStorage.clear();
-  __test.reset();
+  order = new TreeOrder();
 });
 
 afterEach(() => {
@@ -117,7 +104,7 @@ describe("sameDropTarget", () => {
   });
 });
 
-describe("applyDropOrder and sortedChildren", () => {
+describe("applyDrop and sortedChildren", () => {
   const children = entries("/n/a", "/n/b.md", "/n/c.md", "/n/d.md");
 
   it.each<[string, string[], DropTarget, string[]]>([
@@ -129,10 +116,10 @@ describe("applyDropOrder and sortedChildren", () => {
     ["beside a row inside a child folder: beside that folder", ["/n/d.md"], line("/n", 1, "/n/a/x.md", "after"), ["/n/a", "/n/d.md", "/n/b.md", "/n/c.md"]],
     ["an anchor that is no longer listed: at the end", ["/n/a"], line("/n", 0, "/n/gone.md", "before"), ["/n/b.md", "/n/c.md", "/n/d.md", "/n/a"]],
   ])("moves %s", (_, dragged, target, expected) => {
-    applyDropOrder("/n", children, dragged, target);
-    expect(treeRevision()).toBe(1);
+    order.applyDrop("/n", children, dragged, target);
+    expect(order.revision()).toBe(1);
     expect(stored()).toEqual({ "/n": expected });
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(expected);
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(expected);
   });
 
   it.each<[string, string[], DropTarget]>([
@@ -145,46 +132,46 @@ describe("applyDropOrder and sortedChildren", () => {
     ["on a line of another directory", ["/n/b.md"], line("/n/a", 1, "/n/a/x.md", "after")],
     ["dragging paths that are not listed here", ["/n/a/x.md"], line("/n", 0, "/n/a", "before")],
   ])("dropping %s changes nothing", (_, dragged, target) => {
-    applyDropOrder("/n", children, dragged, target);
-    expect(treeRevision()).toBe(0);
+    order.applyDrop("/n", children, dragged, target);
+    expect(order.revision()).toBe(0);
     expect(stored()).toBeNull();
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(pathsOf(children));
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(pathsOf(children));
   });
 
   it("moves within an order already stored, keeping the other directories' lists", () => {
     store({ "/n": ["/n/d.md", "/n/c.md", "/n/b.md", "/n/a"], "/n/a": ["/n/a/x.md"] });
-    applyDropOrder("/n", children, ["/n/a"], line("/n", 0, "/n/c.md", "before"));
+    order.applyDrop("/n", children, ["/n/a"], line("/n", 0, "/n/c.md", "before"));
     expect(stored()).toEqual({ "/n": ["/n/d.md", "/n/a", "/n/c.md", "/n/b.md"], "/n/a": ["/n/a/x.md"] });
   });
 
   it("brings a stored order up to date: gone entries leave it, new ones join at its end", () => {
     store({ "/n": ["/n/c.md", "/n/gone.md", "/n/a"] });
-    const sorted = sortedChildren("/n", entries("/n/a", "/n/b.md", "/n/c.md"));
+    const sorted = order.sortedChildren("/n", entries("/n/a", "/n/b.md", "/n/c.md"));
     expect(pathsOf(sorted)).toEqual(["/n/c.md", "/n/a", "/n/b.md"]);
     expect(stored()).toEqual({ "/n": ["/n/c.md", "/n/a", "/n/b.md"] });
-    expect(treeRevision()).toBe(0);
+    expect(order.revision()).toBe(0);
   });
 
   it("gives a directory without an order none", () => {
     store({ "/n": ["/n/b.md", "/n/a"] });
-    expect(pathsOf(sortedChildren("/n/a", entries("/n/a/y.md", "/n/a/x.md")))).toEqual(["/n/a/y.md", "/n/a/x.md"]);
+    expect(pathsOf(order.sortedChildren("/n/a", entries("/n/a/y.md", "/n/a/x.md")))).toEqual(["/n/a/y.md", "/n/a/x.md"]);
     expect(stored()).toEqual({ "/n": ["/n/b.md", "/n/a"] });
   });
 
   it("keeps a folder window's order under its own key", () => {
     window.__CORVELA_VENTANA__ = { carpeta: "/n" };
-    applyDropOrder("/n", children, ["/n/d.md"], line("/n", 0, "/n/a", "before"));
+    order.applyDrop("/n", children, ["/n/d.md"], line("/n", 0, "/n/a", "before"));
     expect(stored(`${mainKey}:/n`)).toEqual({ "/n": ["/n/d.md", "/n/a", "/n/b.md", "/n/c.md"] });
     expect(stored()).toBeNull();
     delete window.__CORVELA_VENTANA__;
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(pathsOf(children));
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(pathsOf(children));
   });
 
   it("sees another window's change of the same key on the next listing", () => {
     store({ "/n": ["/n/b.md", "/n/a"] });
-    expect(pathsOf(sortedChildren("/n", entries("/n/a", "/n/b.md")))).toEqual(["/n/b.md", "/n/a"]);
+    expect(pathsOf(order.sortedChildren("/n", entries("/n/a", "/n/b.md")))).toEqual(["/n/b.md", "/n/a"]);
     store({ "/n": ["/n/a", "/n/b.md"] });
-    expect(pathsOf(sortedChildren("/n", entries("/n/b.md", "/n/a")))).toEqual(["/n/a", "/n/b.md"]);
+    expect(pathsOf(order.sortedChildren("/n", entries("/n/b.md", "/n/a")))).toEqual(["/n/a", "/n/b.md"]);
   });
 });
 
@@ -205,34 +192,34 @@ describe("loading stored orders", () => {
     ["a member named like an object's own", '{"__proto__": ["__proto__/a.md"]}', JSON.parse('{"__proto__": ["__proto__/a.md"]}')],
   ])("%s", (_, text, expected) => {
     localStorage.setItem(mainKey, text);
-    const loaded = __test.load();
+    const loaded = order.load();
     expect(loaded).toEqual(expected);
     expect(Object.getPrototypeOf(loaded)).toBe(Object.prototype);
   });
 
   it("answers the memory copy when reading fails", () => {
     store({ "/n": ["/n/b.md", "/n/a.md"] });
-    expect(pathsOf(sortedChildren("/n", entries("/n/a.md", "/n/b.md")))).toEqual(["/n/b.md", "/n/a.md"]);
+    expect(pathsOf(order.sortedChildren("/n", entries("/n/a.md", "/n/b.md")))).toEqual(["/n/b.md", "/n/a.md"]);
     vi.spyOn(Storage.prototype, "getItem").mockImplementation(() => {
       throw new Error("denied");
     });
-    expect(pathsOf(sortedChildren("/n", entries("/n/a.md", "/n/b.md")))).toEqual(["/n/b.md", "/n/a.md"]);
+    expect(pathsOf(order.sortedChildren("/n", entries("/n/a.md", "/n/b.md")))).toEqual(["/n/b.md", "/n/a.md"]);
   });
 });
 
-describe("moveTreeOrder", () => {
+describe("moveEntry", () => {
   it("keeps a renamed entry's place", () => {
     store({ "/n": ["/n/a.md", "/n/b.md", "/n/d.md"] });
-    moveTreeOrder("/n/b.md", "/n/c.md", false);
+    order.moveEntry("/n/b.md", "/n/c.md", false);
     expect(stored()).toEqual({ "/n": ["/n/a.md", "/n/c.md", "/n/d.md"] });
-    expect(treeRevision()).toBe(1);
+    expect(order.revision()).toBe(1);
   });
 
   it("does nothing for a move onto itself", () => {
     store({ "/n": ["/n/a.md", "/n/b.md"] });
-    moveTreeOrder("/n/b.md", "/n/b.md", false);
+    order.moveEntry("/n/b.md", "/n/b.md", false);
     expect(stored()).toEqual({ "/n": ["/n/a.md", "/n/b.md"] });
-    expect(treeRevision()).toBe(0);
+    expect(order.revision()).toBe(0);
   });
 
   it("re-files the lists below a moved folder and drops the old lists at the target", () => {
@@ -244,7 +231,7 @@ describe("moveTreeOrder", () => {
       "/n/g/f": ["/n/g/f/stale.md"],
       "/n/g/f/old": ["/n/g/f/old/stale.md"],
     });
-    moveTreeOrder("/n/f", "/n/g/f", true);
+    order.moveEntry("/n/f", "/n/g/f", true);
     expect(stored()).toEqual({
       "/n": ["/n/a.md", "/n/g", "/n/fz.md"],
       "/n/g/f": ["/n/g/f/2.md", "/n/g/f/sub", "/n/g/f/1.md"],
@@ -255,19 +242,19 @@ describe("moveTreeOrder", () => {
 
   it("renames a folder in place, keeping its place and its lists", () => {
     store({ "/n": ["/n/b", "/n/a"], "/n/a": ["/n/a/2.md", "/n/a/1.md"], "/n/ab": ["/n/ab/z.md"] });
-    moveTreeOrder("/n/a", "/n/c", true);
+    order.moveEntry("/n/a", "/n/c", true);
     expect(stored()).toEqual({ "/n": ["/n/b", "/n/c"], "/n/c": ["/n/c/2.md", "/n/c/1.md"], "/n/ab": ["/n/ab/z.md"] });
   });
 
   it("puts a note moved to another directory last there", () => {
     store({ "/n": ["/n/c.md", "/n/b.md", "/n/a.md"], "/n/g": ["/n/g/k.md", "/n/g/j.md"] });
-    moveTreeOrder("/n/b.md", "/n/g/b.md", false);
+    order.moveEntry("/n/b.md", "/n/g/b.md", false);
     expect(stored()).toEqual({ "/n": ["/n/c.md", "/n/a.md"], "/n/g": ["/n/g/k.md", "/n/g/j.md", "/n/g/b.md"] });
   });
 
   it("leaves a directory without a list without one", () => {
     store({ "/n": ["/n/c.md", "/n/b.md", "/n/g"] });
-    moveTreeOrder("/n/b.md", "/n/g/b.md", false);
+    order.moveEntry("/n/b.md", "/n/g/b.md", false);
     expect(stored()).toEqual({ "/n": ["/n/c.md", "/n/g"] });
   });
 
@@ -276,7 +263,7 @@ describe("moveTreeOrder", () => {
     store({ "/n/s": ["/n/s/b.md"], "/n": ["/n/s", "/n/b.md"] }, `${mainKey}:/n/s`);
     store({}, `${mainKey}:/vacia`);
     localStorage.setItem("corvela_editor_barra_ordenes", '{"/n": ["/n/b.md"]}');
-    moveTreeOrder("/n/b.md", "/n/z.md", false);
+    order.moveEntry("/n/b.md", "/n/z.md", false);
     expect(stored()).toEqual({ "/n": ["/n/z.md", "/n/a.md"] });
     expect(stored(`${mainKey}:/n/s`)).toEqual({ "/n/s": ["/n/s/b.md"], "/n": ["/n/s", "/n/z.md"] });
     expect(localStorage.getItem(`${mainKey}:/vacia`)).toBe("{}");
@@ -284,7 +271,7 @@ describe("moveTreeOrder", () => {
   });
 });
 
-describe("forgetTreeOrder", () => {
+describe("forgetEntry", () => {
   it("removes a deleted folder and everything inside it from the maps of every window", () => {
     store({
       "/n": ["/n/a.md", "/n/f", "/n/fz.md"],
@@ -294,16 +281,16 @@ describe("forgetTreeOrder", () => {
     });
     store({ "/n": ["/n/f", "/n/a.md"] }, `${mainKey}:/n`);
     localStorage.setItem("otra_clave", '{"/n": ["/n/f"]}');
-    forgetTreeOrder("/n/f", true);
+    order.forgetEntry("/n/f", true);
     expect(stored()).toEqual({ "/n": ["/n/a.md", "/n/fz.md"], "/n/fz": ["/n/fz/q.md"] });
     expect(stored(`${mainKey}:/n`)).toEqual({ "/n": ["/n/a.md"] });
     expect(stored("otra_clave")).toEqual({ "/n": ["/n/f"] });
-    expect(treeRevision()).toBe(1);
+    expect(order.revision()).toBe(1);
   });
 
   it("removes only the deleted note", () => {
     store({ "/n": ["/n/b.md", "/n/a.md", "/n/b.md.txt"], "/n/s": ["/n/s/b.md"] });
-    forgetTreeOrder("/n/b.md", false);
+    order.forgetEntry("/n/b.md", false);
     expect(stored()).toEqual({ "/n": ["/n/a.md", "/n/b.md.txt"], "/n/s": ["/n/s/b.md"] });
   });
 
@@ -312,11 +299,11 @@ describe("forgetTreeOrder", () => {
     const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new DOMException("full", "QuotaExceededError");
     });
-    applyDropOrder("/n", entries("/n/a.md", "/n/b.md"), ["/n/b.md"], line("/n", 0, "/n/a.md", "before"));
+    order.applyDrop("/n", entries("/n/a.md", "/n/b.md"), ["/n/b.md"], line("/n", 0, "/n/a.md", "before"));
     setItem.mockRestore();
     delete window.__CORVELA_VENTANA__;
-    forgetTreeOrder("/n/b.md", false);
-    expect(__test.load(`${mainKey}:/n`)).toEqual({ "/n": ["/n/a.md"] });
+    order.forgetEntry("/n/b.md", false);
+    expect(order.load(`${mainKey}:/n`)).toEqual({ "/n": ["/n/a.md"] });
     expect(localStorage.getItem(`${mainKey}:/n`)).toBeNull();
   });
 });
@@ -328,19 +315,19 @@ describe("storage full", () => {
     const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
       throw new DOMException("full", "QuotaExceededError");
     });
-    applyDropOrder("/n", children, ["/n/c.md"], line("/n", 0, "/n/a.md", "before"));
-    expect(treeRevision()).toBe(1);
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(["/n/c.md", "/n/a.md", "/n/b.md"]);
+    order.applyDrop("/n", children, ["/n/c.md"], line("/n", 0, "/n/a.md", "before"));
+    expect(order.revision()).toBe(1);
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(["/n/c.md", "/n/a.md", "/n/b.md"]);
 
-    applyDropOrder("/n", children, ["/n/a.md"], line("/n", 0, "/n/b.md", "after"));
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(["/n/c.md", "/n/b.md", "/n/a.md"]);
+    order.applyDrop("/n", children, ["/n/a.md"], line("/n", 0, "/n/b.md", "after"));
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(["/n/c.md", "/n/b.md", "/n/a.md"]);
     // The failed key is not written again.
     expect(setItem).toHaveBeenCalledTimes(1);
     setItem.mockRestore();
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(["/n/c.md", "/n/b.md", "/n/a.md"]);
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(["/n/c.md", "/n/b.md", "/n/a.md"]);
 
-    __test.reset();
-    expect(pathsOf(sortedChildren("/n", children))).toEqual(["/n/a.md", "/n/b.md", "/n/c.md"]);
+    order = new TreeOrder();
+    expect(pathsOf(order.sortedChildren("/n", children))).toEqual(["/n/a.md", "/n/b.md", "/n/c.md"]);
   });
 });
 
@@ -350,35 +337,35 @@ describe("busy mark", () => {
   }
 
   it("answers at once while no move is under way", async () => {
-    await expect(waitTreeMoves()).resolves.toBe(0);
+    await expect(order.waitMoves()).resolves.toBe(0);
   });
 
   it("waits for the last of several moves, each ended once", async () => {
-    const endFirst = beginTreeMove();
-    const endSecond = beginTreeMove();
-    expect(treeRevision()).toBe(2);
+    const endFirst = order.beginMove();
+    const endSecond = order.beginMove();
+    expect(order.revision()).toBe(2);
     let answer: number | undefined;
-    void waitTreeMoves().then((revision) => (answer = revision));
+    void order.waitMoves().then((revision) => (answer = revision));
 
     endFirst();
     endFirst();
     await flush();
     expect(answer).toBeUndefined();
-    expect(treeRevision()).toBe(3);
+    expect(order.revision()).toBe(3);
 
     endSecond();
     await flush();
     expect(answer).toBe(4);
     endSecond();
-    expect(treeRevision()).toBe(4);
+    expect(order.revision()).toBe(4);
   });
 
   it("keeps waiting when a new move begins as the last one ends", async () => {
-    const endFirst = beginTreeMove();
+    const endFirst = order.beginMove();
     let answer: number | undefined;
-    void waitTreeMoves().then((revision) => (answer = revision));
+    void order.waitMoves().then((revision) => (answer = revision));
     endFirst();
-    const endSecond = beginTreeMove();
+    const endSecond = order.beginMove();
     await flush();
     expect(answer).toBeUndefined();
     endSecond();

@@ -37,25 +37,6 @@ type TreeOrderMap = ReadonlyMap<string, readonly string[]>;
 
 const baseKey = "corvela_editor_barra_orden";
 
-// The last map loaded or saved per key; keys whose last write failed are served from here only.
-const memory = new Map<string, TreeOrderMap>();
-// The stored text each map in `memory` was read from or written as: every listing loads the
-// map, and a text that did not change is not parsed and cleaned again.
-const memoryText = new Map<string, string | null>();
-const failedKeys = new Set<string>();
-
-let revision = 0;
-let movesUnderWay = 0;
-let movesDone: { promise: Promise<void>; resolve: () => void } | null = null;
-
-function storage(): Storage | null {
-  try {
-    return typeof window === "undefined" ? null : window.localStorage;
-  } catch {
-    return null;
-  }
-}
-
 function treeOrderKey(): string {
   const folder = boundFolder();
   return folder === null ? baseKey : `${baseKey}:${folder}`;
@@ -77,61 +58,16 @@ function cleanMap(value: unknown): TreeOrderMap {
   return map;
 }
 
-function loadTreeOrder(key = treeOrderKey()): TreeOrderMap {
-  const remembered = memory.get(key) ?? new Map<string, readonly string[]>();
-  if (failedKeys.has(key)) return remembered;
-  let text: string | null;
-  try {
-    const store = storage();
-    if (store === null) return remembered;
-    text = store.getItem(key);
-  } catch {
-    return remembered;
-  }
-  if (memory.has(key) && memoryText.has(key) && memoryText.get(key) === text) return remembered;
-  let map: TreeOrderMap;
-  try {
-    map = cleanMap(text === null ? {} : JSON.parse(text));
-  } catch {
-    map = new Map();
-  }
-  memory.set(key, map);
-  memoryText.set(key, text);
-  return map;
-}
-
 function mapText(map: TreeOrderMap): string {
   return JSON.stringify(Object.fromEntries(map));
 }
 
-function saveTreeOrder(map: TreeOrderMap, key = treeOrderKey()): void {
-  memory.set(key, map);
-  memoryText.delete(key);
-  if (failedKeys.has(key)) return;
+function pageStorage(): Storage | null {
   try {
-    const store = storage();
-    if (store === null) throw new Error("no local storage");
-    const text = mapText(map);
-    store.setItem(key, text);
-    memoryText.set(key, text);
+    return typeof window === "undefined" ? null : window.localStorage;
   } catch {
-    failedKeys.add(key);
+    return null;
   }
-}
-
-// The current window's key, those held in memory and those stored: the maps of every window.
-function treeOrderKeys(): string[] {
-  const keys = new Set<string>([treeOrderKey(), ...memory.keys()]);
-  try {
-    const store = storage();
-    for (let index = 0; store !== null && index < store.length; index++) {
-      const key = store.key(index);
-      if (key !== null && isTreeOrderKey(key)) keys.add(key);
-    }
-  } catch {
-    // A storage that cannot be walked leaves the keys found so far.
-  }
-  return [...keys];
 }
 
 // In one pass over each list, without a sort: a folder may hold tens of thousands of entries.
@@ -197,79 +133,6 @@ export function sameDropTarget(a: DropTarget | null | undefined, b: DropTarget |
   return a.dir === b.dir && a.depth === b.depth && a.anchor === b.anchor && a.edge === b.edge;
 }
 
-/**
- * The entries of `dir` in the stored order; those the order does not name follow in their given
- * order. A stored order is brought up to date: gone entries leave it, new ones join at its end.
- */
-export function sortedChildren<T extends { path: string }>(dir: string, entries: readonly T[]): T[] {
-  const map = loadTreeOrder();
-  const sorted = orderChildren(map, dir, entries);
-  const list = map.get(dir);
-  if (list !== undefined) {
-    const paths = sorted.map((entry) => entry.path);
-    if (!samePaths(paths, list)) saveTreeOrder(withList(map, dir, paths));
-  }
-  return sorted;
-}
-
-/** Stores the order that dropping `dragged` on a line target in `dir` gives its entries. */
-export function applyDropOrder(
-  dir: string,
-  entries: readonly { path: string }[],
-  dragged: readonly string[],
-  target: DropTarget,
-): void {
-  if (target.kind !== "line" || target.dir !== dir) return;
-  const map = loadTreeOrder();
-  const current = orderChildren(map, dir, entries).map((entry) => entry.path);
-  const moving = [...new Set(dragged.filter((path) => current.includes(path)))];
-  if (moving.length === 0) return;
-  const holder = current.find((path) => isSameOrInside(target.anchor, path));
-  if (holder !== undefined && moving.includes(holder)) return;
-  const rest = current.filter((path) => !moving.includes(path));
-  let at: number;
-  if (target.anchor === dir) at = 0;
-  else if (holder === undefined) at = rest.length;
-  else at = rest.indexOf(holder) + (target.edge === "after" ? 1 : 0);
-  const next = [...rest.slice(0, at), ...moving, ...rest.slice(at)];
-  if (samePaths(next, current)) return;
-  revision++;
-  saveTreeOrder(withList(map, dir, next));
-}
-
-/** A counter raised by every change that can alter what a listing of the tree shows. */
-export function treeRevision(): number {
-  return revision;
-}
-
-/** The tree revision, once no rename or delete of an entry is under way. */
-export async function waitTreeMoves(): Promise<number> {
-  while (movesDone !== null) await movesDone.promise;
-  return revision;
-}
-
-/** Marks a rename or delete of an entry as under way; the answer ends the mark (its later calls do nothing). */
-export function beginTreeMove(): () => void {
-  revision++;
-  if (movesDone === null) {
-    let resolve!: () => void;
-    const promise = new Promise<void>((done) => (resolve = done));
-    movesDone = { promise, resolve };
-  }
-  movesUnderWay++;
-  let ended = false;
-  return () => {
-    if (ended) return;
-    ended = true;
-    revision++;
-    movesUnderWay--;
-    if (movesUnderWay === 0 && movesDone !== null) {
-      movesDone.resolve();
-      movesDone = null;
-    }
-  };
-}
-
 function remapMap(map: TreeOrderMap, from: string, to: string, isDir: boolean): TreeOrderMap {
   const within = (path: string, dir: string): boolean => path === dir || (isDir && isSameOrInside(path, dir));
   const remap = (path: string): string => (within(path, from) ? to + path.slice(from.length) : path);
@@ -289,44 +152,174 @@ function remapMap(map: TreeOrderMap, from: string, to: string, isDir: boolean): 
 }
 
 /**
- * Carries the stored orders of every window along a successful rename of `from` to `to`: a
- * rename within a directory keeps the entry's place, a move to another puts it last there.
+ * A window's orders of the sidebar's entries, and the count of changes that can alter what a
+ * listing of the tree shows. The store of the window owns one.
  */
-export function moveTreeOrder(from: string, to: string, isDir: boolean): void {
-  if (from === to) return;
-  revision++;
-  for (const key of treeOrderKeys()) {
-    const map = loadTreeOrder(key);
-    if (map.size === 0) continue;
-    const next = remapMap(map, from, to, isDir);
-    if (mapText(next) !== mapText(map)) saveTreeOrder(next, key);
-  }
-}
+export class TreeOrder {
+  // The last map loaded or saved per key; keys whose last write failed are served from here only.
+  private readonly memory = new Map<string, TreeOrderMap>();
+  // The stored text each map in `memory` was read from or written as: every listing loads the
+  // map, and a text that did not change is not parsed and cleaned again.
+  private readonly memoryText = new Map<string, string | null>();
+  private readonly failedKeys = new Set<string>();
+  private changes = 0;
+  private movesUnderWay = 0;
+  private movesDone: { promise: Promise<void>; resolve: () => void } | null = null;
 
-/** Removes a deleted entry (and, for a folder, everything inside it) from the stored orders of every window. */
-export function forgetTreeOrder(path: string, isDir: boolean): void {
-  revision++;
-  const gone = (entry: string): boolean => entry === path || (isDir && isSameOrInside(entry, path));
-  for (const key of treeOrderKeys()) {
-    const map = loadTreeOrder(key);
-    const next = new Map<string, readonly string[]>();
-    for (const [dir, list] of map) if (!gone(dir)) next.set(dir, list.filter((entry) => !gone(entry)));
-    if (mapText(next) !== mapText(map)) saveTreeOrder(next, key);
-  }
-}
+  /** `storage` is the local storage the orders are kept in, null where it cannot be reached. */
+  constructor(private readonly storage: () => Storage | null = pageStorage) {}
 
-/** For tests: forgets the memory copies, failed keys, revision and busy mark, as a fresh page would. */
-export const __test = {
-  reset(): void {
-    memory.clear();
-    memoryText.clear();
-    failedKeys.clear();
-    revision = 0;
-    movesUnderWay = 0;
-    movesDone = null;
-  },
+  /**
+   * The entries of `dir` in the stored order; those the order does not name follow in their given
+   * order. A stored order is brought up to date: gone entries leave it, new ones join at its end.
+   */
+  sortedChildren<T extends { path: string }>(dir: string, entries: readonly T[]): T[] {
+    const map = this.loadMap();
+    const sorted = orderChildren(map, dir, entries);
+    const list = map.get(dir);
+    if (list !== undefined) {
+      const paths = sorted.map((entry) => entry.path);
+      if (!samePaths(paths, list)) this.saveMap(withList(map, dir, paths));
+    }
+    return sorted;
+  }
+
+  /** Stores the order that dropping `dragged` on a line target in `dir` gives its entries. */
+  applyDrop(dir: string, entries: readonly { path: string }[], dragged: readonly string[], target: DropTarget): void {
+    if (target.kind !== "line" || target.dir !== dir) return;
+    const map = this.loadMap();
+    const current = orderChildren(map, dir, entries).map((entry) => entry.path);
+    const moving = [...new Set(dragged.filter((path) => current.includes(path)))];
+    if (moving.length === 0) return;
+    const holder = current.find((path) => isSameOrInside(target.anchor, path));
+    if (holder !== undefined && moving.includes(holder)) return;
+    const rest = current.filter((path) => !moving.includes(path));
+    let at: number;
+    if (target.anchor === dir) at = 0;
+    else if (holder === undefined) at = rest.length;
+    else at = rest.indexOf(holder) + (target.edge === "after" ? 1 : 0);
+    const next = [...rest.slice(0, at), ...moving, ...rest.slice(at)];
+    if (samePaths(next, current)) return;
+    this.changes++;
+    this.saveMap(withList(map, dir, next));
+  }
+
+  /** A counter raised by every change that can alter what a listing of the tree shows. */
+  revision(): number {
+    return this.changes;
+  }
+
+  /** The tree revision, once no rename or delete of an entry is under way. */
+  async waitMoves(): Promise<number> {
+    while (this.movesDone !== null) await this.movesDone.promise;
+    return this.changes;
+  }
+
+  /** Marks a rename or delete of an entry as under way; the answer ends the mark (its later calls do nothing). */
+  beginMove(): () => void {
+    this.changes++;
+    if (this.movesDone === null) {
+      let resolve!: () => void;
+      const promise = new Promise<void>((done) => (resolve = done));
+      this.movesDone = { promise, resolve };
+    }
+    this.movesUnderWay++;
+    let ended = false;
+    return () => {
+      if (ended) return;
+      ended = true;
+      this.changes++;
+      this.movesUnderWay--;
+      if (this.movesUnderWay === 0 && this.movesDone !== null) {
+        this.movesDone.resolve();
+        this.movesDone = null;
+      }
+    };
+  }
+
+  /**
+   * Carries the stored orders of every window along a successful rename of `from` to `to`: a
+   * rename within a directory keeps the entry's place, a move to another puts it last there.
+   */
+  moveEntry(from: string, to: string, isDir: boolean): void {
+    if (from === to) return;
+    this.changes++;
+    for (const key of this.keys()) {
+      const map = this.loadMap(key);
+      if (map.size === 0) continue;
+      const next = remapMap(map, from, to, isDir);
+      if (mapText(next) !== mapText(map)) this.saveMap(next, key);
+    }
+  }
+
+  /** Removes a deleted entry (and, for a folder, everything inside it) from the stored orders of every window. */
+  forgetEntry(path: string, isDir: boolean): void {
+    this.changes++;
+    const gone = (entry: string): boolean => entry === path || (isDir && isSameOrInside(entry, path));
+    for (const key of this.keys()) {
+      const map = this.loadMap(key);
+      const next = new Map<string, readonly string[]>();
+      for (const [dir, list] of map) if (!gone(dir)) next.set(dir, list.filter((entry) => !gone(entry)));
+      if (mapText(next) !== mapText(map)) this.saveMap(next, key);
+    }
+  }
+
   /** The map loaded for `key` (this window's by default), as a plain object. */
   load(key?: string): Record<string, readonly string[]> {
-    return Object.fromEntries(loadTreeOrder(key));
-  },
-};
+    return Object.fromEntries(this.loadMap(key));
+  }
+
+  private loadMap(key = treeOrderKey()): TreeOrderMap {
+    const { memory, memoryText } = this;
+    const remembered = memory.get(key) ?? new Map<string, readonly string[]>();
+    if (this.failedKeys.has(key)) return remembered;
+    let text: string | null;
+    try {
+      const store = this.storage();
+      if (store === null) return remembered;
+      text = store.getItem(key);
+    } catch {
+      return remembered;
+    }
+    if (memory.has(key) && memoryText.has(key) && memoryText.get(key) === text) return remembered;
+    let map: TreeOrderMap;
+    try {
+      map = cleanMap(text === null ? {} : JSON.parse(text));
+    } catch {
+      map = new Map();
+    }
+    memory.set(key, map);
+    memoryText.set(key, text);
+    return map;
+  }
+
+  private saveMap(map: TreeOrderMap, key = treeOrderKey()): void {
+    this.memory.set(key, map);
+    this.memoryText.delete(key);
+    if (this.failedKeys.has(key)) return;
+    try {
+      const store = this.storage();
+      if (store === null) throw new Error("no local storage");
+      const text = mapText(map);
+      store.setItem(key, text);
+      this.memoryText.set(key, text);
+    } catch {
+      this.failedKeys.add(key);
+    }
+  }
+
+  // The current window's key, those held in memory and those stored: the maps of every window.
+  private keys(): string[] {
+    const keys = new Set<string>([treeOrderKey(), ...this.memory.keys()]);
+    try {
+      const store = this.storage();
+      for (let index = 0; store !== null && index < store.length; index++) {
+        const key = store.key(index);
+        if (key !== null && isTreeOrderKey(key)) keys.add(key);
+      }
+    } catch {
+      // A storage that cannot be walked leaves the keys found so far.
+    }
+    return [...keys];
+  }
+}

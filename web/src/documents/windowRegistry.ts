@@ -1,9 +1,10 @@
 // The page's side of the window registry: which window this is, what folder it is bound to,
 // and the registry's claims, takes and reports, which the documents need before they show, write,
-// move or delete a note. No function throws: every failure of a command becomes a default that
+// move or delete a note. No operation throws: every failure of a command becomes a default that
 // lets the page go on as the only window.
+import type { ClaimResult } from "../shell/commandTable";
 import { callCommand } from "../shell/commands";
-import { inDesktopShell, shellInternals } from "../shell/desktopShell";
+import { shellInternals } from "../shell/desktopShell";
 
 declare global {
   interface Window {
@@ -38,24 +39,17 @@ export function currentWindowLabel(): string {
   }
 }
 
-/** Where a claimed note goes: this window, another window, or nowhere because it is missing. */
-export type ClaimResult = "aqui" | "otra" | "falta";
-
-// The JSON text of the last list `reportOpenPaths` sent; "" when none was sent or it failed.
-let lastReportedPaths = "";
-// The last folder `registerMainFolder` sent; `undefined` (unset) differs from null, so the
-// first call sends even null.
-let lastRegisteredFolder: string | null | undefined = undefined;
+export type { ClaimResult } from "../shell/commandTable";
 
 function textsOf(answer: unknown): string[] {
   return Array.isArray(answer) ? answer.filter((item): item is string => typeof item === "string") : [];
 }
 
-/** Claims a note before opening it; "aqui" outside the shell and on any failure. */
-export async function claimNote(path: string): Promise<ClaimResult> {
-  if (!inDesktopShell()) return "aqui";
+// Claims a note before opening it; "aqui" on any failure.
+async function claimNote(path: string): Promise<ClaimResult> {
   try {
-    const answer = await callCommand("editor_ventana_reclamar", { ruta: path });
+    // Read as any JSON, as the other answers here are: a false also means another window.
+    const answer: unknown = await callCommand("editor_ventana_reclamar", { ruta: path });
     if (answer === false || answer === "otra") return "otra";
     return answer === "falta" ? "falta" : "aqui";
   } catch {
@@ -63,9 +57,8 @@ export async function claimNote(path: string): Promise<ClaimResult> {
   }
 }
 
-/** Takes a note before writing it; false only when another window holds it. */
-export async function takeNote(path: string): Promise<boolean> {
-  if (!inDesktopShell()) return true;
+// Takes a note before writing it; false only when another window holds it.
+async function takeNote(path: string): Promise<boolean> {
   try {
     return (await callCommand("editor_ventana_tomar", { ruta: path })) !== false;
   } catch {
@@ -73,28 +66,8 @@ export async function takeNote(path: string): Promise<boolean> {
   }
 }
 
-/**
- * Reports every note this window has open; answers the paths another window took. The set is
- * sent sorted and without repeats, and only when it differs from the last one sent.
- */
-export async function reportOpenPaths(paths: readonly string[]): Promise<string[]> {
-  if (!inDesktopShell()) return [];
-  const list = [...new Set(paths)].sort();
-  const key = JSON.stringify(list);
-  if (key === lastReportedPaths) return [];
-  // Set before sending, so the same report made while this one is under way sends nothing.
-  lastReportedPaths = key;
-  try {
-    return textsOf(await callCommand("editor_ventana_abiertas", { rutas: list }));
-  } catch {
-    lastReportedPaths = "";
-    return [];
-  }
-}
-
-/** The notes other windows hold; an empty list outside the shell and on failure. */
-export async function notesHeldElsewhere(): Promise<string[]> {
-  if (!inDesktopShell()) return [];
+// The notes other windows hold; an empty list on failure.
+async function notesHeldElsewhere(): Promise<string[]> {
   try {
     return textsOf(await callCommand("editor_ventana_ajenas"));
   } catch {
@@ -112,21 +85,21 @@ export interface NoteOwnership {
   notesHeldElsewhere(): Promise<string[]>;
 }
 
-/** The window registry of this page, as the store uses it. */
-export const windowOwnershipClient: NoteOwnership = { claimNote, takeNote, reportOpenPaths, notesHeldElsewhere };
-
-/** Registers the main window's notes folder when it changed; does not wait for the answer. */
-export function registerMainFolder(folder: string | null): void {
-  if (!inDesktopShell() || folder === lastRegisteredFolder) return;
-  lastRegisteredFolder = folder;
-  callCommand("editor_ventana_principal", { carpeta: folder }).catch(() => {
-    lastRegisteredFolder = undefined;
-  });
+/** The whole window registry as the page uses it: the store's part and the frame's. */
+export interface WindowRegistry extends NoteOwnership {
+  /** Registers the main window's notes folder when it changed; does not wait for the answer. */
+  registerMainFolder(folder: string | null): void;
+  /** Whether another window of the program is open; false on any failure. */
+  hasOtherWindows(): Promise<boolean>;
+  /**
+   * Asks every other window to close (each page may keep its work first) and waits up to
+   * `timeoutMs` (8 s by default) for them to go; true when no other window is left.
+   */
+  closeOtherWindows(timeoutMs?: number): Promise<boolean>;
 }
 
-/** Whether another window of the program is open; false outside the shell and on failure. */
-export async function hasOtherWindows(): Promise<boolean> {
-  if (!inDesktopShell()) return false;
+// Whether another window of the program is open; false on failure.
+async function hasOtherWindows(): Promise<boolean> {
   try {
     const count = await callCommand("editor_ventana_otras");
     return typeof count === "number" && count > 0;
@@ -141,12 +114,8 @@ function wait(ms: number): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, ms));
 }
 
-/**
- * Asks every other window to close (each page may keep its work first) and waits up to
- * `timeoutMs` for them to go; true when no other window is left.
- */
-export async function closeOtherWindows(timeoutMs = 8000): Promise<boolean> {
-  if (!inDesktopShell() || !(await hasOtherWindows())) return true;
+async function closeOtherWindows(timeoutMs = 8000): Promise<boolean> {
+  if (!(await hasOtherWindows())) return true;
   try {
     await callCommand("editor_ventana_cerrar_otras");
   } catch {
@@ -160,10 +129,43 @@ export async function closeOtherWindows(timeoutMs = 8000): Promise<boolean> {
   return !(await hasOtherWindows());
 }
 
-/** For tests: forgets what was last reported and registered, as a fresh page would. */
-export const __test = {
-  reset(): void {
-    lastReportedPaths = "";
-    lastRegisteredFolder = undefined;
-  },
-};
+/** The desktop shell's window registry, which remembers what this page last reported and registered. */
+export class ShellWindowRegistry implements WindowRegistry {
+  // The JSON text of the last list `reportOpenPaths` sent; "" when none was sent or it failed.
+  private lastReportedPaths = "";
+  // The last folder `registerMainFolder` sent; `undefined` (unset) differs from null, so the
+  // first call sends even null.
+  private lastRegisteredFolder: string | null | undefined = undefined;
+
+  readonly claimNote = claimNote;
+  readonly takeNote = takeNote;
+  readonly notesHeldElsewhere = notesHeldElsewhere;
+  readonly hasOtherWindows = hasOtherWindows;
+  readonly closeOtherWindows = closeOtherWindows;
+
+  /**
+   * Reports every note this window has open; answers the paths another window took. The set is
+   * sent sorted and without repeats, and only when it differs from the last one sent.
+   */
+  readonly reportOpenPaths = async (paths: readonly string[]): Promise<string[]> => {
+    const list = [...new Set(paths)].sort();
+    const key = JSON.stringify(list);
+    if (key === this.lastReportedPaths) return [];
+    // Set before sending, so the same report made while this one is under way sends nothing.
+    this.lastReportedPaths = key;
+    try {
+      return textsOf(await callCommand("editor_ventana_abiertas", { rutas: list }));
+    } catch {
+      this.lastReportedPaths = "";
+      return [];
+    }
+  };
+
+  readonly registerMainFolder = (folder: string | null): void => {
+    if (folder === this.lastRegisteredFolder) return;
+    this.lastRegisteredFolder = folder;
+    callCommand("editor_ventana_principal", { carpeta: folder }).catch(() => {
+      this.lastRegisteredFolder = undefined;
+    });
+  };
+}

@@ -31,18 +31,18 @@ describe("explainWriteError", () => {
     page = setUpDocuments();
     page.fs.makeFolder(notes);
     vi.spyOn(navigator, "userAgent", "get").mockReturnValue(agent);
-    await expect(explainWriteError(text, notes)).resolves.toBe(sentence);
-    await expect(explainWriteError(new Error(text), notes)).resolves.toBe(sentence);
+    await expect(explainWriteError(page.files, text, notes)).resolves.toBe(sentence);
+    await expect(explainWriteError(page.files, new Error(text), notes)).resolves.toBe(sentence);
   });
 
   it("explains a path outside the scope, in the main window and in a folder window", async () => {
     page = setUpDocuments();
-    await expect(explainWriteError("forbidden path: /otra/a.md", "/otra/a.md")).resolves.toBe(
+    await expect(explainWriteError(page.files, "forbidden path: /otra/a.md", "/otra/a.md")).resolves.toBe(
       "Corvela Tessaro no tiene permiso para escribir en «a.md». Elegí una carpeta dentro de tu carpeta personal con «Cambiar de carpeta».",
     );
     window.__CORVELA_VENTANA__ = { carpeta: notes };
     try {
-      await expect(explainWriteError("Forbidden Path: /otra", "/otra")).resolves.toBe(
+      await expect(explainWriteError(page.files, "Forbidden Path: /otra", "/otra")).resolves.toBe(
         "Esta ventana solo puede escribir en «Notas» y lo que tiene adentro: «otra» queda afuera.",
       );
     } finally {
@@ -52,7 +52,7 @@ describe("explainWriteError", () => {
 
   it("says a missing folder is missing, even when the error has an os error code", async () => {
     page = setUpDocuments();
-    await expect(explainWriteError("Permission denied (os error 13)", `${notes}/Ida`)).resolves.toBe(
+    await expect(explainWriteError(page.files, "Permission denied (os error 13)", `${notes}/Ida`)).resolves.toBe(
       "No encuentro la carpeta «Ida». Puede que la hayan movido o borrado.",
     );
   });

@@ -1,5 +1,5 @@
 // Failures of the disk turned into sentences a teacher can act on.
-import { pathExists } from "./noteFiles";
+import type { NoteFiles } from "./noteFilesPort";
 import { baseName } from "./notePaths";
 import { boundFolder } from "./windowRegistry";
 
@@ -31,7 +31,7 @@ function osErrno(text: string): number | null {
 }
 
 /** The sentence for a failed write into `path` (the folder written into, or the note's folder). */
-export async function explainWriteError(error: unknown, path: string): Promise<string> {
+export async function explainWriteError(files: Pick<NoteFiles, "pathExists">, error: unknown, path: string): Promise<string> {
   const text = errorText(error);
   const name = baseName(path) || path;
   if (/forbidden path/i.test(text)) {
@@ -41,7 +41,7 @@ export async function explainWriteError(error: unknown, path: string): Promise<s
     }
     return `Corvela Tessaro no tiene permiso para escribir en «${name}». Elegí una carpeta dentro de tu carpeta personal con «Cambiar de carpeta».`;
   }
-  if (path !== "" && !(await pathExists(path))) {
+  if (path !== "" && !(await files.pathExists(path))) {
     return `No encuentro la carpeta «${name}». Puede que la hayan movido o borrado.`;
   }
   const errno = osErrno(text);

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
-import { linkTargetExists, openWithSystem } from "../documents/noteFiles";
+import { openWithSystem } from "../documents/noteFiles";
 import { notify } from "../documents/pageNotices";
 import { pendingMovesOf } from "../documents/pendingMoves";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
@@ -43,7 +43,7 @@ function servicesFor(
     pendingMovesOf,
     opener: {
       inDesktopShell,
-      linkTargetExists,
+      linkTargetExists: (path) => store.files.linkTargetExists(path),
       openPath: (path) => store.getState().openPath(path),
       openWithSystem,
       notify,

@@ -25,7 +25,7 @@ export function SlashDialog({ host, store, slash }: SlashDialogProps) {
     const { vaultPath } = store.getState();
     const notePath = store.getState().activeTab()?.path ?? null;
     setLoading(true);
-    listSlashNotes(vaultPath, notePath)
+    listSlashNotes(store.files, vaultPath, notePath)
       .catch(() => [])
       .then((found) => {
         // A list that arrives after the dialog closed is dropped.
@@ -46,6 +46,7 @@ export function SlashDialog({ host, store, slash }: SlashDialogProps) {
       rootPath={store.getState().vaultPath}
       onAttach={(files) => host.attachFromSlash(files)}
       onLinkNote={(path) => host.linkNoteFromSlash(path)}
+      pickNoteFile={() => store.files.pickNoteFile()}
       onClose={() => host.closeSlashCommand()}
     />,
     document.body,

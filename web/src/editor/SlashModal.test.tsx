@@ -1,6 +1,6 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { SlashModal, type SlashModalProps } from "./SlashModal";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -23,6 +23,7 @@ function render(props: Partial<SlashModalProps> = {}) {
     rootPath: "/home/ana/Notas",
     onAttach: async (files) => void calls.attach.push(files),
     onLinkNote: async (path) => void calls.link.push(path),
+    pickNoteFile: async () => null,
     onClose: () => void calls.close++,
     ...props,
   };
@@ -159,17 +160,8 @@ describe("the file dialog", () => {
 
 describe("choosing another note", () => {
   it("says so when the note picker fails", async () => {
-    vi.stubGlobal("__TESSARO_INTERNALS__", {
-      metadata: { currentWindow: { label: "main" } },
-      invoke: async () => Promise.reject("no dialog"),
-      listen: () => () => {},
-    });
-    try {
-      render();
-      await act(async () => button("Elegir otra nota…").click());
-      expect(alertText()).toBe("No pude abrir el selector de notas.");
-    } finally {
-      vi.unstubAllGlobals();
-    }
+    render({ pickNoteFile: () => Promise.reject("no dialog") });
+    await act(async () => button("Elegir otra nota…").click());
+    expect(alertText()).toBe("No pude abrir el selector de notas.");
   });
 });

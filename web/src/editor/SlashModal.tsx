@@ -1,7 +1,6 @@
 // The dialog of a slash command: attach files ("file"), or pick a note to link ("note"). It only
 // gathers the choice; the handlers it is given write the files and the links.
 import { useEffect, useMemo, useRef, useState, type DragEvent, type KeyboardEvent as ReactKeyboardEvent } from "react";
-import { pickNoteFile } from "../documents/noteFiles";
 import { showBidiControls } from "../documents/bidiControls";
 import { baseName, stripNoteExtension } from "../documents/notePaths";
 import { includesIgnoringAccents } from "./includesIgnoringAccents";
@@ -19,6 +18,8 @@ export interface SlashModalProps {
   rootPath: string | null;
   onAttach(files: File[]): Promise<void>;
   onLinkNote(path: string): Promise<void>;
+  /** Asks for another note file; null when cancelled. */
+  pickNoteFile(): Promise<string | null>;
   onClose(): void;
 }
 
@@ -95,7 +96,7 @@ function FileBody({ busy, run, setError, onClose, onAttach }: BodyProps & Pick<S
   );
 }
 
-function NoteBody({ busy, run, setError, onClose, onLinkNote, notes, notesLoading, rootPath }: BodyProps & Pick<SlashModalProps, "onLinkNote" | "notes" | "notesLoading" | "rootPath">) {
+function NoteBody({ busy, run, setError, onClose, onLinkNote, pickNoteFile, notes, notesLoading, rootPath }: BodyProps & Pick<SlashModalProps, "onLinkNote" | "pickNoteFile" | "notes" | "notesLoading" | "rootPath">) {
   const [query, setQuery] = useState("");
   const [highlighted, setHighlighted] = useState(0);
   const shown = useMemo(() => notes.filter((path) => includesIgnoringAccents(path, query)), [notes, query]);
@@ -223,7 +224,7 @@ export function SlashModal(props: SlashModalProps) {
             <p>{command.subtitle}</p>
           </div>
         </div>
-        {mode === "file" ? <FileBody {...body} onAttach={props.onAttach} /> : <NoteBody {...body} onLinkNote={props.onLinkNote} notes={props.notes} notesLoading={props.notesLoading} rootPath={props.rootPath} />}
+        {mode === "file" ? <FileBody {...body} onAttach={props.onAttach} /> : <NoteBody {...body} onLinkNote={props.onLinkNote} pickNoteFile={props.pickNoteFile} notes={props.notes} notesLoading={props.notesLoading} rootPath={props.rootPath} />}
         {error !== "" && (
           <p className="slash-modal-error" role="alert">
             {error}

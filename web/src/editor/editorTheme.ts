@@ -252,7 +252,10 @@ const gutters: Rules = {
     justifyContent: "center",
     width: "18px",
     height: "var(--gutter-row)",
+    // The marker's character is there for its text, not drawn: at size 0 it takes no room. The
+    // generic family spares the page finding the editor's fonts at that size, which shows nothing.
     fontSize: "0",
+    fontFamily: "monospace",
     color: "var(--faint)",
   },
   ".cm-foldGutter .cm-gutterElement:hover .cm-fold-toggle": { color: "var(--hover-fg)" },

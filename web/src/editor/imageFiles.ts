@@ -1,7 +1,6 @@
 // Image files on disk: a pasted image written under the first free name "imagen-N" of the note's
 // attachments folder, and the bytes of a drawn image read back as a blob.
-import { fileSystem } from "../documents/fileSystemPort";
-import { ensureDirectory } from "../documents/noteFiles";
+import type { NoteFiles } from "../documents/noteFilesPort";
 import { attachmentsFolderOf, joinPath } from "../documents/notePaths";
 import type { PreparedImage } from "./imageBytes";
 
@@ -18,9 +17,9 @@ function messageOf(error: unknown): string {
  * from 1 whose name is free; answers the written file's path. The write refuses an existing
  * file, so two pastes never write over each other.
  */
-export async function writePastedImage(notePath: string, image: PreparedImage): Promise<string> {
-  const folder = await ensureDirectory(attachmentsFolderOf(notePath));
-  const files = fileSystem();
+export async function writePastedImage(noteFiles: NoteFiles, notePath: string, image: PreparedImage): Promise<string> {
+  const folder = await noteFiles.ensureDirectory(attachmentsFolderOf(notePath));
+  const files = noteFiles.fileSystem;
   for (let n = 1; ; n++) {
     const candidate = joinPath(folder, `imagen-${n}.${image.extension}`);
     if (await files.exists(candidate)) continue;
@@ -34,7 +33,7 @@ export async function writePastedImage(notePath: string, image: PreparedImage): 
 }
 
 /** The bytes of an image file as a blob of the media type. */
-export async function readImageBlob(path: string, mediaType: string): Promise<Blob> {
-  const bytes = await fileSystem().readFile(path);
+export async function readImageBlob(files: NoteFiles, path: string, mediaType: string): Promise<Blob> {
+  const bytes = await files.fileSystem.readFile(path);
   return new Blob([bytes.slice().buffer as ArrayBuffer], { type: mediaType });
 }

@@ -1,6 +1,7 @@
 // What the image extension and the image paste need of the page around the editor. The note
 // editor's host gives it; a state without it draws no images and leaves pastes to the library.
 import { Facet } from "@codemirror/state";
+import type { NoteFiles } from "../documents/noteFilesPort";
 
 /** The note a paste or a link dialog started in. */
 export interface ActiveNote {
@@ -11,6 +12,8 @@ export interface ActiveNote {
 /** The page's side of images. */
 export interface ImageServices {
   inDesktopShell(): boolean;
+  /** The note files images are written to and read from. */
+  files(): NoteFiles;
   /** The note shown in the editor, or null. */
   activeNote(): ActiveNote | null;
   /** Saves a note that has no path yet (the save dialog may ask where); true when it was saved. */

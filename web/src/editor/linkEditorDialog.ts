@@ -3,7 +3,6 @@
 // in first (unless it is a note), so that the program may open it later.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { prepareLinkTarget } from "../documents/attachments";
 import { destinationSuffix, linkPathFor, resolveLinkTarget } from "../documents/noteLinks";
 import { open } from "../shell/dialogs";
 import { fileLinkServices } from "./fileLinkServices";
@@ -113,7 +112,7 @@ export function openLinkEditor(view: EditorView, from: number, to: number, label
     }
     const wanted = target.input.value.trim();
     const resolved = notePath === null ? null : resolveLinkTarget(notePath, wanted);
-    if (notePath === null || resolved === null || /[\r\n\0]/.test(wanted)) {
+    if (services === null || notePath === null || resolved === null || /[\r\n\0]/.test(wanted)) {
       alert.textContent = unusableSentence;
       return;
     }
@@ -122,7 +121,7 @@ export function openLinkEditor(view: EditorView, from: number, to: number, label
     saving = true;
     save.disabled = true;
     try {
-      const linked = await prepareLinkTarget(notePath, resolved);
+      const linked = await services.files().prepareLinkTarget(notePath, resolved);
       if (closed || !current()) {
         alert.textContent = changedSentence;
         return;

@@ -35,6 +35,7 @@ export interface ListItem {
 
 const codeBudgetMs = 100;
 
+// Process-wide: it differs from true only within one synchronous call of withParsedTree.
 let parseAhead = true;
 
 /**

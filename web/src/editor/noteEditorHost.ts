@@ -199,6 +199,7 @@ export class NoteEditorHost {
 
   private readonly imageServices: ImageServices = {
     inDesktopShell: () => this.services.opener.inDesktopShell(),
+    files: () => this.services.store.files,
     activeNote: () => {
       const tab = this.services.store.getState().activeTab();
       return tab ? { id: tab.id, path: tab.path } : null;

@@ -125,7 +125,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     ],
     taskBracketInput,
     linkClick(options.opener),
-    [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote() }), fileLinks],
+    [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote(), files: () => options.images.files() }), fileLinks],
     [imageServices.of(options.images), noteImages(options.path)],
     noteName(options.name),
     placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),

@@ -8,6 +8,7 @@ import { WidgetType, type EditorView } from "@codemirror/view";
 import { readImageBlob } from "./imageFiles";
 import { imageMarkup, type ImageReference } from "./imageMarkup";
 import { imageSelection } from "./imageSelection";
+import { imageServices } from "./imageServices";
 
 const corners = [
   { name: "nw", label: "superior izquierda", x: -1, y: -1 },
@@ -107,8 +108,11 @@ export class ImageElement {
   }
 
   private async load(): Promise<void> {
+    // Images are drawn only where the state has image services.
+    const services = this.view.state.facet(imageServices);
+    if (!services) return;
     try {
-      const blob = await readImageBlob(this.reference.path, this.reference.type);
+      const blob = await readImageBlob(services.files(), this.reference.path, this.reference.type);
       if (this.destroyed) return;
       this.url = URL.createObjectURL(blob);
       this.picture.src = this.url;

@@ -5,7 +5,6 @@ import { EditorSelection, Transaction, type Text } from "@codemirror/state";
 import { isolateHistory } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import { emitFileEvent } from "../documents/changeBus";
-import { fileSystem } from "../documents/fileSystemPort";
 import { relativeLinkPath } from "../documents/noteLinks";
 import { prepareImageBytes, type ImageSource } from "./imageBytes";
 import { isImageClipboardText } from "./imageClipboardText";
@@ -34,9 +33,9 @@ async function finishPaste(view: EditorView, services: ImageServices, file: Imag
     if (!current()) throw new PasteStopped(changedSentence);
     const notePath = services.activeNote()?.path ?? null;
     if (notePath === null) throw new PasteStopped(unsavedSentence);
-    const imagePath = await writePastedImage(notePath, image);
+    const imagePath = await writePastedImage(services.files(), notePath, image);
     if (!current()) {
-      await fileSystem().remove(imagePath).catch(() => undefined);
+      await services.files().fileSystem.remove(imagePath).catch(() => undefined);
       throw new PasteStopped(changedSentence);
     }
     const range = at.main;

@@ -4,7 +4,7 @@
 // since the host moves it along with changes the store makes to the note meanwhile.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import { attachFiles, type AttachableFile } from "../documents/attachments";
+import type { AttachableFile } from "../documents/attachments";
 import type { EditorStoreApi } from "../documents/editorState";
 import { markdownLinkFor } from "../documents/noteLinks";
 import { baseName, isNotePath } from "../documents/notePaths";
@@ -70,7 +70,7 @@ export function insertSlashLinks(env: SlashEnvironment, tabId: string, links: re
 /** Attaches the files to the note and links each of them. */
 export async function attachFromSlash(env: SlashEnvironment, files: readonly AttachableFile[]): Promise<void> {
   const { tabId, path } = await readyNote(env);
-  const written = await attachFiles(path, files);
+  const written = await env.store.files.attachFiles(path, files);
   insertSlashLinks(env, tabId, written.map((file) => markdownLinkFor(path, file.path, file.name)));
 }
 

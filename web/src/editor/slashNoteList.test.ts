@@ -29,7 +29,7 @@ describe("the notes a note command offers", () => {
       "/home/ana/Otras/actual.md": "",
       "/home/ana/Otras/d.md": "",
     });
-    expect(await listSlashNotes("/home/ana/Notas", "/home/ana/Otras/actual.md")).toEqual([
+    expect(await listSlashNotes(h.files, "/home/ana/Notas", "/home/ana/Otras/actual.md")).toEqual([
       "/home/ana/Notas/Ábaco.txt",
       "/home/ana/Notas/b.md",
       "/home/ana/Notas/sub/c.markdown",

@@ -1,6 +1,7 @@
 // The notes that the "note" slash command offers: those of the notes folder, and of the current
 // note's own folder when that lies outside it.
-import { listNoteTree, type NoteTreeNode } from "../documents/noteFiles";
+import type { NoteTreeNode } from "../documents/noteFiles";
+import type { NoteFiles } from "../documents/noteFilesPort";
 import { dirName, isSameOrInside } from "../documents/notePaths";
 
 /**
@@ -23,8 +24,8 @@ function notesOf(nodes: readonly NoteTreeNode[], out: string[]): void {
 }
 
 /** The candidate note paths, without repeats and without the current note, in the locale's order. */
-export async function listSlashNotes(vaultPath: string | null, notePath: string | null): Promise<string[]> {
+export async function listSlashNotes(files: NoteFiles, vaultPath: string | null, notePath: string | null): Promise<string[]> {
   const found: string[] = [];
-  for (const folder of slashNoteFolders(vaultPath, notePath)) notesOf(await listNoteTree(folder), found);
+  for (const folder of slashNoteFolders(vaultPath, notePath)) notesOf(await files.listNoteTree(folder), found);
   return [...new Set(found)].filter((path) => path !== notePath).sort((a, b) => a.localeCompare(b));
 }

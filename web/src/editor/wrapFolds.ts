@@ -35,7 +35,8 @@ const foldMarkerRoom = 3;
 const typingPauseMs = 250;
 
 // Answers only for lines that have a fold start; asking the other services for the same line
-// would ask this one again, which the flag prevents.
+// would ask this one again, which the flag prevents. Process-wide: it is set only within one
+// synchronous call of the service.
 let askingOthers = false;
 
 const wrapFoldService = Prec.highest(
@@ -225,7 +226,17 @@ class WrapFoldMeasure {
         this.firstEnds = ends;
       }
       this.touched = mapRanges(this.touched, update.changes);
-      update.changes.iterChangedRanges((_fromA, _toA, from, to) => void this.touched.push({ from, to }));
+      update.changes.iterChangedRanges((_fromA, _toA, from, to) => {
+        // Keys typed in one place grow one range rather than add one each, which every later
+        // edit would map again until the next measure.
+        const last = this.touched[this.touched.length - 1];
+        if (last && from <= last.to && to >= last.from) {
+          last.from = Math.min(last.from, from);
+          last.to = Math.max(last.to, to);
+        } else {
+          this.touched.push({ from, to });
+        }
+      });
     }
     const oldViewport = this.viewport;
     this.viewport = { ...update.view.viewport };

@@ -33,7 +33,7 @@ function trackShellFocus(apply: (inactive: boolean) => void, stopped: () => bool
     if (stopped() || heard) return;
     apply(typeof focused === "boolean" ? !focused : !document.hasFocus());
   };
-  callCommand<boolean>("plugin:window|is_focused").then(fromQuery, () => fromQuery(undefined));
+  callCommand("plugin:window|is_focused").then(fromQuery, () => fromQuery(undefined));
   return stopListening;
 }
 

@@ -9,8 +9,8 @@ export const mirrorUnavailableNotice =
   "No se pudo conectar la copia de Corvela. Tus notas siguen en esta computadora; cerrá y abrí la app para volver a intentar.";
 
 /**
- * Starts the mirror with a files client for each account it binds, over the store's file work
- * queue; answers its stop function. A mirror that cannot start is told of and answers a stop
+ * Starts the mirror with a files client for each account it binds, on the store's file system
+ * and over its file work queue; answers its stop function. A mirror that cannot start is told of and answers a stop
  * function that does nothing.
  */
 export function startFrameMirror({ store, enqueueFileWork }: Pick<FrameServices, "store" | "enqueueFileWork">): () => void {
@@ -18,6 +18,7 @@ export function startFrameMirror({ store, enqueueFileWork }: Pick<FrameServices,
     return startMirror({
       remoteForSession: filesRemoteForSession({ currentSession: () => store.getState().session, getCloudClient: pageCloudTables }),
       store,
+      io: store.files.fileSystem,
       exclusive: enqueueFileWork,
     });
   } catch (error) {

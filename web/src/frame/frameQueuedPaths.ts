@@ -13,7 +13,7 @@ export interface PathOpener {
 
 async function takeQueuedPaths(): Promise<string[]> {
   try {
-    const answer = await callCommand<unknown>("editor_opened_files");
+    const answer = await callCommand("editor_opened_files");
     return Array.isArray(answer) ? answer.filter((path): path is string => typeof path === "string") : [];
   } catch {
     return [];

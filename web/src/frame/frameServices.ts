@@ -1,19 +1,21 @@
 // What the application frame uses of the documents layer and the cloud, gathered so that tests
 // can hand the frame a store and a cloud of their own. The page's frame uses the window's one
-// store and the page's cloud client.
+// store (pageDocuments.ts) and the page's cloud client.
 import { createContext } from "react";
 import { loadStoredSession, restoreSession, signOutAccount } from "../cloud/accountSession";
 import { sendNoteToBoard } from "../cloud/boardNote";
 import { readMentionRows } from "../cloud/mentionRows";
 import { memorySecretStorage, setPageSecretStorage } from "../cloud/secretStorage";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
-import { editorStore, enqueueFileWork, mainWindowVaultPath, persistAndSaveAll, watchNoteOwnership } from "../documents/editorStore";
-import { afterPathChosen, pickNoteFile } from "../documents/noteFiles";
-import { registerMainFolder } from "../documents/windowRegistry";
+import { afterPathChosen } from "../documents/noteFiles";
+import { watchNoteOwnership } from "../documents/ownershipWatch";
+import { persistAndSaveAll } from "../documents/savePipeline";
+import { mainWindowVaultPathOf } from "../documents/storeActions";
 import type { MentionRowReader } from "../editor/mentionCompletions";
 import { inDesktopShell } from "../shell/desktopShell";
 import { shellSecretStorage } from "../shell/secrets";
 import type { BoardAnswer } from "./frameActions";
+import { pageDocuments, pageWindows } from "./pageDocuments";
 
 /** The documents and the cloud account of the frame. */
 export interface FrameServices {
@@ -44,17 +46,17 @@ setPageSecretStorage(inDesktopShell() ? shellSecretStorage() : memorySecretStora
 
 // The window's documents start with the account kept from the last run; the frame's mount
 // replaces it with the one that restoreSession finds.
-editorStore.getState().setSession(loadStoredSession());
+pageDocuments.store.getState().setSession(loadStoredSession());
 
 /** The window's own documents and the page's cloud. */
 export const pageFrameServices: FrameServices = {
-  store: editorStore,
-  enqueueFileWork,
-  persistAndSaveAll,
-  watchNoteOwnership,
-  mainWindowVaultPath,
-  registerMainFolder,
-  pickNoteFile,
+  store: pageDocuments.store,
+  enqueueFileWork: (task) => pageDocuments.queue.enqueue(task),
+  persistAndSaveAll: () => persistAndSaveAll(pageDocuments),
+  watchNoteOwnership: () => watchNoteOwnership(pageDocuments),
+  mainWindowVaultPath: () => mainWindowVaultPathOf(pageDocuments.storage()),
+  registerMainFolder: (folder) => pageWindows.registerMainFolder(folder),
+  pickNoteFile: () => pageDocuments.files.pickNoteFile(),
   afterPathChosen,
   restoreSession,
   signOutAccount,

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { shellNoteFiles } from "../documents/noteFilesPort";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { collectSettings, defaultBackupMarkerKey, makeSettingsBackup } from "./settingsBackups";
 
@@ -55,6 +56,8 @@ describe("collectSettings", () => {
 });
 
 describe("makeSettingsBackup", () => {
+  // The backups go through the shell's file service, which the fake shell below answers.
+  const noteFiles = shellNoteFiles();
   let shell: FakeShell | undefined;
   let files: Map<string, string>;
   let writeFails: string | null;
@@ -92,7 +95,7 @@ describe("makeSettingsBackup", () => {
 
   it("reads and writes nothing outside the shell", async () => {
     const getItem = vi.spyOn(Storage.prototype, "getItem");
-    await makeSettingsBackup("1.0.5");
+    await makeSettingsBackup(noteFiles, "1.0.5");
     expect(getItem).not.toHaveBeenCalled();
     expect(localStorage.getItem(defaultBackupMarkerKey)).toBeNull();
   });
@@ -101,8 +104,8 @@ describe("makeSettingsBackup", () => {
     shell = fakeDisk();
     store({ corvela_editor_tabs: "[1]", corvela_editor_session: "secreto" });
     await Promise.all([
-      makeSettingsBackup("1.0.5"),
-      makeSettingsBackup("notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas"),
+      makeSettingsBackup(noteFiles, "1.0.5"),
+      makeSettingsBackup(noteFiles, "notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas"),
     ]);
 
     const first = `${backups}/antes-de-1.0.5-2025-03-04T05-06-07-089Z.json`;
@@ -119,22 +122,22 @@ describe("makeSettingsBackup", () => {
 
     shell.calls.length = 0;
     vi.setSystemTime(new Date("2025-03-05T00:00:00.000Z"));
-    await makeSettingsBackup("1.0.5");
-    await makeSettingsBackup("notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas");
+    await makeSettingsBackup(noteFiles, "1.0.5");
+    await makeSettingsBackup(noteFiles, "notas-sin-pestanas", "corvela_editor_respaldo_sin_pestanas");
     expect(shell.calls).toEqual([]);
     expect(files.size).toBe(2);
   });
 
   it("writes an empty datos when nothing is stored", async () => {
     shell = fakeDisk();
-    await makeSettingsBackup("1.0.5");
+    await makeSettingsBackup(noteFiles, "1.0.5");
     expect(JSON.parse([...files.values()][0]!).datos).toEqual({});
   });
 
   it("treats an empty marker as absent", async () => {
     shell = fakeDisk();
     localStorage.setItem(defaultBackupMarkerKey, "");
-    await makeSettingsBackup("1.0.5");
+    await makeSettingsBackup(noteFiles, "1.0.5");
     expect(files.size).toBe(1);
     expect(localStorage.getItem(defaultBackupMarkerKey)).not.toBe("");
   });
@@ -143,7 +146,7 @@ describe("makeSettingsBackup", () => {
     shell = fakeDisk();
     writeFails = "Permission denied (os error 13)";
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    await expect(makeSettingsBackup("1.0.5")).resolves.toBeUndefined();
+    await expect(makeSettingsBackup(noteFiles, "1.0.5")).resolves.toBeUndefined();
     expect(log).toHaveBeenCalledWith(
       "No pude escribir el respaldo en disco; lo intento al próximo arranque:",
       "Permission denied (os error 13)",
@@ -158,7 +161,7 @@ describe("makeSettingsBackup", () => {
       throw full;
     });
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
-    await expect(makeSettingsBackup("1.0.5")).resolves.toBeUndefined();
+    await expect(makeSettingsBackup(noteFiles, "1.0.5")).resolves.toBeUndefined();
     expect(files.size).toBe(1);
     expect(log).toHaveBeenCalledWith("No pude escribir el respaldo en disco; lo intento al próximo arranque:", full);
   });
@@ -169,7 +172,7 @@ describe("makeSettingsBackup", () => {
       throw new DOMException("denied", "SecurityError");
     });
     const log = vi.spyOn(console, "error");
-    await expect(makeSettingsBackup("1.0.5")).resolves.toBeUndefined();
+    await expect(makeSettingsBackup(noteFiles, "1.0.5")).resolves.toBeUndefined();
     expect(shell.calls).toEqual([]);
     expect(log).not.toHaveBeenCalled();
   });
@@ -177,7 +180,7 @@ describe("makeSettingsBackup", () => {
   it("copies the settings as they were when it started", async () => {
     shell = fakeDisk();
     store({ corvela_editor_tabs: "antes" });
-    const running = makeSettingsBackup("1.0.5");
+    const running = makeSettingsBackup(noteFiles, "1.0.5");
     localStorage.setItem("corvela_editor_tabs", "después");
     await running;
     expect(JSON.parse([...files.values()][0]!).datos).toEqual({ corvela_editor_tabs: "antes" });

@@ -1,6 +1,6 @@
 // One-time copies of the page's local settings into files, made before changes that could lose
 // them. Each backup is made once per local storage; its marker key records that it was.
-import { writeBackupFile } from "../documents/noteFiles";
+import type { NoteFiles } from "../documents/noteFilesPort";
 import { inDesktopShell } from "../shell/desktopShell";
 
 /** The marker key of the first backup, and the default of `makeSettingsBackup`. */
@@ -64,15 +64,19 @@ function settingsToBackUp(markerKey: string): Record<string, string> | null {
 /**
  * Makes the backup `tag` unless its marker is set. Reads the storage before its first wait, so
  * backups started together copy the same settings. Always resolves: a failure is only logged,
- * leaves no marker, and the next start tries again.
+ * leaves no marker, and the next start tries again. `files` writes the backup file.
  */
-export async function makeSettingsBackup(tag: string, markerKey: string = defaultBackupMarkerKey): Promise<void> {
+export async function makeSettingsBackup(
+  files: Pick<NoteFiles, "writeBackupFile">,
+  tag: string,
+  markerKey: string = defaultBackupMarkerKey,
+): Promise<void> {
   if (!inDesktopShell()) return;
   const datos = settingsToBackUp(markerKey);
   if (datos === null) return;
   const creado = new Date().toISOString();
   try {
-    const path = await writeBackupFile(backupFileName(tag, creado), backupText(tag, creado, datos));
+    const path = await files.writeBackupFile(backupFileName(tag, creado), backupText(tag, creado, datos));
     if (path !== null) localStorage.setItem(markerKey, JSON.stringify({ creado, donde: path }));
   } catch (error) {
     console.error("No pude escribir el respaldo en disco; lo intento al próximo arranque:", error);

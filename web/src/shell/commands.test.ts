@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { callCommand } from "./commands";
-import { installFakeShell, type FakeShell } from "./fakeShell";
+import { installFakeShell, type FakeCommands, type FakeShell } from "./fakeShell";
 
 describe("callCommand", () => {
   let shell: FakeShell | undefined;
@@ -32,13 +32,40 @@ describe("callCommand", () => {
       value: { ...shell.internals, invoke: () => { throw new Error("bridge gone"); } },
       configurable: true,
     });
-    await expect(callCommand("editor_voice_status")).rejects.toBe("bridge gone");
+    await expect(callCommand("editor_voice_level")).rejects.toBe("bridge gone");
   });
 
   it("rejects with a text naming the command outside the shell", async () => {
-    const rejection = await callCommand("editor_voice_status").catch((e: unknown) => e);
+    const rejection = await callCommand("editor_voice_level").catch((e: unknown) => e);
     expect(typeof rejection).toBe("string");
-    expect(rejection).toContain("editor_voice_status");
+    expect(rejection).toContain("editor_voice_level");
     expect(rejection).toContain("desktop shell");
   });
 });
+
+// Checked by tsc and never run: each call below breaks the command table, so tsc reports any of
+// them that compiles.
+export async function misusesOfTheTable(flag: boolean): Promise<string> {
+  // @ts-expect-error a name the table does not have
+  await callCommand("plugin:fs|exist", { path: "/n/a.md" });
+  // @ts-expect-error a required argument left out
+  await callCommand("plugin:fs|exists");
+  // @ts-expect-error an argument of the wrong type
+  await callCommand("editor_ventana_tomar", { ruta: 7 });
+  // @ts-expect-error a misspelt optional key
+  await callCommand("plugin:fs|write_text_file", { path: "/n/a.md", data: "", createnew: true });
+  // @ts-expect-error arguments for a command that takes none
+  await callCommand("plugin:window|destroy", { label: "main" });
+  // @ts-expect-error a flag that could ask for either kind of listing
+  await callCommand("plugin:fs|read_dir", { paths: ["/n"], details: flag });
+  // @ts-expect-error a reply read as another type
+  const text: string = await callCommand("plugin:fs|exists", { path: "/n/a.md" });
+  // @ts-expect-error a fake playing a name the table does not have
+  installFakeShell((cmd) => (cmd === "plugin:fs|exist" ? true : null));
+  // @ts-expect-error a fake reading an argument the command does not take
+  installFakeShell((cmd, args) => (cmd === "plugin:fs|exists" ? args.paths : null));
+  // @ts-expect-error a fake handler answering another type than the command's reply
+  const fakes: FakeCommands = { "plugin:window|is_focused": () => "yes" };
+  void fakes;
+  return text;
+}

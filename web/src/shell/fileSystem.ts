@@ -2,29 +2,10 @@
 // window's scopes is refused with a text beginning "forbidden path: ", and an operating-system
 // failure ends in "(os error N)".
 import { base64ToBytes, bytesToBase64 } from "./base64";
+import type { DirEntry, DirListing, DirPart, EntryInfo, StatListing } from "./commandTable";
 import { callCommand } from "./commands";
 
-/** One entry of a folder listing. */
-export interface DirEntry {
-  name: string;
-  isDirectory: boolean;
-  isFile: boolean;
-  isSymlink: boolean;
-}
-
-/** What `lstat` knows of an entry, without following a link. Times are in ms, null when unknown. */
-export interface EntryInfo {
-  isFile: boolean;
-  isDirectory: boolean;
-  isSymlink: boolean;
-  size: number;
-  mtime: number | null;
-  birthtime: number | null;
-  dev: number;
-  ino: number;
-  mode: number;
-  readonly: boolean;
-}
+export type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing } from "./commandTable";
 
 /** Options of the writes. */
 export interface WriteOptions {
@@ -32,69 +13,48 @@ export interface WriteOptions {
   createNew?: boolean;
 }
 
-/** One part of a folder's listing: the entries at positions offset … offset + limit - 1. */
-export interface DirPart {
-  offset: number;
-  limit: number;
-}
-
 /**
  * Lists a folder, whole or one part of it. The parts of an unchanged folder, taken one after
  * another, are the whole listing in its order; only the last is shorter than the limit.
  */
 export function readDir(path: string, part?: DirPart): Promise<DirEntry[]> {
-  return callCommand<DirEntry[]>("plugin:fs|read_dir", part === undefined ? { path } : { path, ...part });
+  return callCommand("plugin:fs|read_dir", part === undefined ? { path } : { path, ...part });
 }
-
-/** One folder's answer in a listing of several: its entries, or the text of its failure. */
-export type DirListing = { entries: DirEntry[] } | { error: string };
 
 /**
  * Lists several folders in one call, the same part of each: one answer per folder, in order, so
  * that a folder that cannot be listed leaves the others.
  */
 export function readDirs(paths: readonly string[], part?: DirPart): Promise<DirListing[]> {
-  return callCommand<DirListing[]>("plugin:fs|read_dir", { paths, ...part });
+  return callCommand("plugin:fs|read_dir", { paths, ...part });
 }
-
-/** An entry of a detailed listing: its name and what `lstat` gives of it. */
-export interface StatDirEntry extends EntryInfo {
-  name: string;
-}
-
-/**
- * One folder's answer in a detailed listing: its entries with their facts and the facts of the
- * folder read (links on the way followed, so its dev and ino tell which folder it was), or the
- * text of its failure.
- */
-export type StatListing = { entries: StatDirEntry[]; folder: EntryInfo } | { error: string };
 
 /**
  * Lists several whole folders in one call, every entry with what `lstat` gives of it (a link's
  * own facts, never its target's): one answer per folder, in order.
  */
 export function readDirsWithStats(paths: readonly string[]): Promise<StatListing[]> {
-  return callCommand<StatListing[]>("plugin:fs|read_dir", { paths, details: true });
+  return callCommand("plugin:fs|read_dir", { paths, details: true });
 }
 
 /** Reads a file as UTF-8 text (invalid sequences become U+FFFD, a leading BOM is dropped). */
 export function readTextFile(path: string): Promise<string> {
-  return callCommand<string>("plugin:fs|read_text_file", { path });
+  return callCommand("plugin:fs|read_text_file", { path });
 }
 
 /** Reads a file's bytes. */
 export async function readFile(path: string): Promise<Uint8Array> {
-  return base64ToBytes(await callCommand<string>("plugin:fs|read_file", { path }));
+  return base64ToBytes(await callCommand("plugin:fs|read_file", { path }));
 }
 
 /** Writes a text, encoded as UTF-8, over the whole file. */
 export function writeTextFile(path: string, data: string, options: WriteOptions = {}): Promise<void> {
-  return callCommand<void>("plugin:fs|write_text_file", { path, data, ...createNewArg(options) });
+  return callCommand("plugin:fs|write_text_file", { path, data, ...createNewArg(options) });
 }
 
 /** Writes bytes over the whole file. */
 export function writeFile(path: string, data: Uint8Array, options: WriteOptions = {}): Promise<void> {
-  return callCommand<void>("plugin:fs|write_file", { path, data: bytesToBase64(data), ...createNewArg(options) });
+  return callCommand("plugin:fs|write_file", { path, data: bytesToBase64(data), ...createNewArg(options) });
 }
 
 function createNewArg(options: WriteOptions): { createNew?: boolean } {
@@ -103,36 +63,36 @@ function createNewArg(options: WriteOptions): { createNew?: boolean } {
 
 /** Makes a folder; with `recursive`, also every missing parent. */
 export function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-  return callCommand<void>("plugin:fs|mkdir", { path, recursive: options.recursive ?? false });
+  return callCommand("plugin:fs|mkdir", { path, recursive: options.recursive ?? false });
 }
 
 /** Removes a file or folder; a non-empty folder only with `recursive`. */
 export function remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-  return callCommand<void>("plugin:fs|remove", { path, recursive: options.recursive ?? false });
+  return callCommand("plugin:fs|remove", { path, recursive: options.recursive ?? false });
 }
 
 /** Renames an entry; never replaces an existing `newPath`. */
 export function rename(oldPath: string, newPath: string): Promise<void> {
-  return callCommand<void>("plugin:fs|rename", { oldPath, newPath });
+  return callCommand("plugin:fs|rename", { oldPath, newPath });
 }
 
 /** Whether anything exists at the path. */
 export function exists(path: string): Promise<boolean> {
-  return callCommand<boolean>("plugin:fs|exists", { path });
+  return callCommand("plugin:fs|exists", { path });
 }
 
 /** An entry's kind and details, without following a link. */
 export function lstat(path: string): Promise<EntryInfo> {
-  return callCommand<EntryInfo>("plugin:fs|lstat", { path });
+  return callCommand("plugin:fs|lstat", { path });
 }
 
 /** The lines of a text file, fetched one bridge call per line so a large file never crosses whole. */
 export async function* readTextFileLines(path: string): AsyncGenerator<string, void, undefined> {
-  const rid = await callCommand<number>("plugin:fs|read_text_file_lines", { path });
+  const rid = await callCommand("plugin:fs|read_text_file_lines", { path });
   let finished = false;
   try {
     for (;;) {
-      const { line } = await callCommand<{ line: string | null }>("plugin:fs|read_text_file_lines_next", { rid });
+      const { line } = await callCommand("plugin:fs|read_text_file_lines_next", { rid });
       if (line === null) {
         finished = true;
         return;

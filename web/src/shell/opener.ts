@@ -3,10 +3,10 @@ import { callCommand } from "./commands";
 
 /** Hands an address to the system's default handler (the browser for http and https). */
 export function openUrl(url: string): Promise<void> {
-  return callCommand<void>("plugin:opener|open_url", { url });
+  return callCommand("plugin:opener|open_url", { url });
 }
 
 /** Opens a path with the system's default application; refused outside the window's opener scope. */
 export function openPath(path: string): Promise<void> {
-  return callCommand<void>("plugin:opener|open_path", { path });
+  return callCommand("plugin:opener|open_path", { path });
 }

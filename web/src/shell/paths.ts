@@ -1,10 +1,9 @@
 // Page client of the shell's path service.
+import type { KnownDirectory } from "./commandTable";
 import { callCommand } from "./commands";
 
-type Directory = "appData" | "desktop" | "home";
-
-function resolveDirectory(directory: Directory): Promise<string> {
-  return callCommand<string>("plugin:path|resolve_directory", { directory });
+function resolveDirectory(directory: KnownDirectory): Promise<string> {
+  return callCommand("plugin:path|resolve_directory", { directory });
 }
 
 /** The program's own application-data folder. */

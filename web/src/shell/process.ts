@@ -3,5 +3,5 @@ import { callCommand } from "./commands";
 
 /** Restarts the program (after an update has been installed). */
 export function relaunch(): Promise<void> {
-  return callCommand<void>("plugin:process|restart");
+  return callCommand("plugin:process|restart");
 }

@@ -9,10 +9,9 @@ describe("shellSecretStorage", () => {
   it("reads, writes and removes through the shell's secret storage", async () => {
     const kept = new Map<string, string>();
     shell = installFakeShell((cmd, args) => {
-      const key = args.key as string;
-      if (cmd === "plugin:secrets|get") return kept.get(key) ?? null;
-      if (cmd === "plugin:secrets|set") kept.set(key, args.value as string);
-      if (cmd === "plugin:secrets|remove") kept.delete(key);
+      if (cmd === "plugin:secrets|get") return kept.get(args.key) ?? null;
+      if (cmd === "plugin:secrets|set") kept.set(args.key, args.value);
+      if (cmd === "plugin:secrets|remove") kept.delete(args.key);
       return null;
     });
     const secrets = shellSecretStorage();

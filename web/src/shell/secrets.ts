@@ -12,7 +12,7 @@ export interface ShellSecrets {
 /** The secret storage of the desktop shell; every call rejects with the shell's text. */
 export function shellSecretStorage(): ShellSecrets {
   return {
-    get: async (key) => (await callCommand<string | null>("plugin:secrets|get", { key })) ?? null,
+    get: async (key) => (await callCommand("plugin:secrets|get", { key })) ?? null,
     set: async (key, value) => {
       await callCommand("plugin:secrets|set", { key, value });
     },

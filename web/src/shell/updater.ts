@@ -1,5 +1,6 @@
 // Page client of the shell's update service: check for a newer signed release, download it
 // with progress, install it (which restarts the program).
+import type { UpdateRecord } from "./commandTable";
 import { callCommand } from "./commands";
 import { shellInternals } from "./desktopShell";
 import { listenForWindowEvent } from "./windowEvents";
@@ -16,14 +17,6 @@ export type DownloadEvent =
 export interface CheckOptions {
   /** Milliseconds the check may take, connecting included; the shell's own limit when absent. */
   timeout?: number;
-}
-
-interface UpdateRecord {
-  rid: number;
-  version: string;
-  currentVersion: string;
-  date: string | null;
-  body: string | null;
 }
 
 function isCount(value: unknown): value is number {
@@ -94,7 +87,7 @@ export class Update {
    */
   install(): Promise<void> {
     if (this.closed) return Promise.reject(closedText);
-    return callCommand<void>("plugin:updater|install", { rid: this.rid });
+    return callCommand("plugin:updater|install", { rid: this.rid });
   }
 
   /** Both steps in one call: the download with its progress, then the installation. */
@@ -108,7 +101,10 @@ export class Update {
     return Promise.resolve();
   }
 
-  private async withProgress(command: string, onEvent?: (event: DownloadEvent) => void): Promise<void> {
+  private async withProgress(
+    command: "plugin:updater|download" | "plugin:updater|download_and_install",
+    onEvent?: (event: DownloadEvent) => void,
+  ): Promise<void> {
     if (this.closed) throw closedText;
     const label = shellInternals()?.metadata.currentWindow.label;
     const stop =
@@ -123,7 +119,7 @@ export class Update {
           )
         : () => {};
     try {
-      await callCommand<void>(command, { rid: this.rid });
+      await callCommand(command, { rid: this.rid });
     } finally {
       stop();
     }
@@ -136,7 +132,7 @@ export class Update {
  */
 export async function check(options: CheckOptions = {}): Promise<Update | null> {
   const args = options.timeout === undefined ? {} : { timeout: options.timeout };
-  const answer = await callCommand<unknown>("plugin:updater|check", args);
+  const answer = await callCommand("plugin:updater|check", args);
   if (answer === null) return null;
   const record = toRecord(answer);
   if (!record) throw "the update check gave an answer of an unknown form";

@@ -67,7 +67,7 @@ export function onCloseRequested(handler: () => void): () => void {
 
 /** Destroys this window without another close request. */
 export function destroyWindow(): Promise<void> {
-  return callCommand<void>("plugin:window|destroy");
+  return callCommand("plugin:window|destroy");
 }
 
 /**
@@ -75,10 +75,10 @@ export function destroyWindow(): Promise<void> {
  * last asked: the shell answers true once for each such load.
  */
 export function takeCrashReload(): Promise<boolean> {
-  return callCommand<unknown>("plugin:window|take_crash_reload").then((reloaded) => reloaded === true);
+  return callCommand("plugin:window|take_crash_reload").then((reloaded) => reloaded === true);
 }
 
 /** Starts moving this window with the pointer (for a custom title bar). */
 export function startDragging(): Promise<void> {
-  return callCommand<void>("plugin:window|start_dragging");
+  return callCommand("plugin:window|start_dragging");
 }

@@ -2,7 +2,7 @@
 import { useEffect, useRef, useState } from "react";
 import { useStore } from "zustand";
 import type { EditorStoreApi } from "../documents/editorState";
-import { notesFolderName, pathExists } from "../documents/noteFiles";
+import { notesFolderName } from "../documents/noteFiles";
 import { baseName } from "../documents/notePaths";
 import {
   acceptNotesFolder,
@@ -38,7 +38,7 @@ export function FolderWelcome({ store, onDone }: FolderWelcomeProps) {
     let current = true;
     setExisting(null);
     if (vaultPath !== null) {
-      void pathExists(vaultPath).then((found) => {
+      void store.files.pathExists(vaultPath).then((found) => {
         if (current && found) setExisting(vaultPath);
       });
     }
@@ -51,7 +51,7 @@ export function FolderWelcome({ store, onDone }: FolderWelcomeProps) {
     setBusy(true);
     setError(null);
     try {
-      const path = await askNotesFolder(kind);
+      const path = await askNotesFolder(store.files, kind);
       setBusy(false);
       if (path === null) return;
       acceptNotesFolder(store, path);

@@ -2,7 +2,6 @@
 // listing overtaken while the others ran is never put back over the newer one.
 import { afterEach, describe, expect, it } from "vitest";
 import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness";
-import { __test as treeOrderTest } from "../documents/treeOrder";
 import { callsAtOnce, foldersPerCall, loadFolderListing, loadFolderListings, reloadTree } from "./folderListing";
 import { storeOpenFolders } from "./openFolders";
 import { createSidebar, type SidebarRuntime } from "./sidebarModel";
@@ -27,7 +26,6 @@ const calls = () => h.fs.calls.filter((call) => call.op === "readDirs").map((cal
 
 afterEach(() => {
   h.tearDown();
-  treeOrderTest.reset();
 });
 
 describe("reloadTree", () => {

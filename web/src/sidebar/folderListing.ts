@@ -1,8 +1,7 @@
 // Listing folders into the sidebar's cache. A listing waits for renames and deletes under way
 // and is taken again when the tree changed while it ran, so it never shows a half-moved folder.
-import { listFolder, listFolders, type FolderEntry } from "../documents/noteFiles";
+import type { FolderEntry } from "../documents/noteFiles";
 import { baseName, isSameOrInside } from "../documents/notePaths";
-import { sortedChildren, treeRevision, waitTreeMoves } from "../documents/treeOrder";
 import { loadOpenFolders } from "./openFolders";
 import { stillCurrent, type SidebarRuntime } from "./sidebarModel";
 
@@ -12,11 +11,12 @@ export function folderMissingSentence(root: string): string {
 }
 
 /** The entries of a folder as the disk holds them while no tree move runs. Failures are thrown. */
-export async function listSettled(dir: string): Promise<FolderEntry[]> {
+export async function listSettled(sb: SidebarRuntime, dir: string): Promise<FolderEntry[]> {
+  const { files, treeOrder } = sb.editor;
   for (;;) {
-    const revision = await waitTreeMoves();
-    const entries = await listFolder(dir);
-    if (treeRevision() === revision) return entries;
+    const revision = await treeOrder.waitMoves();
+    const entries = await files.listFolder(dir);
+    if (treeOrder.revision() === revision) return entries;
   }
 }
 
@@ -35,12 +35,12 @@ async function takeListing(sb: SidebarRuntime, dir: string): Promise<ListingOutc
   sb.listingRequests.set(dir, request);
   let entries: FolderEntry[] | null;
   try {
-    entries = await listSettled(dir);
+    entries = await listSettled(sb, dir);
   } catch {
     entries = null;
   }
   if (!stillCurrent(sb, generation) || !isLatest(sb, dir, request)) return "stale";
-  return { dir, request, entries: entries === null ? null : sortedChildren(dir, entries) };
+  return { dir, request, entries: entries === null ? null : sb.editor.treeOrder.sortedChildren(dir, entries) };
 }
 
 // Puts listings into the cache in one update: every row of the tree reads the cache, so a
@@ -70,16 +70,17 @@ export const callsAtOnce = 20;
 
 // The folders' listings from one call to the file service, taken again when the tree changed
 // meanwhile; a folder that could not be listed, or the whole call failing, gives null.
-async function listAllSettled(dirs: readonly string[]): Promise<(FolderEntry[] | null)[]> {
+async function listAllSettled(sb: SidebarRuntime, dirs: readonly string[]): Promise<(FolderEntry[] | null)[]> {
+  const { files, treeOrder } = sb.editor;
   for (;;) {
-    const revision = await waitTreeMoves();
+    const revision = await treeOrder.waitMoves();
     let listings: (FolderEntry[] | string)[];
     try {
-      listings = await listFolders(dirs);
+      listings = await files.listFolders(dirs);
     } catch {
       listings = dirs.map(() => "");
     }
-    if (treeRevision() === revision) return listings.map((listing) => (typeof listing === "string" ? null : listing));
+    if (treeOrder.revision() === revision) return listings.map((listing) => (typeof listing === "string" ? null : listing));
   }
 }
 
@@ -91,12 +92,12 @@ async function takeListingsAtOnce(sb: SidebarRuntime, dirs: readonly string[]): 
     sb.listingRequests.set(dir, request);
     return request;
   });
-  const listings = await listAllSettled(dirs);
+  const listings = await listAllSettled(sb, dirs);
   return dirs.map((dir, at) => {
     const request = requests[at]!;
     const entries = listings[at] ?? null;
     if (!stillCurrent(sb, generation) || !isLatest(sb, dir, request)) return "stale";
-    return { dir, request, entries: entries === null ? null : sortedChildren(dir, entries) };
+    return { dir, request, entries: entries === null ? null : sb.editor.treeOrder.sortedChildren(dir, entries) };
   });
 }
 

@@ -41,7 +41,7 @@ async function commit(sb: SidebarRuntime, naming: RenameState, isDir: boolean, t
     announceRelinked(await sb.editor.getState().relocateEntry(path, to, isDir));
     renamed = true;
   } catch (error) {
-    notify(joinSentences("No pude renombrar", await explainWriteError(error, folder)));
+    notify(joinSentences("No pude renombrar", await explainWriteError(sb.editor.files, error, folder)));
   }
   if (renamed) await afterMove(sb, path, to, isDir);
   if (isNew) finishProvisionalPath(path, renamed ? to : path);

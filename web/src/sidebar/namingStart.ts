@@ -1,7 +1,7 @@
 // Making a note or folder from the tree and starting to name it, and renaming an existing entry.
 // A new entry is provisional from its creation until its naming ends.
 import { finishProvisionalPath } from "../documents/changeBus";
-import { createFolder, createNote, displayName, type FolderEntry } from "../documents/noteFiles";
+import { displayName, type FolderEntry } from "../documents/noteFiles";
 import { baseName } from "../documents/notePaths";
 import { untitledTitle } from "../documents/noteTabs";
 import { notify } from "../documents/pageNotices";
@@ -36,7 +36,7 @@ export async function startNewNote(sb: SidebarRuntime, folder: string): Promise<
   try {
     await sb.editor.getState().settle();
     const previous = sb.editor.getState().activeTab();
-    path = await createNote(folder, untitledTitle, { provisional: true });
+    path = await sb.editor.files.createNote(folder, untitledTitle, { provisional: true });
     if (!stillCurrent(sb, generation)) {
       finishProvisionalPath(path);
       return;
@@ -55,7 +55,7 @@ export async function startNewNote(sb: SidebarRuntime, folder: string): Promise<
   } catch (error) {
     if (path !== null) finishProvisionalPath(path);
     dropRenamingClass(sb);
-    notify(joinSentences("No pude crear la nota", await explainWriteError(error, folder)));
+    notify(joinSentences("No pude crear la nota", await explainWriteError(sb.editor.files, error, folder)));
   }
 }
 
@@ -64,7 +64,7 @@ export async function startNewFolder(sb: SidebarRuntime, folder: string): Promis
   const generation = sb.generation;
   let path: string | null = null;
   try {
-    path = await createFolder(folder, untitledTitle, { provisional: true });
+    path = await sb.editor.files.createFolder(folder, untitledTitle, { provisional: true });
     if (!stillCurrent(sb, generation)) {
       finishProvisionalPath(path);
       return;
@@ -79,7 +79,7 @@ export async function startNewFolder(sb: SidebarRuntime, folder: string): Promis
   } catch (error) {
     if (path !== null) finishProvisionalPath(path);
     dropRenamingClass(sb);
-    notify(joinSentences("No pude crear la carpeta", await explainWriteError(error, folder)));
+    notify(joinSentences("No pude crear la carpeta", await explainWriteError(sb.editor.files, error, folder)));
   }
 }
 

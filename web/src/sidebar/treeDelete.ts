@@ -1,6 +1,6 @@
 // Sending an entry of the tree to the recycle bin, after the user confirmed it.
 import { confirmDelete } from "../widgets/confirmDelete";
-import { displayName, listNotesFlat, type FolderEntry } from "../documents/noteFiles";
+import { displayName, type FolderEntry } from "../documents/noteFiles";
 import { isInsideNotesFolder } from "../documents/entryTrash";
 import { dirName } from "../documents/notePaths";
 import { HeldElsewhereError } from "../documents/noteTabs";
@@ -25,7 +25,7 @@ export async function deleteEntry(sb: SidebarRuntime, entry: FolderEntry): Promi
   const root = sb.model.getState().root;
   if (!isInsideNotesFolder(entry.path, root)) return;
   const name = displayName(entry);
-  const notes = entry.isDir ? (await listNotesFlat(entry.path, 0, deleteCountLimit)).length : 0;
+  const notes = entry.isDir ? (await sb.editor.files.listNotesFlat(entry.path, 0, deleteCountLimit)).length : 0;
   if (!(await confirmDelete({ name, isDir: entry.isDir, notes }))) {
     const focused = document.activeElement;
     if (focused === null || focused === document.body) focusTree(sb);

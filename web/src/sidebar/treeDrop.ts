@@ -1,11 +1,11 @@
 // What a drop on the tree does: an entry of the tree is moved or put in order, files from
 // outside are copied in; the dropped entries then take their place in the manual order.
-import { importDroppedItems, type DroppedFile, type DroppedItem, type ImportResult } from "../documents/droppedItems";
+import type { DroppedFile, DroppedItem, ImportResult } from "../documents/droppedItems";
 import { displayName, type FolderEntry } from "../documents/noteFiles";
 import { baseName, dirName, isSameOrInside, joinPath } from "../documents/notePaths";
 import { notify } from "../documents/pageNotices";
 import type { Notice } from "../events/pageEvents";
-import { applyDropOrder, type DropTarget } from "../documents/treeOrder";
+import type { DropTarget } from "../documents/treeOrder";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { afterMove, announceRelinked } from "./treeAfterMove";
 import { listSettled, loadFolderListing } from "./folderListing";
@@ -21,13 +21,13 @@ const refreshHint = "Para actualizar la lista, usá «Actualizar» o «Volver a 
 export async function placeDropped(sb: SidebarRuntime, target: DropTarget, paths: readonly string[]): Promise<boolean> {
   if (target.kind === "folder" || paths.length === 0) return true;
   try {
-    applyDropOrder(target.dir, await listSettled(target.dir), paths, target);
+    sb.editor.treeOrder.applyDrop(target.dir, await listSettled(sb, target.dir), paths, target);
     return true;
   } catch {
     const cached = sb.model.getState().listings.get(target.dir) ?? [];
     const known = new Set(cached.map((entry) => entry.path));
     const missing = paths.filter((path) => !known.has(path)).map((path) => ({ name: baseName(path), path, isDir: false }));
-    applyDropOrder(target.dir, [...cached, ...missing], paths, target);
+    sb.editor.treeOrder.applyDrop(target.dir, [...cached, ...missing], paths, target);
     return false;
   }
 }
@@ -56,7 +56,7 @@ export async function moveByDrop(sb: SidebarRuntime, entry: FolderEntry, target:
   try {
     announceRelinked(await sb.editor.getState().relocateEntry(entry.path, to, entry.isDir));
   } catch (error) {
-    notify(joinSentences(`No pude mover «${name}»`, await explainWriteError(error, folder)));
+    notify(joinSentences(`No pude mover «${name}»`, await explainWriteError(sb.editor.files, error, folder)));
     return;
   }
   const placed = await placeDropped(sb, target, [to]);
@@ -91,9 +91,9 @@ export async function dropFiles(
   const folder = target.dir;
   let result: ImportResult;
   try {
-    result = await importDroppedItems(folder, items, files);
+    result = await sb.editor.files.importDroppedItems(folder, items, files);
   } catch (error) {
-    notify(joinSentences("No pude copiar los archivos", await explainWriteError(error, folder)));
+    notify(joinSentences("No pude copiar los archivos", await explainWriteError(sb.editor.files, error, folder)));
     // What was copied before the failure stays, and shows.
     await loadFolderListing(sb, folder);
     return;

@@ -1,7 +1,6 @@
 // The sidebar's life: a change of notes folder starts the tree afresh, and its removal ends a
 // naming under way.
 import { finishProvisionalPath } from "../documents/changeBus";
-import { allowNotesFolder } from "../documents/noteFiles";
 import { isFolderWindow } from "../documents/windowRegistry";
 import { reloadTree } from "./folderListing";
 import { setRenamingClass, type SidebarRuntime } from "./sidebarModel";
@@ -19,7 +18,7 @@ export async function changeNotesFolder(sb: SidebarRuntime, root: string | null)
   sb.model.setState({ root, listings: new Map(), selected: null, renaming: null, error: null, drop: null, reveal: null, menu: null });
   setRenamingClass(false);
   if (root === null) return;
-  if (!isFolderWindow()) await allowNotesFolder(root);
+  if (!isFolderWindow()) await sb.editor.files.allowNotesFolder(root);
   if (sb.generation === generation) await reloadTree(sb);
 }
 

@@ -208,7 +208,7 @@ describe("the identity and the file buttons", () => {
     expect(h.notices).toEqual([]);
   });
 
-  it.each<[string, () => unknown, string]>([
+  it.each<[string, () => string, string]>([
     ["a folder outside the home", () => "/srv/notas", `No pude abrir la carpeta: ${homeFolderRuleText}`],
     [
       "a dialog that fails",

@@ -47,9 +47,10 @@ class AudioHost {
   virtual std::optional<InputDevice> default_input_device() = 0;
   virtual std::expected<StreamConfig, std::string> default_input_config(const InputDevice& device) = 0;
   /// A stream of 32-bit float samples in `config`, with the layer's default buffer size.
-  virtual std::expected<std::unique_ptr<InputStream>, std::string> build_input_stream(
-      const InputDevice& device, const StreamConfig& config, BlockCallback on_block,
-      StreamErrorCallback on_error) = 0;
+  virtual std::expected<std::unique_ptr<InputStream>, std::string> build_input_stream(const InputDevice& device,
+                                                                                      const StreamConfig& config,
+                                                                                      BlockCallback on_block,
+                                                                                      StreamErrorCallback on_error) = 0;
 };
 
 }  // namespace corvela_voice_core

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kReservedSeconds = 30;
 constexpr std::size_t kCapSeconds = 330;
+constexpr std::string_view kCaptureDiagnosticTarget = "corvela_voice_core::audio::capture";
 
 std::optional<InputDevice> device_named(AudioHost& host, const std::string& name) {
   auto devices = host.input_devices();
@@ -20,6 +21,12 @@ std::optional<InputDevice> device_named(AudioHost& host, const std::string& name
     if (device.name && *device.name == name) return std::move(device);
   }
   return std::nullopt;
+}
+
+// The error callback: one diagnostic event; the capture goes on.
+void on_stream_error(const DiagnosticSink& sink, std::string_view error) {
+  if (!sink) return;
+  sink(DiagnosticEvent{kCaptureDiagnosticTarget, "error de stream de audio: " + std::string(error)});
 }
 
 }  // namespace
@@ -46,11 +53,6 @@ void on_input_data(const CaptureCallback& state, std::span<const float> block) {
       state.shared->samples.insert(state.shared->samples.end(), mono.begin(), mono.end());
   } catch (const std::bad_alloc&) {
   }
-}
-
-void on_stream_error(const DiagnosticSink& sink, std::string_view error) {
-  if (!sink) return;
-  sink(DiagnosticEvent{kCaptureDiagnosticTarget, "error de stream de audio: " + std::string(error)});
 }
 
 Recorder::Recorder(std::unique_ptr<InputStream> stream, std::shared_ptr<CaptureShared> shared,

@@ -28,8 +28,6 @@ struct DiagnosticEvent {
 };
 using DiagnosticSink = std::function<void(const DiagnosticEvent&)>;
 
-inline constexpr std::string_view kCaptureDiagnosticTarget = "corvela_voice_core::audio::capture";
-
 /// Shared by the Recorder and the capture thread's callback; freed with the last of them.
 struct CaptureShared {
   explicit CaptureShared(std::uint32_t sample_rate);
@@ -51,9 +49,6 @@ struct CaptureCallback {
 
 /// The data callback: one block of interleaved samples, on the capture thread.
 void on_input_data(const CaptureCallback& state, std::span<const float> block);
-
-/// The error callback: one diagnostic event; the capture goes on.
-void on_stream_error(const DiagnosticSink& sink, std::string_view error);
 
 /// A running capture. Move-only; dropping it stops the stream and discards the recording.
 class Recorder {

@@ -251,9 +251,9 @@ std::expected<StreamConfig, std::string> PulseHost::default_input_config(const I
 }
 
 std::expected<std::unique_ptr<InputStream>, std::string> PulseHost::build_input_stream(const InputDevice& device,
-                                                                                        const StreamConfig& config,
-                                                                                        BlockCallback on_block,
-                                                                                        StreamErrorCallback on_error) {
+                                                                                       const StreamConfig& config,
+                                                                                       BlockCallback on_block,
+                                                                                       StreamErrorCallback on_error) {
   if (!connection_) return std::unexpected(connection_error_);
   pa_sample_spec spec;
   spec.format = PA_SAMPLE_FLOAT32NE;

@@ -27,9 +27,9 @@ class PulseHost : public AudioHost {
   std::expected<StreamConfig, std::string> default_input_config(const InputDevice& device) override;
   /// Blocks of about 20 ms.
   std::expected<std::unique_ptr<InputStream>, std::string> build_input_stream(const InputDevice& device,
-                                                                               const StreamConfig& config,
-                                                                               BlockCallback on_block,
-                                                                               StreamErrorCallback on_error) override;
+                                                                              const StreamConfig& config,
+                                                                              BlockCallback on_block,
+                                                                              StreamErrorCallback on_error) override;
 
  private:
   std::shared_ptr<PulseConnection> connection_;

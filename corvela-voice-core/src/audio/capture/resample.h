@@ -13,16 +13,12 @@
 
 namespace corvela_voice_core {
 
-/// The converter settings of every recording.
-inline constexpr SincParameters kDictationSinc{.sinc_len = 256, .f_cutoff = 0.95, .oversampling_factor = 256};
-inline constexpr double kDictationMaxRelativeRatio = 2.0;
-inline constexpr std::size_t kDictationChunk = 1024;
 /// Full chunks go to the converter up to this many at a time: the same output as one by one, in
 /// fewer calls, each of which reads the kernel's rows once for all its frames.
 inline constexpr std::size_t kChunksPerCall = 4;
 
 /// An empty recording gives an empty clip and one at 16 kHz a copy; anything else goes through
-/// the windowed-sinc converter with the settings above, start-up delay and tail included.
+/// the windowed-sinc converter with the dictation's settings, start-up delay and tail included.
 VoiceResult<AudioClip> resample_to_16k(std::span<const float> samples, std::uint32_t sample_rate);
 
 /// Feeds a mono recording through a fixed-input converter: full chunks, kChunksPerCall at a time

@@ -40,8 +40,7 @@ struct Kernels {
   /// For each item, every frame of `forward` gets Σ x[i]·h[i] over its window x, and every
   /// frame of `mirrored` Σ x[n - 1 - i]·h[i], the row read backwards. The frames of an item are
   /// taken several at a time, so that each load of the row serves them all.
-  void (*shared_rows)(const RowWork* work, std::size_t items, std::size_t x_step, std::size_t out_step,
-                      std::size_t n);
+  void (*shared_rows)(const RowWork* work, std::size_t items, std::size_t x_step, std::size_t out_step, std::size_t n);
 };
 
 // Taps a vector loop left over (fewer than one step of it), added one by one to each result.
@@ -68,8 +67,7 @@ inline float sum_lanes_sse2(__m128 s) {
   return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(s, s, 1)));
 }
 
-inline void dot_pair_sse2(const float* x, const float* a, const float* b, std::size_t n, float* out_a,
-                          float* out_b) {
+inline void dot_pair_sse2(const float* x, const float* a, const float* b, std::size_t n, float* out_a, float* out_b) {
   __m128 a0 = _mm_setzero_ps(), a1 = _mm_setzero_ps(), b0 = _mm_setzero_ps(), b1 = _mm_setzero_ps();
   for (std::size_t i = 0; i < n; i += 8) {
     const __m128 x0 = _mm_loadu_ps(x + i), x1 = _mm_loadu_ps(x + i + 4);
@@ -233,9 +231,8 @@ __attribute__((target("avx512f,avx2,fma"))) inline float sum_lanes_avx512(__m512
   return sum_lanes_avx(_mm256_add_ps(_mm256_castpd_ps(low), _mm256_castpd_ps(high)));
 }
 
-__attribute__((target("avx512f,avx2,fma"))) inline void dot_pair_avx512(const float* x, const float* a,
-                                                                       const float* b, std::size_t n, float* out_a,
-                                                                       float* out_b) {
+__attribute__((target("avx512f,avx2,fma"))) inline void dot_pair_avx512(const float* x, const float* a, const float* b,
+                                                                        std::size_t n, float* out_a, float* out_b) {
   __m512 a0 = _mm512_setzero_ps(), a1 = _mm512_setzero_ps(), b0 = _mm512_setzero_ps(), b1 = _mm512_setzero_ps();
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
@@ -286,34 +283,37 @@ __attribute__((target("avx512f,avx2,fma"))) inline void pass_avx512(const float*
 #pragma GCC unroll 8
   for (std::size_t f = 0; f < F; ++f) forward_out[f * out_step] = sum_lanes_avx512(_mm512_add_ps(fs[f][0], fs[f][1]));
 #pragma GCC unroll 8
-  for (std::size_t r = 0; r < R; ++r)
-    mirrored_out[r * out_step] = sum_lanes_avx512(_mm512_add_ps(ms[r][0], ms[r][1]));
+  for (std::size_t r = 0; r < R; ++r) mirrored_out[r * out_step] = sum_lanes_avx512(_mm512_add_ps(ms[r][0], ms[r][1]));
   if (i < n) add_tails<F, R>(forward, mirrored, x_step, h, i, n, forward_out, mirrored_out, out_step);
 }
 
 // The pass of F = key ÷ (MaxR + 1) and R = key mod (MaxR + 1), called directly so that the
 // compiler can inline each.
 template <std::size_t MaxR, std::size_t... Key>
-__attribute__((target("avx512f,avx2,fma"))) inline void pass_avx512_by_key(
-    std::size_t key, std::index_sequence<Key...>, const float* forward, const float* mirrored, std::size_t x_step,
-    const float* h, std::size_t n, float* forward_out, float* mirrored_out, std::size_t out_step) {
-  (void)((key == Key && (pass_avx512<Key / (MaxR + 1), Key % (MaxR + 1)>(forward, mirrored, x_step, h, n,
-                                                                          forward_out, mirrored_out, out_step),
+__attribute__((target("avx512f,avx2,fma"))) inline void pass_avx512_by_key(std::size_t key, std::index_sequence<Key...>,
+                                                                           const float* forward, const float* mirrored,
+                                                                           std::size_t x_step, const float* h,
+                                                                           std::size_t n, float* forward_out,
+                                                                           float* mirrored_out, std::size_t out_step) {
+  (void)((key == Key && (pass_avx512<Key / (MaxR + 1), Key % (MaxR + 1)>(forward, mirrored, x_step, h, n, forward_out,
+                                                                         mirrored_out, out_step),
                          true)) ||
          ...);
 }
 
 __attribute__((target("avx512f,avx2,fma"))) inline void shared_rows_avx512(const RowWork* work, std::size_t items,
-                                                                          std::size_t x_step, std::size_t out_step,
-                                                                          std::size_t n) {
+                                                                           std::size_t x_step, std::size_t out_step,
+                                                                           std::size_t n) {
   // Thirty-two registers: up to four forward and three mirrored frames a pass.
   constexpr std::size_t max_forward = 4, max_mirrored = 3;
   for (std::size_t item = 0; item < items; ++item) {
     FrameRun forward = work[item].forward, mirrored = work[item].mirrored;
     while (forward.count > 0 || mirrored.count > 0) {
-      const std::size_t f = std::min<std::size_t>(forward.count, max_forward), r = std::min<std::size_t>(mirrored.count, max_mirrored);
-      pass_avx512_by_key<max_mirrored>((max_mirrored + 1) * f + r, std::make_index_sequence<(max_forward + 1) * (max_mirrored + 1)>{}, forward.x, mirrored.x,
-                 x_step, work[item].h, n, forward.out, mirrored.out, out_step);
+      const std::size_t f = std::min<std::size_t>(forward.count, max_forward),
+                        r = std::min<std::size_t>(mirrored.count, max_mirrored);
+      pass_avx512_by_key<max_mirrored>((max_mirrored + 1) * f + r,
+                                       std::make_index_sequence<(max_forward + 1) * (max_mirrored + 1)>{}, forward.x,
+                                       mirrored.x, x_step, work[item].h, n, forward.out, mirrored.out, out_step);
       forward.count -= f;
       mirrored.count -= r;
       if (forward.count > 0) forward.x += f * x_step, forward.out += f * out_step;

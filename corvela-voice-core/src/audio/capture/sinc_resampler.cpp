@@ -37,7 +37,7 @@ class KernelTable {
         window_cos_(taps),
         squared_window_(taps),
         values_(taps) {
-    const double half = static_cast<double>(taps / 2);
+    const double half = static_cast<double>(taps) / 2.0;  // exact: the length is a multiple of 8
     for (std::size_t i = 0; i < taps; ++i) {
       t_[i] = half - 1.0 - static_cast<double>(i);  // t of tap i at frac 0
       sinc_sin_[i] = std::sin(std::numbers::pi * cutoff * t_[i]);
@@ -131,11 +131,10 @@ std::expected<std::size_t, std::string> frames_per_channel(std::span<const std::
 
 void WindowedSincResampler::AlignedFree::operator()(float* p) const { ::operator delete[](p, kRowAlignment); }
 
-std::expected<WindowedSincResampler, std::string> WindowedSincResampler::create(double ratio,
-                                                                                 double max_relative_ratio,
-                                                                                 const SincParameters& sinc_params,
-                                                                                 std::size_t chunk_size,
-                                                                                 std::size_t channels) {
+std::expected<WindowedSincResampler, std::string> WindowedSincResampler::create(double ratio, double max_relative_ratio,
+                                                                                const SincParameters& sinc_params,
+                                                                                std::size_t chunk_size,
+                                                                                std::size_t channels) {
   if (!std::isfinite(ratio) || ratio <= 0.0) return std::unexpected("la razón de conversión no es un número positivo");
   if (!std::isfinite(max_relative_ratio) || max_relative_ratio < 1.0)
     return std::unexpected("la razón relativa máxima debe ser al menos 1");
@@ -289,11 +288,12 @@ void WindowedSincResampler::row_frames(ChannelFrames& out) {
 }
 
 std::expected<ChannelFrames, std::string> WindowedSincResampler::run(std::span<const std::span<const float>> input,
-                                                                      std::size_t frames, std::size_t chunks) {
+                                                                     std::size_t frames, std::size_t chunks) {
   const std::size_t padded = chunks * chunk_;
   for (std::size_t c = 0; c < channels_; ++c) {
     auto& buffer = buffers_[c];
-    if (frames > 0) buffer.insert(buffer.end(), input[c].begin(), input[c].begin() + static_cast<std::ptrdiff_t>(frames));
+    if (frames > 0)
+      buffer.insert(buffer.end(), input[c].begin(), input[c].begin() + static_cast<std::ptrdiff_t>(frames));
     buffer.resize(buffer.size() + (padded - frames), 0.0f);
   }
   received_ += static_cast<std::int64_t>(padded);
@@ -315,7 +315,8 @@ std::expected<ChannelFrames, std::string> WindowedSincResampler::run(std::span<c
   return out;
 }
 
-std::expected<ChannelFrames, std::string> WindowedSincResampler::process(std::span<const std::span<const float>> input) {
+std::expected<ChannelFrames, std::string> WindowedSincResampler::process(
+    std::span<const std::span<const float>> input) {
   if (input.size() != channels_)
     return std::unexpected("se esperaban " + count_text(channels_) + " canales y llegaron " + count_text(input.size()));
   for (const auto& channel : input) {

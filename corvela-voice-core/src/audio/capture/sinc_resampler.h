@@ -1,8 +1,8 @@
 // A fixed-input windowed-sinc sample-rate converter. Every call takes one chunk of a fixed
 // number of frames (or several whole chunks) and answers what the converter can now give, so the
-// output per chunk varies by a frame or so around chunk × ratio. Output frame k sits at input position k ÷ ratio, delayed
-// by half the sinc length: the converter never needs input from the future, and that start-up
-// delay, like the tail pushed out by padding and flushing, is part of the output.
+// output per chunk varies by a frame or so around chunk × ratio. Output frame k sits at input position k ÷ ratio,
+// delayed by half the sinc length: the converter never needs input from the future, and that start-up delay, like the
+// tail pushed out by padding and flushing, is part of the output.
 #pragma once
 
 #include <cstddef>
@@ -35,8 +35,8 @@ class WindowedSincResampler {
   /// move from `ratio` (at least 1); this converter keeps its ratio, so it only sizes buffers.
   /// The error text says which setting is out of range.
   static std::expected<WindowedSincResampler, std::string> create(double ratio, double max_relative_ratio,
-                                                                   const SincParameters& sinc,
-                                                                   std::size_t chunk_size, std::size_t channels);
+                                                                  const SincParameters& sinc, std::size_t chunk_size,
+                                                                  std::size_t channels);
 
   WindowedSincResampler(WindowedSincResampler&&) = default;
   WindowedSincResampler& operator=(WindowedSincResampler&&) = default;
@@ -46,7 +46,7 @@ class WindowedSincResampler {
   std::size_t chunk_size() const { return chunk_; }
   std::size_t channels() const { return channels_; }
   /// Output frames of start-up delay, counted at the output rate.
-  double output_delay() const { return static_cast<double>(sinc_len_ / 2) * ratio_; }
+  double output_delay() const { return static_cast<double>(sinc_len_) / 2.0 * ratio_; }
   /// L when the ratio is L/M with L small enough for a kernel row per fraction (one inner product
   /// per frame); 0 for other ratios, whose frames are each interpolated between two table rows.
   std::size_t fraction_rows() const { return phases_; }

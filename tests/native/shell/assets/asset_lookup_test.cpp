@@ -15,9 +15,7 @@ namespace {
 
 using page_testing::TestPage;
 
-std::string key_or_none(const EmbeddedAsset* asset) {
-  return asset == nullptr ? "(none)" : std::string(asset->path);
-}
+std::string key_or_none(const EmbeddedAsset* asset) { return asset == nullptr ? "(none)" : std::string(asset->path); }
 
 TEST(ResolveRequest, FallsBackInTheDesignedOrder) {
   const TestPage site({{"/index.html", "<p>entry</p>", "text/html"},
@@ -71,14 +69,12 @@ TEST(ResolveRequest, FallsBackInTheDesignedOrder) {
       {"/index.html%00", "(none)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(key_or_none(resolve_request(site.page(), c.request)), c.expected)
-        << "request \"" << c.request << "\"";
+    EXPECT_EQ(key_or_none(resolve_request(site.page(), c.request)), c.expected) << "request \"" << c.request << "\"";
   }
 }
 
 TEST(ResolveRequest, WithoutEntryDocumentOnlyExactFilesAreFound) {
-  const TestPage site({{"/assets/x.js", "x()", "text/javascript"},
-                       {"/about.html", "<p>about</p>", "text/html"}});
+  const TestPage site({{"/assets/x.js", "x()", "text/javascript"}, {"/about.html", "<p>about</p>", "text/html"}});
   EXPECT_EQ(resolve_request(site.page(), "/"), nullptr);
   EXPECT_EQ(resolve_request(site.page(), ""), nullptr);
   EXPECT_EQ(resolve_request(site.page(), "/notes"), nullptr);
@@ -94,8 +90,7 @@ TEST(FindAsset, MatchesWholeKeysOnly) {
   EXPECT_EQ(key_or_none(find_asset(site.page(), "/a")), "/a");
   EXPECT_EQ(key_or_none(find_asset(site.page(), "/a/b")), "/a/b");
   EXPECT_EQ(key_or_none(find_asset(site.page(), "/ab")), "/ab");
-  EXPECT_EQ(key_or_none(find_asset(site.page(), "/\xC3\xA9t\xC3\xA9.txt")),
-            "/\xC3\xA9t\xC3\xA9.txt");
+  EXPECT_EQ(key_or_none(find_asset(site.page(), "/\xC3\xA9t\xC3\xA9.txt")), "/\xC3\xA9t\xC3\xA9.txt");
   EXPECT_EQ(find_asset(site.page(), "/"), nullptr);
   EXPECT_EQ(find_asset(site.page(), "/a/"), nullptr);
   EXPECT_EQ(find_asset(site.page(), "/abc"), nullptr);

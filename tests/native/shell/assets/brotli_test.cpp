@@ -12,8 +12,8 @@
 namespace shell {
 namespace {
 
-using page_testing::compress;
 using page_testing::bytes_of;
+using page_testing::compress;
 
 TEST(BrotliDecompress, RoundTripsWhatTheEncoderWrote) {
   std::string text;

@@ -12,11 +12,11 @@ namespace shell {
 namespace {
 
 namespace fs = std::filesystem;
-using page_testing::read_whole;
-using page_testing::write_whole;
 using page_testing::expected_hash;
-using page_testing::TempDir;
 using page_testing::kFixture;
+using page_testing::read_whole;
+using page_testing::TempDir;
+using page_testing::write_whole;
 
 // The tool itself, as the build runs it.
 struct ToolRun {
@@ -26,8 +26,7 @@ struct ToolRun {
 
 ToolRun run_tool(const fs::path& dist, const fs::path& out, const fs::path& log) {
   const auto quoted = [](const fs::path& p) { return "'" + p.string() + "'"; };
-  const std::string command = quoted(EMBED_PAGE_TOOL) + " " + quoted(dist) + " " +
-                              quoted(out) + " 2>" + quoted(log);
+  const std::string command = quoted(EMBED_PAGE_TOOL) + " " + quoted(dist) + " " + quoted(out) + " 2>" + quoted(log);
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_whole(log)};
 }

@@ -19,13 +19,11 @@ TEST(InlineScripts, FindsTheTextsABrowserWouldHash) {
   const Case cases[] = {
       {"a built page", "<!doctype html><script type=module src=\"./a.js\"></script><p>x</p>", {}},
       {"plain inline", "<head><script>go(1)</script></head>", {"go(1)"}},
-      {"module and upper case", "<SCRIPT type=\"module\">import './a.js'</Script >",
-       {"import './a.js'"}},
+      {"module and upper case", "<SCRIPT type=\"module\">import './a.js'</Script >", {"import './a.js'"}},
       {"two in order", "<script>a()</script><p></p><script>\nb()\n</script>", {"a()", "\nb()\n"}},
       {"src, even empty, means no inline text", "<script src=\"\">ignored()</script>", {}},
       {"src unquoted and upper case", "<script SRC=a.js>ignored()</script>", {}},
-      {"other attributes are not src", "<script data-src=\"a.js\" id=src>run()</script>",
-       {"run()"}},
+      {"other attributes are not src", "<script data-src=\"a.js\" id=src>run()</script>", {"run()"}},
       {"'>' inside a quoted attribute", "<script data-x=\"a>b\">run()</script>", {"run()"}},
       {"empty script is never run", "<script></script><script type=module></script>", {}},
       {"CRLF and CR become LF", "<script>a()\r\nb()\rc()</script>", {"a()\nb()\nc()"}},
@@ -35,8 +33,7 @@ TEST(InlineScripts, FindsTheTextsABrowserWouldHash) {
        "<textarea><script>no()</script></textarea><title><script>no()</script></title>",
        {}},
       {"a longer tag name is not script", "<scripts>no()</scripts>", {}},
-      {"a '<' in the script text", "<script>if (a < b && c</d) go()</script>",
-       {"if (a < b && c</d) go()"}},
+      {"a '<' in the script text", "<script>if (a < b && c</d) go()</script>", {"if (a < b && c</d) go()"}},
       {"unterminated runs to the end", "<script>tail()", {"tail()"}},
   };
   for (const Case& c : cases) {

@@ -15,11 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using page_testing::bytes_of;
-using page_testing::read_whole;
-using page_testing::write_whole;
 using page_testing::expected_hash;
-using page_testing::TempDir;
 using page_testing::kFixture;
+using page_testing::read_whole;
+using page_testing::TempDir;
+using page_testing::write_whole;
 
 TEST(ReadPage, EmbedsTheFixtureWithHashesComputedOverTheFiles) {
   const Result<PageContents> page = read_page(kFixture);
@@ -28,20 +28,16 @@ TEST(ReadPage, EmbedsTheFixtureWithHashesComputedOverTheFiles) {
   std::vector<std::pair<std::string, std::string>> keys_and_types;
   for (const PageFile& file : page->files) keys_and_types.emplace_back(file.key, file.media_type);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"/assets/app.css", "text/css"},
-      {"/assets/app.js", "text/javascript"},
-      {"/index.html", "text/html"}};
+      {"/assets/app.css", "text/css"}, {"/assets/app.js", "text/javascript"}, {"/index.html", "text/html"}};
   EXPECT_EQ(keys_and_types, expected);
 
   for (const PageFile& file : page->files) {
-    const Result<std::string> bytes =
-        brotli_decompress(bytes_of(file.compressed), file.compressed.size());
+    const Result<std::string> bytes = brotli_decompress(bytes_of(file.compressed), file.compressed.size());
     ASSERT_TRUE(bytes.has_value()) << file.key;
     EXPECT_EQ(*bytes, read_whole(kFixture / file.key.substr(1))) << file.key;
   }
 
-  EXPECT_EQ(page->script_hashes,
-            std::vector<std::string>{expected_hash(read_whole(kFixture / "assets/app.js"))});
+  EXPECT_EQ(page->script_hashes, std::vector<std::string>{expected_hash(read_whole(kFixture / "assets/app.js"))});
   ASSERT_EQ(page->inline_hashes.size(), 1u);
   EXPECT_EQ(page->inline_hashes[0].key, "/index.html");
   EXPECT_TRUE(page->inline_hashes[0].hashes.empty());
@@ -50,8 +46,7 @@ TEST(ReadPage, EmbedsTheFixtureWithHashesComputedOverTheFiles) {
 TEST(ReadPage, HashesInlineScriptsPerPageAndSkipsSymlinks) {
   const TempDir dist;
   write_whole(dist.path() / "index.html", "<p>entry</p>");
-  write_whole(dist.path() / "help/index.html",
-              "<script>a()</script><script>a()</script><script>\r\nb()</script>");
+  write_whole(dist.path() / "help/index.html", "<script>a()</script><script>a()</script><script>\r\nb()</script>");
   write_whole(dist.path() / "z.js", "z()");
   fs::create_symlink(dist.path() / "z.js", dist.path() / "linked.js");
   fs::create_directory_symlink(dist.path() / "help", dist.path() / "linked-dir");
@@ -65,8 +60,7 @@ TEST(ReadPage, HashesInlineScriptsPerPageAndSkipsSymlinks) {
 
   ASSERT_EQ(page->inline_hashes.size(), 2u);
   EXPECT_EQ(page->inline_hashes[0].key, "/help/index.html");
-  EXPECT_EQ(page->inline_hashes[0].hashes,
-            (std::vector<std::string>{expected_hash("a()"), expected_hash("\nb()")}));
+  EXPECT_EQ(page->inline_hashes[0].hashes, (std::vector<std::string>{expected_hash("a()"), expected_hash("\nb()")}));
   EXPECT_EQ(page->inline_hashes[1].key, "/index.html");
   EXPECT_TRUE(page->inline_hashes[1].hashes.empty());
 }

@@ -19,8 +19,7 @@ TEST(ServeAsset, HtmlCarriesThePolicyWithScriptAndInlineHashes) {
   const TestPage site({{"/index.html", "<p>entry</p>", "text/html"},
                        {"/help.html", "<script>go()</script>", "text/html"},
                        {"/assets/a.js", "a()", "text/javascript"}},
-                      {"'sha256-AAA='", "'sha256-BBB='"},
-                      {{"/help.html", {"'sha256-INLINE='"}}, {"/index.html", {}}});
+                      {"'sha256-AAA='", "'sha256-BBB='"}, {{"/help.html", {"'sha256-INLINE='"}}, {"/index.html", {}}});
   std::vector<std::vector<std::string>> asked;
   const PolicyForHashes policy_for = [&](const std::vector<std::string>& hashes) {
     asked.push_back(hashes);
@@ -43,15 +42,13 @@ TEST(ServeAsset, HtmlCarriesThePolicyWithScriptAndInlineHashes) {
   ASSERT_TRUE(help.has_value());
   EXPECT_EQ(help->body, "<script>go()</script>");
   ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[1], (std::vector<std::string>{"'sha256-AAA='", "'sha256-BBB='",
-                                                "'sha256-INLINE='"}));
+  EXPECT_EQ(asked[1], (std::vector<std::string>{"'sha256-AAA='", "'sha256-BBB='", "'sha256-INLINE='"}));
 
   const Result<AssetResponse> script = serve_asset(site.page(), "/assets/a.js", policy_for);
   ASSERT_TRUE(script.has_value());
   EXPECT_EQ(script->media_type, "text/javascript");
   EXPECT_EQ(script->body, "a()");
-  const std::vector<std::pair<std::string, std::string>> plain = {
-      {"X-Content-Type-Options", "nosniff"}};
+  const std::vector<std::pair<std::string, std::string>> plain = {{"X-Content-Type-Options", "nosniff"}};
   EXPECT_EQ(script->headers, plain);
   EXPECT_EQ(asked.size(), 2u) << "a script is served without asking for a policy";
 }
@@ -73,8 +70,7 @@ TEST(ServeAsset, CorruptEntryIsAnErrorNamingTheFile) {
   static constexpr unsigned char kJunk[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x12};
   const EmbeddedAsset assets[] = {{"/index.html", kJunk, sizeof kJunk, "text/html"}};
   const PageAssets page{assets, {}, {}};
-  const Result<AssetResponse> out =
-      serve_asset(page, "/", [](const std::vector<std::string>&) { return "p"; });
+  const Result<AssetResponse> out = serve_asset(page, "/", [](const std::vector<std::string>&) { return "p"; });
   ASSERT_FALSE(out.has_value());
   EXPECT_TRUE(out.error().message.starts_with("/index.html: ")) << out.error().message;
 }

@@ -14,9 +14,9 @@
 namespace shell {
 namespace {
 
-using page_testing::read_whole;
 using page_testing::expected_hash;
 using page_testing::kFixture;
+using page_testing::read_whole;
 
 // The fixture's table as the build generates and compiles it (tests/CMakeLists.txt embeds
 // tests/fixtures/page into this binary): every literal must give back the file's bytes.
@@ -32,8 +32,7 @@ TEST(EmbeddedTable, CompiledFixtureGivesBackTheFiles) {
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"/assets/app.css", "/assets/app.js", "/index.html"}));
   const std::vector<std::string> hashes(page.script_hashes.begin(), page.script_hashes.end());
-  EXPECT_EQ(hashes,
-            std::vector<std::string>{expected_hash(read_whole(kFixture / "assets/app.js"))});
+  EXPECT_EQ(hashes, std::vector<std::string>{expected_hash(read_whole(kFixture / "assets/app.js"))});
   ASSERT_EQ(page.inline_hashes.size(), 1u);
   EXPECT_EQ(page.inline_hashes[0].path, "/index.html");
   EXPECT_TRUE(page.inline_hashes[0].hashes.empty());

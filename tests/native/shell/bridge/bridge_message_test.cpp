@@ -20,9 +20,8 @@ TEST(BridgeMessage, ReadsKeyCommandAndArguments) {
 }
 
 TEST(BridgeMessage, RefusesMalformedMessages) {
-  for (const char* text : {"", "not json", "[]", R"({"cmd":"x"})", R"({"key":1,"cmd":"x"})",
-                           R"({"key":"k"})", R"({"key":"k","cmd":"x","args":[1]})",
-                           R"({"key":"k","cmd":"x","args":"a"})"}) {
+  for (const char* text : {"", "not json", "[]", R"({"cmd":"x"})", R"({"key":1,"cmd":"x"})", R"({"key":"k"})",
+                           R"({"key":"k","cmd":"x","args":[1]})", R"({"key":"k","cmd":"x","args":"a"})"}) {
     EXPECT_FALSE(shell::parse_bridge_message(text)) << text;
   }
 }
@@ -44,8 +43,7 @@ TEST(BridgeMessage, ArgumentsNestDeeperThanTheLimitOnlyAsAnError) {
   ASSERT_TRUE(deepest) << deepest.error().message;
   EXPECT_TRUE(deepest->args["payload"].is_array());
 
-  const std::string too_deep =
-      "invalid args `payload` for command `plugin:event|emit`: nested deeper than 256 levels";
+  const std::string too_deep = "invalid args `payload` for command `plugin:event|emit`: nested deeper than 256 levels";
   for (std::size_t depth : {shell::kMaxArgumentDepth + 1, std::size_t{48'000}}) {
     EXPECT_EQ(error_of(message_with_args("plugin:event|emit", R"({"event":"e","payload":)" + nested(depth) + "}")),
               too_deep)
@@ -105,7 +103,8 @@ TEST(BridgeMessage, RepliesAreEnvelopesButTextsTravelAsTheyAre) {
   EXPECT_EQ(encode_reply(CommandReply::success(Json{{"a", "b"}})), R"({"ok":{"a":"b"}})");
   EXPECT_EQ(encode_reply(CommandReply::error("No se pudo.")), R"({"err":"No se pudo."})");
   // A record in order keeps it; any other object goes out with its keys sorted.
-  EXPECT_EQ(encode_reply(CommandReply::in_order(shell::OrderedJson{{"z", 1}, {"a", "ñ"}})), R"({"ok":{"z":1,"a":"ñ"}})");
+  EXPECT_EQ(encode_reply(CommandReply::in_order(shell::OrderedJson{{"z", 1}, {"a", "ñ"}})),
+            R"({"ok":{"z":1,"a":"ñ"}})");
   EXPECT_EQ(encode_reply(CommandReply::success(Json{{"z", 1}, {"a", 2}})), R"({"ok":{"a":2,"z":1}})");
   // A text answer in ASCII is the text after the mark, whatever it looks like, NUL and all.
   const std::string texts[] = {"", "# Nota\n\"comillas\" \\", R"({"ok":1})", "=igual", std::string("a\0b", 3)};
@@ -113,7 +112,8 @@ TEST(BridgeMessage, RepliesAreEnvelopesButTextsTravelAsTheyAre) {
     EXPECT_EQ(encode_reply(CommandReply::success(text)), shell::kTextReplyMark + text);
   }
   // Any other text goes in an envelope of ASCII alone, which reads back as the same text.
-  const std::string wider[] = {"ñ", "# Canción\n\"comillas\" \\ — 😀", std::string("á\0b", 4), std::string(20, 'x') + "é"};
+  const std::string wider[] = {"ñ", "# Canción\n\"comillas\" \\ — 😀", std::string("á\0b", 4),
+                               std::string(20, 'x') + "é"};
   for (const std::string& text : wider) {
     const std::string reply = encode_reply(CommandReply::success(text));
     EXPECT_TRUE(shell::is_ascii(reply)) << reply;
@@ -126,16 +126,15 @@ TEST(BridgeMessage, RepliesAreEnvelopesButTextsTravelAsTheyAre) {
 }
 
 TEST(BridgeMessage, OriginMustMatchExactly) {
-  struct Case { const char* address; bool own; };
+  struct Case {
+    const char* address;
+    bool own;
+  };
   const Case cases[] = {
-      {"tessaro://localhost/", true},
-      {"tessaro://localhost/index.html?x#y", true},
-      {"tessaro://localhost", true},
-      {"tessaro://localhost.evil/", false},
-      {"tessaro://localhostx/", false},
-      {"http://localhost/", false},
-      {"https://tessaro://localhost/", false},
-      {"", false},
+      {"tessaro://localhost/", true},          {"tessaro://localhost/index.html?x#y", true},
+      {"tessaro://localhost", true},           {"tessaro://localhost.evil/", false},
+      {"tessaro://localhostx/", false},        {"http://localhost/", false},
+      {"https://tessaro://localhost/", false}, {"", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(shell::address_has_origin(c.address, "tessaro://localhost"), c.own) << c.address;

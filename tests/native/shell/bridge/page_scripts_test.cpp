@@ -116,8 +116,7 @@ TEST(PageScripts, TheBridgeTakesTextRepliesAsTheyComeEvenWithReplacedStringMetho
         .then(function (v) { answers.push('ok ' + JSON.stringify(v)); }, function (e) { answers.push('err ' + e); });
     }
     ask('={"ok":1}'); ask('='); ask('=a\u0000b'); ask('{"ok":"sobre"}'); ask('{"err":"no"}');)JS");
-  EXPECT_EQ(engine.run("answers.join('|')"),
-            R"(ok "{\"ok\":1}"|ok ""|ok "a\u0000b"|ok "sobre"|err no)");
+  EXPECT_EQ(engine.run("answers.join('|')"), R"(ok "{\"ok\":1}"|ok ""|ok "a\u0000b"|ok "sobre"|err no)");
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(Base64, DecodesOnlyCanonicalStandardText) {
 
 TEST(Base64, StandardPaddedForm) {
   const std::pair<std::string, std::string> rows[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {std::string("\0\xFF\xFE\x80", 4), "AP/+gA=="},
+      {"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+      {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xFF\xFE\x80", 4), "AP/+gA=="},
   };
   for (const auto& [bytes, text] : rows) {
     EXPECT_EQ(shell::encode_base64(bytes), text);

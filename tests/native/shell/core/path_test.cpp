@@ -17,7 +17,11 @@ TEST(PathComponents, IgnoreRepeatedAndTrailingSlashesButNotCase) {
 }
 
 TEST(SamePath, SplitsOnSlashOnlyAndKeepsLetterCase) {
-  struct Case { const char* a; const char* b; bool same; };
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
   const Case cases[] = {
       {"/notas/a.md", "/notas/a.md", true},
       {"/notas//a.md", "/notas/a.md", true},       // repeated separators
@@ -33,7 +37,11 @@ TEST(SamePath, SplitsOnSlashOnlyAndKeepsLetterCase) {
 }
 
 TEST(StrictlyInside, NeedsWholeLeadingComponents) {
-  struct Case { const char* path; const char* folder; bool inside; };
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool inside;
+  };
   const Case cases[] = {
       {"/notas/a.md", "/notas", true},
       {"/notas/sub/a.md", "/notas/", true},
@@ -43,7 +51,8 @@ TEST(StrictlyInside, NeedsWholeLeadingComponents) {
       {"/a.md", "/", true},
       {"/", "/", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(shell::strictly_inside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
+  for (const auto& c : cases)
+    EXPECT_EQ(shell::strictly_inside(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
   EXPECT_EQ(shell::parent_path("/notas/a.md"), "/notas");
   EXPECT_EQ(shell::parent_path("/a.md"), "/");
   EXPECT_EQ(shell::parent_path("/"), std::nullopt);

@@ -43,10 +43,8 @@ TEST(Utf8, TellsAsciiFromWiderText) {
     bool ascii;
   };
   const Case cases[] = {
-      {"", true},
-      {"nota\0con NUL\x7F"s, true},
-      {run + run, true},
-      {"\x80" + run, false},  // in the first eight-byte step
+      {"", true},         {"nota\0con NUL\x7F"s, true},
+      {run + run, true},  {"\x80" + run, false},  // in the first eight-byte step
       {run + "é", false},      // in the bytes after the last whole step
       {"é", false},
   };

@@ -46,7 +46,10 @@ std::vector<std::string> actions_for_crashes_at(const std::vector<int>& seconds)
   shell::ReloadGuard guard;
   const auto start = shell::ReloadGuard::Clock::time_point{} + 1000s;
   std::vector<std::string> actions;
-  for (int at : seconds) actions.emplace_back(to_string(guard.on_end(WebProcessEnd::Crashed, false, start + std::chrono::seconds(at))));
+  actions.reserve(seconds.size());
+  for (int at : seconds) {
+    actions.emplace_back(to_string(guard.on_end(WebProcessEnd::Crashed, false, start + std::chrono::seconds(at))));
+  }
   return actions;
 }
 
@@ -69,7 +72,8 @@ TEST(WebProcessEnd, EndsThatReloadNothingDoNotCount) {
     EXPECT_EQ(guard.on_end(WebProcessEnd::EndedByProgram, false, now), Action::Nothing);
     EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, true, now), Action::Nothing);
   }
-  for (int i = 0; i < shell::kMaxReloadsInSpan; ++i) EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, false, now), Action::Reload);
+  for (int i = 0; i < shell::kMaxReloadsInSpan; ++i)
+    EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, false, now), Action::Reload);
   EXPECT_EQ(guard.on_end(WebProcessEnd::Crashed, false, now), Action::GiveUp);
 }
 

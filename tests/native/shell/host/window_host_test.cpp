@@ -16,7 +16,10 @@ class StoppedHost : public ::testing::Test {
   }
 
   config::AppConfig config_{};
-  shell::WindowHost host_{config_, nullptr, {}, std::make_shared<shell::StateRegistry>(),
+  shell::WindowHost host_{config_,
+                          nullptr,
+                          {},
+                          std::make_shared<shell::StateRegistry>(),
                           std::make_shared<shell::FileScopes>("/nonexistent")};
 };
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 
 namespace {
 

@@ -11,7 +11,10 @@
 namespace {
 
 TEST(TrashInfo, PathIsEscapedAndTheDateIsLocalTime) {
-  struct Case { const char* path; const char* escaped; };
+  struct Case {
+    const char* path;
+    const char* escaped;
+  };
   const Case cases[] = {
       {"/home/ana/notas/a.md", "/home/ana/notas/a.md"},
       {"/home/ana/mi nota.md", "/home/ana/mi%20nota.md"},

@@ -1,7 +1,7 @@
 #include "shell/process/spawn.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ using shell::testing::TempFolder;
 std::string read_all(shell::UniqueFd fd) { return shell::read_capped(fd.get(), 1 << 20).bytes; }
 
 // Runs a /bin/sh script to its end and answers its standard output.
-std::string output_of(SpawnRequest request) {
+std::string output_of(const SpawnRequest& request) {
   auto child = spawn_process(request);
   EXPECT_TRUE(child) << (child ? "" : child.error().describe());
   if (!child) return {};
@@ -63,8 +63,9 @@ TEST(Spawn, TheToolGetsOnlyItsThreeStreamsAndDefaultSignals) {
   auto previous = ::signal(SIGPIPE, SIG_IGN);
   std::string out = output_of({
       .program = "/bin/sh",
-      .arguments = {"-c", "ls /proc/self/fd | /usr/bin/sort -n | /usr/bin/tr '\\n' ' '; echo; "
-                          "/bin/grep -E '^SigIgn' /proc/self/status"},
+      .arguments = {"-c",
+                    "ls /proc/self/fd | /usr/bin/sort -n | /usr/bin/tr '\\n' ' '; echo; "
+                    "/bin/grep -E '^SigIgn' /proc/self/status"},
   });
   ::signal(SIGPIPE, previous);
   ::close(leaky);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 
 #include "shell/runtime/task_runtime.h"
@@ -44,13 +46,49 @@ TEST(TaskRuntime, TasksWaitingOnBlockingWorkDoNotStarveEachOther) {
   std::atomic<int> done{0};
   for (int i = 0; i < kTasks; ++i) {
     runtime.spawn([&runtime, gate, &done] {
-      auto r = runtime.run_blocking([gate] { gate.wait(); return 1; });
+      auto r = runtime.run_blocking([gate] {
+        gate.wait();
+        return 1;
+      });
       if (r) ++done;
     });
   }
   release.set_value();
   for (int spins = 0; spins < 500 && done < kTasks; ++spins) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(done.load(), kTasks);
+}
+
+// Calls `action` when the last copy of it goes: a job that is dropped without running.
+struct OnDrop {
+  explicit OnDrop(std::function<void()> action) : action_(std::move(action)) {}
+  ~OnDrop() { action_(); }
+  std::function<void()> action_;
+};
+
+TEST(TaskRuntime, ATaskStillRunningAtTeardownHasItsBlockingWorkDone) {
+  // One worker: the second task waits in the queue, and the teardown drops it, which lets the
+  // first task go on to its blocking work while the runtime is being destroyed.
+  auto runtime = std::make_unique<shell::TaskRuntime>(1, 1);
+  std::promise<void> started, teardown;
+  std::shared_future<void> torn_down = teardown.get_future().share();
+  std::promise<shell::BlockingResult<int>> seen;
+  runtime->spawn([&runtime = *runtime, &started, torn_down, &seen] {
+    started.set_value();
+    torn_down.wait();
+    try {
+      seen.set_value(runtime.run_blocking([] { return 7; }));
+    } catch (const std::future_error& refused) {
+      seen.set_value(std::unexpected(shell::AbnormalEnd{refused.what()}));
+    }
+  });
+  started.get_future().wait();
+  auto dropped = std::make_shared<OnDrop>([&teardown] { teardown.set_value(); });
+  runtime->spawn([dropped] {});
+  dropped.reset();
+  runtime.reset();
+  auto result = seen.get_future().get();
+  ASSERT_TRUE(result) << result.error().what;
+  EXPECT_EQ(*result, 7);
 }
 
 TEST(TaskRuntime, TwoTasksOfOneCommandReplyIndependently) {

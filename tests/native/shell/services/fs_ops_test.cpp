@@ -1,8 +1,8 @@
 #include "shell/services/fs_ops.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +25,8 @@ using shell::testing::age;
 using shell::testing::file_content;
 using shell::testing::is_symlink;
 using shell::testing::make_folder;
-using shell::testing::mode_of;
 using shell::testing::make_symlink;
+using shell::testing::mode_of;
 using shell::testing::names_in;
 using shell::testing::put_file;
 using shell::testing::ScopedUmask;
@@ -67,12 +67,9 @@ TEST(ReadDir, ReportsEachEntryByItsOwnKind) {
     const char* name;
     bool dir, file, link;
   };
-  const Kind expected[] = {{"carpeta", true, false, false},
-                           {"dangling", false, false, true},
-                           {"link_to_file", false, false, true},
-                           {"link_to_folder", false, false, true},
-                           {"nota.md", false, true, false},
-                           {"tubo", false, false, false}};
+  const Kind expected[] = {{"carpeta", true, false, false},      {"dangling", false, false, true},
+                           {"link_to_file", false, false, true}, {"link_to_folder", false, false, true},
+                           {"nota.md", false, true, false},      {"tubo", false, false, false}};
   ASSERT_EQ(entries->size(), std::size(expected));  // and so no "." or ".."
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const DirEntry& entry = (*entries)[i];
@@ -353,8 +350,8 @@ TEST_P(RenameNeverReplaces, ExistingTargetsKeepTheirContent) {
   make_folder(dir / "dos");
   make_symlink(dir / "nowhere", dir / "dangling");
 
-  for (auto [from, to] : {std::pair{"a.md", "b.md"}, {"uno", "dos"}, {"a.md", "dangling"},
-                          {"uno", "b.md"}, {"dangling", "a.md"}}) {
+  for (auto [from, to] :
+       {std::pair{"a.md", "b.md"}, {"uno", "dos"}, {"a.md", "dangling"}, {"uno", "b.md"}, {"dangling", "a.md"}}) {
     auto refused = rename(dir / from, dir / to);
     ASSERT_FALSE(refused) << from << " -> " << to;
     EXPECT_EQ(refused.error().os_errno, EEXIST) << from << " -> " << to;
@@ -477,14 +474,14 @@ TEST(Lstat, DescribesTheEntryWithoutFollowingALink) {
   EXPECT_EQ(file->mode & 07777, 0444u);
   EXPECT_TRUE(S_ISREG(file->mode));
   ASSERT_TRUE(file->mtime_ms);
-  auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  auto now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   EXPECT_LE(std::abs(now_ms - *file->mtime_ms), 60'000);
   if (file->birthtime_ms) {
     EXPECT_LE(std::abs(now_ms - *file->birthtime_ms), 60'000);
   }
-  struct stat real {};
+  struct stat real{};
   ASSERT_EQ(::lstat((dir / "nota.md").c_str(), &real), 0);
   EXPECT_EQ(file->dev, real.st_dev);
   EXPECT_EQ(file->ino, real.st_ino);

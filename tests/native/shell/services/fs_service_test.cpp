@@ -25,9 +25,7 @@ using testing::TempFolder;
 // A fake home as the scope: the folder itself and everything below it, nothing else.
 class FsServiceTest : public ::testing::Test {
  protected:
-  Result<Json> call(std::string_view command, const Json& args) {
-    return service.call(command, args, admits);
-  }
+  Result<Json> call(std::string_view command, const Json& args) { return service.call(command, args, admits); }
 
   // The text the page would see for a failed call.
   std::string error_of(std::string_view command, const Json& args) {
@@ -44,9 +42,10 @@ class FsServiceTest : public ::testing::Test {
         if (path == home.path() || path.starts_with(home.path() + "/")) return home.path();
         return std::nullopt;
       },
-      .is_protected = [this](std::string_view path) {
-        return path == "/" || path == home.path() || home.path().starts_with(std::string(path) + "/");
-      },
+      .is_protected =
+          [this](std::string_view path) {
+            return path == "/" || path == home.path() || home.path().starts_with(std::string(path) + "/");
+          },
   };
 };
 
@@ -71,7 +70,8 @@ TEST_F(FsServiceTest, RefusesPathsOutsideTheScopeAndTouchesNothing) {
       {"write_text_file", {{"path", via_link}, {"data", "x"}}, via_link},
       // a write through a dangling link would create the file it points to
       {"write_text_file", {{"path", home / "notas/colgante.md"}, {"data", "x"}}, home / "notas/colgante.md"},
-      {"write_file", {{"path", home / "notas/fuera/nuevo.bin"}, {"data", "AA=="}, {"createNew", true}},
+      {"write_file",
+       {{"path", home / "notas/fuera/nuevo.bin"}, {"data", "AA=="}, {"createNew", true}},
        home / "notas/fuera/nuevo.bin"},
       {"mkdir", {{"path", home / "notas/fuera/a/b"}, {"recursive", true}}, home / "notas/fuera/a/b"},
       {"remove", {{"path", via_link}}, via_link},
@@ -81,8 +81,7 @@ TEST_F(FsServiceTest, RefusesPathsOutsideTheScopeAndTouchesNothing) {
       {"rename", {{"oldPath", via_link}, {"newPath", home / "robado.txt"}}, via_link},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(error_of(row.command, row.args), "forbidden path: " + row.sent)
-        << row.command << " " << row.args.dump();
+    EXPECT_EQ(error_of(row.command, row.args), "forbidden path: " + row.sent) << row.command << " " << row.args.dump();
   }
   EXPECT_EQ(names_in(outside.path()), (std::set<std::string>{"secreto.txt"}));
   EXPECT_EQ(file_content(outside / "secreto.txt"), "secreto");
@@ -115,8 +114,7 @@ TEST_F(FsServiceTest, ActsOnALinkItselfWhereTheCommandDoes) {
 }
 
 TEST_F(FsServiceTest, PathFormErrorsNameThePath) {
-  EXPECT_EQ(error_of("read_dir", {{"path", home / "a/../.."}}),
-            "path traversal is not allowed: " + (home / "a/../.."));
+  EXPECT_EQ(error_of("read_dir", {{"path", home / "a/../.."}}), "path traversal is not allowed: " + (home / "a/../.."));
   EXPECT_EQ(error_of("read_dir", {{"path", "notas"}}), "path is not absolute: notas");
   EXPECT_EQ(error_of("exists", {{"path", ""}}), "path is not absolute: ");
 }
@@ -144,8 +142,7 @@ TEST_F(FsServiceTest, AHugePathComesBackInErrorsCutShort) {
 
 TEST_F(FsServiceTest, SystemFailuresEndInOsErrorN) {
   put_file(home / "nota.md", "original");
-  EXPECT_EQ(error_of("read_text_file", {{"path", home / "nada.md"}}),
-            "No such file or directory (os error 2)");
+  EXPECT_EQ(error_of("read_text_file", {{"path", home / "nada.md"}}), "No such file or directory (os error 2)");
   EXPECT_EQ(error_of("write_text_file", {{"path", home / "nota.md"}, {"data", "x"}, {"createNew", true}}),
             "File exists (os error 17)");
   EXPECT_EQ(file_content(home / "nota.md"), "original");
@@ -171,17 +168,22 @@ TEST_F(FsServiceTest, ArgumentErrorsNameTheArgument) {
       {"exists", {{"path", nullptr}}, "invalid argument \"path\" for exists: expected a string, found null"},
       {"lstat", Json::array({p}), "invalid argument \"path\" for lstat: the arguments are array, not an object"},
       {"write_text_file", {{"path", p}}, "invalid argument \"data\" for write_text_file: missing"},
-      {"write_text_file", {{"path", p}, {"data", "x"}, {"createNew", "yes"}},
+      {"write_text_file",
+       {{"path", p}, {"data", "x"}, {"createNew", "yes"}},
        "invalid argument \"createNew\" for write_text_file: expected a boolean, found string"},
-      {"write_file", {{"path", p}, {"data", "no es base64"}},
+      {"write_file",
+       {{"path", p}, {"data", "no es base64"}},
        "invalid argument \"data\" for write_file: not standard base64"},
-      {"mkdir", {{"path", p}, {"recursive", 1}},
+      {"mkdir",
+       {{"path", p}, {"recursive", 1}},
        "invalid argument \"recursive\" for mkdir: expected a boolean, found number"},
       {"rename", {{"oldPath", p}}, "invalid argument \"newPath\" for rename: missing"},
       {"rename", {{"newPath", p}}, "invalid argument \"oldPath\" for rename: missing"},
-      {"read_text_file_lines_next", {{"rid", -1}},
+      {"read_text_file_lines_next",
+       {{"rid", -1}},
        "invalid argument \"rid\" for read_text_file_lines_next: expected a non-negative whole number, found number"},
-      {"read_text_file_lines_next", {{"rid", "1"}},
+      {"read_text_file_lines_next",
+       {{"rid", "1"}},
        "invalid argument \"rid\" for read_text_file_lines_next: expected a non-negative whole number, found string"},
       {"copy_file", {{"path", p}}, "unknown file command: copy_file"},
       {"plugin:fs|read_dir", {{"path", p}}, "unknown file command: plugin:fs|read_dir"},
@@ -208,9 +210,14 @@ TEST_F(FsServiceTest, ReadTextFileDecodesUtf8WithReplacementAndDropsALeadingMark
       {"\xEF\xBB\xBF\xEF\xBB\xBFhola", "\xEF\xBB\xBFhola"},  // only one mark is the file's
       {"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},                     // not leading: a character
       {"\xEF\xBB", r},                                       // a cut mark is no mark
-      {"a\xC3\xA1" "b \xE2\x82\xAC \xF0\x9F\x98\x80", "a\xC3\xA1" "b \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"a\xC3\xA1"
+       "b \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "a\xC3\xA1"
+       "b \xE2\x82\xAC \xF0\x9F\x98\x80"},
       {r, r},  // a real U+FFFD stays one
-      {"a\x80" "b", "a" + r + "b"},
+      {"a\x80"
+       "b",
+       "a" + r + "b"},
       {"\xFF\xFE", r + r},
       {"\xC0\xAF", r + r},                        // overlong "/": C0 is never a lead
       {"\xE0\x80\xAF", r + r + r},                // overlong: 80 is outside E0's A0..BF
@@ -218,8 +225,12 @@ TEST_F(FsServiceTest, ReadTextFileDecodesUtf8WithReplacementAndDropsALeadingMark
       {"\xF4\x90\x80\x80", r + r + r + r},        // past U+10FFFF
       {"\xF5\x80", r + r},
       {"\xF0\x9F\x98", r},                        // truncated at the end: one maximal subpart
-      {"\xF0\x9F\x98" "A", r + "A"},              // the breaking byte starts afresh
-      {"\xE2\x82" "\xE2\x82\xAC", r + "\xE2\x82\xAC"},
+      {"\xF0\x9F\x98"
+       "A",
+       r + "A"},              // the breaking byte starts afresh
+      {"\xE2\x82"
+       "\xE2\x82\xAC",
+       r + "\xE2\x82\xAC"},
       {"\xC3", r},
       // the examples of Unicode's section 3.9
       {"\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", r + r + r + r + "A"},
@@ -254,8 +265,8 @@ TEST_F(FsServiceTest, WritesAndFoldersRoundTrip) {
 
   auto info = call("lstat", {{"path", home / "a/b/nota.md"}});
   ASSERT_TRUE(info) << info.error().describe();
-  for (const char* key : {"isFile", "isDirectory", "isSymlink", "size", "mtime", "birthtime", "dev", "ino",
-                          "mode", "readonly"}) {
+  for (const char* key :
+       {"isFile", "isDirectory", "isSymlink", "size", "mtime", "birthtime", "dev", "ino", "mode", "readonly"}) {
     EXPECT_TRUE(info->contains(key)) << key;
   }
   EXPECT_EQ(info->size(), 10u);
@@ -296,8 +307,7 @@ TEST_F(FsServiceTest, AListingReadInPartsIsTheWholeListingInItsOrder) {
     EXPECT_EQ(joined, *whole) << "limit " << limit;
   }
   // Either key alone, null for absent, and the ends.
-  EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"offset", 5}}).value(),
-            Json(whole->begin() + 5, whole->end()));
+  EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"offset", 5}}).value(), Json(whole->begin() + 5, whole->end()));
   EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"limit", 2}, {"offset", nullptr}}).value(),
             Json(whole->begin(), whole->begin() + 2));
   EXPECT_EQ(call("read_dir", {{"path", home.path()}, {"limit", 0}}).value(), Json::array());
@@ -455,8 +465,8 @@ TEST(FsServiceScopes, NoCallRemovesOrRenamesAScopeRootOrAFolderHoldingOne) {
   EXPECT_EQ(file_content(home / "clases/notas/a.md"), "a");
 
   // Inside the roots the tables hold as before.
-  ASSERT_TRUE(service.call("rename", {{"oldPath", home / "clases/notas/sub"}, {"newPath", home / "clases/notas/s2"}},
-                           check));
+  ASSERT_TRUE(
+      service.call("rename", {{"oldPath", home / "clases/notas/sub"}, {"newPath", home / "clases/notas/s2"}}, check));
   ASSERT_TRUE(service.call("remove", {{"path", home / "clases/notas/a.md"}}, check));
   ASSERT_TRUE(service.call("remove", {{"path", home / "clases/notas/s2"}, {"recursive", true}}, check));
   EXPECT_TRUE(names_in(home / "clases/notas").empty());
@@ -494,8 +504,9 @@ TEST(FsServiceRace, AFolderSwappedForALinkNeverLeadsACallOutside) {
     auto text = service.call("read_text_file", {{"path", home / "notas/n.md"}}, check);
     if (text && *text == "fuera") ++reads_outside;
     (void)service.call("write_text_file", {{"path", home / "notas/w.md"}, {"data", "escrito"}}, check);
-    (void)service.call("write_text_file", {{"path", home / "notas/c" + std::to_string(i) + ".md"},
-                                           {"data", "nuevo"}, {"createNew", true}}, check);
+    (void)service.call("write_text_file",
+                       {{"path", home / "notas/c" + std::to_string(i) + ".md"}, {"data", "nuevo"}, {"createNew", true}},
+                       check);
   }
   stop = true;
   swapper.join();

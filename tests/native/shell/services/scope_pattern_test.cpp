@@ -85,12 +85,8 @@ TEST(PathPattern, EscapeAndExpandHome) {
     const char* path;
     bool admitted;
   } cases[] = {
-      {"/home/a*", "/home/a*/x", true},
-      {"/home/a*", "/home/abc/x", false},
-      {"/home/[u]", "/home/[u]/x", true},
-      {"/home/[u]", "/home/u/x", false},
-      {"/home/u?", "/home/u?/x", true},
-      {"/home/u?", "/home/u1/x", false},
+      {"/home/a*", "/home/a*/x", true},   {"/home/a*", "/home/abc/x", false}, {"/home/[u]", "/home/[u]/x", true},
+      {"/home/[u]", "/home/u/x", false},  {"/home/u?", "/home/u?/x", true},   {"/home/u?", "/home/u1/x", false},
       {"/home/u\\", "/home/u\\/x", true},
   };
   for (const Case& c : cases) {

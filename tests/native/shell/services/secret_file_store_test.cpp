@@ -19,7 +19,7 @@ std::string read_text(const std::string& path) {
 }
 
 struct stat stat_of(const std::string& path) {
-  struct stat info {};
+  struct stat info{};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info;
 }

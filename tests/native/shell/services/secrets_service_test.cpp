@@ -38,8 +38,8 @@ class SecretsServiceTest : public ::testing::Test {
 
   Answer call(std::string_view command, Json args) {
     testing_support::ReplyCapture capture;
-    service_->call(command, {"plugin:secrets|" + std::string(command), std::move(args), "main", &app_, capture.replier()},
-                   {});
+    service_->call(command,
+                   {"plugin:secrets|" + std::string(command), std::move(args), "main", &app_, capture.replier()}, {});
     auto reply = capture.wait();
     EXPECT_TRUE(reply) << command;
     return reply ? Answer{reply->ok, reply->value} : Answer{false, nullptr};
@@ -71,9 +71,9 @@ TEST_F(SecretsServiceTest, CallsSentWithoutWaitingRunInTheOrderTheyCame) {
   std::vector<std::unique_ptr<testing_support::ReplyCapture>> captures;
   auto send = [&](std::string_view command, Json args) {
     captures.push_back(std::make_unique<testing_support::ReplyCapture>());
-    service_->call(command, {"plugin:secrets|" + std::string(command), std::move(args), "main", &app_,
-                             captures.back()->replier()},
-                   {});
+    service_->call(
+        command, {"plugin:secrets|" + std::string(command), std::move(args), "main", &app_, captures.back()->replier()},
+        {});
   };
   for (int i = 1; i <= 50; ++i) send("set", {{"key", "rq_auth_session"}, {"value", std::to_string(i)}});
   send("remove", {{"key", "rq_auth_session"}});
@@ -146,7 +146,7 @@ TEST(OpenDesktopSecretStore, WithoutASecretServiceUsesTheFileInTheDataFolder) {
   std::string path = folder / "ar.corvela.prueba/secrets.json";
   EXPECT_EQ((*store)->describe(), "the file " + path);
   ASSERT_TRUE((*store)->set("rq_auth_session", "token"));
-  struct stat info {};
+  struct stat info{};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/app_config.h"
+#include "shell/config/app_config.h"
 #include "shell/services/service_router.h"
 #include "support/fake_app.h"
 #include "support/reply_capture.h"
@@ -71,16 +71,17 @@ TEST_F(ServiceRouterTest, PermittedCallsReachTheirServiceWithTheirScope) {
 }
 
 TEST_F(ServiceRouterTest, RefusedCallsNeverReachTheService) {
-  struct Case { const char* window; const char* key; };
+  struct Case {
+    const char* window;
+    const char* key;
+  };
   const Case cases[] = {
       {"otra", "plugin:fs|read_text_file"},         // neither main nor a folder window
       {"Main", "plugin:fs|read_text_file"},         // labels compare exactly
       {"carpeta-1", "plugin:process|restart"},      // main window only
-      {"carpeta-1", "plugin:secrets|get"},
-      {"carpeta-1", "plugin:opener|open_path"},
+      {"carpeta-1", "plugin:secrets|get"},     {"carpeta-1", "plugin:opener|open_path"},
       {"main", "plugin:window|close"},              // granted to no window
-      {"main", "plugin:window|set_focus"},
-      {"main", "plugin:fs|copy_file"},
+      {"main", "plugin:window|set_focus"},     {"main", "plugin:fs|copy_file"},
   };
   for (const auto& c : cases) {
     auto routed = route(c.window, c.key);

@@ -18,7 +18,9 @@ class WindowServiceTest : public ::testing::Test {
  protected:
   Answer call(std::string_view command, Json args, std::string window = "carpeta-2") {
     testing_support::ReplyCapture capture;
-    service_->call(command, {"plugin:window|" + std::string(command), std::move(args), window, &app_, capture.replier()}, {});
+    service_->call(
+        command,
+        {"plugin:window|" + std::string(command), std::move(args), std::move(window), &app_, capture.replier()}, {});
     auto reply = capture.wait();
     EXPECT_TRUE(reply) << command;
     return reply ? Answer{reply->ok, reply->value} : Answer{false, nullptr};
@@ -31,12 +33,13 @@ class WindowServiceTest : public ::testing::Test {
 TEST_F(WindowServiceTest, CompositingIsAskedOfTheCallingWindowOnly) {
   EXPECT_TRUE(call("set_compositing", {{"value", true}}).ok);
   EXPECT_TRUE(call("set_compositing", {{"value", false}}, "main").ok);
-  EXPECT_EQ(app_.requests, (std::vector<std::pair<std::string, WindowRequest>>{
-                               {"carpeta-2", WindowRequest::StartCompositing}, {"main", WindowRequest::StopCompositing}}));
+  EXPECT_EQ(app_.requests,
+            (std::vector<std::pair<std::string, WindowRequest>>{{"carpeta-2", WindowRequest::StartCompositing},
+                                                                {"main", WindowRequest::StopCompositing}}));
 }
 
 TEST_F(WindowServiceTest, CompositingWithoutABooleanIsRefusedAndRequestsNothing) {
-  for (Json args : {Json::object(), Json{{"value", "true"}}, Json{{"value", 1}}, Json{{"value", nullptr}}}) {
+  for (const Json& args : {Json::object(), Json{{"value", "true"}}, Json{{"value", 1}}, Json{{"value", nullptr}}}) {
     auto answer = call("set_compositing", args);
     EXPECT_FALSE(answer.ok) << args.dump();
     EXPECT_EQ(answer.value, "argument `value` must be a boolean") << args.dump();

@@ -1,8 +1,8 @@
 // Putting an update in place: the atomic swap of the program file.
 #include "shell/updater/executable_swap.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

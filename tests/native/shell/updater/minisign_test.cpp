@@ -33,7 +33,9 @@ TEST(UpdaterMinisign, VerifiesBothAlgorithms) {
   TestSigner signer;
   auto key = parse_public_key_base64(signer.public_key_base64());
   ASSERT_TRUE(key);
-  const std::string program = "\x7f" "ELF the new program";
+  const std::string program =
+      "\x7f"
+      "ELF the new program";
   for (Algorithm algorithm : {Algorithm::Legacy, Algorithm::Prehashed}) {
     auto signature = parse_signature_base64(signer.signature_base64(program, algorithm));
     ASSERT_TRUE(signature) << signature.error().message;
@@ -58,8 +60,8 @@ TEST(UpdaterMinisign, RefusesAnotherKeyAndAlteredComments) {
   ASSERT_TRUE(renamed);
   auto by_id = verify_signature(program, *renamed, *key);
   ASSERT_FALSE(by_id);
-  EXPECT_EQ(by_id.error().message, "the update is signed with key 0807060504030201, not with the program's key " +
-                                       key_id_text(key->key_id));
+  EXPECT_EQ(by_id.error().message,
+            "the update is signed with key 0807060504030201, not with the program's key " + key_id_text(key->key_id));
 
   // Another key that claims the program's id: the signature itself fails.
   TestSigner stranger = TestSigner().with_key_id(signer.key_id());

@@ -54,8 +54,10 @@ TEST(UpdaterSemVer, ReadsOnlyStrictVersions) {
 TEST(UpdaterSemVer, OrdersByPrecedence) {
   // The chain of semver.org's section 11, then numbers that compare as numbers, not as text.
   const std::vector<const char*> ascending = {
-      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2", "1.0.0-beta.11",
-      "1.0.0-rc.1",  "1.0.0",         "1.0.1",            "1.1.0",      "1.9.0",        "1.10.0",
+      "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+      "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+      "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+      "1.1.0",       "1.9.0",         "1.10.0",
       "2.0.0",
   };
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {

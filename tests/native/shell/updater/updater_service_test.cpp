@@ -33,8 +33,13 @@ using namespace std::chrono_literals;
 
 constexpr const char* kManifestPath = "/downloads/updater/latest.json";
 constexpr const char* kFilePath = "/downloads/linux/corvela-tessaro-1.6.17";
-const std::string kOldProgram = "\x7f" "ELF program 1.6.16";
-const std::string kNewProgram = std::string("\x7f" "ELF program 1.6.17 ") + std::string(100'000, 'n');
+const std::string kOldProgram =
+    "\x7f"
+    "ELF program 1.6.16";
+const std::string kNewProgram = std::string(
+                                    "\x7f"
+                                    "ELF program 1.6.17 ") +
+                                std::string(100'000, 'n');
 
 struct Handover {
   std::string program;
@@ -140,7 +145,7 @@ TEST_F(UpdaterService, AGoodSignatureInstallsAndHandsOver) {
     CommandReply installed = call(*service, "download_and_install", {{"rid", offer.value["rid"]}});
     ASSERT_TRUE(installed.ok) << installed.value;
     EXPECT_EQ(file_content(program()), kNewProgram);
-    struct stat info {};
+    struct stat info{};
     ASSERT_EQ(::stat(program().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u);
     EXPECT_EQ(names_in(root_ / "bin"), std::set<std::string>{"corvela-tessaro"});
@@ -178,18 +183,38 @@ TEST_F(UpdaterService, RefusesBadUpdatesAndReplacesNothing) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {"a signature over other bytes", "1.6.17", signer_.signature_base64("another program"), {kNewProgram},
-       "download", "the signature of the update does not verify"},
-      {"a signature by another key", "1.6.17", stranger.with_key_id(signer_.key_id()).signature_base64(kNewProgram),
-       {kNewProgram}, "check", "trusted comment"},
-      {"a wrong key id", "1.6.17", signer_.with_key_id(other_id).signature_base64(kNewProgram), {kNewProgram}, "check",
+      {"a signature over other bytes",
+       "1.6.17",
+       signer_.signature_base64("another program"),
+       {kNewProgram},
+       "download",
+       "the signature of the update does not verify"},
+      {"a signature by another key",
+       "1.6.17",
+       stranger.with_key_id(signer_.key_id()).signature_base64(kNewProgram),
+       {kNewProgram},
+       "check",
+       "trusted comment"},
+      {"a wrong key id",
+       "1.6.17",
+       signer_.with_key_id(other_id).signature_base64(kNewProgram),
+       {kNewProgram},
+       "check",
        "is signed with key 0909090909090909"},
       {"an older version", "1.6.15", signer_.signature_base64(kNewProgram), {kNewProgram}, "current", ""},
       {"the same version", "1.6.16", signer_.signature_base64(kNewProgram), {kNewProgram}, "current", ""},
-      {"a pre-release of the running version", "1.6.16-rc.2", signer_.signature_base64(kNewProgram), {kNewProgram},
-       "current", ""},
-      {"a truncated download", "1.6.17", signer_.signature_base64(kNewProgram),
-       {kNewProgram.substr(0, 5'000), 200, kNewProgram.size()}, "download", "the download of"},
+      {"a pre-release of the running version",
+       "1.6.16-rc.2",
+       signer_.signature_base64(kNewProgram),
+       {kNewProgram},
+       "current",
+       ""},
+      {"a truncated download",
+       "1.6.17",
+       signer_.signature_base64(kNewProgram),
+       {kNewProgram.substr(0, 5'000), 200, kNewProgram.size()},
+       "download",
+       "the download of"},
       {"a missing file", "1.6.17", signer_.signature_base64(kNewProgram), {"", 404}, "download", "404"},
   };
   for (const Case& c : cases) {
@@ -316,12 +341,12 @@ TEST_F(UpdaterService, InstallsOnlyTheBytesItVerifiesAgain) {
 
 TEST_F(UpdaterService, RefusesBadArguments) {
   auto service = start();
-  for (Json args : {Json{{"timeout", 0}}, Json{{"timeout", -5}}, Json{{"timeout", "5000"}}}) {
+  for (const Json& args : {Json{{"timeout", 0}}, Json{{"timeout", -5}}, Json{{"timeout", "5000"}}}) {
     CommandReply reply = call(*service, "check", args);
     EXPECT_FALSE(reply.ok) << args;
     EXPECT_EQ(reply.value, "argument `timeout` must be a positive number of milliseconds");
   }
-  for (Json args : {Json::object(), Json{{"rid", "1"}}, Json{{"rid", -1}}}) {
+  for (const Json& args : {Json::object(), Json{{"rid", "1"}}, Json{{"rid", -1}}}) {
     CommandReply reply = call(*service, "download_and_install", args);
     EXPECT_EQ(reply.value, "missing update id `rid`") << args;
   }

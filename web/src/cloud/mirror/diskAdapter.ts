@@ -3,7 +3,7 @@
 // keeps every access out of links and hidden entries, hashes a file again only when its stat
 // record changed, and refuses to write over a file that changed since the engine saw it or that
 // the page holds with unsaved edits.
-import { fileSystem } from "../../documents/fileSystemPort";
+import * as shellFileSystem from "../../shell/fileSystem";
 import { compareLocale, isAtOrInside } from "./mirrorPaths";
 import {
   hasNoteName,
@@ -148,16 +148,6 @@ export async function sha256Hex(bytes: Uint8Array): Promise<string> {
   return Array.from(digest, (byte) => byte.toString(16).padStart(2, "0")).join("");
 }
 
-function shellIo(): MirrorDiskIo {
-  return {
-    lstat: (path) => fileSystem().lstat(path),
-    readDirsWithStats: (paths) => fileSystem().readDirsWithStats(paths),
-    readFile: (path) => fileSystem().readFile(path),
-    writeFile: (path, bytes, options) => fileSystem().writeFile(path, bytes, options),
-    mkdir: (path) => fileSystem().mkdir(path),
-  };
-}
-
 class ChangedWhileReading extends Error {
   constructor() {
     super(sentences.changed);
@@ -194,7 +184,7 @@ export function createMirrorDiskAdapter(root: string, options: MirrorDiskOptions
   const normalRoot = normalizeNotesRoot(root);
   const maxFileBytes = options.maxFileBytes ?? maxMirrorFileBytes;
   if (!Number.isSafeInteger(maxFileBytes) || maxFileBytes < 0) throw new Error(sentences.cap);
-  const io = options.io ?? shellIo();
+  const io: MirrorDiskIo = options.io ?? shellFileSystem;
   const exclusive = options.exclusive ?? (<T>(task: () => Promise<T>) => task());
   const canWrite = options.canWrite ?? (() => true);
   const digestCache = new Map<string, Hashed>();

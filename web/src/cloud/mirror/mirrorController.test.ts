@@ -3,7 +3,6 @@ import { createStore, type StoreApi } from "zustand/vanilla";
 import { emitFileEvent } from "../../documents/changeBus";
 import type { AccountSession } from "../../documents/editorState";
 import { emitPageEvent, onPageEvent, pageEvent } from "../../events/pageEvents";
-import { installFileSystem } from "../../documents/fileSystemPort";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import { mirrorBindingsKey, type MirrorAccount } from "./mirrorBindings";
@@ -41,7 +40,6 @@ let diskChanges: Array<[string, string]>;
 let stop: (() => void) | undefined;
 
 let stopListening: Array<() => void> = [];
-let restoreFileSystem: () => void;
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
@@ -49,7 +47,6 @@ beforeEach(() => {
   shell = installFakeShell((cmd, args) => (cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null));
   fs = new MemoryFileSystem();
   fs.makeFolder(root);
-  restoreFileSystem = installFileSystem(fs);
   remotes = new Map();
   notices = [];
   refreshes = 0;
@@ -74,7 +71,6 @@ afterEach(() => {
   stop = undefined;
   for (const stopOne of stopListening.splice(0)) stopOne();
   shell.uninstall();
-  restoreFileSystem();
   window.localStorage.clear();
   vi.useRealTimers();
   vi.restoreAllMocks();

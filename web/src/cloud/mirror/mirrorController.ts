@@ -10,6 +10,7 @@ import type { NoteTab } from "../../documents/noteTabs";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { inDesktopShell } from "../../shell/desktopShell";
 import * as dialogs from "../../shell/dialogs";
+import * as shellFileSystem from "../../shell/fileSystem";
 import { createMirrorDiskAdapter, type MirrorDiskIo } from "./diskAdapter";
 import {
   bindingQuestionText,
@@ -24,7 +25,7 @@ import { MirrorEngine } from "./mirrorEngine";
 import { newRootQuestion, tooDeepNotice } from "./mirrorNotices";
 import { relativeMirrorPath } from "./mirrorPaths";
 import type { MirrorRemote } from "./mirrorSides";
-import { programStatePersistence, type MirrorPersistence } from "./mirrorStorage";
+import { programStatePersistence, type MirrorPersistence, type StateFiles } from "./mirrorStorage";
 
 /** What the controller reads of the editor store. */
 export interface MirrorStore {
@@ -55,8 +56,8 @@ export interface StartMirrorOptions {
   onFileEvent?: (listener: FileEventListener) => () => void;
   /** Runs the disk work one task at a time: the store's file work queue, handed by the frame. */
   exclusive: <T>(task: () => Promise<T>) => Promise<T>;
-  /** The file-system service of the disk side; the shell's by default. */
-  io?: MirrorDiskIo;
+  /** The file-system service of the disk side and of the state files; the shell's by default. */
+  io?: MirrorDiskIo & StateFiles;
   /** Local storage; the web view's by default. */
   storage?: () => Storage | null;
   /** Where the engines keep their states; files in the program's data folder by default. */
@@ -107,7 +108,7 @@ export function startMirror(options: StartMirrorOptions): () => void {
   const { remoteForSession, store, exclusive } = options;
   const storage = options.storage ?? pageStorage;
   const interval = options.interval ?? 30_000;
-  const persistence = options.persistence ?? programStatePersistence(() => storage());
+  const persistence = options.persistence ?? programStatePersistence(options.io ?? shellFileSystem, () => storage());
 
   let bindings: MirrorBindings = parseMirrorBindings(readStored(storage, mirrorBindingsKey));
   let engine: MirrorEngine | undefined;

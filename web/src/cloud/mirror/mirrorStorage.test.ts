@@ -1,5 +1,4 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFileSystem } from "../../documents/fileSystemPort";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
 import {
@@ -83,17 +82,14 @@ describe("the program's state files", () => {
   const key = mirrorStateKey(context);
   let fs: MemoryFileSystem;
   let shell: FakeShell;
-  let restore: () => void;
 
   beforeEach(() => {
     fs = new MemoryFileSystem();
-    restore = installFileSystem(fs);
     shell = installFakeShell((cmd, args) => (cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null));
   });
 
   afterEach(() => {
     shell.uninstall();
-    restore();
     localStorage.clear();
   });
 
@@ -114,9 +110,9 @@ describe("the program's state files", () => {
   it("keeps the records of 50,000 notes whole over a restart, where local storage could not", async () => {
     const text = recordedState(50_000);
     expect(() => localStoragePersistence().save(key, text)).toThrow();
-    await programStatePersistence().save(key, text);
+    await programStatePersistence(fs).save(key, text);
     // Started again: a new persistence reads the one file.
-    const state = await loadMirrorState(programStatePersistence(), context);
+    const state = await loadMirrorState(programStatePersistence(fs), context);
     expect(state.records.size).toBe(50_000);
     const [file] = fs.files(`${appData}/espejo`);
     expect(fs.text(file!)).toBe(text);
@@ -127,7 +123,7 @@ describe("the program's state files", () => {
     const oldKey = 'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas/"]';
     localStorage.setItem(oldKey, stateWith("de antes.md"));
     localStorage.setItem('corvela-editor-mirror:v1:["t2","i1","/home/ana/Notas"]', stateWith("de otra cuenta.md"));
-    const persistence = programStatePersistence();
+    const persistence = programStatePersistence(fs);
     const state = await loadMirrorState(persistence, context);
     expect(state.queue.map((entry) => entry.path)).toEqual(["de antes.md"]);
     enqueueChange(state, "nueva.md");
@@ -136,12 +132,12 @@ describe("the program's state files", () => {
     expect(localStorage.length).toBe(1);
     // Should the old form come back (an older copy of the program), the file still wins.
     localStorage.setItem(key, stateWith("vieja.md"));
-    const again = await loadMirrorState(programStatePersistence(), context);
+    const again = await loadMirrorState(programStatePersistence(fs), context);
     expect(again.queue.map((entry) => entry.path)).toEqual(["de antes.md", "nueva.md"]);
   });
 
   it("writes one key's saves in order, only the newest of those that waited, and nothing unchanged", async () => {
-    const persistence = programStatePersistence();
+    const persistence = programStatePersistence(fs);
     const writes = () => fs.calls.filter((call) => call.op === "writeTextFile").map((call) => call.text);
     await persistence.save(key, "uno");
     const release = fs.hold("writeTextFile");

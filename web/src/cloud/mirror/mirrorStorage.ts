@@ -3,7 +3,7 @@
 // a state stored earlier under another spelling is adopted. The program keeps each state in a
 // file of its own in its application-data folder, where a school's tens of thousands of records
 // fit; the web view's local storage, where they did not, is only read for what it still holds.
-import { fileSystem, type ShellFileSystem } from "../../documents/fileSystemPort";
+import type { ShellFileSystem } from "../../documents/fileSystemPort";
 import { joinPath } from "../../documents/notePaths";
 import { appDataDir } from "../../shell/paths";
 import { isNotFoundError, sha256Hex } from "./diskAdapter";
@@ -252,11 +252,14 @@ class StateWriter {
   }
 }
 
-/** The program's persistence: state files in the application-data folder, local storage before them. */
-export function programStatePersistence(storage: () => Storage | null = () => window.localStorage): MirrorPersistence {
+/**
+ * The program's persistence: state files in the application-data folder, written through
+ * `files`, local storage before them.
+ */
+export function programStatePersistence(files: StateFiles, storage: () => Storage | null = () => window.localStorage): MirrorPersistence {
   return fileStatePersistence({
     folder: async () => joinPath(await appDataDir(), stateFolderName),
-    files: fileSystem(),
+    files,
     earlier: localStoragePersistence(storage),
   });
 }

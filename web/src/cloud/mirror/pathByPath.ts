@@ -16,6 +16,7 @@ import {
   movedNoteBackNotice,
   otherNoteNotice,
 } from "./mirrorNotices";
+import type { RemoteWriteAnswer } from "./mirrorSides";
 import { enqueueChange, type MirrorRecord } from "./mirrorState";
 import { conditionKey } from "./passMaps";
 import { acknowledge, changeIdsAt, freshLocalEntry, isSetAsideInCloud, makeCloudFolder } from "./passEffects";
@@ -183,15 +184,44 @@ async function upload(run: PassServices, sets: PassSets, work: PathWork, local: 
   const copy = action.conflict && remote && bytes.length > 0 ? await keepCloudVersion(run, sets, work, remote) : undefined;
   // The base of a replacement is the cloud version this pass saw: the record's, or the one just
   // kept as a copy. The remote refuses to write over any other.
-  const answer = remote
+  let answer = remote
     ? await run.step(() => run.remote.replace(remote, bytes, local.mtime, run.signal))
     : await run.step(() => run.remote.upload(path, bytes, local.mtime, run.signal));
+  if (remote && answer.conflict === true) {
+    const anew = await sendAnew(run, path, storedRemote(answer, path), bytes, local.mtime);
+    if (!anew) {
+      run.wantPass();
+      return;
+    }
+    answer = { ...anew, conflict: true };
+  }
   const stored = storedRemote(answer, path);
   sets.cloud.set(path, stored);
   run.state.records.set(path, { local, remote: stored });
   if (copy) run.notice(bothKeptNotice(copy));
   else if (answer.conflict === true || action.bothChangedSinceRecord) run.notice(mirrorNotices.conflict);
   acknowledge(run, work.changes);
+}
+
+/**
+ * The service wrote this version over one sent in the moment after the pass last looked at the
+ * file (it cannot compare and swap). The computer that sent that one still holds it, and would
+ * take this version over it as a plain change of the file it sent; sent anew under another id,
+ * this version makes that computer keep its own as a copy first. Answers the new file, or nothing
+ * when the cloud file changed again meanwhile (the next pass takes it from a fresh listing).
+ */
+async function sendAnew(run: PassServices, path: string, replaced: RemoteEntry, bytes: Uint8Array, mtime: number): Promise<RemoteWriteAnswer | undefined> {
+  // Until the file stands anew, the note has no record: a pass that ends here finds it local
+  // and either sends it or meets its own content in the cloud.
+  run.state.records.delete(path);
+  run.saveNow();
+  try {
+    await run.step(() => run.remote.remove(replaced, run.signal));
+  } catch (error) {
+    if (errorCode(error) === "changed") return undefined;
+    throw error;
+  }
+  return run.step(() => run.remote.upload(path, bytes, mtime, run.signal));
 }
 
 async function reconcile(run: PassServices, sets: PassSets, work: PathWork): Promise<void> {

@@ -3,7 +3,8 @@
 // the real files client against the cloud stand-in, and the states kept where the program keeps
 // them. Built alone (vite.inProgram.bench.config.ts)
 // and handed to the program's page by the driver; it puts `__mirrorPassBench` on the window.
-import { fileSystem, installFileSystem, type ShellFileSystem } from "../../documents/fileSystemPort";
+import type { ShellFileSystem } from "../../documents/fileSystemPort";
+import * as shellFileSystem from "../../shell/fileSystem";
 import { signIn } from "../accountSession";
 import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
 import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
@@ -54,10 +55,10 @@ async function start(email: string, password: string, root: string) {
       add(performance.now() - started);
     }
   };
-  installFileSystem(countingFileSystem(fileSystem(), calls));
-  const disk = createMirrorDiskAdapter(root);
+  const files = countingFileSystem(shellFileSystem, calls);
+  const disk = createMirrorDiskAdapter(root, { io: files });
   // The program's own persistence; its writes are awaited before the program is stopped.
-  const persistence = programStatePersistence();
+  const persistence = programStatePersistence(files);
   const writing = new Set<Promise<unknown>>();
   const client = filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
   const remote: MirrorRemote = {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { signIn, type AccountSession } from "../accountSession";
-import type { CloudFilesClient } from "../files/cloudFilesClient";
+import { createCloudFilesClient, type CloudFilesClient } from "../files/cloudFilesClient";
 import { filesRemoteForSession, pageCloudTables } from "../files/sessionRemote";
 import { requestLines, standin, teacher, useStandin } from "../testing/standin";
 import { createMirrorDiskAdapter } from "../mirror/diskAdapter";
@@ -25,12 +25,14 @@ interface Computer {
   setOnline(online: boolean): void;
 }
 
-function computer(session: AccountSession): Computer {
+function computer(session: AccountSession, fetchPort?: typeof fetch): Computer {
   const fs = new MemoryFileSystem();
   fs.makeFolder(root);
   const storage = new Map<string, string>();
   const notices: string[] = [];
-  const remote = filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
+  const remote = fetchPort
+    ? createCloudFilesClient(session, undefined, { getCorvelaSession: () => session, getSupabase: pageCloudTables, fetch: fetchPort })
+    : filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
   const engine = new MirrorEngine({
     disk: createMirrorDiskAdapter(root, { io: fs }),
     remote,
@@ -216,6 +218,43 @@ describe("two computers of one account mirroring through the cloud", () => {
     expect(sorted(home.texts())).toEqual(both);
     expect(school.texts()).toEqual(home.texts());
     expect(await cloudTexts(session)).toEqual(home.texts());
+  });
+
+  it("loses no version when the other computer's replacement lands between this one's last look at the file and its own", async () => {
+    const ana = await teacher();
+    const { session } = await signIn(ana.email, ana.password);
+    // The files service writes over what it holds (it cannot compare and swap): the school's
+    // replacement is sent after the home's last look at the row, right before the home's own.
+    let meanwhile: (() => Promise<void>) | undefined;
+    const homeFetch: typeof fetch = async (input, init) => {
+      const url = new URL(String(input));
+      if (init?.method === "PUT" && /^\/workspace\/archivos\/[^/]+$/.test(url.pathname) && meanwhile) {
+        const run = meanwhile;
+        meanwhile = undefined;
+        await run();
+      }
+      return fetch(input, init);
+    };
+    const home = computer(session!, homeFetch);
+    const school = computer(session!);
+    home.write("plan.md", "base");
+    await home.settle();
+    await school.settle();
+
+    home.write("plan.md", "escrito en casa", Date.now() - 60_000);
+    meanwhile = async () => {
+      school.write("plan.md", "escrito en la escuela");
+      await school.settle();
+    };
+    await home.settle();
+    expect(meanwhile).toBeUndefined();
+    await school.settle();
+    await home.settle();
+
+    const both = ["escrito en casa", "escrito en la escuela"];
+    expect(sorted(home.texts())).toEqual(both);
+    expect(school.texts()).toEqual(home.texts());
+    expect(await cloudTexts(session!)).toEqual(home.texts());
   });
 
   it("keeps what came into a folder since the listing when a computer deletes the folder", async () => {

@@ -1,11 +1,11 @@
-// For tests: the page as the documents layer sees it inside the desktop shell, with the disk in
-// memory, scripted dialogs and commands, and everything the layer tells the rest of the page
-// (notices, sidebar reloads, alerts, file events) recorded.
+// For tests: the page as the documents layer sees it inside the desktop shell, with note files
+// over a disk in memory, scripted dialogs and commands, and everything the layer tells the rest
+// of the page (notices, sidebar reloads, alerts, file events) recorded.
 import { vi } from "vitest";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
-import { installFakeShell, type FakeShell } from "../../shell/fakeShell";
+import { handlerOf, installFakeShell, type FakeCommands, type FakeShell } from "../../shell/fakeShell";
 import { onFileEvent, type FileEvent } from "../changeBus";
-import { installFileSystem } from "../fileSystemPort";
+import { noteFilesOn, type NoteFiles } from "../noteFilesPort";
 import { MemoryFileSystem } from "./memoryFileSystem";
 
 /** The folders the fake path service answers. */
@@ -16,6 +16,8 @@ export const appData = "/home/ana/.local/share/com.corvela.tessaro";
 /** What a test arranges and reads. */
 export interface DocumentsHarness {
   fs: MemoryFileSystem;
+  /** The note files over `fs`, as a store is built with them. */
+  files: NoteFiles;
   shell: FakeShell;
   /** Messages of the notice events, in order. */
   notices: string[];
@@ -28,7 +30,7 @@ export interface DocumentsHarness {
   /** Answers of the next save dialogs (a path, or null for cancel). */
   savePaths: Array<string | null>;
   /** Answers of program commands by name; a function may throw to fail. */
-  commands: Record<string, (args: Record<string, unknown>) => unknown>;
+  commands: FakeCommands;
   /** Puts everything back. */
   tearDown(): void;
 }
@@ -36,7 +38,6 @@ export interface DocumentsHarness {
 /** Sets up the shell and the in-memory disk; call `tearDown` after the test. */
 export function setUpDocuments(files: Record<string, string> = {}, label = "main"): DocumentsHarness {
   const fs = new MemoryFileSystem(files);
-  const restoreFileSystem = installFileSystem(fs);
   const notices: string[] = [];
   const alerts: string[] = [];
   const events: FileEvent[] = [];
@@ -47,7 +48,7 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
   const shell = installFakeShell((cmd, args) => {
     if (cmd === "plugin:path|resolve_directory") return directories[String(args.directory)];
     if (cmd === "plugin:dialog|save") return savePaths.length > 0 ? savePaths.shift() : null;
-    const command = commands[cmd];
+    const command = handlerOf(commands, cmd);
     if (command) return command(args);
     throw `unexpected command ${cmd}`;
   }, label);
@@ -64,6 +65,7 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
   const consoleError = vi.spyOn(console, "error").mockImplementation(() => undefined);
   return {
     fs,
+    files: noteFilesOn(fs),
     shell,
     notices,
     alerts,
@@ -78,7 +80,6 @@ export function setUpDocuments(files: Record<string, string> = {}, label = "main
       stopNotices();
       stopRefreshes();
       shell.uninstall();
-      restoreFileSystem();
       window.localStorage.clear();
     },
   };

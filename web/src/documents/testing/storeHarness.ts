@@ -1,4 +1,5 @@
-// For tests: a fresh EditorStore over the in-memory disk, with a window registry the test scripts.
+// For tests: a fresh EditorStore over note files on the in-memory disk, with a window registry
+// the test scripts.
 import { createEditorStore } from "../createEditorStore";
 import type { DocumentsRuntime, EditorState } from "../editorState";
 import type { ClaimResult, NoteOwnership } from "../windowRegistry";
@@ -58,7 +59,7 @@ const trashRefusal = "No se pudo mandar a la Papelera. No se borró nada.";
 export function setUpStore(files: Record<string, string> = {}, vaultPath: string | null = null): StoreHarness {
   const page = setUpDocuments(files);
   const ownership = fakeOwnership();
-  const docs = createEditorStore({ ownership });
+  const docs = createEditorStore({ files: page.files, ownership });
   docs.store.getState().hydrate();
   if (vaultPath !== null) {
     page.fs.makeFolder(vaultPath);
@@ -86,8 +87,9 @@ export function setUpStore(files: Record<string, string> = {}, vaultPath: string
     trashed,
     writesTo: (path) => page.fs.calls.filter((c) => c.op === "writeTextFile" && c.path === path).map((c) => c.text!),
     tearDown() {
-      for (const timers of Object.values(docs.timers)) for (const timer of timers.values()) clearTimeout(timer);
-      if (docs.persistTimer !== null) clearTimeout(docs.persistTimer);
+      const { idle, maxWait, retry } = docs.timers;
+      for (const id of [...idle.keys(), ...maxWait.keys(), ...retry.keys()]) docs.timers.cancel(id);
+      docs.snapshot.flush();
       page.tearDown();
     },
   };

@@ -4,6 +4,7 @@ import { EditorSelection, EditorState, Transaction, type Extension } from "@code
 import { EditorView } from "@codemirror/view";
 import { afterEach } from "vitest";
 import type { IndentLevel } from "../../documents/noteTabs";
+import { outsideShellNoteFiles } from "../../documents/outsideShell";
 import { explicitLevels } from "../indentLevels";
 import { noteExtensions, type NoteStateOptions } from "../noteExtensions";
 import { noteMarkdownLanguage } from "../noteMarkdownLanguage";
@@ -80,6 +81,7 @@ export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "m
     },
     images: {
       inDesktopShell: () => false,
+      files: () => outsideShellNoteFiles(),
       activeNote: () => null,
       saveNote: async () => false,
       enqueueFileWork: (task) => task(),

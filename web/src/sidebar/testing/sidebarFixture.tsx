@@ -5,7 +5,6 @@ import { act } from "react";
 import { expect, vi } from "vitest";
 import { renderView, settle, type RenderedView } from "../../testing/renderView";
 import { setUpStore, type StoreHarness } from "../../documents/testing/storeHarness";
-import { __test as treeOrderTest } from "../../documents/treeOrder";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
 import { Sidebar } from "../Sidebar";
 
@@ -38,7 +37,6 @@ export async function mountSidebar(files: Record<string, string>, root: string |
       fixture.view.unmount();
       await settle();
       h.tearDown();
-      treeOrderTest.reset();
       document.documentElement.className = "";
     },
   };
