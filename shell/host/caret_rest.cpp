@@ -36,8 +36,8 @@ CaretRest::CaretRest(std::function<bool()> may_rest, std::function<void()> reste
   settings_ = settings;
   gboolean blink = TRUE;
   int timeout_seconds = 10;
-  g_object_get(settings, "gtk-cursor-blink", &blink, "gtk-cursor-blink-time", &blink_time_,
-               "gtk-cursor-blink-timeout", &timeout_seconds, nullptr);
+  g_object_get(settings, "gtk-cursor-blink", &blink, "gtk-cursor-blink-time", &blink_time_, "gtk-cursor-blink-timeout",
+               &timeout_seconds, nullptr);
   if (!blink) {
     // A desktop that asks for a caret that never blinks gets one that is always shown.
     g_object_set(settings, "gtk-cursor-blink", TRUE, "gtk-cursor-blink-time", kRestingBlinkTime, nullptr);

@@ -117,9 +117,9 @@ Status WindowHost::build() {
   WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
   webkit_website_data_manager_set_memory_pressure_settings(pressure);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory", options_.web_cache_dir.c_str(),
-      nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory",
+                                      options_.web_cache_dir.c_str(), nullptr);
   auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
                                                   "memory-pressure-settings", pressure, nullptr));
   webkit_memory_pressure_settings_free(pressure);
@@ -160,8 +160,10 @@ bool WindowHost::gtk_window_shown() const {
   bool shown = false;
   for (GList* item = toplevels; item && !shown; item = item->next) {
     auto* window = GTK_WIDGET(item->data);
-    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_mapped(window)) continue;
-    shown = std::none_of(windows_.begin(), windows_.end(), [&](const auto& own) { return own.second->window() == window; });
+    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_mapped(window))
+      continue;
+    shown =
+        std::none_of(windows_.begin(), windows_.end(), [&](const auto& own) { return own.second->window() == window; });
   }
   g_list_free(toplevels);
   return shown;
