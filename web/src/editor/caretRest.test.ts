@@ -52,6 +52,7 @@ describe("caret rest", () => {
   it("blinks again when the editor gets the focus after a rest", () => {
     const view = mount();
     vi.advanceTimersByTime(caretRestMs);
+    expect(resting(view)).toBe(true);
     view.focus();
     vi.advanceTimersByTime(20);
     expect(view.hasFocus).toBe(true);
@@ -60,6 +61,7 @@ describe("caret rest", () => {
 
   it("leaves no timer behind when the editor goes", () => {
     const view = mount();
+    expect(vi.getTimerCount()).toBeGreaterThan(0);
     view.destroy();
     expect(vi.getTimerCount()).toBe(0);
   });
