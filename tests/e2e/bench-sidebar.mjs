@@ -162,7 +162,8 @@ try {
       `which leaves ${ms((goalRatio - 1) * closed)} for the 10,000 more rows; they add ${ms(extra)}: ` +
       `the shell listing the ${folders.length} open folders (${(folders.length * notesPerFolder).toLocaleString('en-US')} notes, ${foldersPerCall} folders a call, ` +
       `${callsAtOnce} calls at once) takes ${ms(listing)} of it (measured apart after each pair of loads, runs: ${all(listings)}), ` +
-      `the page reading, sorting and drawing them the other ${ms(Math.max(0, extra - listing))}; a busy machine stretches both`);
+      `and the rest, ${ms(Math.max(0, extra - listing))}, is the page's side: taking the answers in, sorting and drawing the rows ` +
+      `(a remainder, as both overlap the page's start); a busy machine stretches both`);
   }
 
   // The big folder lives in a notes folder of its own, chosen at the first start of a new run.
