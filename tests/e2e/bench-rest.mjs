@@ -186,12 +186,15 @@ try {
       `${median(wakeups).toFixed(1)} wake-ups/s (involuntary ${median(involuntary).toFixed(1)}/s)${goal}`);
     console.log(`  ${''.padEnd(30)} rounds: CPU ${list(cpu, 2)} s; wake-ups ${list(wakeups, 1)}/s; settled ${list(rest.map((f) => f.settle.fromStartMs / 1000), 0)} s ` +
       `after start${rest.some((f) => !f.settle.quiet) ? ' (not always quiet)' : ''}; window ${rest[0].window}; busiest threads (last round): ${busiest}`);
-    memoryRows.push({ subject, one: rest.map((f) => total(f.memory)), own: rest.map((f) => ownTotal(f.memory)), many: many.map(total), parts: rest.at(-1).memory });
+    memoryRows.push({
+      subject, one: rest.map((f) => total(f.memory)), own: rest.map((f) => ownTotal(f.memory)), many: many.map(total), manyOwn: many.map(ownTotal),
+      parts: rest.at(-1).memory,
+    });
   }
   console.log('memory (PSS of all processes): one note open, at the end of the rest; 20 notes open (see the top of bench-rest.mjs); medians of rounds;');
   console.log('  the anonymous part is the processes\' own; the rest, mostly libraries, is shared out among all processes on the machine that map them');
-  for (const { subject, one, own, many, parts } of memoryRows) {
-    const manyText = many.length ? mib(median(many)) : subject.peer && !subject.peer.manyNotes ? 'not measured (one note a start)' : 'not measured';
+  for (const { subject, one, own, many, manyOwn, parts } of memoryRows) {
+    const manyText = many.length ? `${mib(median(many))} (anonymous ${mib(median(manyOwn))})` : subject.peer && !subject.peer.manyNotes ? 'not measured (one note a start)' : 'not measured';
     const how = subject.peer?.manyNotes === 'windows' ? ' (20 windows)' : subject.ours ? ' (opened in turn)' : '';
     const byProcess = subject.ours ? `; by process: ${parts.map((p) => `${p.name} ${mib(p.kib)}`).join(', ')}` : '';
     console.log(`  ${subject.label.padEnd(30)} 1 note ${mib(median(one))} (anonymous ${mib(median(own))}), 20 notes ${manyText}${many.length ? how : ''}` +
@@ -201,7 +204,8 @@ try {
   for (const ours of memoryRows.filter((row) => row.subject.name === 'ours')) {
     if (!anchor) break;
     const ratio = (a, b) => (a.length && b.length ? `${(median(a) / median(b)).toFixed(2)}x` : 'not measured');
-    console.log(`  ours / gnome-text-editor: 1 note ${ratio(ours.one, anchor.one)}, 20 notes ${ratio(ours.many, anchor.many)} (goal ≤ 1.00x)`);
+    console.log(`  ours / gnome-text-editor: 1 note ${ratio(ours.one, anchor.one)}, 20 notes ${ratio(ours.many, anchor.many)} (goal ≤ 1.00x); ` +
+      `anonymous parts alone: 1 note ${ratio(ours.own, anchor.own)}, 20 notes ${ratio(ours.manyOwn, anchor.manyOwn)}`);
   }
 } finally {
   await cloud?.stop();
