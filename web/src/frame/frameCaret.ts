@@ -5,8 +5,11 @@
 
 const focusEvents = ["blur", "focus", "focusin", "focusout"] as const;
 
+// The fields with a caret. An e-mail field has one too, though it offers no selection to read.
+const caretInputTypes = new Set(["text", "search", "email", "password", "url", "tel", "number"]);
+
 const typedField = (element: Element | null): element is HTMLInputElement | HTMLTextAreaElement =>
-  element instanceof HTMLTextAreaElement || (element instanceof HTMLInputElement && element.selectionStart !== null);
+  element instanceof HTMLTextAreaElement || (element instanceof HTMLInputElement && caretInputTypes.has(element.type));
 
 /**
  * Focuses the focused text field of `doc` again, with its selection, where nothing of the page
@@ -17,6 +20,7 @@ export function showFieldCaret(doc: Document = document): void {
   if (!typedField(field)) return;
   const view = doc.defaultView;
   if (!view) return;
+  // A field without a selection to read keeps its own: the engine puts it back when a script focuses it.
   const { selectionStart, selectionEnd, selectionDirection } = field;
   const silence = (event: Event): void => event.stopImmediatePropagation();
   for (const type of focusEvents) view.addEventListener(type, silence, true);
