@@ -5,7 +5,7 @@ import { teacher, useStandin } from "./testing/standin";
 
 useStandin();
 
-// The real timer, for waits on the library while its intervals are faked.
+// The real timer, for a wait on the library while its intervals are faked.
 const realSetTimeout = globalThis.setTimeout;
 const settle = () => new Promise((done) => realSetTimeout(done, 20));
 
@@ -20,11 +20,10 @@ describe("createCloudClient", () => {
 
     const { error } = await client.auth.signInWithPassword({ email: ana.email, password: ana.password });
     expect(error).toBeNull();
-    await settle();
-    expect(vi.getTimerCount()).toBe(1);
+    // The ticker starts and stops from the library's own callbacks: waited for, on real timers.
+    await vi.waitFor(() => expect(vi.getTimerCount()).toBe(1));
 
     await client.auth.signOut({ scope: "local" });
-    await settle();
-    expect(vi.getTimerCount()).toBe(0);
+    await vi.waitFor(() => expect(vi.getTimerCount()).toBe(0));
   });
 });
