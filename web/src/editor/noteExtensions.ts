@@ -17,6 +17,7 @@ import {
 } from "@codemirror/view";
 import type { IndentLevel } from "../documents/noteTabs";
 import { appearanceKey, appearanceRemeasure, remeasureCounter } from "./appearanceRemeasure";
+import { caretRest } from "./caretRest";
 import { clipboardHandlers } from "./clipboardHandlers";
 import { editorKeymap } from "./editorKeymap";
 import { editorTheme } from "./editorTheme";
@@ -90,7 +91,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     writeBack(options.tabId, options.sink),
     noteHistory(),
     levelHistoryEffects,
-    [drawSelection(), highlightActiveLine(), highlightActiveLineGutter()],
+    [drawSelection(), caretRest, highlightActiveLine(), highlightActiveLineGutter()],
     scrollMargins,
     // Lines split at "\n" only: a note written with CR LF keeps its line ends byte for byte.
     [closeBrackets(), EditorState.tabSize.of(2), indentUnit.of("  "), EditorView.lineWrapping, EditorState.lineSeparator.of("\n")],

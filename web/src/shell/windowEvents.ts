@@ -8,6 +8,8 @@ export const focusChangedEvent = "tessaro://focus-changed";
 export const closeRequestedEvent = "tessaro://close-requested";
 /** Sent when the window has been destroyed. */
 export const destroyedEvent = "tessaro://destroyed";
+/** Sent when the carets stopped blinking, once nothing was typed or clicked for a while. */
+export const caretRestedEvent = "tessaro://caret-rested";
 /** Sent when note paths were queued for the window; the payload carries nothing to read. */
 export const openFilesEvent = "editor-open-files";
 
@@ -44,6 +46,13 @@ export function onFocusChanged(handler: (focused: boolean) => void): () => void 
     },
     label,
   );
+}
+
+/** Calls `handler` each time the native side has stopped the carets' blink. */
+export function onCaretRested(handler: () => void): () => void {
+  const label = currentLabel();
+  if (label === null) return noop;
+  return listenForWindowEvent(caretRestedEvent, () => handler(), label);
 }
 
 /**
