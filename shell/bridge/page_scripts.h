@@ -39,5 +39,7 @@ std::string close_request_script();
 inline constexpr std::string_view kFocusChangedEvent = "tessaro://focus-changed";
 inline constexpr std::string_view kCloseRequestedEvent = "tessaro://close-requested";
 inline constexpr std::string_view kDestroyedEvent = "tessaro://destroyed";
+/// The caret stopped blinking (see shell/host/caret_rest.h); carries nothing.
+inline constexpr std::string_view kCaretRestedEvent = "tessaro://caret-rested";
 
 }  // namespace shell

@@ -35,6 +35,7 @@ class HostWindow {
 
   const std::string& label() const { return label_; }
   WebKitWebView* view() const { return view_; }
+  GtkWidget* window() const { return window_; }
 
   void show();
   void unminimize();

@@ -3,12 +3,14 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/bridge/bridge_message.h"
 #include "shell/bridge/page_scripts.h"
 #include "shell/config/version.h"
 #include "shell/core/text_cut.h"
+#include "shell/host/caret_rest.h"
 #include "shell/host/host_window.h"
 #include "shell/host/page_server.h"
 #include "shell/host/window_icons.h"
@@ -17,6 +19,7 @@ namespace shell {
 namespace {
 
 constexpr const char* kPageScheme = "tessaro";
+constexpr double kMemoryPollSeconds = 300;
 
 gboolean run_job(gpointer data) {
   (*static_cast<std::function<void()>*>(data))();
@@ -88,12 +91,18 @@ WindowHost::WindowHost(const config::AppConfig& config, const PageAssets* assets
 
 WindowHost::~WindowHost() {
   windows_.clear();
+  caret_rest_.reset();
   page_server_.reset();
   if (context_) g_object_unref(static_cast<WebKitWebContext*>(context_));
 }
 
 Status WindowHost::build() {
   if (!gtk_init_check(nullptr, nullptr)) return fail("no se pudo abrir la pantalla");
+  caret_rest_ = std::make_unique<CaretRest>([this] { return !gtk_window_shown(); },
+                                            [this] {
+                                              for (const auto& [label, window] : windows_)
+                                                window->evaluate(emit_script(kCaretRestedEvent, nullptr));
+                                            });
   // The web views take their scrollbars from this setting. Overlay scrollbars fade in and out by
   // themselves some two seconds after a page loads, so the window went on changing for about
   // five seconds after each start; classic ones are drawn once with the page.
@@ -102,10 +111,18 @@ Status WindowHost::build() {
   if (auto icons = set_window_icons(config_.window_icons); !icons) {
     std::fprintf(stderr, "%s\n", icons.error().describe().c_str());
   }
+  // The engine's processes measure their own memory on a timer, every 30 s by default; in a web
+  // process holding a long note one measurement takes some 50 ms of processor time, most of what
+  // the program would use at rest. Measured less often, the same limits still hold.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", options_.web_data_dir.c_str(), "base-cache-directory",
                                       options_.web_cache_dir.c_str(), nullptr);
-  auto* context = webkit_web_context_new_with_website_data_manager(data);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   context_ = context;
   if (!options_.dev_server) {
@@ -135,6 +152,21 @@ Status WindowHost::build() {
                      this);
   }
   return {};
+}
+
+bool WindowHost::gtk_window_shown() const {
+  // A dialog's fields blink by the same settings; its own windows (menus, tooltips) are popups.
+  GList* toplevels = gtk_window_list_toplevels();
+  bool shown = false;
+  for (GList* item = toplevels; item && !shown; item = item->next) {
+    auto* window = GTK_WIDGET(item->data);
+    if (gtk_window_get_window_type(GTK_WINDOW(window)) != GTK_WINDOW_TOPLEVEL || !gtk_widget_get_mapped(window))
+      continue;
+    shown =
+        std::none_of(windows_.begin(), windows_.end(), [&](const auto& own) { return own.second->window() == window; });
+  }
+  g_list_free(toplevels);
+  return shown;
 }
 
 void* WindowHost::automation_view() {

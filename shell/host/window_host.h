@@ -24,6 +24,7 @@
 
 namespace shell {
 
+class CaretRest;
 class HostWindow;
 class PageServer;
 
@@ -93,6 +94,8 @@ class WindowHost final : public AppHandle {
   template <class F>
   auto on_main_thread(F work) -> decltype(work());
   bool is_main_thread() const { return std::this_thread::get_id() == main_thread_; }
+  /// Whether a window of GTK's own (a dialog) is shown beside the program's.
+  bool gtk_window_shown() const;
 
   const config::AppConfig& config_;
   const PageAssets* assets_;
@@ -109,6 +112,7 @@ class WindowHost final : public AppHandle {
   TaskRuntime runtime_;
   void* context_ = nullptr;  // WebKitWebContext*
   std::unique_ptr<PageServer> page_server_;
+  std::unique_ptr<CaretRest> caret_rest_;
   std::map<std::string, std::unique_ptr<HostWindow>, std::less<>> windows_;
   CommandHandler command_handler_;
   ServiceHandler service_handler_;

@@ -3,6 +3,8 @@
 // (10,500 rows), runs of the two alternating; then opening one folder of 50,000 notes with a
 // click, with the longest time the page went without drawing a frame and the longest block of its
 // main thread meanwhile, and the same for the page left alone just before. Medians of runs.
+// Where the 10,500 rows miss 1.3x of the 500, it prints the parts of the difference: the shell
+// listing the 500 open folders, measured apart in the same page, and the page's own work.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1400x1000x24" node bench-sidebar.mjs [runs] [big-runs]
 //
 // A listing counts as shown at the end of the first frame drawn once all its rows are in the
@@ -10,6 +12,7 @@
 // the tree scrolls as far as all rows need; after each timed run the last row is scrolled to and
 // must be there.
 import { mkdir, writeFile } from 'node:fs/promises';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { median, ms, ratio } from './bench/figures.mjs';
 import { chooseNotesFolder, endRun, rowOf, rowSelector } from './bench/programRun.mjs';
@@ -22,6 +25,11 @@ const folderCount = 500;
 const notesPerFolder = 20;
 const bigFolderNotes = 50000;
 const idleWatchMs = 3000;
+const goalRatio = 1.3;
+// As the sidebar lists open folders (web/src/sidebar/folderListing.ts): so many to a call, so
+// many calls at once.
+const foldersPerCall = 25;
+const callsAtOnce = 20;
 
 const noteName = (n) => `Nota ${String(n).padStart(5, '0')}.md`;
 
@@ -70,6 +78,26 @@ const shownScript = `
 const whenShown = (driver, rows, timeoutMs = 120000) =>
   driver.wait(async () => driver.executeAsyncScript(shownScript, rows), timeoutMs, `${rows} rows shown`, 10);
 
+// The time the shell takes to list `folders` as the sidebar asks for them, from the page, in ms.
+const listingScript = `
+  const [folders, perCall, atOnce, done] = arguments;
+  const groups = [];
+  for (let at = 0; at < folders.length; at += perCall) groups.push(folders.slice(at, at + perCall));
+  const started = performance.now();
+  let next = 0;
+  const lister = async () => {
+    while (next < groups.length) {
+      await window.__TESSARO_INTERNALS__.invoke('plugin:fs|read_dir', { paths: groups[next++], offset: 0, limit: 2000 });
+    }
+  };
+  Promise.all(Array.from({ length: atOnce }, lister)).then(() => done(performance.now() - started), (error) => done(String(error)));`;
+
+async function listingMs(driver, folders) {
+  const took = await driver.executeAsyncScript(listingScript, folders, foldersPerCall, callsAtOnce);
+  if (typeof took !== 'number') throw new Error(`listing the open folders failed: ${took}`);
+  return took;
+}
+
 // Scrolls the tree to its end, checks that the row of `lastPath` is drawn, and back to the top.
 async function checkLastRow(driver, lastPath) {
   const scrollAll = (to) => driver.executeAsyncScript(`
@@ -104,6 +132,8 @@ try {
     },
   ];
   const times = new Map(cases.map((c) => [c.name, []]));
+  const listings = [];
+  const loads = [loadavg()[0]];
   for (let i = 0; i < runs; i++) {
     for (const c of cases) {
       await remember(c.open);
@@ -111,6 +141,8 @@ try {
       times.get(c.name).push(await whenShown(driver, c.rows));
       await checkLastRow(driver, c.last);
     }
+    listings.push(await listingMs(driver, folders));
+    loads.push(loadavg()[0]);
   }
   await endRun(program);
   const all = (values) => values.map((value) => value.toFixed(0)).join(', ');
@@ -118,7 +150,21 @@ try {
   console.log(`sidebar: notes folder of ${folderCount * notesPerFolder} notes in ${folderCount} folders, ${runs} loads of each case alternating; medians of runs`);
   console.log(`folders closed: ${cases[0].rows} rows shown ${ms(closed)} after the page load started (runs: ${all(times.get(cases[0].name))})`);
   console.log(`all folders open: ${cases[1].rows} rows shown ${ms(open)} after the page load started (runs: ${all(times.get(cases[1].name))})`);
-  console.log(`ratio ${cases[1].rows} rows / ${cases[0].rows} rows: ${ratio(open, closed)} (goal ≤ 1.3x)`);
+  const runRatios = times.get(cases[1].name).map((t, i) => t / times.get(cases[0].name)[i]);
+  const missed = runRatios.filter((r) => r > goalRatio).length;
+  console.log(`ratio ${cases[1].rows} rows / ${cases[0].rows} rows: ${ratio(open, closed)} (goal ≤ ${goalRatio}x); ` +
+    `each run against the closed load before it: ${runRatios.map((r) => `${r.toFixed(2)}x`).join(', ')}; ` +
+    `machine load (1 min) ${Math.min(...loads).toFixed(1)} to ${Math.max(...loads).toFixed(1)} on ${cpus().length} processors`);
+  if (open / closed > goalRatio || missed > 0) {
+    const extra = open - closed;
+    const listing = median(listings);
+    console.log(`why not within ${goalRatio}x${missed > 0 ? ` (${missed} of ${runs} runs over)` : ''}: the 500 rows take ${ms(closed)} from the page load's start, ` +
+      `which leaves ${ms((goalRatio - 1) * closed)} for the 10,000 more rows; they add ${ms(extra)}: ` +
+      `the shell listing the ${folders.length} open folders (${(folders.length * notesPerFolder).toLocaleString('en-US')} notes, ${foldersPerCall} folders a call, ` +
+      `${callsAtOnce} calls at once) takes ${ms(listing)} of it (measured apart after each pair of loads, runs: ${all(listings)}), ` +
+      `and the rest, ${ms(Math.max(0, extra - listing))}, is the page's side: taking the answers in, sorting and drawing the rows ` +
+      `(a remainder, as both overlap the page's start); a busy machine stretches both`);
+  }
 
   // The big folder lives in a notes folder of its own, chosen at the first start of a new run.
   const bigProgram = await startProgram();

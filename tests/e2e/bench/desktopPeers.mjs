@@ -1,22 +1,27 @@
 // The desktop editors a teacher might pick instead, as Debian 12 ships them: what each needs
 // installed and how it opens one note. A missing one is installed from Debian's archive when
-// the benchmark runs as root (apt-get), or reported absent with the reason.
+// the benchmark runs as root (apt-get), or reported absent with the reason. `args(...notes)`
+// opens the notes given, the one to show last; `manyNotes` says how the editor holds several
+// ("tabs", "windows", or null when it takes one note a start).
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 
 export const peers = [
-  { name: 'gedit', packages: ['gedit'], binary: '/usr/bin/gedit', args: (note) => ['--standalone', note] },
+  { name: 'gedit', packages: ['gedit'], binary: '/usr/bin/gedit', args: (...notes) => ['--standalone', ...notes], manyNotes: 'tabs' },
   {
     name: 'gnome-text-editor', packages: ['gnome-text-editor'], binary: '/usr/bin/gnome-text-editor',
-    args: (note) => ['--standalone', note],
+    args: (...notes) => ['--standalone', ...notes], manyNotes: 'tabs',
   },
   // Its package does not pull in chardet, without which it stops at start.
-  { name: 'apostrophe', packages: ['apostrophe', 'python3-chardet'], binary: '/usr/bin/apostrophe', args: (note) => [note] },
+  {
+    name: 'apostrophe', packages: ['apostrophe', 'python3-chardet'], binary: '/usr/bin/apostrophe',
+    args: (...notes) => notes, manyNotes: 'windows',
+  },
   // Its preview engine refuses to start as root with its sandbox on.
   {
-    name: 'ghostwriter', packages: ['ghostwriter'], binary: '/usr/bin/ghostwriter', args: (note) => [note],
+    name: 'ghostwriter', packages: ['ghostwriter'], binary: '/usr/bin/ghostwriter', args: (...notes) => notes.slice(-1), manyNotes: null,
     env: { QTWEBENGINE_DISABLE_SANDBOX: '1' },
   },
 ];

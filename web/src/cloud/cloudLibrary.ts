@@ -22,7 +22,7 @@ const deployedEndpoint: CloudEndpoint = { url: cloudDatabaseUrl, clientKey: clou
 export function createCloudClient(secrets: SecretStorage, endpoint: CloudEndpoint = deployedEndpoint): CloudClient {
   const refused = refusedCloudEndpoint(endpoint.url, endpoint.loopbackTesting);
   if (refused !== null) throw new Error(refused);
-  return createClient(endpoint.url, endpoint.clientKey, {
+  const client = createClient(endpoint.url, endpoint.clientKey, {
     auth: {
       persistSession: true,
       storageKey: authStorageKey,
@@ -37,5 +37,22 @@ export function createCloudClient(secrets: SecretStorage, endpoint: CloudEndpoin
       // One page holds the login; the library's cross-window lock would only make it wait.
       lock: (_name, _acquireTimeout, work) => work(),
     },
-  }) as CloudClient;
+  });
+  refreshOnlyWithLogin(client);
+  return client;
+}
+
+/**
+ * The library refreshes the login on a ticker that reads the stored login every 30 seconds,
+ * from the shell's secret storage, for as long as the page is shown; without a login that wakes
+ * the program for nothing. The ticker runs while there is a login, and only then.
+ */
+function refreshOnlyWithLogin(client: CloudClient): void {
+  let ticking: boolean | null = null;
+  client.auth.onAuthStateChange((_event, session) => {
+    const wanted = session !== null;
+    if (wanted === ticking) return;
+    ticking = wanted;
+    void (wanted ? client.auth.startAutoRefresh() : client.auth.stopAutoRefresh());
+  });
 }

@@ -2,6 +2,7 @@
 import { isFolderWindow } from "../documents/windowRegistry";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { inDesktopShell } from "../shell/desktopShell";
+import { showFieldCaret } from "./frameCaret";
 import { createCloseHandler } from "./frameClose";
 import { tellOfCrashReload } from "./frameCrashReload";
 import { trackWindowFocus } from "./frameFocus";
@@ -10,7 +11,7 @@ import { frameShortcutHandler } from "./frameShortcuts";
 import { toastOfNotice, type ShowToast } from "./frameToast";
 import { startFrameMirror } from "./frameMirror";
 import { followQueuedPaths } from "./frameQueuedPaths";
-import { destroyWindow, onCloseRequested } from "../shell/windowEvents";
+import { destroyWindow, onCaretRested, onCloseRequested } from "../shell/windowEvents";
 
 // Work started at mount and not awaited reports its own failures; a rejection only gets logged.
 function inBackground(work: Promise<unknown>): void {
@@ -85,6 +86,7 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
   }
 
   stops.push(trackWindowFocus());
+  if (inShell) stops.push(onCaretRested(() => showFieldCaret()));
 
   listen("beforeunload", () => {
     store.getState().persist();

@@ -6,6 +6,8 @@ import { shellInternals } from "./desktopShell";
 export const focusChangedEvent = "tessaro://focus-changed";
 /** Sent when the user asks to close the window; a listener makes the page responsible for closing. */
 export const closeRequestedEvent = "tessaro://close-requested";
+/** Sent when the carets stopped blinking, once nothing was typed or clicked for a while. */
+export const caretRestedEvent = "tessaro://caret-rested";
 /** Sent when note paths were queued for the window; the payload carries nothing to read. */
 export const openFilesEvent = "editor-open-files";
 
@@ -42,6 +44,13 @@ export function onFocusChanged(handler: (focused: boolean) => void): () => void 
     },
     label,
   );
+}
+
+/** Calls `handler` each time the native side has stopped the carets' blink. */
+export function onCaretRested(handler: () => void): () => void {
+  const label = currentLabel();
+  if (label === null) return noop;
+  return listenForWindowEvent(caretRestedEvent, () => handler(), label);
 }
 
 /**

@@ -9,7 +9,7 @@ import { ensureSyntaxTree, foldedRanges, foldEffect, unfoldEffect } from "@codem
 import type { Highlighter } from "@lezer/highlight";
 import { Decoration, ViewPlugin, type DecorationSet, type EditorView, type ViewUpdate } from "@codemirror/view";
 import { layoutOnly } from "../lines";
-import { lineCopy } from "./lineCopy";
+import { highlightSpans, lineMarkup, widgetMarkups, type HighlightSpan, type WidgetMarkup } from "./lineCopy";
 import {
   estimateAt,
   estimatesField,
@@ -87,6 +87,7 @@ class LineHeightEstimator {
   private runNumber = 0;
   private alive = true;
   private readonly cache = new Map<string, number>();
+  private readonly widgetMarkup: WidgetMarkup;
   private cacheKey: string | null = null;
   // What the next run estimates: every line, or else the lines of these stretches (of the view's
   // text) and those the edits since the last run may have restyled, kept until a run over them
@@ -100,6 +101,7 @@ class LineHeightEstimator {
   private readonly fonts: FontFaceSet | null = typeof document !== "undefined" && "fonts" in document ? document.fonts : null;
 
   constructor(private readonly view: EditorView) {
+    this.widgetMarkup = widgetMarkups(view);
     // The first run waits for the view's first frame: a note just opened is drawn before any of
     // its lines is copied, however long that frame takes to come.
     view.requestMeasure({ read: () => undefined, write: () => this.firstFrame() });
@@ -241,7 +243,9 @@ class LineHeightEstimator {
     return true;
   }
 
-  private measure(copies: HTMLElement[]): number[] {
+  // The copies are made from their markup by the parser, so that once measured they go at once
+  // with their text and spans instead of when the script engine next collects.
+  private measure(markups: readonly string[]): number[] {
     const { view } = this;
     const holder = document.createElement("div");
     holder.setAttribute("aria-hidden", "true");
@@ -253,12 +257,14 @@ class LineHeightEstimator {
     content.style.boxSizing = "border-box";
     content.style.width = `${view.contentDOM.getBoundingClientRect().width / (view.scaleX || 1)}px`;
     content.style.minHeight = "0";
-    content.append(...copies);
+    content.innerHTML = markups.join("");
     holder.append(content);
     view.scrollDOM.append(holder);
     const scaleY = view.scaleY || 1;
+    const copies = Array.from(content.children);
     const heights = copies.map((copy) => copy.getBoundingClientRect().height / scaleY);
     holder.remove();
+    for (const copy of copies) copy.textContent = "";
     return heights;
   }
 
@@ -292,6 +298,7 @@ class LineHeightEstimator {
         const tree = await this.treeOver(run, state, key, lines[lines.length - 1]!.to);
         if (tree === null) return false;
         const sets = [...config.decorations(view, from, to), folded];
+        const highlight = highlightSpans(tree, config.highlighter, lines[0]!.from, lines[lines.length - 1]!.to);
         // A batch of lines can take far longer than a slice to lay out, so it is copied and
         // measured in groups sized by what the lines before took, with a pause between groups
         // when the slice is used up: a key typed meanwhile waits for one group at most.
@@ -299,7 +306,7 @@ class LineHeightEstimator {
           const group = lines.slice(start, start + groupLines);
           start += group.length;
           const began = performance.now();
-          this.estimateGroup(view, group, sets, tree, config.highlighter, heights);
+          this.estimateGroup(view, group, sets, highlight, heights);
           groupLines = groupLinesFor(performance.now() - began, group.length);
           if (start < lines.length && !(await yieldWhenDue())) return false;
         }
@@ -311,17 +318,16 @@ class LineHeightEstimator {
 
   // Copies the lines and measures those whose markup the cache does not know; the heights go to
   // `heights` by line start.
-  private estimateGroup(view: EditorView, lines: readonly Line[], sets: readonly DecorationSet[], tree: Tree, highlighter: Highlighter, heights: Map<number, number>): void {
-    const waiting: { line: Line; copy: HTMLElement; markup: string }[] = [];
+  private estimateGroup(view: EditorView, lines: readonly Line[], sets: readonly DecorationSet[], highlight: readonly HighlightSpan[], heights: Map<number, number>): void {
+    const waiting: { line: Line; markup: string }[] = [];
     for (const line of lines) {
-      const copy = lineCopy(view, line, sets, tree, highlighter);
-      const markup = copy.outerHTML;
+      const markup = lineMarkup(view, line, sets, highlight, this.widgetMarkup);
       const known = this.cache.get(markup);
       if (known !== undefined) heights.set(line.from, known);
-      else waiting.push({ line, copy, markup });
+      else waiting.push({ line, markup });
     }
     if (waiting.length === 0) return;
-    const measured = this.measure(waiting.map((entry) => entry.copy));
+    const measured = this.measure(waiting.map((entry) => entry.markup));
     waiting.forEach((entry, i) => {
       this.cache.set(entry.markup, measured[i]!);
       heights.set(entry.line.from, measured[i]!);

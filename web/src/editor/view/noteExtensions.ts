@@ -17,6 +17,7 @@ import {
 } from "@codemirror/view";
 import type { IndentLevel } from "../../documents/noteTabs";
 import { appearanceKey, appearanceRemeasure, lineHeightEstimates, remeasureCounter } from "../measure";
+import { caretRest } from "./caretRest";
 import { clipboardHandlers } from "../clipboard";
 import {
   editorKeymap,
@@ -110,7 +111,7 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     writeBack(options.tabId, options.sink),
     noteHistory(),
     levelHistoryEffects,
-    [drawSelection(), highlightActiveLine(), highlightActiveLineGutter()],
+    [drawSelection(), caretRest, highlightActiveLine(), highlightActiveLineGutter()],
     scrollMargins,
     // Lines split at "\n" only: a note written with CR LF keeps its line ends byte for byte.
     [closeBrackets(), EditorState.tabSize.of(2), indentUnit.of("  "), EditorView.lineWrapping, EditorState.lineSeparator.of("\n")],
