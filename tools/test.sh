@@ -81,13 +81,8 @@ npm run --prefix web lint
 npm run --prefix tests/e2e lint
 echo "ESLint $(web/node_modules/.bin/eslint --version): web/ and tests/e2e in $(( $(date +%s) - lint_start )) s"
 
-# Until the page is reformatted this step is left out; TESSARO_SKIP_PAGE_FORMAT=0 runs it.
-if [ "${TESSARO_SKIP_PAGE_FORMAT:-1}" = 1 ]; then
-  echo "== format of the page: left out (TESSARO_SKIP_PAGE_FORMAT=1)"
-else
-  echo "== format of the page (Prettier 3, web/ and tests/e2e)"
-  tools/format-page.sh --check
-fi
+echo "== format of the page (Prettier 3, web/ and tests/e2e)"
+tools/format-page.sh --check
 
 echo "== page tests"
 npm run --prefix web test

@@ -25,8 +25,19 @@ describe('the main screens under axe-core', () => {
   before(async () => {
     standin = connectStandin();
     await standin.reset();
-    const ana = await standin.addTeacher({ email, password, name: 'Ana Pérez', role: 'teacher', institutionName: 'Escuela 12' });
-    await standin.addCollectionItem({ userId: ana.teacherId, institutionId: ana.institutionId, kind: 'note', content: 'Comprar tizas para el aula' });
+    const ana = await standin.addTeacher({
+      email,
+      password,
+      name: 'Ana Pérez',
+      role: 'teacher',
+      institutionName: 'Escuela 12',
+    });
+    await standin.addCollectionItem({
+      userId: ana.teacherId,
+      institutionId: ana.institutionId,
+      kind: 'note',
+      content: 'Comprar tizas para el aula',
+    });
     program = await startProgram();
     notes = join(program.home, 'Notas');
     await mkdir(join(notes, 'Vacía'), { recursive: true });
@@ -42,10 +53,16 @@ describe('the main screens under axe-core', () => {
 
   const script = (code, ...args) => program.driver.executeScript(code, ...args);
   const keys = () => program.driver.actions({ async: true });
-  const present = (css, what, timeoutMs) => eventually(() => script('return document.querySelector(arguments[0])', css), what, timeoutMs);
-  const gone = (css, what) => eventually(() => script('return document.querySelector(arguments[0]) === null', css), what);
-  const buttonNamed = (scope, text) => script(
-    'return [...document.querySelectorAll(arguments[0] + " button")].find((b) => b.textContent.trim() === arguments[1]) ?? null', scope, text);
+  const present = (css, what, timeoutMs) =>
+    eventually(() => script('return document.querySelector(arguments[0])', css), what, timeoutMs);
+  const gone = (css, what) =>
+    eventually(() => script('return document.querySelector(arguments[0]) === null', css), what);
+  const buttonNamed = (scope, text) =>
+    script(
+      'return [...document.querySelectorAll(arguments[0] + " button")].find((b) => b.textContent.trim() === arguments[1]) ?? null',
+      scope,
+      text,
+    );
 
   /**
    * The page checked by axe: every finding of the rules, as {id, impact, targets}. Text drawn
@@ -64,7 +81,8 @@ describe('the main screens under axe-core', () => {
            .filter((v) => v.nodes.length > 0)
            .map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n) => n.target.join(' ')) }))),
          (error) => done([{ id: 'axe failed', impact: 'critical', targets: [String(error)] }]));`,
-      rules);
+      rules,
+    );
   }
 
   /** Checks the screen shown: nothing serious or critical; what is lesser is printed. */
@@ -72,7 +90,11 @@ describe('the main screens under axe-core', () => {
     const found = await findings();
     const lesser = found.filter((f) => f.impact !== 'serious' && f.impact !== 'critical');
     if (lesser.length > 0) t.diagnostic(`${screen}, lesser findings: ${JSON.stringify(lesser)}`);
-    assert.deepEqual(found.filter((f) => !lesser.includes(f)), [], `serious or critical findings on ${screen}`);
+    assert.deepEqual(
+      found.filter((f) => !lesser.includes(f)),
+      [],
+      `serious or critical findings on ${screen}`,
+    );
   }
 
   test('the first run: the folder question, then the sidebar without a folder', async (t) => {
@@ -81,7 +103,7 @@ describe('the main screens under axe-core', () => {
     await check(t, 'the folder question');
     await (await buttonNamed('[role=dialog]', 'Ahora no')).click();
     await gone('[role=dialog]', 'the question to close');
-    await present('.sidebar-body .sidebar-state-button', 'the sidebar\'s first-run buttons');
+    await present('.sidebar-body .sidebar-state-button', "the sidebar's first-run buttons");
     await check(t, 'the sidebar without a folder');
   });
 
@@ -91,7 +113,7 @@ describe('the main screens under axe-core', () => {
     await (await present(row(join(notes, 'Plan.md')), 'the note in the tree')).click();
     await present('.cm-line.cm-heading-1', 'the note in the editor');
     await (await present(`${row(join(notes, 'Vacía'))} .tree-caret`, 'the empty folder in the tree')).click();
-    await present('.tree-empty', 'the empty folder\'s line');
+    await present('.tree-empty', "the empty folder's line");
     await check(t, 'a note open');
   });
 
@@ -102,14 +124,26 @@ describe('the main screens under axe-core', () => {
     await present('.login-modal input[autocomplete="username"]', 'the sign-in dialog');
     await check(t, 'the sign-in dialog');
     await (await program.driver.findElement({ css: '.login-modal input[autocomplete="username"]' })).sendKeys(email);
-    await (await program.driver.findElement({ css: '.login-modal input[autocomplete="current-password"]' })).sendKeys(password, Key.ENTER);
-    await eventually(async () => (await script('return document.querySelector(".login-modal") === null')) ||
-      Promise.reject(await script('return [document.querySelector(".login-error")?.textContent, ...[...document.querySelectorAll(".login-modal input")].map((i) => i.value)].join(" / ")')),
-    'the sign-in dialog to close', 15000);
+    await (
+      await program.driver.findElement({ css: '.login-modal input[autocomplete="current-password"]' })
+    ).sendKeys(password, Key.ENTER);
+    await eventually(
+      async () =>
+        (await script('return document.querySelector(".login-modal") === null')) ||
+        Promise.reject(
+          await script(
+            'return [document.querySelector(".login-error")?.textContent, ...[...document.querySelectorAll(".login-modal input")].map((i) => i.value)].join(" / ")',
+          ),
+        ),
+      'the sign-in dialog to close',
+      15000,
+    );
   });
 
   test('the quick menu', async (t) => {
-    await keys().contextClick(await program.driver.findElement({ css: '.cm-content' })).perform();
+    await keys()
+      .contextClick(await program.driver.findElement({ css: '.cm-content' }))
+      .perform();
     await present('.quick-menu', 'the quick menu');
     await check(t, 'the quick menu');
     await keys().sendKeys(Key.ESCAPE).perform();
@@ -126,9 +160,14 @@ describe('the main screens under axe-core', () => {
 
   test('the collection panel of the signed-in account', async (t) => {
     await (await program.driver.findElement({ css: 'aside.sidebar .sidebar-tessaro' })).click();
-    await eventually(async () => (await script(
-      'return [...document.querySelectorAll(".tessaro-panel .collection-item-text")].map((e) => e.textContent).join()'))
-      === 'Comprar tizas para el aula', 'the stored item in the panel', 15000);
+    await eventually(
+      async () =>
+        (await script(
+          'return [...document.querySelectorAll(".tessaro-panel .collection-item-text")].map((e) => e.textContent).join()',
+        )) === 'Comprar tizas para el aula',
+      'the stored item in the panel',
+      15000,
+    );
     await check(t, 'the collection panel');
   });
 });

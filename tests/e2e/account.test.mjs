@@ -21,12 +21,19 @@ const identifier = 'com.zelmora.corvelaEditor';
 // login in this file of the program's data folder.
 const secretsFile = (home) => join(home, '.local', 'share', identifier, 'secrets.json');
 // The web view's data and cache folders.
-const webViewFolders = (home) => [join(home, '.local', 'share', identifier, 'webview'), join(home, '.cache', identifier)];
+const webViewFolders = (home) => [
+  join(home, '.local', 'share', identifier, 'webview'),
+  join(home, '.cache', identifier),
+];
 
 /** The login the shell keeps for the cloud client, or null. */
 async function keptLogin(home) {
   let text;
-  try { text = await readFile(secretsFile(home), 'utf8'); } catch { return null; }
+  try {
+    text = await readFile(secretsFile(home), 'utf8');
+  } catch {
+    return null;
+  }
   const kept = JSON.parse(text).rq_auth_session;
   return kept === undefined ? null : JSON.parse(kept);
 }
@@ -52,13 +59,16 @@ async function webViewProcessesOf(state) {
       const command = await readFile(`/proc/${name}/cmdline`, 'utf8');
       if (!/WebKit(Web|Network)Process/.test(command)) continue;
       if ((await readFile(`/proc/${name}/environ`)).includes(mark)) found.push(Number(name));
-    } catch { /* gone meanwhile, or not ours to read */ }
+    } catch {
+      /* gone meanwhile, or not ours to read */
+    }
   }
   return found;
 }
 
 // Local storage may be written as UTF-16: a text is looked for in both encodings.
-const holds = (bytes, text) => bytes.includes(Buffer.from(text, 'utf8')) || bytes.includes(Buffer.from(text, 'utf16le'));
+const holds = (bytes, text) =>
+  bytes.includes(Buffer.from(text, 'utf8')) || bytes.includes(Buffer.from(text, 'utf16le'));
 
 /** Signs in over the cloud's own API, as another device would; answers the access token. */
 async function restToken(standin, login) {
@@ -98,14 +108,33 @@ describe('the cloud account', () => {
   before(async () => {
     standin = connectStandin();
     await standin.reset();
-    ana = await standin.addTeacher({ email, password, name: 'Ana Pérez', role: 'teacher', institutionName: 'Escuela 12' });
-    await standin.addProfile({ institutionId: ana.institutionId, name: 'Beto Gómez', email: 'beto@escuela.edu', role: 'director' });
-    await standin.addProfile({ institutionId: ana.institutionId, name: 'Berta Ruiz', email: 'berta@escuela.edu', enabled: false });
+    ana = await standin.addTeacher({
+      email,
+      password,
+      name: 'Ana Pérez',
+      role: 'teacher',
+      institutionName: 'Escuela 12',
+    });
+    await standin.addProfile({
+      institutionId: ana.institutionId,
+      name: 'Beto Gómez',
+      email: 'beto@escuela.edu',
+      role: 'director',
+    });
+    await standin.addProfile({
+      institutionId: ana.institutionId,
+      name: 'Berta Ruiz',
+      email: 'berta@escuela.edu',
+      enabled: false,
+    });
     const other = await standin.addInstitution({ name: 'Otra escuela' });
     await standin.addTeacher({ ...stranger, institutionId: other, name: 'Benito Díaz' });
     program = await startProgram();
-    await eventually(() => program.driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
-      'the frame with its editor', 15000);
+    await eventually(
+      () => program.driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
+      'the frame with its editor',
+      15000,
+    );
     await skipFolderQuestion(program.driver);
   });
   // What the programs stopped so far printed that the page reported as a problem.
@@ -129,8 +158,14 @@ describe('the cloud account', () => {
   /** Starts the program again with the same home, and waits for its frame. */
   async function restartProgram() {
     program = await startProgram({ home: program.home });
-    await eventually(() => script('return document.querySelector(".app .cm-content") !== null'), 'the frame with its editor', 15000);
-    const later = await script('return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Ahora no") ?? null');
+    await eventually(
+      () => script('return document.querySelector(".app .cm-content") !== null'),
+      'the frame with its editor',
+      15000,
+    );
+    const later = await script(
+      'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Ahora no") ?? null',
+    );
     if (later) await later.click();
   }
 
@@ -157,8 +192,10 @@ describe('the cloud account', () => {
   test('"@" offers the enabled colleagues of the institution, and one is written into the note', async () => {
     await script('document.querySelector(".cm-content").focus()');
     await program.driver.actions({ async: true }).sendKeys('Hola @').perform();
-    const offered = () => script(
-      'const list = document.querySelector(".cm-tooltip-autocomplete"); return list ? [...list.querySelectorAll(".cm-completionLabel")].map((l) => l.textContent) : null');
+    const offered = () =>
+      script(
+        'const list = document.querySelector(".cm-tooltip-autocomplete"); return list ? [...list.querySelectorAll(".cm-completionLabel")].map((l) => l.textContent) : null',
+      );
     const everyone = await eventually(offered, 'the mention list', 15000);
     assert.deepEqual([...everyone].sort(), ['@Ana Pérez', '@Beto Gómez']);
     await program.driver.actions({ async: true }).sendKeys('be').perform();
@@ -170,12 +207,20 @@ describe('the cloud account', () => {
   test('the quick menu sends the note to the board and says so', async () => {
     const content = await program.driver.findElement({ css: '.cm-content' });
     await program.driver.actions({ async: true }).contextClick(content).perform();
-    const board = await eventually(() => script('return document.querySelector(\'.quick-action[aria-label="Enviar a Tablero"]\')'),
-      'the quick menu');
+    const board = await eventually(
+      () => script('return document.querySelector(\'.quick-action[aria-label="Enviar a Tablero"]\')'),
+      'the quick menu',
+    );
     await board.click();
-    await eventually(async () => (await textOf('.toast')) === 'Nota enviada al Tablero de Corvela.', 'the toast of the board');
+    await eventually(
+      async () => (await textOf('.toast')) === 'Nota enviada al Tablero de Corvela.',
+      'the toast of the board',
+    );
     const rows = await standin.rows('assistant_notes');
-    assert.deepEqual(rows.map((row) => [row.title, row.note]), [['Hola @Beto Gómez', 'Hola @Beto Gómez']]);
+    assert.deepEqual(
+      rows.map((row) => [row.title, row.note]),
+      [['Hola @Beto Gómez', 'Hola @Beto Gómez']],
+    );
     const [row] = rows;
     assert.equal(row.teacher_id, ana.teacherId);
     assert.equal(row.institution_id, ana.institutionId);
@@ -187,7 +232,10 @@ describe('the cloud account', () => {
 
   test('the board note is readable by its teacher and by nobody of another institution', async () => {
     const own = await restRows(standin, await restToken(standin, { email, password }), 'assistant_notes');
-    assert.deepEqual(own.map((row) => row.title), ['Hola @Beto Gómez']);
+    assert.deepEqual(
+      own.map((row) => row.title),
+      ['Hola @Beto Gómez'],
+    );
     assert.deepEqual(await restRows(standin, await restToken(standin, stranger), 'assistant_notes'), []);
   });
 
@@ -198,11 +246,18 @@ describe('the cloud account', () => {
     await stopProgram();
     // The web view's own processes outlive the window for a moment while they write out and
     // close their files.
-    await eventually(async () => (await webViewProcessesOf(program.state)).length === 0, "the web view's processes to end", 20000);
+    await eventually(
+      async () => (await webViewProcessesOf(program.state)).length === 0,
+      "the web view's processes to end",
+      20000,
+    );
 
     // The program has ended, so the web view has written out all it keeps.
     const files = (await Promise.all(webViewFolders(program.home).map(filesBelow))).flat();
-    assert.ok(files.some((file) => holds(file.bytes, ana.teacherId)), "the stored account is among the web view's files");
+    assert.ok(
+      files.some((file) => holds(file.bytes, ana.teacherId)),
+      "the stored account is among the web view's files",
+    );
     for (const file of files) {
       assert.ok(!holds(file.bytes, login.access_token), `the access token in ${file.path}`);
       assert.ok(!holds(file.bytes, login.refresh_token), `the refresh token in ${file.path}`);
@@ -212,7 +267,10 @@ describe('the cloud account', () => {
     // hand (the one read back from the shell), brings the new name.
     await renameProfile(standin, await restToken(standin, { email, password }), 'Ana Pérez Restaurada');
     await restartProgram();
-    await eventually(async () => (await textOf('.topbar-user-name')) === 'Ana Pérez Restaurada', 'the restored account in the top bar');
+    await eventually(
+      async () => (await textOf('.topbar-user-name')) === 'Ana Pérez Restaurada',
+      'the restored account in the top bar',
+    );
   });
 
   test('a start with the cloud out of reach shows the stored account and keeps the login', async () => {
@@ -222,28 +280,48 @@ describe('the cloud account', () => {
     await restartProgram();
     // The stored account is there from the first frame; the restore then cannot reach the cloud.
     assert.equal(await textOf('.topbar-user-name'), 'Ana Pérez Restaurada');
-    await eventually(() => script('return document.querySelector(".topbar-login") !== null'), 'the restore to give up', 20000);
-    assert.notEqual(await script('return localStorage.getItem("corvela_editor_session")'), null, 'the stored account stays');
+    await eventually(
+      () => script('return document.querySelector(".topbar-login") !== null'),
+      'the restore to give up',
+      20000,
+    );
+    assert.notEqual(
+      await script('return localStorage.getItem("corvela_editor_session")'),
+      null,
+      'the stored account stays',
+    );
     assert.deepEqual(await keptLogin(program.home), login, 'the login stays');
     await stopProgram({ expectProblems: true });
 
     await standin.up();
     await renameProfile(standin, await restToken(standin, { email, password }), 'Ana Pérez');
     await restartProgram();
-    await eventually(async () => (await textOf('.topbar-user-name')) === 'Ana Pérez', 'the account restored once the cloud is back');
+    await eventually(
+      async () => (await textOf('.topbar-user-name')) === 'Ana Pérez',
+      'the account restored once the cloud is back',
+    );
   });
 
   test('the account menu signs out', async () => {
     await standin.clearRequests();
     await (await program.driver.findElement({ css: '.topbar-user' })).click();
-    const signOut = await eventually(() => script(
-      'return [...document.querySelectorAll(".topbar-account-menu [role=menuitem]")].find((b) => b.textContent === "Cerrar sesión de Corvela") ?? null'),
-    'the account menu');
+    const signOut = await eventually(
+      () =>
+        script(
+          'return [...document.querySelectorAll(".topbar-account-menu [role=menuitem]")].find((b) => b.textContent === "Cerrar sesión de Corvela") ?? null',
+        ),
+      'the account menu',
+    );
     await signOut.click();
-    await eventually(() => script('return document.querySelector(".topbar-login") !== null'), 'the sign-in button back');
+    await eventually(
+      () => script('return document.querySelector(".topbar-login") !== null'),
+      'the sign-in button back',
+    );
     assert.equal(await script('return localStorage.getItem("corvela_editor_session")'), null);
-    await eventually(async () => (await standin.requests()).some((r) => r.method === 'POST' && r.path.startsWith('/auth/v1/logout')),
-      'the sign-out reaching the cloud');
+    await eventually(
+      async () => (await standin.requests()).some((r) => r.method === 'POST' && r.path.startsWith('/auth/v1/logout')),
+      'the sign-out reaching the cloud',
+    );
     await eventually(async () => (await keptLogin(program.home)) === null, 'the login gone from the secret storage');
   });
 });

@@ -17,18 +17,20 @@ async function processEnded(pid) {
 }
 
 /** Writes the stand-ins into a fresh folder; answers the folder of the tools and of what they keep. */
-const standInTools = () => writeStandInTools('tessaro-ai-', {
-  codex: (kept) => codexScript(kept, {
-    whileHanging: `      /bin/sleep 1000 & echo $! > '${kept}/child'; wait`,
-    answer: 'Respuesta de prueba',
-  }),
-  claude: () => `#!/bin/sh
+const standInTools = () =>
+  writeStandInTools('tessaro-ai-', {
+    codex: (kept) =>
+      codexScript(kept, {
+        whileHanging: `      /bin/sleep 1000 & echo $! > '${kept}/child'; wait`,
+        answer: 'Respuesta de prueba',
+      }),
+    claude: () => `#!/bin/sh
 case "$1" in
   --version) echo '2.1.0 (Claude Code)';;
   auth) echo '{"loggedIn": false}';;
 esac
 `,
-});
+  });
 
 describe('the AI providers through the bridge', () => {
   let program;
@@ -37,7 +39,9 @@ describe('the AI providers through the bridge', () => {
     tools = await standInTools();
     program = await startProgram({ env: { PATH: `${tools.bin}:${process.env.PATH}` } });
   });
-  after(async () => { await program?.stop(); });
+  after(async () => {
+    await program?.stop();
+  });
 
   test('editor_ai_status answers the stand-in codex as installed and signed in', async () => {
     assert.deepEqual(await invoke(program.driver, 'editor_ai_status', { provider: 'codex' }), {
@@ -58,13 +62,17 @@ describe('the AI providers through the bridge', () => {
       provider: 'claude',
       version: '2.1.0 (Claude Code)',
     });
-    assert.deepEqual(await invoke(program.driver, 'editor_ai_status', { provider: 'Codex' }),
-      { ok: false, error: 'Ese proveedor no está disponible' });
+    assert.deepEqual(await invoke(program.driver, 'editor_ai_status', { provider: 'Codex' }), {
+      ok: false,
+      error: 'Ese proveedor no está disponible',
+    });
   });
 
   test('the chat is ready with codex and answers from its last message', async () => {
-    assert.deepEqual(await invoke(program.driver, 'editor_tessaro_chat_ready', { provider: 'codex' }),
-      { ok: true, value: null });
+    assert.deepEqual(await invoke(program.driver, 'editor_tessaro_chat_ready', { provider: 'codex' }), {
+      ok: true,
+      value: null,
+    });
     const answer = await invoke(program.driver, 'editor_tessaro_chat', {
       request: 'pregunta-1-abc',
       provider: 'codex',
@@ -82,7 +90,11 @@ describe('the AI providers through the bridge', () => {
 
   test('a malformed collection item is refused with the bridge text', async () => {
     const refused = await invoke(program.driver, 'editor_tessaro_chat', {
-      request: 'pregunta-2', provider: 'codex', items: [{ content: 'sin tipo' }], history: [], question: '¿?',
+      request: 'pregunta-2',
+      provider: 'codex',
+      items: [{ content: 'sin tipo' }],
+      history: [],
+      question: '¿?',
     });
     assert.deepEqual(refused, {
       ok: false,
@@ -93,16 +105,25 @@ describe('the AI providers through the bridge', () => {
   test('the connector in the top bar shows the stand-in codex as installed and signed in', async () => {
     const { driver } = program;
     await skipFolderQuestion(driver);
-    const trigger = await eventually(async () => (await driver.findElements({ css: '.topbar .ai-connector-trigger' }))[0],
-      'the connector in the top bar');
+    const trigger = await eventually(
+      async () => (await driver.findElements({ css: '.topbar .ai-connector-trigger' }))[0],
+      'the connector in the top bar',
+    );
     await trigger.click();
-    const shown = await eventually(async () => driver.executeScript(`
+    const shown = await eventually(
+      async () =>
+        driver.executeScript(`
       const status = document.querySelector('.ai-connector-popover .ai-connector-status.connected');
-      return status ? status.textContent : null;`), 'the connected status');
+      return status ? status.textContent : null;`),
+      'the connected status',
+    );
     assert.match(shown, /Conectado en esta computadora/);
     assert.match(shown, /codex-cli 0\.99\.0/);
-    assert.ok(await driver.executeScript(
-      "return document.querySelector('.ai-connector-trigger').classList.contains('connected')"));
+    assert.ok(
+      await driver.executeScript(
+        "return document.querySelector('.ai-connector-trigger').classList.contains('connected')",
+      ),
+    );
   });
 
   test('a tool still answering when the program exits is ended with what it started', async () => {
@@ -111,8 +132,12 @@ describe('the AI providers through the bridge', () => {
       window.__TESSARO_INTERNALS__.invoke('editor_tessaro_chat', {
         request: 'pregunta-3', provider: 'codex', items: [], history: [], question: '¿Sigue?', model: null,
       }).catch(() => {});`);
-    const child = Number(await eventually(async () => (await readOrEmpty(join(tools.kept, 'child'))).trim(),
-      'the stand-in to start its child'));
+    const child = Number(
+      await eventually(
+        async () => (await readOrEmpty(join(tools.kept, 'child'))).trim(),
+        'the stand-in to start its child',
+      ),
+    );
     assert.equal(await processEnded(child), false);
     await closeLikeUser(program);
     assert.equal(await program.exitCode(), 0);

@@ -17,22 +17,124 @@ const run = promisify(execFile);
 // The colours each built-in skin is given, in the dialog's order: these the skin keeps as they
 // are, so the page must show exactly them.
 const skins = [
-  { name: 'Corvela', background: '#0d0d0d', backgroundSecondary: '#161618', text: '#ececec', accent: '#10a37f', heading1: '#3a9cb5' },
-  { name: 'Corvela claro', background: '#f1f1f3', backgroundSecondary: '#e4e4e8', text: '#202024', accent: '#08745d', heading1: '#176f84' },
-  { name: 'Dracula', background: '#282a36', backgroundSecondary: '#21222c', text: '#f8f8f2', accent: '#bd93f9', heading1: '#bd93f9' },
-  { name: 'Nord', background: '#2e3440', backgroundSecondary: '#3b4252', text: '#eceff4', accent: '#88c0d0', heading1: '#88c0d0' },
-  { name: 'One Dark', background: '#282c34', backgroundSecondary: '#21252b', text: '#abb2bf', accent: '#61afef', heading1: '#e06c75' },
-  { name: 'Monokai', background: '#272822', backgroundSecondary: '#1e1f1c', text: '#f8f8f2', accent: '#a6e22e', heading1: '#66d9ef' },
-  { name: 'Solarized oscuro', background: '#002b36', backgroundSecondary: '#073642', text: '#93a1a1', accent: '#268bd2', heading1: '#268bd2' },
-  { name: 'Solarized claro', background: '#fdf6e3', backgroundSecondary: '#eee8d5', text: '#586e75', accent: '#268bd2', heading1: '#268bd2' },
-  { name: 'Gruvbox', background: '#282828', backgroundSecondary: '#32302f', text: '#ebdbb2', accent: '#fabd2f', heading1: '#83a598' },
-  { name: 'Tokyo Night', background: '#1a1b26', backgroundSecondary: '#16161e', text: '#c0caf5', accent: '#7aa2f7', heading1: '#7aa2f7' },
-  { name: 'Catppuccin', background: '#1e1e2e', backgroundSecondary: '#181825', text: '#cdd6f4', accent: '#cba6f7', heading1: '#89b4fa' },
-  { name: 'GitHub claro', background: '#ffffff', backgroundSecondary: '#f6f8fa', text: '#1f2328', accent: '#0969da', heading1: '#0969da' },
-  { name: 'Pura vida', background: '#fbfcfe', backgroundSecondary: '#eef2f8', text: '#14213d', accent: '#002b7f', heading1: '#002b7f' },
+  {
+    name: 'Corvela',
+    background: '#0d0d0d',
+    backgroundSecondary: '#161618',
+    text: '#ececec',
+    accent: '#10a37f',
+    heading1: '#3a9cb5',
+  },
+  {
+    name: 'Corvela claro',
+    background: '#f1f1f3',
+    backgroundSecondary: '#e4e4e8',
+    text: '#202024',
+    accent: '#08745d',
+    heading1: '#176f84',
+  },
+  {
+    name: 'Dracula',
+    background: '#282a36',
+    backgroundSecondary: '#21222c',
+    text: '#f8f8f2',
+    accent: '#bd93f9',
+    heading1: '#bd93f9',
+  },
+  {
+    name: 'Nord',
+    background: '#2e3440',
+    backgroundSecondary: '#3b4252',
+    text: '#eceff4',
+    accent: '#88c0d0',
+    heading1: '#88c0d0',
+  },
+  {
+    name: 'One Dark',
+    background: '#282c34',
+    backgroundSecondary: '#21252b',
+    text: '#abb2bf',
+    accent: '#61afef',
+    heading1: '#e06c75',
+  },
+  {
+    name: 'Monokai',
+    background: '#272822',
+    backgroundSecondary: '#1e1f1c',
+    text: '#f8f8f2',
+    accent: '#a6e22e',
+    heading1: '#66d9ef',
+  },
+  {
+    name: 'Solarized oscuro',
+    background: '#002b36',
+    backgroundSecondary: '#073642',
+    text: '#93a1a1',
+    accent: '#268bd2',
+    heading1: '#268bd2',
+  },
+  {
+    name: 'Solarized claro',
+    background: '#fdf6e3',
+    backgroundSecondary: '#eee8d5',
+    text: '#586e75',
+    accent: '#268bd2',
+    heading1: '#268bd2',
+  },
+  {
+    name: 'Gruvbox',
+    background: '#282828',
+    backgroundSecondary: '#32302f',
+    text: '#ebdbb2',
+    accent: '#fabd2f',
+    heading1: '#83a598',
+  },
+  {
+    name: 'Tokyo Night',
+    background: '#1a1b26',
+    backgroundSecondary: '#16161e',
+    text: '#c0caf5',
+    accent: '#7aa2f7',
+    heading1: '#7aa2f7',
+  },
+  {
+    name: 'Catppuccin',
+    background: '#1e1e2e',
+    backgroundSecondary: '#181825',
+    text: '#cdd6f4',
+    accent: '#cba6f7',
+    heading1: '#89b4fa',
+  },
+  {
+    name: 'GitHub claro',
+    background: '#ffffff',
+    backgroundSecondary: '#f6f8fa',
+    text: '#1f2328',
+    accent: '#0969da',
+    heading1: '#0969da',
+  },
+  {
+    name: 'Pura vida',
+    background: '#fbfcfe',
+    backgroundSecondary: '#eef2f8',
+    text: '#14213d',
+    accent: '#002b7f',
+    heading1: '#002b7f',
+  },
 ];
 
-const editorFonts = ['Menlo', 'Monaco', 'SF Mono', 'PT Mono', 'Andale Mono', 'Courier New', 'Courier', 'Consolas', 'Cascadia Mono', 'Lucida Console'];
+const editorFonts = [
+  'Menlo',
+  'Monaco',
+  'SF Mono',
+  'PT Mono',
+  'Andale Mono',
+  'Courier New',
+  'Courier',
+  'Consolas',
+  'Cascadia Mono',
+  'Lucida Console',
+];
 
 /** "#rrggbb" as the browser writes a computed colour. */
 function rgb(hex) {
@@ -84,17 +186,30 @@ async function waitForSkin(driver, skin) {
   };
   let shown;
   try {
-    await eventually(async () => {
-      shown = await driver.executeScript(shownScript);
-      return Object.entries(expected).every(([key, value]) => shown[key] === value) &&
-        shown.openNoteBackground === rgb(shown.variables.openNote) && shown.openNoteText === rgb(shown.variables.openNoteText);
-    }, `the colours of ${skin.name}`, 5000);
+    await eventually(
+      async () => {
+        shown = await driver.executeScript(shownScript);
+        return (
+          Object.entries(expected).every(([key, value]) => shown[key] === value) &&
+          shown.openNoteBackground === rgb(shown.variables.openNote) &&
+          shown.openNoteText === rgb(shown.variables.openNoteText)
+        );
+      },
+      `the colours of ${skin.name}`,
+      5000,
+    );
   } catch {
     // The comparison below names what differs.
   }
   const { background, backgroundSecondary, text, accent, heading1 } = skin;
   assert.deepEqual(
-    { background: shown.variables.background, backgroundSecondary: shown.variables.backgroundSecondary, text: shown.variables.text, accent: shown.variables.accent, heading1: shown.variables.heading1 },
+    {
+      background: shown.variables.background,
+      backgroundSecondary: shown.variables.backgroundSecondary,
+      text: shown.variables.text,
+      accent: shown.variables.accent,
+      heading1: shown.variables.heading1,
+    },
     { background, backgroundSecondary, text, accent, heading1 },
     `the page variables of ${skin.name}`,
   );
@@ -107,8 +222,9 @@ async function waitForSkin(driver, skin) {
 
 /** The accents the test build's native side reported, each with the components it read. */
 function accentsReached(output) {
-  return [...output.matchAll(/^editor_native_accent (#[0-9a-fA-F]+) ([\d.]+) ([\d.]+) ([\d.]+)$/gm)]
-    .map(([, accent, red, green, blue]) => ({ accent, components: [red, green, blue].map(Number) }));
+  return [...output.matchAll(/^editor_native_accent (#[0-9a-fA-F]+) ([\d.]+) ([\d.]+) ([\d.]+)$/gm)].map(
+    ([, accent, red, green, blue]) => ({ accent, components: [red, green, blue].map(Number) }),
+  );
 }
 
 describe('the appearance', () => {
@@ -123,7 +239,7 @@ describe('the appearance', () => {
     await mkdir(notes, { recursive: true });
     await writeFile(join(notes, 'Plan.md'), '# Plan de la semana\n\nTexto normal de la nota.\n');
     await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: notes }]));
-    screenshots = process.env.TESSARO_SKIN_SCREENSHOTS ?? await mkdtemp(join(tmpdir(), 'tessaro-skins-'));
+    screenshots = process.env.TESSARO_SKIN_SCREENSHOTS ?? (await mkdtemp(join(tmpdir(), 'tessaro-skins-')));
     await mkdir(screenshots, { recursive: true });
   });
   after(async () => {
@@ -133,20 +249,31 @@ describe('the appearance', () => {
   });
 
   const click = async (css) => (await program.driver.findElement({ css })).click();
-  const buttonWithText = (scope, text) => program.driver.executeScript(
-    `return [...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent.trim() === arguments[1]) ?? null`,
-    scope, text);
+  const buttonWithText = (scope, text) =>
+    program.driver.executeScript(
+      `return [...document.querySelectorAll(arguments[0] + ' button')].find((b) => b.textContent.trim() === arguments[1]) ?? null`,
+      scope,
+      text,
+    );
 
   test('the notes folder is chosen and a note opened, in the default skin', async () => {
     const { driver } = program;
-    const choose = await eventually(() => buttonWithText('[role=dialog]', 'Elegir otra carpeta…'), 'the first-run question');
+    const choose = await eventually(
+      () => buttonWithText('[role=dialog]', 'Elegir otra carpeta…'),
+      'the first-run question',
+    );
     await choose.click();
     const plan = join(notes, 'Plan.md');
     const row = `.tree-row[title=${JSON.stringify(plan)}]`;
-    await eventually(() => driver.executeScript(`return document.querySelector(${JSON.stringify(row)}) !== null`), 'the row of Plan.md');
+    await eventually(
+      () => driver.executeScript(`return document.querySelector(${JSON.stringify(row)}) !== null`),
+      'the row of Plan.md',
+    );
     await click(row);
-    await eventually(() => driver.executeScript('return document.querySelector(".cm-line.cm-heading-1") !== null'),
-      'the note in the editor');
+    await eventually(
+      () => driver.executeScript('return document.querySelector(".cm-line.cm-heading-1") !== null'),
+      'the note in the editor',
+    );
     await waitForSkin(driver, skins[0]);
   });
 
@@ -156,17 +283,32 @@ describe('the appearance', () => {
     console.log(`screenshots of the skins: ${screenshots}`);
     for (const [index, skin] of skins.entries()) {
       await click('.appearance-controls > button[aria-label="Colores"]');
-      await eventually(() => driver.executeScript('return document.querySelector(".styles-modal") !== null'), 'the colours dialog');
+      await eventually(
+        () => driver.executeScript('return document.querySelector(".styles-modal") !== null'),
+        'the colours dialog',
+      );
       const names = await driver.executeScript(
-        'return [...document.querySelectorAll(".styles-modal .skin-card-name")].map((e) => e.textContent)');
-      assert.deepEqual(names, skins.map((s) => s.name));
-      const card = await driver.findElement({ css: `.styles-modal .skin-card-view[title=${JSON.stringify(`Ver «${skin.name}»`)}]` });
+        'return [...document.querySelectorAll(".styles-modal .skin-card-name")].map((e) => e.textContent)',
+      );
+      assert.deepEqual(
+        names,
+        skins.map((s) => s.name),
+      );
+      const card = await driver.findElement({
+        css: `.styles-modal .skin-card-view[title=${JSON.stringify(`Ver «${skin.name}»`)}]`,
+      });
       await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', card);
       await card.click();
       (await buttonWithText('.styles-modal-footer', 'Aplicar')).click();
-      await eventually(() => driver.executeScript('return document.querySelector(".styles-modal") === null'), 'the dialog to close');
+      await eventually(
+        () => driver.executeScript('return document.querySelector(".styles-modal") === null'),
+        'the dialog to close',
+      );
       // The pointer leaves the note, whose line under it would take the hover colour.
-      await driver.actions({ async: true }).move({ origin: await driver.findElement({ css: '.topbar-identity' }) }).perform();
+      await driver
+        .actions({ async: true })
+        .move({ origin: await driver.findElement({ css: '.topbar-identity' }) })
+        .perform();
 
       await waitForSkin(driver, skin);
       const stored = JSON.parse(await driver.executeScript('return localStorage.getItem("corvela_editor_appearance")'));
@@ -196,16 +338,25 @@ describe('the appearance', () => {
     await program.stop();
     program = await startProgram({ home: program.home });
     const { driver } = program;
-    await eventually(() => driver.executeScript('return document.querySelector(".cm-line.cm-heading-1") !== null'),
-      'the note in the editor after the restart');
+    await eventually(
+      () => driver.executeScript('return document.querySelector(".cm-line.cm-heading-1") !== null'),
+      'the note in the editor after the restart',
+    );
     await waitForSkin(driver, last);
     // The dialog opens on it, and the native side had its accent once the controls were shown.
     await click('.appearance-controls > button[aria-label="Colores"]');
-    const chosen = await eventually(() => driver.executeScript(
-      'return document.querySelector(".styles-modal .skin-card-view[aria-pressed=true] .skin-card-name")?.textContent'), 'the chosen skin');
+    const chosen = await eventually(
+      () =>
+        driver.executeScript(
+          'return document.querySelector(".styles-modal .skin-card-view[aria-pressed=true] .skin-card-name")?.textContent',
+        ),
+      'the chosen skin',
+    );
     assert.equal(chosen, last.name);
-    await eventually(async () => accentsReached(await program.output()).some((a) => a.accent === last.accent),
-      'the accent sent at start');
+    await eventually(
+      async () => accentsReached(await program.output()).some((a) => a.accent === last.accent),
+      'the accent sent at start',
+    );
   });
 
   test('the editor font absent on this machine falls back to the monospace font', async (t) => {
@@ -218,13 +369,20 @@ describe('the appearance', () => {
     // The dialog of the test before may still be open.
     await driver.executeScript('document.querySelector(".styles-modal-close")?.click()');
     await click('.appearance-controls > button[aria-label="Fuente"]');
-    const offered = await eventually(() => driver.executeScript(
-      'const fonts = [...document.querySelectorAll(".font-popover-font")]; return fonts.length > 0 && fonts.map((b) => b.firstChild.textContent)'),
-    'the font popover');
+    const offered = await eventually(
+      () =>
+        driver.executeScript(
+          'const fonts = [...document.querySelectorAll(".font-popover-font")]; return fonts.length > 0 && fonts.map((b) => b.firstChild.textContent)',
+        ),
+      'the font popover',
+    );
     // The font in force comes first even though it is absent; the others are the list's, in its order.
     assert.equal(offered[0], 'Menlo');
     const others = offered.slice(1);
-    assert.deepEqual(others, editorFonts.filter((font) => others.includes(font)));
+    assert.deepEqual(
+      others,
+      editorFonts.filter((font) => others.includes(font)),
+    );
     const measured = await driver.executeScript(`
       const family = getComputedStyle(document.querySelector('.cm-content')).fontFamily;
       const context = document.createElement('canvas').getContext('2d');

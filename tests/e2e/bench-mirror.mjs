@@ -33,7 +33,8 @@ function folderPaths(count) {
   const paths = [];
   for (let t = 0; t < tops && paths.length < count; t++) {
     paths.push(`Curso ${t + 1}`);
-    for (let inner = 0; inner < count / tops - 1 && paths.length < count; inner++) paths.push(`Curso ${t + 1}/Unidad ${inner + 1}`);
+    for (let inner = 0; inner < count / tops - 1 && paths.length < count; inner++)
+      paths.push(`Curso ${t + 1}/Unidad ${inner + 1}`);
   }
   return paths;
 }
@@ -41,8 +42,11 @@ function folderPaths(count) {
 // The page's side, built with the deployment of the test build (TESSARO_TEST_DEPLOYMENT).
 async function buildPageSide() {
   const deployment = process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json');
-  await promisify(execFile)(join(top, 'web', 'node_modules', '.bin', 'vite'),
-    ['build', '--config', 'vite.inProgram.bench.config.ts'], { cwd: join(top, 'web'), env: { ...process.env, TESSARO_DEPLOYMENT: deployment } });
+  await promisify(execFile)(
+    join(top, 'web', 'node_modules', '.bin', 'vite'),
+    ['build', '--config', 'vite.inProgram.bench.config.ts'],
+    { cwd: join(top, 'web'), env: { ...process.env, TESSARO_DEPLOYMENT: deployment } },
+  );
   return readFile(join(top, 'build-bench', 'mirror-pass', 'mirror-pass.js'), 'utf8');
 }
 
@@ -61,11 +65,20 @@ async function seed(standin, account, notesFolder, noteCount) {
   const notes = folders.flatMap((folder) => Array.from({ length: perFolder }, (_, n) => [folder, `nota ${n + 1}.md`]));
   // The control channel takes a few at a time.
   for (let at = 0; at < notes.length; at += 32) {
-    await Promise.all(notes.slice(at, at + 32).map(async ([folder, name]) => {
-      const content = `# ${folder}, ${name}\nTexto de la nota.\n`;
-      await writeFile(join(notesFolder, folder, name), content);
-      await standin.addFile({ createdBy: owner.userId, institutionId: owner.institutionId, name, folderId: ids.get(folder), content, mimeType: 'text/markdown' });
-    }));
+    await Promise.all(
+      notes.slice(at, at + 32).map(async ([folder, name]) => {
+        const content = `# ${folder}, ${name}\nTexto de la nota.\n`;
+        await writeFile(join(notesFolder, folder, name), content);
+        await standin.addFile({
+          createdBy: owner.userId,
+          institutionId: owner.institutionId,
+          name,
+          folderId: ids.get(folder),
+          content,
+          mimeType: 'text/markdown',
+        });
+      }),
+    );
   }
   return { notes: notes.length, folders: folders.length };
 }
@@ -76,12 +89,20 @@ async function startBench(pageSide, account, home, seedNotes) {
   const { driver } = program;
   const notesFolder = join(program.home, 'Notas');
   const shape = seedNotes ? await seedNotes(notesFolder) : undefined;
-  await eventually(() => driver.executeScript('return document.querySelector("#root > .app") !== null'), 'the frame', 20000);
+  await eventually(
+    () => driver.executeScript('return document.querySelector("#root > .app") !== null'),
+    'the frame',
+    20000,
+  );
   await driver.manage().setTimeouts({ script: 900000 });
   await driver.executeScript(pageSide);
-  const failure = await driver.executeAsyncScript(`const [email, password, root, done] = arguments;
+  const failure = await driver.executeAsyncScript(
+    `const [email, password, root, done] = arguments;
     window.__mirrorPassBench.start(email, password, root).then((bench) => { window.__bench = bench; done(null); }, (error) => done(String(error)));`,
-  account.email, account.password, notesFolder);
+    account.email,
+    account.password,
+    notesFolder,
+  );
   if (failure) throw new Error(failure);
   const sync = async () => {
     const figures = await driver.executeAsyncScript(`const done = arguments[0];
@@ -137,7 +158,11 @@ async function measure(cloud, pageSide, noteCount) {
   return figures;
 }
 
-const callsText = (calls) => Object.entries(calls).sort().map(([name, count]) => `${name} ${count}`).join(', ') || 'none';
+const callsText = (calls) =>
+  Object.entries(calls)
+    .sort()
+    .map(([name, count]) => `${name} ${count}`)
+    .join(', ') || 'none';
 
 function describe(label, figures) {
   const times = figures.unchanged.map((run) => run.ms);
@@ -148,9 +173,9 @@ function describe(label, figures) {
     `  unchanged pass: median ${ms(median(times))} of ${times.length} (${times.map((t) => t.toFixed(0)).join(', ')} ms); passes per sync: ${passes}`,
     `    of which the disk side's snapshot ${ms(median(figures.unchanged.map((run) => run.snapshotMs)))}, the cloud listing ${ms(median(figures.unchanged.map((run) => run.listingMs)))} (medians)`,
     `  file service in one unchanged pass: ${callsText(figures.unchanged.at(-1).calls)}`,
-    `  after a restart of the program: first pass ${ms(figures.restart.ms)} (snapshot ${ms(figures.restart.snapshotMs)}, listing ${ms(figures.restart.listingMs)}),`
-      + ` ${figures.restart.passes} pass(es); file service: ${callsText(figures.restart.calls)};`
-      + ` records in the kept state files: ${figures.kept}`,
+    `  after a restart of the program: first pass ${ms(figures.restart.ms)} (snapshot ${ms(figures.restart.snapshotMs)}, listing ${ms(figures.restart.listingMs)}),` +
+      ` ${figures.restart.passes} pass(es); file service: ${callsText(figures.restart.calls)};` +
+      ` records in the kept state files: ${figures.kept}`,
     `  the mirror said: ${figures.notices.length === 0 ? 'nothing' : figures.notices.join(' | ')}`,
   ].join('\n');
 }
@@ -160,13 +185,18 @@ try {
   await cloud.standin.reset();
   const pageSide = await buildPageSide();
   const anchor = await measure(cloud, pageSide, 200);
-  const lines = ['Unchanged mirror pass in the real program (disk side over the bridge, files client against the stand-in)',
-    describe('anchor, the same pass over 200 notes', anchor)];
+  const lines = [
+    'Unchanged mirror pass in the real program (disk side over the bridge, files client against the stand-in)',
+    describe('anchor, the same pass over 200 notes', anchor),
+  ];
   const anchorMs = median(anchor.unchanged.map((run) => run.ms));
   for (const size of sizes) {
     const figures = await measure(cloud, pageSide, size);
     const oursMs = median(figures.unchanged.map((run) => run.ms));
-    lines.push(describe(`${size} notes`, figures), `  against the anchor: ${ratio(oursMs, anchorMs)} the time for ${(figures.notes / anchor.notes).toFixed(0)}x the notes`);
+    lines.push(
+      describe(`${size} notes`, figures),
+      `  against the anchor: ${ratio(oursMs, anchorMs)} the time for ${(figures.notes / anchor.notes).toFixed(0)}x the notes`,
+    );
   }
   console.log(lines.join('\n'));
 } finally {

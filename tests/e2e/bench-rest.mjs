@@ -41,7 +41,10 @@ const numbers = args.filter((arg) => !arg.startsWith('--')).map(Number);
 const rounds = numbers[0] ?? 3;
 const seconds = numbers[1] ?? 120;
 const cpus = args.find((arg) => arg.startsWith('--cpus='))?.slice('--cpus='.length);
-const only = args.find((arg) => arg.startsWith('--only='))?.slice('--only='.length).split(',');
+const only = args
+  .find((arg) => arg.startsWith('--only='))
+  ?.slice('--only='.length)
+  .split(',');
 const wanted = (name) => !only || only.includes(name);
 
 // The goals of ours at rest, for each 120 s: at most 5 wake-ups a second and 0.2 % of a core.
@@ -78,7 +81,9 @@ try {
   if (wanted('ours')) {
     const at = await ourHome('ours');
     subjects.push({
-      name: 'ours', label: 'ours, signed out', ours: at,
+      name: 'ours',
+      label: 'ours, signed out',
+      ours: at,
       start: () => startProgramAlone(at.home, at.big, { cpus, scriptFolder }),
       startMany: async () => {
         const running = await startProgramAlone(at.home, at.big, { cpus, scriptFolder, keepWatching: true });
@@ -96,7 +101,10 @@ try {
     try {
       cloud = await useCloud();
     } catch (error) {
-      absent.push({ name: 'ours, signed in', why: `the cloud stand-in did not start: ${error.message.split('\n')[0]}` });
+      absent.push({
+        name: 'ours, signed in',
+        why: `the cloud stand-in did not start: ${error.message.split('\n')[0]}`,
+      });
     }
   }
   if (cloud) {
@@ -104,18 +112,30 @@ try {
     // The stand-in may be one that keeps its accounts between runs: each run signs up one of its own.
     const email = `docente-${Date.now()}@escuela.example`;
     const { institutionId } = await cloud.standin.addTeacher({ email, password, name: 'Docente', role: 'teacher' });
-    const at = await ourHome('ours-signed-in', { email, password, standin: cloud.standin, institutionId, notes: texts.size });
+    const at = await ourHome('ours-signed-in', {
+      email,
+      password,
+      standin: cloud.standin,
+      institutionId,
+      notes: texts.size,
+    });
     subjects.push({
-      name: 'ours-signed-in', label: 'ours, signed in (mirror idle)', ours: at,
+      name: 'ours-signed-in',
+      label: 'ours, signed in (mirror idle)',
+      ours: at,
       start: () => startProgramAlone(at.home, at.big, { cpus, scriptFolder }),
     });
   }
   for (const peer of present.filter((p) => wanted(p.name))) {
     const files = (names) => names.map((name) => join(peerNotes, name));
     subjects.push({
-      name: peer.name, label: peer.name, peer,
+      name: peer.name,
+      label: peer.name,
+      peer,
       start: () => startAlone(peer.binary, peer.args(...files([bigName])), { env: peer.env, cpus }),
-      startMany: peer.manyNotes ? () => startAlone(peer.binary, peer.args(...files([...otherNames, bigName])), { env: peer.env, cpus }) : null,
+      startMany: peer.manyNotes
+        ? () => startAlone(peer.binary, peer.args(...files([...otherNames, bigName])), { env: peer.env, cpus })
+        : null,
     });
   }
 
@@ -163,11 +183,15 @@ try {
   const ownTotal = (memory) => memory.reduce((sum, p) => sum + p.anonymousKib, 0);
   const list = (values, digits) => values.map((v) => v.toFixed(digits)).join(', ');
   const loads = [...results.values()].flatMap((r) => r.rest.flatMap((f) => f.machineLoad));
-  console.log(`at rest: ${rounds} rounds, the programs in turn, each alone with the ${Math.round(Buffer.byteLength(texts.get(bigName)) / 1000)} kB, ` +
-    `10,000-line note in a ${windowSize.width}x${windowSize.height} window, left alone ${seconds} s once settled; medians of rounds`);
-  console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary}, started alone; ` +
-    `${cpus ? `every program on processors ${cpus}` : 'programs not pinned to processors'}; ` +
-    `machine load (1 min) during the runs ${loads.length ? `${Math.min(...loads).toFixed(1)} to ${Math.max(...loads).toFixed(1)}` : 'unknown'} on ${(await import('node:os')).cpus().length} processors`);
+  console.log(
+    `at rest: ${rounds} rounds, the programs in turn, each alone with the ${Math.round(Buffer.byteLength(texts.get(bigName)) / 1000)} kB, ` +
+      `10,000-line note in a ${windowSize.width}x${windowSize.height} window, left alone ${seconds} s once settled; medians of rounds`,
+  );
+  console.log(
+    `ours: ${relative(process.cwd(), programBinary) || programBinary}, started alone; ` +
+      `${cpus ? `every program on processors ${cpus}` : 'programs not pinned to processors'}; ` +
+      `machine load (1 min) during the runs ${loads.length ? `${Math.min(...loads).toFixed(1)} to ${Math.max(...loads).toFixed(1)}` : 'unknown'} on ${(await import('node:os')).cpus().length} processors`,
+  );
   for (const { name, why } of absent) console.log(`${name}: not measured, ${why}`);
   const memoryRows = [];
   for (const subject of subjects) {
@@ -178,34 +202,61 @@ try {
     const core = rest.map((f) => f.corePercent);
     const wakeups = rest.map((f) => f.wakeupsPerSecond);
     const involuntary = rest.map((f) => f.involuntaryPerSecond);
-    const busiest = rest.at(-1).busiest.slice(0, 3).map((t) => `${t.process}/${t.thread} ${t.perSecond.toFixed(1)}/s`).join(', ');
+    const busiest = rest
+      .at(-1)
+      .busiest.slice(0, 3)
+      .map((t) => `${t.process}/${t.thread} ${t.perSecond.toFixed(1)}/s`)
+      .join(', ');
     const goal = subject.ours
       ? `  goal ≤ ${goalWakeups}/s and ≤ ${goalCorePercent}% of a core: ${rest.every((f) => f.wakeupsPerSecond <= goalWakeups && f.corePercent <= goalCorePercent) ? 'met in every round' : 'missed'}`
       : '';
-    console.log(`  ${subject.label.padEnd(30)} CPU ${median(cpu).toFixed(2)} s (${median(core).toFixed(2)}% of a core), ` +
-      `${median(wakeups).toFixed(1)} wake-ups/s (involuntary ${median(involuntary).toFixed(1)}/s)${goal}`);
-    console.log(`  ${''.padEnd(30)} rounds: CPU ${list(cpu, 2)} s; wake-ups ${list(wakeups, 1)}/s; settled ${list(rest.map((f) => f.settle.fromStartMs / 1000), 0)} s ` +
-      `after start${rest.some((f) => !f.settle.quiet) ? ' (not always quiet)' : ''}; window ${rest[0].window}; busiest threads (last round): ${busiest}`);
+    console.log(
+      `  ${subject.label.padEnd(30)} CPU ${median(cpu).toFixed(2)} s (${median(core).toFixed(2)}% of a core), ` +
+        `${median(wakeups).toFixed(1)} wake-ups/s (involuntary ${median(involuntary).toFixed(1)}/s)${goal}`,
+    );
+    console.log(
+      `  ${''.padEnd(30)} rounds: CPU ${list(cpu, 2)} s; wake-ups ${list(wakeups, 1)}/s; settled ${list(
+        rest.map((f) => f.settle.fromStartMs / 1000),
+        0,
+      )} s ` +
+        `after start${rest.some((f) => !f.settle.quiet) ? ' (not always quiet)' : ''}; window ${rest[0].window}; busiest threads (last round): ${busiest}`,
+    );
     memoryRows.push({
-      subject, one: rest.map((f) => total(f.memory)), own: rest.map((f) => ownTotal(f.memory)), many: many.map(total), manyOwn: many.map(ownTotal),
+      subject,
+      one: rest.map((f) => total(f.memory)),
+      own: rest.map((f) => ownTotal(f.memory)),
+      many: many.map(total),
+      manyOwn: many.map(ownTotal),
       parts: rest.at(-1).memory,
     });
   }
-  console.log('memory (PSS of all processes): one note open, at the end of the rest; 20 notes open (see the top of bench-rest.mjs); medians of rounds;');
-  console.log('  the anonymous part is the processes\' own; the rest, mostly libraries, is shared out among all processes on the machine that map them');
+  console.log(
+    'memory (PSS of all processes): one note open, at the end of the rest; 20 notes open (see the top of bench-rest.mjs); medians of rounds;',
+  );
+  console.log(
+    "  the anonymous part is the processes' own; the rest, mostly libraries, is shared out among all processes on the machine that map them",
+  );
   for (const { subject, one, own, many, manyOwn, parts } of memoryRows) {
-    const manyText = many.length ? `${mib(median(many))} (anonymous ${mib(median(manyOwn))})` : subject.peer && !subject.peer.manyNotes ? 'not measured (one note a start)' : 'not measured';
+    const manyText = many.length
+      ? `${mib(median(many))} (anonymous ${mib(median(manyOwn))})`
+      : subject.peer && !subject.peer.manyNotes
+        ? 'not measured (one note a start)'
+        : 'not measured';
     const how = subject.peer?.manyNotes === 'windows' ? ' (20 windows)' : subject.ours ? ' (opened in turn)' : '';
     const byProcess = subject.ours ? `; by process: ${parts.map((p) => `${p.name} ${mib(p.kib)}`).join(', ')}` : '';
-    console.log(`  ${subject.label.padEnd(30)} 1 note ${mib(median(one))} (anonymous ${mib(median(own))}), 20 notes ${manyText}${many.length ? how : ''}` +
-      ` (rounds: ${one.map(mib).join(', ')}${many.length ? `; ${many.map(mib).join(', ')}` : ''})${byProcess}`);
+    console.log(
+      `  ${subject.label.padEnd(30)} 1 note ${mib(median(one))} (anonymous ${mib(median(own))}), 20 notes ${manyText}${many.length ? how : ''}` +
+        ` (rounds: ${one.map(mib).join(', ')}${many.length ? `; ${many.map(mib).join(', ')}` : ''})${byProcess}`,
+    );
   }
   const anchor = memoryRows.find((row) => row.subject.name === 'gnome-text-editor');
   for (const ours of memoryRows.filter((row) => row.subject.name === 'ours')) {
     if (!anchor) break;
     const ratio = (a, b) => (a.length && b.length ? `${(median(a) / median(b)).toFixed(2)}x` : 'not measured');
-    console.log(`  ours / gnome-text-editor: 1 note ${ratio(ours.one, anchor.one)}, 20 notes ${ratio(ours.many, anchor.many)} (goal ≤ 1.00x); ` +
-      `anonymous parts alone: 1 note ${ratio(ours.own, anchor.own)}, 20 notes ${ratio(ours.manyOwn, anchor.manyOwn)}`);
+    console.log(
+      `  ours / gnome-text-editor: 1 note ${ratio(ours.one, anchor.one)}, 20 notes ${ratio(ours.many, anchor.many)} (goal ≤ 1.00x); ` +
+        `anonymous parts alone: 1 note ${ratio(ours.own, anchor.own)}, 20 notes ${ratio(ours.manyOwn, anchor.manyOwn)}`,
+    );
   }
 } finally {
   await cloud?.stop();

@@ -39,8 +39,11 @@ async function makeNotesFolder(root) {
     const folder = join(root, `Carpeta ${String(f).padStart(3, '0')}`);
     folders.push(folder);
     await mkdir(folder, { recursive: true });
-    await Promise.all(Array.from({ length: notesPerFolder }, (_, n) =>
-      writeFile(join(folder, noteName(n)), `# Nota ${n}\n\nTexto de la nota ${n} de la carpeta ${f}.\n`)));
+    await Promise.all(
+      Array.from({ length: notesPerFolder }, (_, n) =>
+        writeFile(join(folder, noteName(n)), `# Nota ${n}\n\nTexto de la nota ${n} de la carpeta ${f}.\n`),
+      ),
+    );
   }
   return folders;
 }
@@ -48,8 +51,9 @@ async function makeNotesFolder(root) {
 async function makeBigFolder(folder) {
   await mkdir(folder, { recursive: true });
   for (let start = 0; start < bigFolderNotes; start += 1000) {
-    await Promise.all(Array.from({ length: 1000 }, (_, i) =>
-      writeFile(join(folder, noteName(start + i)), `Nota ${start + i}\n`)));
+    await Promise.all(
+      Array.from({ length: 1000 }, (_, i) => writeFile(join(folder, noteName(start + i)), `Nota ${start + i}\n`)),
+    );
   }
 }
 
@@ -100,12 +104,16 @@ async function listingMs(driver, folders) {
 
 // Scrolls the tree to its end, checks that the row of `lastPath` is drawn, and back to the top.
 async function checkLastRow(driver, lastPath) {
-  const scrollAll = (to) => driver.executeAsyncScript(`
+  const scrollAll = (to) =>
+    driver.executeAsyncScript(
+      `
     const [to, done] = arguments;
     let scroller = document.querySelector('.tree-row').parentElement;
     while (scroller && !/(auto|scroll)/.test(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
     scroller.scrollTop = to === 'end' ? scroller.scrollHeight : 0;
-    requestAnimationFrame(() => requestAnimationFrame(() => done()));`, to);
+    requestAnimationFrame(() => requestAnimationFrame(() => done()));`,
+      to,
+    );
   await scrollAll('end');
   await rowOf(driver, lastPath, 20000);
   await scrollAll('top');
@@ -121,13 +129,15 @@ try {
   // The notes folder is chosen once, as a user would at first start; the page keeps it.
   await chooseNotesFolder(program, notes);
   await whenShown(driver, folderCount);
-  const remember = (open) => driver.executeScript(
-    "localStorage.setItem('corvela_editor_barra_abiertas', JSON.stringify(arguments[0]));", open);
+  const remember = (open) =>
+    driver.executeScript("localStorage.setItem('corvela_editor_barra_abiertas', JSON.stringify(arguments[0]));", open);
 
   const cases = [
     { name: 'folders closed', open: [], rows: folderCount, last: folders.at(-1) },
     {
-      name: 'all folders open', open: folders, rows: folderCount * (notesPerFolder + 1),
+      name: 'all folders open',
+      open: folders,
+      rows: folderCount * (notesPerFolder + 1),
       last: join(folders.at(-1), noteName(notesPerFolder - 1)),
     },
   ];
@@ -147,23 +157,33 @@ try {
   await endRun(program);
   const all = (values) => values.map((value) => value.toFixed(0)).join(', ');
   const [closed, open] = cases.map((c) => median(times.get(c.name)));
-  console.log(`sidebar: notes folder of ${folderCount * notesPerFolder} notes in ${folderCount} folders, ${runs} loads of each case alternating; medians of runs`);
-  console.log(`folders closed: ${cases[0].rows} rows shown ${ms(closed)} after the page load started (runs: ${all(times.get(cases[0].name))})`);
-  console.log(`all folders open: ${cases[1].rows} rows shown ${ms(open)} after the page load started (runs: ${all(times.get(cases[1].name))})`);
+  console.log(
+    `sidebar: notes folder of ${folderCount * notesPerFolder} notes in ${folderCount} folders, ${runs} loads of each case alternating; medians of runs`,
+  );
+  console.log(
+    `folders closed: ${cases[0].rows} rows shown ${ms(closed)} after the page load started (runs: ${all(times.get(cases[0].name))})`,
+  );
+  console.log(
+    `all folders open: ${cases[1].rows} rows shown ${ms(open)} after the page load started (runs: ${all(times.get(cases[1].name))})`,
+  );
   const runRatios = times.get(cases[1].name).map((t, i) => t / times.get(cases[0].name)[i]);
   const missed = runRatios.filter((r) => r > goalRatio).length;
-  console.log(`ratio ${cases[1].rows} rows / ${cases[0].rows} rows: ${ratio(open, closed)} (goal ≤ ${goalRatio}x); ` +
-    `each run against the closed load before it: ${runRatios.map((r) => `${r.toFixed(2)}x`).join(', ')}; ` +
-    `machine load (1 min) ${Math.min(...loads).toFixed(1)} to ${Math.max(...loads).toFixed(1)} on ${cpus().length} processors`);
+  console.log(
+    `ratio ${cases[1].rows} rows / ${cases[0].rows} rows: ${ratio(open, closed)} (goal ≤ ${goalRatio}x); ` +
+      `each run against the closed load before it: ${runRatios.map((r) => `${r.toFixed(2)}x`).join(', ')}; ` +
+      `machine load (1 min) ${Math.min(...loads).toFixed(1)} to ${Math.max(...loads).toFixed(1)} on ${cpus().length} processors`,
+  );
   if (open / closed > goalRatio || missed > 0) {
     const extra = open - closed;
     const listing = median(listings);
-    console.log(`why not within ${goalRatio}x${missed > 0 ? ` (${missed} of ${runs} runs over)` : ''}: the 500 rows take ${ms(closed)} from the page load's start, ` +
-      `which leaves ${ms((goalRatio - 1) * closed)} for the 10,000 more rows; they add ${ms(extra)}: ` +
-      `the shell listing the ${folders.length} open folders (${(folders.length * notesPerFolder).toLocaleString('en-US')} notes, ${foldersPerCall} folders a call, ` +
-      `${callsAtOnce} calls at once) takes ${ms(listing)} of it (measured apart after each pair of loads, runs: ${all(listings)}), ` +
-      `and the rest, ${ms(Math.max(0, extra - listing))}, is the page's side: taking the answers in, sorting and drawing the rows ` +
-      `(a remainder, as both overlap the page's start); a busy machine stretches both`);
+    console.log(
+      `why not within ${goalRatio}x${missed > 0 ? ` (${missed} of ${runs} runs over)` : ''}: the 500 rows take ${ms(closed)} from the page load's start, ` +
+        `which leaves ${ms((goalRatio - 1) * closed)} for the 10,000 more rows; they add ${ms(extra)}: ` +
+        `the shell listing the ${folders.length} open folders (${(folders.length * notesPerFolder).toLocaleString('en-US')} notes, ${foldersPerCall} folders a call, ` +
+        `${callsAtOnce} calls at once) takes ${ms(listing)} of it (measured apart after each pair of loads, runs: ${all(listings)}), ` +
+        `and the rest, ${ms(Math.max(0, extra - listing))}, is the page's side: taking the answers in, sorting and drawing the rows ` +
+        `(a remainder, as both overlap the page's start); a busy machine stretches both`,
+    );
   }
 
   // The big folder lives in a notes folder of its own, chosen at the first start of a new run.
@@ -176,7 +196,10 @@ try {
     const grande = join(bigSet, 'Grande');
     await makeBigFolder(grande);
     await chooseNotesFolder(bigProgram, bigSet);
-    const caret = `${rowSelector(grande).split(', ').map((s) => `${s} .tree-caret`).join(', ')}`;
+    const caret = `${rowSelector(grande)
+      .split(', ')
+      .map((s) => `${s} .tree-caret`)
+      .join(', ')}`;
     for (let i = 0; i < bigRuns; i++) {
       await rowOf(d, grande);
       await quiet(d);
@@ -193,14 +216,21 @@ try {
       const frames = await stopWatchingFrames(d);
       const clicked = await d.executeScript('return window.__benchClick;');
       bigFigures.push({
-        shownMs: shown - clicked, longestMs: frames.longestMs, taskMs: frames.longestTaskMs, taskSource: frames.taskSource,
-        idleLongestMs: idle.longestMs, idleTaskMs: idle.longestTaskMs,
+        shownMs: shown - clicked,
+        longestMs: frames.longestMs,
+        taskMs: frames.longestTaskMs,
+        taskSource: frames.taskSource,
+        idleLongestMs: idle.longestMs,
+        idleTaskMs: idle.longestTaskMs,
       });
       await checkLastRow(d, join(grande, noteName(bigFolderNotes - 1)));
       // Closed again for the next run.
       await d.findElement({ css: caret }).click();
-      await d.wait(async () => d.executeScript(
-        'return document.querySelectorAll(".tree-row").length <= 2;'), 300000, 'the big folder to close');
+      await d.wait(
+        async () => d.executeScript('return document.querySelectorAll(".tree-row").length <= 2;'),
+        300000,
+        'the big folder to close',
+      );
       // A fresh page, so that the next run lists the folder again rather than showing the kept listing.
       await d.navigate().refresh();
     }
@@ -210,14 +240,19 @@ try {
   const shown = bigFigures.map((f) => f.shownMs);
   const longest = bigFigures.map((f) => f.longestMs);
   const tasks = bigFigures.map((f) => f.taskMs);
-  const taskSource = bigFigures[0]?.taskSource === 'longtask' ? "the engine's long-task entries" : 'a 4 ms timer\'s longest delay';
-  console.log(`one folder of ${bigFolderNotes} notes opened with a click, ${bigRuns} runs: shown after ${ms(median(shown))} ` +
-    `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (runs: ${all(longest)}); ` +
-    `longest block of the page ${ms(median(tasks))} (goal ≤ 100 ms; from ${taskSource}) (runs: ${all(tasks)})`);
+  const taskSource =
+    bigFigures[0]?.taskSource === 'longtask' ? "the engine's long-task entries" : "a 4 ms timer's longest delay";
+  console.log(
+    `one folder of ${bigFolderNotes} notes opened with a click, ${bigRuns} runs: shown after ${ms(median(shown))} ` +
+      `(runs: ${all(shown)}); longest time without a frame ${ms(median(longest))} (runs: ${all(longest)}); ` +
+      `longest block of the page ${ms(median(tasks))} (goal ≤ 100 ms; from ${taskSource}) (runs: ${all(tasks)})`,
+  );
   const idleLongest = bigFigures.map((f) => f.idleLongestMs);
   const idleTasks = bigFigures.map((f) => f.idleTaskMs);
-  console.log(`the same page left alone for ${idleWatchMs} ms before each click: longest time without a frame ` +
-    `${ms(median(idleLongest))} (runs: ${all(idleLongest)}); longest block ${ms(median(idleTasks))} (runs: ${all(idleTasks)})`);
+  console.log(
+    `the same page left alone for ${idleWatchMs} ms before each click: longest time without a frame ` +
+      `${ms(median(idleLongest))} (runs: ${all(idleLongest)}); longest block ${ms(median(idleTasks))} (runs: ${all(idleTasks)})`,
+  );
 } finally {
   await endRun(program);
 }

@@ -59,9 +59,16 @@ const probe = `(() => {
 })();`;
 
 const page = await pageFolderOf(programBinary);
-const server = await serveFolders([['/notes/', notes.folder], ['/', await buildAnchorPage()]], {
-  rewrite: (path, html) => (path.endsWith('/index.html') ? html.replace('</body>', `<script>${probe}</script></body>`) : html),
-});
+const server = await serveFolders(
+  [
+    ['/notes/', notes.folder],
+    ['/', await buildAnchorPage()],
+  ],
+  {
+    rewrite: (path, html) =>
+      path.endsWith('/index.html') ? html.replace('</body>', `<script>${probe}</script></body>`) : html,
+  },
+);
 const sizedTo = buildViewSizeModule(scratch);
 let programView = null;
 let programBox = null;
@@ -71,10 +78,17 @@ let state = null;
 async function measure(launched, who) {
   try {
     const started = await processStartMs(launched.pid);
-    const line = (pattern) => launched.lines().map((text) => pattern.exec(text)).find(Boolean);
+    const line = (pattern) =>
+      launched
+        .lines()
+        .map((text) => pattern.exec(text))
+        .find(Boolean);
     const drawn = await eventually(() => line(/CONSOLE LOG bench-note-drawn (\S+)/), `the note drawn in ${who}`, 60000);
-    const [, painted, loadToPaint, view] = await eventually(() => line(/CONSOLE LOG bench-first-paint (\S+) (\S+) (\S+)/),
-      `the first paint in ${who}`, 20000);
+    const [, painted, loadToPaint, view] = await eventually(
+      () => line(/CONSOLE LOG bench-first-paint (\S+) (\S+) (\S+)/),
+      `the first paint in ${who}`,
+      20000,
+    );
     return {
       startToNote: Number(drawn[1]) - started,
       startToPaint: Number(painted) - started,
@@ -97,7 +111,9 @@ async function ours() {
 
 async function anchor() {
   const address = `${server.base}/index.html?${new URLSearchParams({
-    open: noteName, width: String(programBox[0]), height: String(programBox[1]),
+    open: noteName,
+    width: String(programBox[0]),
+    height: String(programBox[1]),
   })}`;
   return measure(await launchMiniBrowser(address, { ...sizedTo(programView), ...softwarePainting }), 'MiniBrowser');
 }
@@ -112,33 +128,52 @@ try {
   }
   const of = (who, key) => results[who].map((run) => run[key]);
   const figure = (key) => [median(of('ours', key)), median(of('anchor', key))];
-  const all = (who, key) => of(who, key).map((value) => value.toFixed(0)).join(', ');
+  const all = (who, key) =>
+    of(who, key)
+      .map((value) => value.toFixed(0))
+      .join(', ');
   const views = (who) => [...new Set(of(who, 'view'))].join(', ');
   const mib = (kib) => `${(kib / 1024).toFixed(1)} MiB`;
 
-  console.log(`start-up: ${runs} runs each, the program and MiniBrowser alternating, both started alone; medians of runs`);
-  console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary} on a folder of 2,000 notes with ${noteName} ` +
-    `(10,000 lines) restored; anchor: MiniBrowser on the bare editor page opening the same note over loopback HTTP, ` +
-    `editor box ${programBox.join('x')} as ours; both paint in software (ours: hardware acceleration policy never; ` +
-    `MiniBrowser: ${Object.entries(softwarePainting).map(([k, v]) => `${k}=${v}`).join(' ')})`);
+  console.log(
+    `start-up: ${runs} runs each, the program and MiniBrowser alternating, both started alone; medians of runs`,
+  );
+  console.log(
+    `ours: ${relative(process.cwd(), programBinary) || programBinary} on a folder of 2,000 notes with ${noteName} ` +
+      `(10,000 lines) restored; anchor: MiniBrowser on the bare editor page opening the same note over loopback HTTP, ` +
+      `editor box ${programBox.join('x')} as ours; both paint in software (ours: hardware acceleration policy never; ` +
+      `MiniBrowser: ${Object.entries(softwarePainting)
+        .map(([k, v]) => `${k}=${v}`)
+        .join(' ')})`,
+  );
   console.log(`page views: ours ${views('ours')}; MiniBrowser ${views('anchor')} (sized to ours)`);
   const [oursNote, anchorNote] = figure('startToNote');
-  console.log(`process start to the note's text drawn: ours ${ms(oursNote)}, MiniBrowser ${ms(anchorNote)}, ratio ${ratio(oursNote, anchorNote)}` +
-    ` (runs: ours ${all('ours', 'startToNote')}; MiniBrowser ${all('anchor', 'startToNote')})`);
+  console.log(
+    `process start to the note's text drawn: ours ${ms(oursNote)}, MiniBrowser ${ms(anchorNote)}, ratio ${ratio(oursNote, anchorNote)}` +
+      ` (runs: ours ${all('ours', 'startToNote')}; MiniBrowser ${all('anchor', 'startToNote')})`,
+  );
   const [oursStart, anchorStart] = figure('startToPaint');
-  console.log(`process start to first paint: ours ${ms(oursStart)}, MiniBrowser ${ms(anchorStart)}, ratio ${ratio(oursStart, anchorStart)}` +
-    ` (runs: ours ${all('ours', 'startToPaint')}; MiniBrowser ${all('anchor', 'startToPaint')})`);
+  console.log(
+    `process start to first paint: ours ${ms(oursStart)}, MiniBrowser ${ms(anchorStart)}, ratio ${ratio(oursStart, anchorStart)}` +
+      ` (runs: ours ${all('ours', 'startToPaint')}; MiniBrowser ${all('anchor', 'startToPaint')})`,
+  );
   const [oursLoad, anchorLoad] = figure('loadToPaint');
-  console.log(`page load to first paint: ours ${ms(oursLoad)}, MiniBrowser ${ms(anchorLoad)}` +
-    ` (runs: ours ${all('ours', 'loadToPaint')}; MiniBrowser ${all('anchor', 'loadToPaint')})`);
+  console.log(
+    `page load to first paint: ours ${ms(oursLoad)}, MiniBrowser ${ms(anchorLoad)}` +
+      ` (runs: ours ${all('ours', 'loadToPaint')}; MiniBrowser ${all('anchor', 'loadToPaint')})`,
+  );
   const [oursResident, anchorResident] = figure('residentKiB');
-  console.log(`resident memory of the program once the note is drawn: median ${mib(oursResident)} (MiniBrowser: ${mib(anchorResident)})`);
+  console.log(
+    `resident memory of the program once the note is drawn: median ${mib(oursResident)} (MiniBrowser: ${mib(anchorResident)})`,
+  );
   const [oursWeb, anchorWeb] = figure('webKiB');
   console.log(`resident memory of its web processes: median ${mib(oursWeb)} (MiniBrowser's: ${mib(anchorWeb)})`);
   const sizes = await scriptSizes(page);
   const kb = (bytes) => `${(bytes / 1000).toFixed(1)} kB`;
-  console.log(`page scripts: main chunk ${sizes.main.name} ${kb(sizes.main.bytes)} (gzip ${kb(sizes.main.gzipBytes)}); ` +
-    `all ${sizes.all.count} scripts ${kb(sizes.all.bytes)} (gzip ${kb(sizes.all.gzipBytes)})`);
+  console.log(
+    `page scripts: main chunk ${sizes.main.name} ${kb(sizes.main.bytes)} (gzip ${kb(sizes.main.gzipBytes)}); ` +
+      `all ${sizes.all.count} scripts ${kb(sizes.all.bytes)} (gzip ${kb(sizes.all.gzipBytes)})`,
+  );
 } finally {
   await server.close();
   await removeScratch(scratch);

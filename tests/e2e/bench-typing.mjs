@@ -16,7 +16,15 @@ import { softwarePainting, startDrivenMiniBrowser } from './bench/miniBrowser.mj
 import { longLine, outlineNote } from './bench/noteText.mjs';
 import { chooseNotesFolder, endRun, rowOf } from './bench/programRun.mjs';
 import {
-  armOpen, armTyping, keysToType, opened, placeCursor, quiet, stopWatchingFrames, typeKeys, watchFrames,
+  armOpen,
+  armTyping,
+  keysToType,
+  opened,
+  placeCursor,
+  quiet,
+  stopWatchingFrames,
+  typeKeys,
+  watchFrames,
 } from './bench/pageProbe.mjs';
 import { serveFolders } from './bench/staticServer.mjs';
 import { programBinary, startProgram } from './harness.mjs';
@@ -46,7 +54,10 @@ const work = await mkdtemp(join(tmpdir(), 'tessaro-bench-typing-'));
 const served = join(work, 'notas');
 await mkdir(served);
 for (const note of [...notes, ...(long ? [long] : [])]) await writeFile(join(served, note.name), note.text);
-const server = await serveFolders([['/notes/', served], ['/', await buildAnchorPage()]]);
+const server = await serveFolders([
+  ['/notes/', served],
+  ['/', await buildAnchorPage()],
+]);
 
 const docLength = (driver) => driver.executeScript('return window.__benchProbe.view().state.doc.length;');
 
@@ -71,7 +82,8 @@ async function openAndType(driver, target, text, keys, watch) {
     if (watch) longestGapMs = Math.max(longestGapMs, (await stopWatchingFrames(driver)).longestMs);
     // Every key must have reached the note, or the figures are not of typing.
     const after = await docLength(driver);
-    if (after !== before + keys.count) throw new Error(`typed ${keys.count} keys but the note grew by ${after - before}`);
+    if (after !== before + keys.count)
+      throw new Error(`typed ${keys.count} keys but the note grew by ${after - before}`);
   }
   return { open, samples, longestGapMs };
 }
@@ -100,7 +112,13 @@ async function ourRound(roundNotes, keys, { watch = false } = {}) {
     await chooseNotesFolder(program, folder);
     const figures = {};
     for (const note of roundNotes) {
-      figures[note.name] = await openAndType(driver, () => rowOf(driver, join(folder, note.name)), note.text, keys, watch);
+      figures[note.name] = await openAndType(
+        driver,
+        () => rowOf(driver, join(folder, note.name)),
+        note.text,
+        keys,
+        watch,
+      );
     }
     return figures;
   } finally {
@@ -124,8 +142,16 @@ async function anchorRound(roundNotes, keys, { watch = false } = {}) {
     await driver.get(`${server.base}/index.html?${query}`);
     const figures = {};
     for (const note of roundNotes) {
-      const button = () => driver.wait(async () => driver.executeScript(
-        'return document.querySelector(`button[data-note="${CSS.escape(arguments[0])}"]`);', note.name), 20000, 'the open button');
+      const button = () =>
+        driver.wait(
+          async () =>
+            driver.executeScript(
+              'return document.querySelector(`button[data-note="${CSS.escape(arguments[0])}"]`);',
+              note.name,
+            ),
+          20000,
+          'the open button',
+        );
       figures[note.name] = await openAndType(driver, button, note.text, keys, watch);
     }
     return figures;
@@ -141,22 +167,30 @@ const summary = (runs, name) => {
     const frame = samples.map((sample) => sample.frameMs);
     const updated = samples.map((sample) => sample.updatedMs);
     return {
-      frame50: percentile(frame, 50), frame99: percentile(frame, 99),
-      updated50: percentile(updated, 50), updated99: percentile(updated, 99),
+      frame50: percentile(frame, 50),
+      frame99: percentile(frame, 99),
+      updated50: percentile(updated, 50),
+      updated99: percentile(updated, 99),
       open: open.paintedMs,
     };
   });
   const of = (key) => ({ median: median(per.map((round) => round[key])), rounds: per.map((round) => round[key]) });
   return {
-    frame50: of('frame50'), frame99: of('frame99'), updated50: of('updated50'), updated99: of('updated99'), open: of('open'),
+    frame50: of('frame50'),
+    frame99: of('frame99'),
+    updated50: of('updated50'),
+    updated99: of('updated99'),
+    open: of('open'),
   };
 };
 
 const line = (label, ours, anchor, goal = '') => {
   const all = (figure) => figure.rounds.map((value) => value.toFixed(0)).join(', ');
-  console.log(`  ${label.padEnd(30)} ours ${ms(ours.median).padStart(8)}   anchor ${ms(anchor.median).padStart(8)}` +
-    `   ratio ${ratio(ours.median, anchor.median).padStart(6)}${goal ? `  (goal ≤ ${goal})` : ''}` +
-    `   rounds: ours ${all(ours)}; anchor ${all(anchor)}`);
+  console.log(
+    `  ${label.padEnd(30)} ours ${ms(ours.median).padStart(8)}   anchor ${ms(anchor.median).padStart(8)}` +
+      `   ratio ${ratio(ours.median, anchor.median).padStart(6)}${goal ? `  (goal ≤ ${goal})` : ''}` +
+      `   rounds: ours ${all(ours)}; anchor ${all(anchor)}`,
+  );
 };
 
 try {
@@ -167,12 +201,20 @@ try {
     ours.push(await ourRound(notes, keys));
     anchor.push(await anchorRound(notes, keys));
   }
-  if (!onlyLongLine) console.log(`typing: ${rounds} rounds each, ours and anchor alternating; ${keysPerPlace} keys at each of ` +
-    `${places.length} places (end of the line at ${places.map((f) => `${f * 100}%`).join(', ')}) per note and round`);
-  const describeRuns = () => console.log(`ours: ${relative(process.cwd(), programBinary) || programBinary}; ` +
-    `anchor: bare CodeMirror page in MiniBrowser, window ${layout.window.width}x${layout.window.height}, ` +
-    `editor box ${layout.box.width}x${layout.box.height} as in ours; both paint in software (ours: hardware ` +
-    `acceleration policy never; MiniBrowser: ${Object.entries(softwarePainting).map(([k, v]) => `${k}=${v}`).join(' ')})`);
+  if (!onlyLongLine)
+    console.log(
+      `typing: ${rounds} rounds each, ours and anchor alternating; ${keysPerPlace} keys at each of ` +
+        `${places.length} places (end of the line at ${places.map((f) => `${f * 100}%`).join(', ')}) per note and round`,
+    );
+  const describeRuns = () =>
+    console.log(
+      `ours: ${relative(process.cwd(), programBinary) || programBinary}; ` +
+        `anchor: bare CodeMirror page in MiniBrowser, window ${layout.window.width}x${layout.window.height}, ` +
+        `editor box ${layout.box.width}x${layout.box.height} as in ours; both paint in software (ours: hardware ` +
+        `acceleration policy never; MiniBrowser: ${Object.entries(softwarePainting)
+          .map(([k, v]) => `${k}=${v}`)
+          .join(' ')})`,
+    );
   if (!onlyLongLine) describeRuns();
   for (const note of onlyLongLine ? [] : [...notes].reverse()) {
     const o = summary(ours, note.name);
@@ -194,13 +236,17 @@ try {
         return;
       }
       const { open, samples, longestGapMs } = figures[long.name];
-      console.log(`  ${who.padEnd(6)} open to first painted frame ${ms(open.paintedMs)}; keystroke to next frame median ` +
-        `${ms(median(samples.map((s) => s.frameMs)))} (each: ${samples.map((s) => s.frameMs.toFixed(0)).join(', ')} ms), ` +
-        `keydown to editor updated median ${ms(median(samples.map((s) => s.updatedMs)))}; ` +
-        `longest time between frames while typing ${ms(longestGapMs)}`);
+      console.log(
+        `  ${who.padEnd(6)} open to first painted frame ${ms(open.paintedMs)}; keystroke to next frame median ` +
+          `${ms(median(samples.map((s) => s.frameMs)))} (each: ${samples.map((s) => s.frameMs.toFixed(0)).join(', ')} ms), ` +
+          `keydown to editor updated median ${ms(median(samples.map((s) => s.updatedMs)))}; ` +
+          `longest time between frames while typing ${ms(longestGapMs)}`,
+      );
     };
-    console.log(`note of one line of ${size(long.text)}: one round each, ${longKeys} keys at its end ` +
-      '(goal: ours keystroke to next frame ≤ 500 ms)');
+    console.log(
+      `note of one line of ${size(long.text)}: one round each, ${longKeys} keys at its end ` +
+        '(goal: ours keystroke to next frame ≤ 500 ms)',
+    );
     const ourFigures = await ourRound([long], longKeysAt, { watch: true }).catch((error) => error);
     if (!layout) {
       const why = ourFigures instanceof Error ? `: ${ourFigures.message.split('\n')[0]}` : '';

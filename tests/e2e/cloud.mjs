@@ -13,7 +13,8 @@ const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..');
 // TESSARO_TEST_DEPLOYMENT names another deployment file, so that two checkouts can run their
 // end-to-end tests at once, each with a stand-in on a port of its own.
-const deploymentFile = process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json');
+const deploymentFile =
+  process.env.TESSARO_TEST_DEPLOYMENT ?? join(top, 'tests', 'fixtures', 'deployment-loopback.json');
 /** The deployment the test build of the program was built with. */
 export const deployment = JSON.parse(await readFile(deploymentFile, 'utf8'));
 
@@ -27,13 +28,18 @@ export async function useCloud() {
   } else {
     const folder = await mkdtemp(join(tmpdir(), 'tessaro-e2e-cloud-'));
     const stateFile = join(folder, 'state.json');
-    const started = spawn(process.execPath, [join(top, 'tests', 'cloud', 'start.mjs'), '--state', stateFile],
-      { stdio: ['ignore', 'ignore', 'inherit'] });
+    const started = spawn(process.execPath, [join(top, 'tests', 'cloud', 'start.mjs'), '--state', stateFile], {
+      stdio: ['ignore', 'ignore', 'inherit'],
+    });
     const ended = new Promise((done) => started.once('exit', done));
-    const state = await eventually(async () => {
-      if (started.exitCode !== null) throw new Error('the cloud stand-in ended before it was ready');
-      return JSON.parse(await readFile(stateFile, 'utf8'));
-    }, 'the cloud stand-in', 60000);
+    const state = await eventually(
+      async () => {
+        if (started.exitCode !== null) throw new Error('the cloud stand-in ended before it was ready');
+        return JSON.parse(await readFile(stateFile, 'utf8'));
+      },
+      'the cloud stand-in',
+      60000,
+    );
     standin = connectStandin(state);
     stop = async () => {
       started.kill('SIGTERM');
@@ -43,7 +49,9 @@ export async function useCloud() {
   }
   if (new URL(standin.state.url).origin !== new URL(deployment.cloudDatabaseUrl).origin) {
     await stop();
-    throw new Error(`the cloud stand-in listens on ${standin.state.url}, the test build calls ${deployment.cloudDatabaseUrl}`);
+    throw new Error(
+      `the cloud stand-in listens on ${standin.state.url}, the test build calls ${deployment.cloudDatabaseUrl}`,
+    );
   }
   return { standin, stop };
 }
@@ -84,11 +92,16 @@ export async function otherComputer(standin, { email, password, institutionId })
   const headers = { authorization: `Bearer ${token}`, 'x-corvela-institution-id': institutionId };
   const send = async (method, path, form, what) => {
     const sent = await fetch(`${url}/workspace/archivos${path}`, { method, headers, body: form });
-    if (!sent.ok) throw Object.assign(new Error(`${what}: ${sent.status} ${await sent.text()}`), { status: sent.status });
+    if (!sent.ok)
+      throw Object.assign(new Error(`${what}: ${sent.status} ${await sent.text()}`), { status: sent.status });
   };
   const fileForm = (path, text) => {
     const form = new FormData();
-    form.append('file', new Blob([text], { type: 'text/markdown; charset=utf-8' }), path.slice(path.lastIndexOf('/') + 1));
+    form.append(
+      'file',
+      new Blob([text], { type: 'text/markdown; charset=utf-8' }),
+      path.slice(path.lastIndexOf('/') + 1),
+    );
     return form;
   };
   return {
@@ -117,7 +130,8 @@ export async function otherComputer(standin, { email, password, institutionId })
     /** The SHA-256 digest of each of the account's cloud files by its path, without a download. */
     async digests() {
       const digests = {};
-      for (const [path, row] of (await cloudTree(standin, institutionId)).files) digests[path] = row.sha256.toLowerCase();
+      for (const [path, row] of (await cloudTree(standin, institutionId)).files)
+        digests[path] = row.sha256.toLowerCase();
       return digests;
     },
     /** The account's cloud files by their path below the notes root, with their texts. */

@@ -26,7 +26,11 @@ export async function notesOnDisk(folder) {
 
 /** The text of one note, or undefined while it is missing. */
 export const textOf = (path) => readFile(path, 'utf8').catch(() => undefined);
-export const exists = (path) => stat(path).then(() => true, () => false);
+export const exists = (path) =>
+  stat(path).then(
+    () => true,
+    () => false,
+  );
 
 // Every toast the page shows, in order, kept on the page for the test to read.
 const toastRecorder = `
@@ -53,12 +57,20 @@ export async function startComputer({ home, notes, account, env = {} }) {
   await mkdir(folder, { recursive: true });
   await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: folder }]));
   const { driver } = program;
-  await eventually(() => driver.executeScript('return document.querySelector("#root > .app") !== null'), 'the frame', 20000);
+  await eventually(
+    () => driver.executeScript('return document.querySelector("#root > .app") !== null'),
+    'the frame',
+    20000,
+  );
   const choose = await driver.executeScript(
-    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null');
+    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null',
+  );
   if (choose) {
     await choose.click();
-    await eventually(() => driver.executeScript('return document.querySelector("[role=dialog]") === null'), 'the folder question to close');
+    await eventually(
+      () => driver.executeScript('return document.querySelector("[role=dialog]") === null'),
+      'the folder question to close',
+    );
   }
   await driver.executeScript(toastRecorder);
   const computer = {
@@ -69,39 +81,60 @@ export async function startComputer({ home, notes, account, env = {} }) {
     at: (path) => join(folder, path),
     /** Signs in through the top bar's button and the sign-in dialog, unless a kept login already did. */
     async signIn() {
-      const shown = await eventually(() => driver.executeScript(
-        'return document.querySelector(".topbar-user") ? "account" : document.querySelector(".topbar-login") ? "button" : null'),
-        'the sign-in button or the restored account', 15000);
+      const shown = await eventually(
+        () =>
+          driver.executeScript(
+            'return document.querySelector(".topbar-user") ? "account" : document.querySelector(".topbar-login") ? "button" : null',
+          ),
+        'the sign-in button or the restored account',
+        15000,
+      );
       if (shown === 'account') return;
       await (await driver.findElement({ css: '.topbar-login' })).click();
-      const email = await eventually(() => driver.executeScript(
-        'return document.querySelector(".login-modal input[type=email]")'), 'the sign-in dialog');
+      const email = await eventually(
+        () => driver.executeScript('return document.querySelector(".login-modal input[type=email]")'),
+        'the sign-in dialog',
+      );
       await email.sendKeys(account.email);
-      await (await driver.findElement({ css: '.login-modal input[autocomplete="current-password"]' })).sendKeys(account.password, Key.ENTER);
-      await eventually(() => driver.executeScript('return document.querySelector(".topbar-user") !== null'), 'the account in the top bar', 15000);
+      await (
+        await driver.findElement({ css: '.login-modal input[autocomplete="current-password"]' })
+      ).sendKeys(account.password, Key.ENTER);
+      await eventually(
+        () => driver.executeScript('return document.querySelector(".topbar-user") !== null'),
+        'the account in the top bar',
+        15000,
+      );
     },
     /** Asks for a pass as the window's return to the front does. */
     syncNow: () => driver.executeScript("window.dispatchEvent(new CustomEvent('editor-focus-return'))"),
     /** Sets the page's network flag, as the system reports the network going away and coming back. */
-    setOnline: (online) => driver.executeScript(
-      `Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => arguments[0] });
-       window.dispatchEvent(new Event(arguments[0] ? 'online' : 'offline'));`, online),
+    setOnline: (online) =>
+      driver.executeScript(
+        `Object.defineProperty(navigator, 'onLine', { configurable: true, get: () => arguments[0] });
+       window.dispatchEvent(new Event(arguments[0] ? 'online' : 'offline'));`,
+        online,
+      ),
     /** Every toast shown so far. */
     toasts: () => driver.executeScript('return window.__toastsSeen ?? []'),
     /** Asks for passes until `check` answers something truthy; answers that. */
     async until(check, what, timeoutMs = 20000) {
       let last = 0;
-      return eventually(async () => {
-        if (Date.now() - last > 1000) {
-          last = Date.now();
-          await computer.syncNow();
-        }
-        return check();
-      }, what, timeoutMs);
+      return eventually(
+        async () => {
+          if (Date.now() - last > 1000) {
+            last = Date.now();
+            await computer.syncNow();
+          }
+          return check();
+        },
+        what,
+        timeoutMs,
+      );
     },
     /** The process id of the program itself (the driver starts a launcher, which starts it). */
     async pid() {
-      const children = async (pid) => (await run('pgrep', ['-P', String(pid)]).catch(() => ({ stdout: '' }))).stdout.split('\n').filter(Boolean);
+      const children = async (pid) =>
+        (await run('pgrep', ['-P', String(pid)]).catch(() => ({ stdout: '' }))).stdout.split('\n').filter(Boolean);
       const [launcher] = await children(program.driverPid);
       const [binary] = launcher ? await children(launcher) : [];
       if (!binary) throw new Error('the program is not running');

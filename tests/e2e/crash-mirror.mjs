@@ -32,7 +32,14 @@ const lateKillMs = 160;
 // A copy that the mirror keeps of the losing version of a note: "X (versión del …).md", "… 2.md".
 const copyPattern = /^(.*) \(versión del? [^)]*\)(?: \d+)?(\.md)$/;
 
-const alive = (pid) => { try { process.kill(pid, 0); return true; } catch { return false; } };
+const alive = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
 
 async function children(pid) {
   const { stdout } = await run('pgrep', ['-P', String(pid)]).catch(() => ({ stdout: '' }));
@@ -47,8 +54,10 @@ async function children(pid) {
  */
 async function killDuringPass(start, standin, random) {
   // Requests of every series running side by side count: the moment is random all the same.
-  const count = async () => (await standin.requests())
-    .filter((request) => request.method !== 'OPTIONS' && request.path.startsWith('/workspace/archivos')).length;
+  const count = async () =>
+    (await standin.requests()).filter(
+      (request) => request.method !== 'OPTIONS' && request.path.startsWith('/workspace/archivos'),
+    ).length;
   const before = await count();
   const requests = async () => (await count()) - before;
   const computer = await start();
@@ -72,7 +81,8 @@ async function killDuringPass(start, standin, random) {
   process.kill(pid, 'SIGKILL');
   const killAfterMs = Date.now() - signedInAt;
   const cloudRequestsBeforeKill = await requests();
-  for (let wait = 0; wait < 100 && [pid, ...helpers].some(alive); wait++) await new Promise((done) => setTimeout(done, 100));
+  for (let wait = 0; wait < 100 && [pid, ...helpers].some(alive); wait++)
+    await new Promise((done) => setTimeout(done, 100));
   // The web view's own processes end with their parent; one that lingers is ended here.
   for (const helper of helpers) if (alive(helper)) process.kill(helper, 'SIGKILL');
   // The driver lost its program: its session ends with an error, or not at all.
@@ -87,22 +97,32 @@ async function killDuringPass(start, standin, random) {
  * kill. Throws at the first kill after which a note is not whole, or the first round whose notes
  * do not come together after the clean pass.
  */
-export async function runCrashTrials({ series = 1, rounds, killsPerRound, seed = 1 + Math.floor(Math.random() * 2 ** 30), log = () => {} }) {
+export async function runCrashTrials({
+  series = 1,
+  rounds,
+  killsPerRound,
+  seed = 1 + Math.floor(Math.random() * 2 ** 30),
+  log = () => {},
+}) {
   log(`seed ${seed}`);
   const cloud = await useCloud();
   try {
     await cloud.standin.reset();
     // Every request of the files API waits, so that a pass lasts long enough to be cut anywhere.
     await cloud.standin.fault({ path: '/workspace/archivos', delayMs: requestDelayMs });
-    const all = await Promise.allSettled(Array.from({ length: series }, (_, index) => crashSeries({
-      standin: cloud.standin,
-      account: { email: `docente${index + 1}@escuela.edu`, password: `clave de prueba ${index + 1}` },
-      rounds,
-      killsPerRound,
-      random: generator(seed + index),
-      label: series > 1 ? `series ${index + 1} (seed ${seed + index})` : `seed ${seed}`,
-      log,
-    })));
+    const all = await Promise.allSettled(
+      Array.from({ length: series }, (_, index) =>
+        crashSeries({
+          standin: cloud.standin,
+          account: { email: `docente${index + 1}@escuela.edu`, password: `clave de prueba ${index + 1}` },
+          rounds,
+          killsPerRound,
+          random: generator(seed + index),
+          label: series > 1 ? `series ${index + 1} (seed ${seed + index})` : `seed ${seed}`,
+          log,
+        }),
+      ),
+    );
     // Every series ends, its program stopped, before a failure is told.
     const failed = all.find((outcome) => outcome.status === 'rejected');
     if (failed) throw failed.reason;
@@ -114,7 +134,8 @@ export async function runCrashTrials({ series = 1, rounds, killsPerRound, seed =
 
 async function crashSeries({ standin, account, rounds, killsPerRound, random, label, log }) {
   const pick = (list) => list[Math.floor(random() * list.length)];
-  const filler = (size) => Array.from({ length: size }, () => pick(['a', 'e', 'o', 's', 'n', ' ', '\n', 'ñ', 'á'])).join('');
+  const filler = (size) =>
+    Array.from({ length: size }, () => pick(['a', 'e', 'o', 's', 'n', ' ', '\n', 'ñ', 'á'])).join('');
   const notePaths = [...firstNotes];
   const ids = await standin.addTeacher({ ...account, name: account.email, role: 'teacher' });
   const other = await otherComputer(standin, { ...account, institutionId: ids.institutionId });
@@ -158,8 +179,18 @@ async function crashSeries({ standin, account, rounds, killsPerRound, random, la
         // writes take a while.
         const edit = (path, side) => `# ${path}\n${side} ${round}.${kill}\n${filler(Math.floor(random() * 150_000))}`;
         const [here, there, both] = order.slice(3 * (kill - 1), 3 * kill);
-        const [newHere, newThere] = [`${pick(folders)}/nueva ${round}.${kill} aquí.md`, `${pick(folders)}/nueva ${round}.${kill} allá.md`];
-        const writes = [[here, 'aquí'], [there, 'allá'], [both, 'aquí'], [both, 'allá'], [newHere, 'aquí'], [newThere, 'allá']];
+        const [newHere, newThere] = [
+          `${pick(folders)}/nueva ${round}.${kill} aquí.md`,
+          `${pick(folders)}/nueva ${round}.${kill} allá.md`,
+        ];
+        const writes = [
+          [here, 'aquí'],
+          [there, 'allá'],
+          [both, 'aquí'],
+          [both, 'allá'],
+          [newHere, 'aquí'],
+          [newThere, 'allá'],
+        ];
         for (const [path, side] of writes) {
           const text = edit(path, side);
           remember(path, text);
@@ -179,20 +210,29 @@ async function crashSeries({ standin, account, rounds, killsPerRound, random, la
         const afterKill = await notesOnDisk(notes);
         for (const [path, text] of Object.entries(afterKill)) {
           if (!versionsOf(path).includes(text)) {
-            throw new Error(`round ${round}, kill ${kill} ${label}: after the kill ${path} holds no complete version of itself (${text.length} characters)`);
+            throw new Error(
+              `round ${round}, kill ${kill} ${label}: after the kill ${path} holds no complete version of itself (${text.length} characters)`,
+            );
           }
         }
         for (const path of notePaths.filter((path) => !fromCloud.has(path))) {
-          if (!(path in afterKill)) throw new Error(`round ${round}, kill ${kill} ${label}: after the kill ${path} is gone`);
+          if (!(path in afterKill))
+            throw new Error(`round ${round}, kill ${kill} ${label}: after the kill ${path} is gone`);
         }
         records.push({ round, kill, ...record });
-        log(`${label}, round ${round}, kill ${kill}: ${record.killAfterMs} ms after the sign-in, after ${record.cloudRequestsBeforeKill} files API requests of the cloud`);
+        log(
+          `${label}, round ${round}, kill ${kill}: ${record.killAfterMs} ms after the sign-in, after ${record.cloudRequestsBeforeKill} files API requests of the cloud`,
+        );
       }
 
       // A clean pass: the notes folder and the cloud come together with every version of the round.
       const restartedAt = Date.now();
       computer = await startComputer({ home, notes, account });
-      const settled = await computer.until(together, `the notes and the cloud together again after round ${round}`, 60000);
+      const settled = await computer.until(
+        together,
+        `the notes and the cloud together again after round ${round}`,
+        60000,
+      );
       const lost = changed.filter((text) => !Object.values(settled).includes(text));
       if (lost.length > 0) throw new Error(`round ${round} ${label}: ${lost.length} versions were lost`);
       log(`${label}, round ${round}: together again ${Date.now() - restartedAt} ms after the restart`);
@@ -213,6 +253,8 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const started = Date.now();
   const records = await runCrashTrials({ series, rounds, killsPerRound, seed, log: (line) => console.log(line) });
   const cut = records.filter((record) => record.cloudRequestsBeforeKill > 0).length;
-  console.log(`${records.length} kills in ${series} × ${rounds} rounds, ${Math.round((Date.now() - started) / 1000)} s: every note whole after each kill, `
-    + `nothing lost after each round; ${cut} kills came after the pass had reached the files API`);
+  console.log(
+    `${records.length} kills in ${series} × ${rounds} rounds, ${Math.round((Date.now() - started) / 1000)} s: every note whole after each kill, ` +
+      `nothing lost after each round; ${cut} kills came after the pass had reached the files API`,
+  );
 }

@@ -17,8 +17,8 @@ const run = promisify(execFile);
 const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..');
 // The generator of the test model, from the native build (tools/setup.sh builds it).
-const modelMaker = process.env.TESSARO_VOICE_MODEL_MAKER
-  ?? join(top, 'build', 'tests', 'fixtures', 'voice', 'make-voice-test-model');
+const modelMaker =
+  process.env.TESSARO_VOICE_MODEL_MAKER ?? join(top, 'build', 'tests', 'fixtures', 'voice', 'make-voice-test-model');
 
 // What the engine writes for any speech with the generated model.
 const engineText = 'gimilo\u{FFFD} mimilo migipe zekanu';
@@ -29,21 +29,39 @@ const speechRate = 22050;
 async function startPulseAudio(folder) {
   const socket = join(folder, 'native');
   const fifo = join(folder, 'mic.fifo');
-  const server = spawn('pulseaudio', [
-    '-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no',
-    '--log-target=stderr', '--log-level=error',
-    '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
-    '-L', `module-pipe-source source_name=dictado file=${fifo} format=s16le rate=${speechRate} channels=1 ` +
-      `source_properties='device.description="${microphone}"'`,
-    '-L', 'module-null-sink',
-  ], { env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder }, stdio: ['ignore', 'ignore', 'pipe'] });
+  const server = spawn(
+    'pulseaudio',
+    [
+      '-n',
+      '--daemonize=no',
+      '--exit-idle-time=-1',
+      '--disallow-exit',
+      '--use-pid-file=no',
+      '--log-target=stderr',
+      '--log-level=error',
+      '-L',
+      `module-native-protocol-unix socket=${socket} auth-anonymous=1`,
+      '-L',
+      `module-pipe-source source_name=dictado file=${fifo} format=s16le rate=${speechRate} channels=1 ` +
+        `source_properties='device.description="${microphone}"'`,
+      '-L',
+      'module-null-sink',
+    ],
+    { env: { ...process.env, HOME: folder, XDG_RUNTIME_DIR: folder }, stdio: ['ignore', 'ignore', 'pipe'] },
+  );
   let log = '';
-  server.stderr.on('data', (chunk) => { log += chunk; });
+  server.stderr.on('data', (chunk) => {
+    log += chunk;
+  });
   const address = `unix:${socket}`;
-  await eventually(async () => {
-    const { stdout } = await run('pactl', ['-s', address, 'list', 'sources', 'short']);
-    return stdout.includes('dictado');
-  }, `the PulseAudio server (${log})`, 15000);
+  await eventually(
+    async () => {
+      const { stdout } = await run('pactl', ['-s', address, 'list', 'sources', 'short']);
+      return stdout.includes('dictado');
+    },
+    `the PulseAudio server (${log})`,
+    15000,
+  );
   return { address, fifo, stop: () => server.kill() };
 }
 
@@ -66,10 +84,14 @@ async function speech(folder) {
  */
 async function oneCpu() {
   const { stdout } = await run('taskset', ['-cp', String(process.pid)]);
-  const cpus = stdout.slice(stdout.lastIndexOf(':') + 1).trim().split(',').flatMap((part) => {
-    const [first, last = first] = part.split('-').map(Number);
-    return Array.from({ length: last - first + 1 }, (_, i) => first + i);
-  });
+  const cpus = stdout
+    .slice(stdout.lastIndexOf(':') + 1)
+    .trim()
+    .split(',')
+    .flatMap((part) => {
+      const [first, last = first] = part.split('-').map(Number);
+      return Array.from({ length: last - first + 1 }, (_, i) => first + i);
+    });
   return cpus[process.pid % cpus.length];
 }
 
@@ -122,27 +144,52 @@ describe('dictation from the radial menu', () => {
     await eventually(() => script('return document.querySelector(".app .cm-content") !== null'), 'the frame', 15000);
     await skipFolderQuestion(driver);
     await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('o').keyUp(Key.CONTROL).perform();
-    await eventually(async () => (await script('return document.querySelector(".cm-content").textContent')) === 'Dictado:',
-      'the note in the editor');
+    await eventually(
+      async () => (await script('return document.querySelector(".cm-content").textContent')) === 'Dictado:',
+      'the note in the editor',
+    );
     // The microphone as the picker remembers it; the native side records from the device so named.
     await script('localStorage.setItem("corvela_editor_mic_label", arguments[0])', microphone);
     await script('document.querySelector(".cm-content").focus()');
-    await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(' ').perform();
+    await driver
+      .actions({ async: true })
+      .keyDown(Key.CONTROL)
+      .sendKeys(Key.END)
+      .keyUp(Key.CONTROL)
+      .sendKeys(' ')
+      .perform();
 
-    const [x, y] = await script('const r = document.querySelector(".cm-content").getBoundingClientRect(); return [r.left + 40, r.top + 8]');
+    const [x, y] = await script(
+      'const r = document.querySelector(".cm-content").getBoundingClientRect(); return [r.left + 40, r.top + 8]',
+    );
     await clickInWindow(program, x, y, { button: 3, hold: ['Shift_L'] });
-    const dictate = await eventually(() => script(
-      'const t = document.querySelector(\'.radial-sector[aria-label="Dictar"] text\'); if (!t) return null; const r = t.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]'),
-    'the radial menu');
+    const dictate = await eventually(
+      () =>
+        script(
+          'const t = document.querySelector(\'.radial-sector[aria-label="Dictar"] text\'); if (!t) return null; const r = t.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]',
+        ),
+      'the radial menu',
+    );
     await clickInWindow(program, dictate[0], dictate[1]);
-    await eventually(() => script('return document.querySelector(".dictation-card .dict-time") !== null'), 'the dictation card');
+    await eventually(
+      () => script('return document.querySelector(".dictation-card .dict-time") !== null'),
+      'the dictation card',
+    );
 
     await speak(pulse.fifo, await speech(scratch));
     const done = await driver.findElement({ css: '.dictation-card .btn-primary' });
     assert.equal(await done.getText(), 'Listo');
     await done.click();
-    await eventually(() => script('return document.querySelector(".dictation-overlay") === null'), 'the transcription', 120000);
+    await eventually(
+      () => script('return document.querySelector(".dictation-overlay") === null'),
+      'the transcription',
+      120000,
+    );
     assert.equal(await script('return document.querySelector(".toast")?.textContent ?? null'), null);
-    await eventually(async () => (await readFile(note, 'utf8')) === `Dictado: ${engineText}`, 'the dictation in the note on disk', 15000);
+    await eventually(
+      async () => (await readFile(note, 'utf8')) === `Dictado: ${engineText}`,
+      'the dictation in the note on disk',
+      15000,
+    );
   });
 });

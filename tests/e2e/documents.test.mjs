@@ -19,22 +19,31 @@ describe('a note through the store', () => {
     await writeFile(note, 'Hola');
     await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: note }]));
   });
-  after(async () => { await program?.stop(); });
+  after(async () => {
+    await program?.stop();
+  });
 
-  const editorText = () => program.driver.executeScript(
-    'const c = document.querySelector(".cm-content"); return c ? c.innerText : null;');
+  const editorText = () =>
+    program.driver.executeScript('const c = document.querySelector(".cm-content"); return c ? c.innerText : null;');
 
   test('opened with Ctrl+O, edited and autosaved with the exact text', async () => {
     const { driver } = program;
-    await eventually(() => driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
-      'the frame with its editor');
+    await eventually(
+      () => driver.executeScript('return document.querySelector(".app .cm-content") !== null'),
+      'the frame with its editor',
+    );
     await skipFolderQuestion(driver);
     await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('o').keyUp(Key.CONTROL).perform();
     await eventually(async () => (await editorText())?.includes('Hola'), 'the note in the editor');
 
     await driver.findElement({ css: '.cm-content' }).click();
-    await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL)
-      .sendKeys(' mundo').perform();
+    await driver
+      .actions({ async: true })
+      .keyDown(Key.CONTROL)
+      .sendKeys(Key.END)
+      .keyUp(Key.CONTROL)
+      .sendKeys(' mundo')
+      .perform();
     await eventually(async () => (await readFile(note, 'utf8')) === 'Hola mundo', 'the autosave', 15000);
   });
 
@@ -48,15 +57,27 @@ describe('a note through the store', () => {
   test('a dirty note changed on disk keeps both versions', async () => {
     const { driver } = program;
     await driver.findElement({ css: '.cm-content' }).click();
-    await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL)
-      .sendKeys(' y mío').perform();
+    await driver
+      .actions({ async: true })
+      .keyDown(Key.CONTROL)
+      .sendKeys(Key.END)
+      .keyUp(Key.CONTROL)
+      .sendKeys(' y mío')
+      .perform();
     await writeFile(note, 'Cambio de otro programa');
-    const texts = await eventually(async () => {
-      const names = await readdir(folder);
-      const contents = await Promise.all(names.map((name) => readFile(join(folder, name), 'utf8')));
-      const both = contents.includes('Cambio de otro programa') && contents.includes('Texto de afuera y mío');
-      return both ? names : null;
-    }, 'both versions on disk', 20000);
-    assert.ok(texts.some((name) => name.includes('(versión de afuera)')), `conflict copy among ${texts}`);
+    const texts = await eventually(
+      async () => {
+        const names = await readdir(folder);
+        const contents = await Promise.all(names.map((name) => readFile(join(folder, name), 'utf8')));
+        const both = contents.includes('Cambio de otro programa') && contents.includes('Texto de afuera y mío');
+        return both ? names : null;
+      },
+      'both versions on disk',
+      20000,
+    );
+    assert.ok(
+      texts.some((name) => name.includes('(versión de afuera)')),
+      `conflict copy among ${texts}`,
+    );
   });
 });

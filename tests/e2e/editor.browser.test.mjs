@@ -116,7 +116,8 @@ describe('the note editor in Chromium', () => {
     page.on('pageerror', (error) => problems.push(error.message));
     page.on('console', (message) => {
       // A missing file is reported below with its address.
-      if (message.type() === 'error' && !message.text().startsWith('Failed to load resource')) problems.push(message.text());
+      if (message.type() === 'error' && !message.text().startsWith('Failed to load resource'))
+        problems.push(message.text());
     });
     page.on('response', (response) => {
       if (response.status() >= 400) problems.push(`${response.status()} ${response.url()}`);
@@ -131,27 +132,54 @@ describe('the note editor in Chromium', () => {
     if (profile) await rm(profile, { recursive: true, force: true });
   });
 
-  const lines = () => page.$$eval('.cm-content .cm-line', (elements) => elements.map((line) => ({ text: line.textContent, classes: line.className })));
+  const lines = () =>
+    page.$$eval('.cm-content .cm-line', (elements) =>
+      elements.map((line) => ({ text: line.textContent, classes: line.className })),
+    );
 
   /**
    * A new page that starts from a snapshot holding one note, as if the page had been left with
    * it; with `files`, inside the page's stand-in of the desktop shell.
    */
-  async function openNote({ content, path = null, files = null, viewport = { width: 1200, height: 800 }, init = null }) {
+  async function openNote({
+    content,
+    path = null,
+    files = null,
+    viewport = { width: 1200, height: 800 },
+    init = null,
+  }) {
     await page.close();
     page = await context.newPage();
     await page.setViewportSize(viewport);
     page.on('pageerror', (error) => problems.push(error.message));
     if (files) await page.addInitScript(installPageShell, files);
     if (init) await page.addInitScript(init);
-    await page.addInitScript(([key, content, path]) => {
-      localStorage.setItem('corvela_editor_carpeta_elegida', 'elegida');
-      localStorage.setItem(key, JSON.stringify({
-        vaultPath: null, sidebarOpen: false, activeTabId: 'nota',
-        tabs: [{ id: 'nota', path, title: 'Nota', content, dirty: path === null, indentModelVersion: 3, indentLevels: [] }],
-        layoutsByPath: {},
-      }));
-    }, [snapshotKey, content, path]);
+    await page.addInitScript(
+      ([key, content, path]) => {
+        localStorage.setItem('corvela_editor_carpeta_elegida', 'elegida');
+        localStorage.setItem(
+          key,
+          JSON.stringify({
+            vaultPath: null,
+            sidebarOpen: false,
+            activeTabId: 'nota',
+            tabs: [
+              {
+                id: 'nota',
+                path,
+                title: 'Nota',
+                content,
+                dirty: path === null,
+                indentModelVersion: 3,
+                indentLevels: [],
+              },
+            ],
+            layoutsByPath: {},
+          }),
+        );
+      },
+      [snapshotKey, content, path],
+    );
     await page.goto(`${served.base}/index.html`);
     await page.waitForSelector('.cm-content .cm-line', { timeout: scaledLimit(15000) });
   }
@@ -160,11 +188,19 @@ describe('the note editor in Chromium', () => {
   /** Clicks a fold marker; answers the first line once folded (its text without "…", its height) and the line height. */
   async function foldFirstLine(toggle) {
     await toggle.click();
-    const folded = await eventually(async () => page.evaluate(() => {
-      const line = document.querySelector('.cm-content .cm-line');
-      return line.querySelector('.cm-foldPlaceholder-line') ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height } : null;
-    }), 'the folded line');
-    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    const folded = await eventually(
+      async () =>
+        page.evaluate(() => {
+          const line = document.querySelector('.cm-content .cm-line');
+          return line.querySelector('.cm-foldPlaceholder-line')
+            ? { text: line.textContent.replace(/…$/, ''), height: line.getBoundingClientRect().height }
+            : null;
+        }),
+      'the folded line',
+    );
+    const lineHeight = await page.evaluate(() =>
+      parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight),
+    );
     return { ...folded, lineHeight };
   }
 
@@ -195,17 +231,27 @@ describe('the note editor in Chromium', () => {
     assert.equal(tab.dirty, true);
     assert.equal(tab.indentModelVersion, 3);
     const starts = [0, 6, 16, 28, 48];
-    assert.deepEqual(tab.indentLevels, starts.map((from) => ({ from, level: 1 })), 'every new line kept the level of the line it came from');
+    assert.deepEqual(
+      tab.indentLevels,
+      starts.map((from) => ({ from, level: 1 })),
+      'every new line kept the level of the line it came from',
+    );
 
     const shown = await lines();
-    assert.deepEqual(shown.map((line) => /cm-pill-(header|body)/.exec(line.classes)?.[1] ?? null), [null, null, null, 'header', 'body']);
+    assert.deepEqual(
+      shown.map((line) => /cm-pill-(header|body)/.exec(line.classes)?.[1] ?? null),
+      [null, null, null, 'header', 'body'],
+    );
     assert.equal(shown[3].text, 'Compras');
 
     const header = await page.locator('.cm-line.cm-pill-header').boundingBox();
     await page.mouse.click(header.x + header.width * 0.6, header.y + header.height / 2);
     await eventually(async () => (await lines()).length === 4, 'the pill body to fold away');
     assert.match((await lines())[3].classes, /\bcm-pill-collapsed\b/);
-    assert.equal(await page.locator('.cm-pill-stats').getAttribute('aria-label'), '1 línea, 0 checks vacíos, 0 checks llenos');
+    assert.equal(
+      await page.locator('.cm-pill-stats').getAttribute('aria-label'),
+      '1 línea, 0 checks vacíos, 0 checks llenos',
+    );
 
     await page.mouse.click(header.x + header.width * 0.6, header.y + header.height / 2);
     await eventually(async () => (await lines()).length === 5, 'the pill body to come back');
@@ -215,11 +261,15 @@ describe('the note editor in Chromium', () => {
 
   test('focusing the editor draws no ring and leaves its outline as it was; a focused control shows the ring', async () => {
     await openNote({ content: 'Una nota\ncon dos líneas' });
-    const outline = (selector) => page.evaluate((selector) => {
-      const element = document.querySelector(selector);
-      const style = getComputedStyle(element);
-      return { focused: document.activeElement === element, ring: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset} ${style.outlineColor}` };
-    }, selector);
+    const outline = (selector) =>
+      page.evaluate((selector) => {
+        const element = document.querySelector(selector);
+        const style = getComputedStyle(element);
+        return {
+          focused: document.activeElement === element,
+          ring: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset} ${style.outlineColor}`,
+        };
+      }, selector);
     // Focused by script after typing, as the editor takes the focus back: it then matches
     // :focus-visible.
     await page.click('.cm-content');
@@ -238,7 +288,10 @@ describe('the note editor in Chromium', () => {
       const button = document.body.appendChild(document.createElement('button'));
       button.focus();
       const style = getComputedStyle(button);
-      return { matches: button.matches(':focus-visible'), ring: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset}` };
+      return {
+        matches: button.matches(':focus-visible'),
+        ring: `${style.outlineStyle} ${style.outlineWidth} ${style.outlineOffset}`,
+      };
     });
     if (control.matches) assert.equal(control.ring, 'solid 2px 2px');
     else assert.fail('a button focused right after typing should show the keyboard focus ring');
@@ -256,13 +309,31 @@ describe('the note editor in Chromium', () => {
     await page.close();
     page = await context.newPage();
     page.on('pageerror', (error) => problems.push(error.message));
-    await page.addInitScript(([key, content]) => {
-      localStorage.setItem(key, JSON.stringify({
-        vaultPath: null, sidebarOpen: false, activeTabId: 'tema',
-        tabs: [{ id: 'tema', path: null, title: 'Sin título', content, dirty: true, indentModelVersion: 3, indentLevels: [{ from: 0, level: 3 }] }],
-        layoutsByPath: {},
-      }));
-    }, [snapshotKey, note]);
+    await page.addInitScript(
+      ([key, content]) => {
+        localStorage.setItem(
+          key,
+          JSON.stringify({
+            vaultPath: null,
+            sidebarOpen: false,
+            activeTabId: 'tema',
+            tabs: [
+              {
+                id: 'tema',
+                path: null,
+                title: 'Sin título',
+                content,
+                dirty: true,
+                indentModelVersion: 3,
+                indentLevels: [{ from: 0, level: 3 }],
+              },
+            ],
+            layoutsByPath: {},
+          }),
+        );
+      },
+      [snapshotKey, note],
+    );
     await page.goto(`${served.base}/index.html`);
     await page.waitForSelector('.cm-line.cm-heading-3', { timeout: scaledLimit(15000) });
     const measured = await page.evaluate(() => {
@@ -322,9 +393,15 @@ describe('the note editor in Chromium', () => {
     assert.equal(measured.fontSize, '15px');
     assert.equal(measured.lineHeight, '25.5px');
     assert.equal(measured.gutterLineHeight, '25.5px');
-    assert.ok(Math.abs(measured.levelThree - (6 * measured.ch + 2)) < 0.5, `level 3 starts at ${measured.levelThree}px`);
+    assert.ok(
+      Math.abs(measured.levelThree - (6 * measured.ch + 2)) < 0.5,
+      `level 3 starts at ${measured.levelThree}px`,
+    );
     assert.ok(measured.listStarts.length >= 2, 'the list item wraps');
-    assert.ok(Math.abs(measured.listStarts[1] - measured.listStarts[0]) < 0.5, 'the wrapped item continues under its text');
+    assert.ok(
+      Math.abs(measured.listStarts[1] - measured.listStarts[0]) < 0.5,
+      'the wrapped item continues under its text',
+    );
     assert.equal(measured.taskDecoration, 'none', 'a finished task is dimmed, not struck through');
 
     await page.evaluate(() => document.documentElement.style.setProperty('--heading-3-scale', '1.5'));
@@ -332,22 +409,36 @@ describe('the note editor in Chromium', () => {
       const line = document.querySelector('.cm-line.cm-heading-3');
       const content = document.querySelector('.cm-content');
       const contentLeft = content.getBoundingClientRect().left + parseFloat(getComputedStyle(content).paddingLeft);
-      return { fontSize: getComputedStyle(line).fontSize, start: line.getBoundingClientRect().left + parseFloat(getComputedStyle(line).paddingLeft) - contentLeft };
+      return {
+        fontSize: getComputedStyle(line).fontSize,
+        start: line.getBoundingClientRect().left + parseFloat(getComputedStyle(line).paddingLeft) - contentLeft,
+      };
     });
     assert.equal(heading.fontSize, '22.5px');
-    assert.ok(Math.abs(heading.start - (4 * measured.ch + 2)) < 0.5, `the level-3 heading starts at ${heading.start}px`);
+    assert.ok(
+      Math.abs(heading.start - (4 * measured.ch + 2)) < 0.5,
+      `the level-3 heading starts at ${heading.start}px`,
+    );
     assert.deepEqual(problems, []);
   });
 
   test('a wrapped line folds after its first visual line, and the fold follows the width', async () => {
-    const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
+    const long =
+      'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
     await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
-    const first = () => page.evaluate(() => {
-      const line = document.querySelector('.cm-content .cm-line');
-      const marker = line.querySelector('.cm-foldPlaceholder-line');
-      return { text: line.textContent, height: line.getBoundingClientRect().height, marker: marker ? marker.getBoundingClientRect().right : null };
-    });
-    const lineHeight = await page.evaluate(() => parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight));
+    const first = () =>
+      page.evaluate(() => {
+        const line = document.querySelector('.cm-content .cm-line');
+        const marker = line.querySelector('.cm-foldPlaceholder-line');
+        return {
+          text: line.textContent,
+          height: line.getBoundingClientRect().height,
+          marker: marker ? marker.getBoundingClientRect().right : null,
+        };
+      });
+    const lineHeight = await page.evaluate(() =>
+      parseFloat(getComputedStyle(document.querySelector('.cm-content .cm-line')).lineHeight),
+    );
     assert.ok((await first()).height > 1.5 * lineHeight, 'the line wraps');
     const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
     await eventually(async () => (await toggle.count()) === 1, 'the fold marker of the wrapped line');
@@ -382,11 +473,15 @@ describe('the note editor in Chromium', () => {
   // fold that the marker asks for right after the keys must already start inside the typed
   // line's first visual line, so that fitting the fold only moves it forward, never back.
   test('a fold asked for right after typing into a wrapped line starts where the line now wraps', async () => {
-    const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
+    const long =
+      'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
     await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
     const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
     await eventually(async () => (await toggle.count()) === 1, 'the fold marker of the wrapped line');
-    await page.locator('.cm-content .cm-line').first().click({ position: { x: 2, y: 4 } });
+    await page
+      .locator('.cm-content .cm-line')
+      .first()
+      .click({ position: { x: 2, y: 4 } });
     await page.keyboard.press('Home');
     const added = 'Palabras nuevas al principio ';
     await page.keyboard.type(added);
@@ -400,7 +495,8 @@ describe('the note editor in Chromium', () => {
       view.dispatch = (...specs) => {
         for (const spec of specs) {
           for (const effect of [spec.effects ?? []].flat()) {
-            if (effect.value && typeof effect.value.from === 'number' && typeof effect.value.to === 'number') window.__foldsAsked.push(effect.value.from);
+            if (effect.value && typeof effect.value.from === 'number' && typeof effect.value.to === 'number')
+              window.__foldsAsked.push(effect.value.from);
           }
         }
         return dispatch(...specs);
@@ -410,14 +506,18 @@ describe('the note editor in Chromium', () => {
     assert.ok(folded.height < 1.5 * lineHeight, 'the folded line shows one visual line');
     assert.ok(folded.text.startsWith(added));
     const [first] = await page.evaluate(() => window.__foldsAsked);
-    assert.ok(first > added.length && first <= folded.text.length, `the first fold asked for starts at ${first}, inside the first visual line (${folded.text.length})`);
+    assert.ok(
+      first > added.length && first <= folded.text.length,
+      `the first fold asked for starts at ${first}, inside the first visual line (${folded.text.length})`,
+    );
     assert.deepEqual(problems, []);
   });
 
   // The first measure of a new view already sees the layout that the library has just measured:
   // finding where each wrapped line's first visual line ends is slow, and is done once per line.
   test('a new view finds where each wrapped line first wraps once', async () => {
-    const long = (n) => `Línea ${n}, muy larga, con texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta`;
+    const long = (n) =>
+      `Línea ${n}, muy larga, con texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta`;
     const content = [long(1), '', 'corta', '', long(2), '', long(3), '', 'fin'].join('\n');
     await openNote({
       content,
@@ -444,24 +544,40 @@ describe('the note editor in Chromium', () => {
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
     const starts = [long(1), long(2), long(3)].map((line) => content.indexOf(line));
     const asked = await page.evaluate(() => window.__visualEndsAsked);
-    assert.deepEqual([...asked].sort((a, b) => a - b), starts);
+    assert.deepEqual(
+      [...asked].sort((a, b) => a - b),
+      starts,
+    );
 
     // A taller window changes the sizes the library reports, but no line's width or height.
-    const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
-    await page.evaluate(() => { window.__visualEndsAsked = []; });
+    const frames = () =>
+      page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))),
+      );
+    await page.evaluate(() => {
+      window.__visualEndsAsked = [];
+    });
     await page.setViewportSize({ width: 900, height: 760 });
     await frames();
     await frames();
-    assert.deepEqual(await page.evaluate(() => window.__visualEndsAsked), [], 'a change of height alone measures no line again');
+    assert.deepEqual(
+      await page.evaluate(() => window.__visualEndsAsked),
+      [],
+      'a change of height alone measures no line again',
+    );
     await page.setViewportSize({ width: 700, height: 760 });
-    await eventually(async () => (await page.evaluate(() => window.__visualEndsAsked)).length >= starts.length, 'a narrower window measures the wrapped lines again');
+    await eventually(
+      async () => (await page.evaluate(() => window.__visualEndsAsked)).length >= starts.length,
+      'a narrower window measures the wrapped lines again',
+    );
     assert.deepEqual(problems, []);
   });
 
   // Typing further on in a wrapped line leaves its first visual line as it was, which three
   // coordinates confirm; typing inside the first visual line has its end searched for again.
-  test('typing after a wrapped line\'s first visual end keeps it without searching for it, measured once typing pauses', async () => {
-    const long = 'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
+  test("typing after a wrapped line's first visual end keeps it without searching for it, measured once typing pauses", async () => {
+    const long =
+      'Una línea muy larga de texto que sigue y sigue para que el editor la parta en varios renglones cuando la ventana es angosta, y un poco más de texto al final';
     await openNote({ content: `${long}\n\nfin`, viewport: { width: 900, height: 700 } });
     const toggle = page.locator('.cm-foldGutter .cm-fold-toggle--open').first();
     await eventually(async () => (await toggle.count()) === 1, 'the fold marker of the wrapped line');
@@ -496,13 +612,25 @@ describe('the note editor in Chromium', () => {
         }
       };
     });
-    const settled = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))));
-    await page.evaluate((end) => { window.__view.focus(); window.__view.dispatch({ selection: { anchor: end } }); }, long.length);
+    const settled = () =>
+      page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 50)))),
+      );
+    await page.evaluate((end) => {
+      window.__view.focus();
+      window.__view.dispatch({ selection: { anchor: end } });
+    }, long.length);
     // The line height estimates are all in before the key comes: a run that lands later may
     // change line heights, after which the next key measures every line at once.
-    await eventually(async () => page.evaluate(() => document.querySelector('.cm-editor').hasAttribute('data-line-heights-estimated')), 'the line height estimates');
+    await eventually(
+      async () => page.evaluate(() => document.querySelector('.cm-editor').hasAttribute('data-line-heights-estimated')),
+      'the line height estimates',
+    );
     await settled();
-    await page.evaluate(() => { window.__visualEndsAsked = 0; window.__wrapMeasures = { all: 0, inKeys: 0 }; });
+    await page.evaluate(() => {
+      window.__visualEndsAsked = 0;
+      window.__wrapMeasures = { all: 0, inKeys: 0 };
+    });
     // Such a key has the line measured once typing pauses, not while the key is applied. One key,
     // so that no new row, whose height is measured at once, comes in between.
     await page.keyboard.type('s');
@@ -514,15 +642,29 @@ describe('the note editor in Chromium', () => {
     await page.keyboard.type(' más');
     await page.waitForTimeout(400);
     await settled();
-    assert.equal(await page.evaluate(() => window.__visualEndsAsked), 0, 'keys after the first visual end search for no end');
+    assert.equal(
+      await page.evaluate(() => window.__visualEndsAsked),
+      0,
+      'keys after the first visual end search for no end',
+    );
 
-    await page.evaluate(() => { window.__view.dispatch({ selection: { anchor: 3 } }); });
+    await page.evaluate(() => {
+      window.__view.dispatch({ selection: { anchor: 3 } });
+    });
     await settled();
-    await page.evaluate(() => { window.__wrapMeasures.inKeys = 0; });
+    await page.evaluate(() => {
+      window.__wrapMeasures.inKeys = 0;
+    });
     await page.keyboard.type('xx ');
     await settled();
-    assert.ok((await page.evaluate(() => window.__wrapMeasures.inKeys)) > 0, 'a key inside the first visual line is measured at once');
-    assert.ok((await page.evaluate(() => window.__visualEndsAsked)) > 0, 'a key inside the first visual line searches for its end');
+    assert.ok(
+      (await page.evaluate(() => window.__wrapMeasures.inKeys)) > 0,
+      'a key inside the first visual line is measured at once',
+    );
+    assert.ok(
+      (await page.evaluate(() => window.__visualEndsAsked)) > 0,
+      'a key inside the first visual line searches for its end',
+    );
 
     const { lineHeight, ...folded } = await foldFirstLine(toggle);
     assert.ok(folded.height < 1.5 * lineHeight, `the folded line shows one visual line (${folded.height}px)`);
@@ -534,18 +676,29 @@ describe('the note editor in Chromium', () => {
     const rows = [];
     for (let i = 0; i < 150; i++) {
       rows.push(`# Título ${i}, largo, que con su letra grande se parte en dos renglones en una ventana angosta`);
-      rows.push(`Párrafo ${i} con bastante texto para que se parta en varios renglones cuando el editor es angosto, y un poco más de texto para que ocupe tres renglones.`);
-      rows.push(`- [ ] tarea ${i} con un texto largo que se parte en renglones con sangría colgante, como las demás tareas`);
-      rows.push(`  - punto ${i} anidado con texto que también se parte en renglones y sigue un poco más allá del borde`);
+      rows.push(
+        `Párrafo ${i} con bastante texto para que se parta en varios renglones cuando el editor es angosto, y un poco más de texto para que ocupe tres renglones.`,
+      );
+      rows.push(
+        `- [ ] tarea ${i} con un texto largo que se parte en renglones con sangría colgante, como las demás tareas`,
+      );
+      rows.push(
+        `  - punto ${i} anidado con texto que también se parte en renglones y sigue un poco más allá del borde`,
+      );
     }
     await openNote({ content: rows.join('\n'), viewport: { width: 900, height: 700 } });
     // The estimator marks the editor once every line's estimate is in and it has nothing left to
     // run; the fonts come first, since a font that loads later starts a new run.
     await page.evaluate(() => document.fonts.ready);
-    const settled = await eventually(() => page.evaluate(() => {
-      if (!document.querySelector('.cm-editor[data-line-heights-estimated]')) return null;
-      return document.querySelector('.cm-scroller').scrollHeight;
-    }), 'the line heights to be estimated', 60000);
+    const settled = await eventually(
+      () =>
+        page.evaluate(() => {
+          if (!document.querySelector('.cm-editor[data-line-heights-estimated]')) return null;
+          return document.querySelector('.cm-scroller').scrollHeight;
+        }),
+      'the line heights to be estimated',
+      60000,
+    );
 
     const box = await page.locator('.cm-scroller').boundingBox();
     const pointer = [box.x + box.width / 2, box.y + box.height / 2];
@@ -558,7 +711,10 @@ describe('the note editor in Chromium', () => {
       }, pointer);
       const scrolledBefore = await page.evaluate(() => document.querySelector('.cm-scroller').scrollTop);
       await page.mouse.wheel(0, step);
-      await eventually(async () => (await page.evaluate(() => document.querySelector('.cm-scroller').scrollTop)) !== scrolledBefore, 'the wheel to scroll');
+      await eventually(
+        async () => (await page.evaluate(() => document.querySelector('.cm-scroller').scrollTop)) !== scrolledBefore,
+        'the wheel to scroll',
+      );
       await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const state = await page.evaluate(() => {
         const scroller = document.querySelector('.cm-scroller');
@@ -569,16 +725,25 @@ describe('the note editor in Chromium', () => {
           height: scroller.scrollHeight,
         };
       });
-      assert.ok(Math.abs(state.height - settled) <= 1, `the content height stayed ${settled}px (now ${state.height}px)`);
+      assert.ok(
+        Math.abs(state.height - settled) <= 1,
+        `the content height stayed ${settled}px (now ${state.height}px)`,
+      );
       if (before !== null && state.top !== null && !state.atEnd) {
-        assert.ok(Math.abs(before - state.top - step) <= 1, `the line under the pointer moved ${before - state.top}px for a ${step}px wheel`);
+        assert.ok(
+          Math.abs(before - state.top - step) <= 1,
+          `the line under the pointer moved ${before - state.top}px for a ${step}px wheel`,
+        );
       }
       if (state.atEnd) break;
     }
-    assert.ok(await page.evaluate(() => {
-      const scroller = document.querySelector('.cm-scroller');
-      return scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
-    }), 'the end of the note was reached');
+    assert.ok(
+      await page.evaluate(() => {
+        const scroller = document.querySelector('.cm-scroller');
+        return scroller.scrollTop + scroller.clientHeight >= scroller.scrollHeight - 1;
+      }),
+      'the end of the note was reached',
+    );
     assert.deepEqual(problems, []);
   });
 
@@ -602,7 +767,11 @@ describe('the note editor in Chromium', () => {
       await page.mouse.move(x + dx, y, { steps: 4 });
       await page.mouse.up();
     };
-    const saved = (text) => eventually(async () => (await page.evaluate(() => window.__shellFiles.get('/home/ana/Notas/Plan.md').text)) === text, `the note saved as ${JSON.stringify(text)}`);
+    const saved = (text) =>
+      eventually(
+        async () => (await page.evaluate(() => window.__shellFiles.get('/home/ana/Notas/Plan.md').text)) === text,
+        `the note saved as ${JSON.stringify(text)}`,
+      );
 
     await drag(-320);
     await saved('Plan con imagen:\n<img src="Plan_files/imagen-1.png" width="320"><!---->\nfin');

@@ -28,8 +28,12 @@ async function waitForFrame(driver, timeoutMs = 10000) {
 
 describe('the frame of the main window without an update', () => {
   let program;
-  before(async () => { program = await startProgram(); });
-  after(async () => { await program?.stop(); });
+  before(async () => {
+    program = await startProgram();
+  });
+  after(async () => {
+    await program?.stop();
+  });
 
   // The check's own limit of 5,000 ms is the page's test (with its clock in hand); here the
   // frame only has to mount, however busy the machine.
@@ -48,11 +52,15 @@ describe('the frame of the main window without an update', () => {
     await mkdir(notes, { recursive: true });
     const note = join(notes, 'plan.md');
     // Planted after the frame's own unload handler has kept the snapshot of this page.
-    await driver.executeScript(`const snapshot = JSON.stringify({
+    await driver.executeScript(
+      `const snapshot = JSON.stringify({
       vaultPath: arguments[0], sidebarOpen: true, activeTabId: 't1',
       tabs: [{ id: 't1', path: arguments[1], title: 'plan.md', content: 'sin guardar', dirty: true }],
     });
-    window.addEventListener('beforeunload', () => localStorage.setItem('corvela_editor_tabs', snapshot));`, notes, note);
+    window.addEventListener('beforeunload', () => localStorage.setItem('corvela_editor_tabs', snapshot));`,
+      notes,
+      note,
+    );
     await driver.navigate().refresh();
     await waitForFrame(driver);
     const end = Date.now() + scaledLimit(5000);
@@ -69,7 +77,8 @@ describe('the frame of the main window without an update', () => {
     const { driver } = program;
     // With a close-requested listener in place, only the page's own destroy closes the window.
     const closing = await driver.executeScript(
-      "return window.__TESSARO_INTERNALS__.__hasListeners('tessaro://close-requested')");
+      "return window.__TESSARO_INTERNALS__.__hasListeners('tessaro://close-requested')",
+    );
     assert.equal(closing, true);
     await closeLikeUser(program);
     assert.equal(await program.exitCode(), 0);
@@ -92,7 +101,8 @@ function minisignSignature(bytes) {
   const line = Buffer.concat([Buffer.from('ED'), Buffer.from(testKey.keyIdBytes, 'hex'), signature]);
   const trusted = 'timestamp:1767225600\tfile:corvela-tessaro';
   const global = sign(null, Buffer.concat([signature, Buffer.from(trusted)]), key);
-  const file = `untrusted comment: signature from minisign secret key\n${line.toString('base64')}\n` +
+  const file =
+    `untrusted comment: signature from minisign secret key\n${line.toString('base64')}\n` +
     `trusted comment: ${trusted}\n${global.toString('base64')}\n`;
   return Buffer.from(file).toString('base64');
 }
@@ -103,11 +113,15 @@ function minisignSignature(bytes) {
  */
 async function startDownloadSite(programBytes) {
   let release;
-  const released = new Promise((resolve) => { release = resolve; });
+  const released = new Promise((resolve) => {
+    release = resolve;
+  });
   const base = `http://127.0.0.1:${downloadSitePort}`;
   const manifest = JSON.stringify({
     version: '99.0.0',
-    platforms: { 'linux-x86_64': { signature: minisignSignature(programBytes), url: `${base}/downloads/linux/corvela-tessaro` } },
+    platforms: {
+      'linux-x86_64': { signature: minisignSignature(programBytes), url: `${base}/downloads/linux/corvela-tessaro` },
+    },
   });
   const server = createServer(async (request, response) => {
     if (request.url === '/downloads/updater/latest.json') {
@@ -128,18 +142,21 @@ async function startDownloadSite(programBytes) {
   });
   return {
     release,
-    stop: () => new Promise((resolve) => { release(); server.closeAllConnections(); server.close(resolve); }),
+    stop: () =>
+      new Promise((resolve) => {
+        release();
+        server.closeAllConnections();
+        server.close(resolve);
+      }),
   };
 }
 
 describe('a signed newer version at start, with no other window open', () => {
   // The release stands in for the new program: started in place of the old one, it notes its
   // arguments and ends.
-  const newProgram = Buffer.from([
-    '#!/bin/sh',
-    'printf "%s\\n" "$@" > "$TESSARO_E2E_STATE/new-version-ran"',
-    '',
-  ].join('\n'));
+  const newProgram = Buffer.from(
+    ['#!/bin/sh', 'printf "%s\\n" "$@" > "$TESSARO_E2E_STATE/new-version-ran"', ''].join('\n'),
+  );
   let site;
   let program;
   let copies;
@@ -161,14 +178,22 @@ describe('a signed newer version at start, with no other window open', () => {
   test('is installed at once with its progress shown, and the new version starts in place of the old', async () => {
     const { driver } = program;
     // The site holds the second half back: the card shows the first half's progress.
-    const progress = await driver.wait(async () => driver.executeScript(`
+    const progress = await driver.wait(
+      async () =>
+        driver.executeScript(`
       const caption = document.querySelector('.editor-update-progress-caption')?.textContent;
       return caption === 'Descargando… 50%' && {
         heading: document.querySelector('.editor-update-overlay h2').textContent,
         version: document.querySelector('.editor-update-version').textContent,
         frame: document.querySelector('.app') !== null,
-      };`), 10000);
-    assert.deepEqual(progress, { heading: 'Nueva versión de Corvela Tessaro', version: 'Versión 99.0.0', frame: false });
+      };`),
+      10000,
+    );
+    assert.deepEqual(progress, {
+      heading: 'Nueva versión de Corvela Tessaro',
+      version: 'Versión 99.0.0',
+      frame: false,
+    });
 
     site.release();
     assert.equal(await program.exitCode(), 0);

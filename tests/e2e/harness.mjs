@@ -89,11 +89,21 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
   await writeFile(join(state, 'dialogs.json'), JSON.stringify(dialogs));
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   let driverErrors = '';
-  driverProcess.stderr.on('data', (chunk) => { driverErrors += chunk; });
+  driverProcess.stderr.on('data', (chunk) => {
+    driverErrors += chunk;
+  });
   const server = `http://127.0.0.1:${port}`;
-  await eventually(async () => {
-    try { return (await fetch(`${server}/status`)).ok; } catch { return false; }
-  }, 'WebKitWebDriver', 20000);
+  await eventually(
+    async () => {
+      try {
+        return (await fetch(`${server}/status`)).ok;
+      } catch {
+        return false;
+      }
+    },
+    'WebKitWebDriver',
+    20000,
+  );
 
   const capabilities = new Capabilities();
   capabilities.set('webkitgtk:browserOptions', { binary: join(here, 'launch-program.sh'), args: ['--automation'] });
@@ -108,28 +118,51 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
     driverPid: driverProcess.pid,
     /** The program's exit code, once it has ended. */
     async exitCode(timeoutMs = 15000) {
-      const text = await eventually(async () => {
-        try { return await readFile(join(state, 'exit-code'), 'utf8'); } catch { return undefined; }
-      }, 'the program to end', timeoutMs);
+      const text = await eventually(
+        async () => {
+          try {
+            return await readFile(join(state, 'exit-code'), 'utf8');
+          } catch {
+            return undefined;
+          }
+        },
+        'the program to end',
+        timeoutMs,
+      );
       return Number(text.trim());
     },
     /** What the program printed: the page's console lines among them. */
     async output() {
-      try { return await readFile(join(state, 'output.log'), 'utf8'); } catch { return ''; }
+      try {
+        return await readFile(join(state, 'output.log'), 'utf8');
+      } catch {
+        return '';
+      }
     },
     driverErrors: () => driverErrors,
     /** The dialogs the program asked, in order: [{dialog, args}]. */
     async dialogsAsked() {
       try {
         const text = await readFile(join(state, 'dialogs.json.log'), 'utf8');
-        return text.split('\n').filter(Boolean).map((line) => JSON.parse(line));
-      } catch { return []; }
+        return text
+          .split('\n')
+          .filter(Boolean)
+          .map((line) => JSON.parse(line));
+      } catch {
+        return [];
+      }
     },
     /** The program's process id. */
     async pid() {
-      return Number(await eventually(async () => {
-        try { return (await readFile(join(state, 'pid'), 'utf8')).trim() || undefined; } catch { return undefined; }
-      }, 'the program to start'));
+      return Number(
+        await eventually(async () => {
+          try {
+            return (await readFile(join(state, 'pid'), 'utf8')).trim() || undefined;
+          } catch {
+            return undefined;
+          }
+        }, 'the program to start'),
+      );
     },
     /**
      * Ends the session and returns once the program is gone, so that no window of it outlives its
@@ -137,12 +170,25 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
      */
     async stop() {
       let pid = null;
-      try { pid = Number((await readFile(join(state, 'pid'), 'utf8')).trim()) || null; } catch { /* never started */ }
-      try { await driver.quit(); } catch { /* the program may be gone already */ }
+      try {
+        pid = Number((await readFile(join(state, 'pid'), 'utf8')).trim()) || null;
+      } catch {
+        /* never started */
+      }
+      try {
+        await driver.quit();
+      } catch {
+        /* the program may be gone already */
+      }
       driverProcess.kill();
       if (pid === null) return;
       const alive = () => {
-        try { process.kill(pid, 0); return true; } catch { return false; }
+        try {
+          process.kill(pid, 0);
+          return true;
+        } catch {
+          return false;
+        }
       };
       try {
         await eventually(() => !alive(), 'the program to end after its session', 30000);
@@ -158,13 +204,23 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
  * pointer and keys; a test that chooses the folder itself does not call this.
  */
 export async function skipFolderQuestion(driver) {
-  const later = await driver.wait(async () => driver.executeScript(
-    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Ahora no") ?? null'),
-  15000, 'the first-run folder question');
+  const later = await driver.wait(
+    async () =>
+      driver.executeScript(
+        'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Ahora no") ?? null',
+      ),
+    15000,
+    'the first-run folder question',
+  );
   await later.click();
-  await driver.wait(async () => driver.executeScript(
-    'return ![...document.querySelectorAll("[role=dialog] button")].some((b) => b.textContent === "Ahora no")'),
-  5000, 'the folder question to close');
+  await driver.wait(
+    async () =>
+      driver.executeScript(
+        'return ![...document.querySelectorAll("[role=dialog] button")].some((b) => b.textContent === "Ahora no")',
+      ),
+    5000,
+    'the folder question to close',
+  );
 }
 
 /** Sends a command through the page's bridge: {ok: true, value} or {ok: false, error}. */
@@ -173,7 +229,9 @@ export async function invoke(driver, cmd, args = {}) {
     `const done = arguments[arguments.length - 1];
      window.__TESSARO_INTERNALS__.invoke(arguments[0], arguments[1])
        .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
-    cmd, args);
+    cmd,
+    args,
+  );
 }
 
 /** Asks the program's window to close as its close button would. */
@@ -188,7 +246,16 @@ export async function closeLikeUser(program, title = 'Corvela Tessaro') {
 export async function clickInWindow(program, x, y, { button = 1, hold = [], title = 'Corvela Tessaro' } = {}) {
   const held = hold.length > 0 ? ['--hold', ...hold] : [];
   const pid = String(await program.pid());
-  await run(join(here, 'click-window.py'), [title, String(Math.round(x)), String(Math.round(y)), '--pid', pid, '--button', String(button), ...held]);
+  await run(join(here, 'click-window.py'), [
+    title,
+    String(Math.round(x)),
+    String(Math.round(y)),
+    '--pid',
+    pid,
+    '--button',
+    String(button),
+    ...held,
+  ]);
 }
 
 // The engine's own advice that a chunk fetched ahead came later than a few seconds after the
@@ -227,5 +294,10 @@ export function solidPng(width, height) {
   header[9] = 2; // RGB
   const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x5a)]);
   const pixels = Buffer.concat(Array.from({ length: height }, () => row));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', deflateSync(pixels)), chunk('IEND', Buffer.alloc(0))]);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', deflateSync(pixels)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }

@@ -75,7 +75,9 @@ async function filesBelow(folder, wanted = () => true) {
       if (entry.isDirectory()) await walk(path);
       else if (entry.isFile() && wanted(relative(folder, path))) {
         // A file can go between the listing and the read (the Trash, a rename).
-        const text = await readFile(path, 'utf8').catch((error) => (error.code === 'ENOENT' ? undefined : Promise.reject(error)));
+        const text = await readFile(path, 'utf8').catch((error) =>
+          error.code === 'ENOENT' ? undefined : Promise.reject(error),
+        );
         if (text !== undefined) files[relative(folder, path)] = text;
       }
     }
@@ -136,15 +138,22 @@ const rowSelector = (path) => `.tree-row[title=${JSON.stringify(path)}]`;
 
 /** The sidebar's row of the note at `path` below the notes folder, scrolled into view. */
 async function treeRow(computer, path) {
-  const row = await eventually(() => computer.driver.executeScript(
-    `window.dispatchEvent(new Event('editor-tree-refresh'));
+  const row = await eventually(
+    () =>
+      computer.driver.executeScript(
+        `window.dispatchEvent(new Event('editor-tree-refresh'));
      const row = document.querySelector(arguments[0]);
      row?.scrollIntoView({ block: 'center' });
-     return row;`, rowSelector(computer.at(path))), `the row of ${path}`);
+     return row;`,
+        rowSelector(computer.at(path)),
+      ),
+    `the row of ${path}`,
+  );
   return row;
 }
 
-const editorText = (computer) => computer.driver.executeScript('return document.querySelector(".cm-content")?.textContent ?? null');
+const editorText = (computer) =>
+  computer.driver.executeScript('return document.querySelector(".cm-content")?.textContent ?? null');
 
 async function openInEditor(computer, path, text) {
   await (await treeRow(computer, path)).click();
@@ -165,13 +174,25 @@ function typeVersion(computer, round, text) {
   const { driver } = computer;
   return {
     async prepare() {
-      const shown = await driver.executeScript('const editor = document.querySelector(".cm-content"); editor.focus(); return editor.textContent;');
-      await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys(text).perform();
+      const shown = await driver.executeScript(
+        'const editor = document.querySelector(".cm-content"); editor.focus(); return editor.textContent;',
+      );
+      await driver
+        .actions({ async: true })
+        .keyDown(Key.CONTROL)
+        .sendKeys('a')
+        .keyUp(Key.CONTROL)
+        .sendKeys(text)
+        .perform();
       return shown;
     },
     async commit() {
       await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('s').keyUp(Key.CONTROL).perform();
-      await eventually(async () => Object.values(await filesBelow(computer.notes, ofRound(round))).includes(text), `"${text}" saved`, 30000);
+      await eventually(
+        async () => Object.values(await filesBelow(computer.notes, ofRound(round))).includes(text),
+        `"${text}" saved`,
+        30000,
+      );
       await computer.syncNow();
     },
   };
@@ -180,10 +201,18 @@ function typeVersion(computer, round, text) {
 /** Picks `label` in the sidebar's menu of the note at `path`. */
 async function treeMenu(computer, path, label) {
   const { driver } = computer;
-  await driver.actions({ async: true }).contextClick(await treeRow(computer, path)).perform();
-  const item = await eventually(() => driver.executeScript(
-    'return [...document.querySelectorAll(".tree-menu [role=menuitem]")].find((b) => b.textContent === arguments[0]) ?? null', label),
-  `"${label}" in the menu of ${path}`);
+  await driver
+    .actions({ async: true })
+    .contextClick(await treeRow(computer, path))
+    .perform();
+  const item = await eventually(
+    () =>
+      driver.executeScript(
+        'return [...document.querySelectorAll(".tree-menu [role=menuitem]")].find((b) => b.textContent === arguments[0]) ?? null',
+        label,
+      ),
+    `"${label}" in the menu of ${path}`,
+  );
   await item.click();
 }
 
@@ -192,8 +221,13 @@ function deleteInSidebar(computer, path) {
   return {
     async prepare() {
       await treeMenu(computer, path, 'Borrar nota…');
-      erase = await eventually(() => computer.driver.executeScript(
-        'return [...document.querySelectorAll(".delete-entry-dialog button")].find((b) => b.textContent === "Borrar") ?? null'), 'the confirmation');
+      erase = await eventually(
+        () =>
+          computer.driver.executeScript(
+            'return [...document.querySelectorAll(".delete-entry-dialog button")].find((b) => b.textContent === "Borrar") ?? null',
+          ),
+        'the confirmation',
+      );
     },
     async commit() {
       await erase.click();
@@ -209,15 +243,24 @@ function renameInSidebar(computer, path, name) {
   const { driver } = computer;
   return {
     async prepare() {
-      await driver.actions({ async: true }).doubleClick(await treeRow(computer, path)).perform();
-      await eventually(() => driver.executeScript(
-        'return document.activeElement?.getAttribute("aria-label") === "Nombre de la nota"'), 'the rename box');
+      await driver
+        .actions({ async: true })
+        .doubleClick(await treeRow(computer, path))
+        .perform();
+      await eventually(
+        () => driver.executeScript('return document.activeElement?.getAttribute("aria-label") === "Nombre de la nota"'),
+        'the rename box',
+      );
       // The box opens with the name selected.
       await driver.actions({ async: true }).sendKeys(name).perform();
     },
     async commit() {
       await driver.actions({ async: true }).sendKeys(Key.ENTER).perform();
-      await eventually(async () => !(await exists(computer.at(path))) && (await exists(computer.at(`${name}.md`))), `${path} renamed`, 20000);
+      await eventually(
+        async () => !(await exists(computer.at(path))) && (await exists(computer.at(`${name}.md`))),
+        `${path} renamed`,
+        20000,
+      );
       await computer.syncNow();
     },
   };
@@ -244,7 +287,12 @@ async function trashTexts(computer) {
  * unsettled, sameAtEnd, ms}, where lost, inTrash and differ list {round, gapMs (as measured),
  * first, ...}.
  */
-export async function runRaces({ races = raceNames, rounds, seed = 1 + Math.floor(Math.random() * 2 ** 30), log = () => {} }) {
+export async function runRaces({
+  races = raceNames,
+  rounds,
+  seed = 1 + Math.floor(Math.random() * 2 ** 30),
+  log = () => {},
+}) {
   const unknown = races.filter((race) => !raceNames.includes(race));
   if (unknown.length > 0) throw new Error(`no race named ${unknown.join(', ')} (races: ${raceNames.join(', ')})`);
   log(`seed ${seed}`);
@@ -254,7 +302,15 @@ export async function runRaces({ races = raceNames, rounds, seed = 1 + Math.floo
     const results = [];
     for (const race of races) {
       // Each race draws from its own sequence, so that one run alone repeats its gaps.
-      results.push(await raceSeries({ standin: cloud.standin, race, rounds, random: generator(seed + raceNames.indexOf(race)), log }));
+      results.push(
+        await raceSeries({
+          standin: cloud.standin,
+          race,
+          rounds,
+          random: generator(seed + raceNames.indexOf(race)),
+          log,
+        }),
+      );
     }
     return results;
   } finally {
@@ -278,8 +334,21 @@ async function raceSeries({ standin, race, rounds, random, log }) {
   const account = { email: `carrera.${race}@escuela.edu`, password: `clave de prueba ${race}` };
   const ids = await standin.addTeacher({ ...account, name: race, role: 'teacher' });
   const writer = await otherComputer(standin, { ...account, institutionId: ids.institutionId });
-  const tag = () => Array.from({ length: 4 }, () => 'abcdefghijkmnpqrstuvwxyz23456789'[Math.floor(random() * 32)]).join('');
-  const result = { race, rounds, typed: 0, lost: [], overwritten: [], inTrash: [], refused: [], differ: [], unsettled: [], sameAtEnd: false, ms: 0 };
+  const tag = () =>
+    Array.from({ length: 4 }, () => 'abcdefghijkmnpqrstuvwxyz23456789'[Math.floor(random() * 32)]).join('');
+  const result = {
+    race,
+    rounds,
+    typed: 0,
+    lost: [],
+    overwritten: [],
+    inTrash: [],
+    refused: [],
+    differ: [],
+    unsettled: [],
+    sameAtEnd: false,
+    ms: 0,
+  };
   const sides = {};
   try {
     sides.A = await startComputer({ account });
@@ -300,15 +369,21 @@ async function raceSeries({ standin, race, rounds, random, log }) {
       result.refused.push(...outcome.refused.map((text) => ({ ...at, text })));
       if (!same) result.differ.push({ ...at, files: outcome.files });
       if (!settled) result.unsettled.push(at);
-      log(`${race}, round ${round} (${first} first, gap ${at.gapMs} ms): ${typed.length} typed, ${lost.length} lost`
-        + `${lost.length > 0 ? ` (${lost.map((version) => `"${version.text}"`).join(', ')})` : ''}, `
-        + `${same ? 'the same files on both disks and in the cloud' : `the files differ: ${outcome.files}`}, `
-        + `${settled ? `settled in ${(outcome.settleMs / 1000).toFixed(1)} s` : `still changing after ${settleTimeoutMs / 1000} s`}`);
+      log(
+        `${race}, round ${round} (${first} first, gap ${at.gapMs} ms): ${typed.length} typed, ${lost.length} lost` +
+          `${lost.length > 0 ? ` (${lost.map((version) => `"${version.text}"`).join(', ')})` : ''}, ` +
+          `${same ? 'the same files on both disks and in the cloud' : `the files differ: ${outcome.files}`}, ` +
+          `${settled ? `settled in ${(outcome.settleMs / 1000).toFixed(1)} s` : `still changing after ${settleTimeoutMs / 1000} s`}`,
+      );
     }
 
     // Every round together: the whole tree of both notes folders and of the cloud.
     const whole = async () => {
-      const [onA, onB, inCloud] = await Promise.all([filesBelow(sides.A.notes), filesBelow(sides.B.notes), writer.digests()]);
+      const [onA, onB, inCloud] = await Promise.all([
+        filesBelow(sides.A.notes),
+        filesBelow(sides.B.notes),
+        writer.digests(),
+      ]);
       return [sorted(digestsOf(onA)), sorted(digestsOf(onB)), sorted(inCloud)];
     };
     await settle(computers, async () => JSON.stringify(await whole()));
@@ -331,7 +406,11 @@ async function raceRound({ race, round, sides, computers, writer, gapMs, first, 
   const inRound = ofRound(round);
   const path = `Ronda ${round}.md`;
   const roundFiles = async () => {
-    const [onA, onB, inCloud] = await Promise.all([filesBelow(A.notes, inRound), filesBelow(B.notes, inRound), writer.digests()]);
+    const [onA, onB, inCloud] = await Promise.all([
+      filesBelow(A.notes, inRound),
+      filesBelow(B.notes, inRound),
+      writer.digests(),
+    ]);
     return { onA, onB, inCloud: Object.fromEntries(Object.entries(inCloud).filter(([file]) => inRound(file))) };
   };
   const state = async () => {
@@ -343,11 +422,16 @@ async function raceRound({ race, round, sides, computers, writer, gapMs, first, 
   const common = `Ronda ${round}: texto común ${tag()}`;
   await writeFile(A.at(path), common);
   await A.syncNow();
-  await B.until(async () => (await readFile(B.at(path), 'utf8').catch(() => undefined)) === common, `${path} on B`, 60000);
+  await B.until(
+    async () => (await readFile(B.at(path), 'utf8').catch(() => undefined)) === common,
+    `${path} on B`,
+    60000,
+  );
   for (const side of raceSides[race].open) await openInEditor(sides[side], path, common);
   const ready = await settle(computers, state);
   const [readyA, readyB, readyCloud] = JSON.parse(await state());
-  if (!ready.settled || readyA !== readyB || readyA !== readyCloud) throw new Error(`${race}, round ${round}: the sides did not settle on the new note`);
+  if (!ready.settled || readyA !== readyB || readyA !== readyCloud)
+    throw new Error(`${race}, round ${round}: the sides did not settle on the new note`);
 
   const typed = []; // {side, text}
   const seen = new Set(); // texts (of the editor) and digests (of the cloud) that a later edit replaced after seeing them
@@ -378,9 +462,15 @@ async function raceRound({ race, round, sides, computers, writer, gapMs, first, 
   const other = raceSides[race].other === 'B' ? type('B') : replaceInCloud();
   let actions;
   switch (raceSides[race].act) {
-    case 'type': actions = [type('A'), other]; break;
-    case 'delete': actions = [deleteInSidebar(A, path), other]; break;
-    case 'move': actions = [renameInSidebar(A, path, `Ronda ${round} movida`), other]; break;
+    case 'type':
+      actions = [type('A'), other];
+      break;
+    case 'delete':
+      actions = [deleteInSidebar(A, path), other];
+      break;
+    case 'move':
+      actions = [renameInSidebar(A, path, `Ronda ${round} movida`), other];
+      break;
     case 'offline': {
       await Promise.all([A.setOnline(false), B.setOnline(false)]);
       for (const edit of [type('A'), type('B')]) {
@@ -397,7 +487,13 @@ async function raceRound({ race, round, sides, computers, writer, gapMs, first, 
   const measuredGapMs = secondBegan - firstBegan;
 
   const { settled, ms: settleMs } = await settle(computers, state);
-  return { ...(await judge({ sides, writer, roundFiles, typed, seen, common })), refused, settled, settleMs, measuredGapMs };
+  return {
+    ...(await judge({ sides, writer, roundFiles, typed, seen, common })),
+    refused,
+    settled,
+    settleMs,
+    measuredGapMs,
+  };
 }
 
 /**
@@ -418,24 +514,46 @@ async function judge({ sides: { A, B }, writer, roundFiles, typed, seen, common 
     else outcome.lost.push(version);
   }
   outcome.same = sorted(digestsOf(onA)) === sorted(digestsOf(onB)) && sorted(digestsOf(onA)) === sorted(inCloud);
-  const texts = { ...Object.fromEntries(typed.map(({ text }) => [sha256(text), text])), [sha256(common)]: 'the common text' };
-  const held = (files) => Object.entries(files).sort().map(([file, digest]) => `${file}: ${texts[digest] ?? 'another text'}`).join(', ') || 'nothing';
+  const texts = {
+    ...Object.fromEntries(typed.map(({ text }) => [sha256(text), text])),
+    [sha256(common)]: 'the common text',
+  };
+  const held = (files) =>
+    Object.entries(files)
+      .sort()
+      .map(([file, digest]) => `${file}: ${texts[digest] ?? 'another text'}`)
+      .join(', ') || 'nothing';
   outcome.files = `A ${held(digestsOf(onA))}; B ${held(digestsOf(onB))}; cloud ${held(inCloud)}`;
   return outcome;
 }
 
 /** The figures of one series, in a few lines. */
 export function describeSeries(result) {
-  const where = (list) => list.map((item) => `round ${item.round} (${item.first} first, gap ${item.gapMs} ms)`
-    + `${item.text === undefined ? '' : ` "${item.text}"`}`).join('; ');
-  const lines = [`${result.race}: ${result.rounds} rounds, ${result.typed} versions typed, ${result.lost.length} lost`
-    + `${result.lost.length > 0 ? `: ${where(result.lost)}` : ''}`];
-  lines.push(`  rounds whose files differ on the disks and in the cloud: ${result.differ.length}${result.differ.length > 0 ? `: ${where(result.differ)}` : ''}`);
-  if (result.unsettled.length > 0) lines.push(`  rounds still changing after ${settleTimeoutMs / 1000} s of passes: ${where(result.unsettled)}`);
+  const where = (list) =>
+    list
+      .map(
+        (item) =>
+          `round ${item.round} (${item.first} first, gap ${item.gapMs} ms)` +
+          `${item.text === undefined ? '' : ` "${item.text}"`}`,
+      )
+      .join('; ');
+  const lines = [
+    `${result.race}: ${result.rounds} rounds, ${result.typed} versions typed, ${result.lost.length} lost` +
+      `${result.lost.length > 0 ? `: ${where(result.lost)}` : ''}`,
+  ];
+  lines.push(
+    `  rounds whose files differ on the disks and in the cloud: ${result.differ.length}${result.differ.length > 0 ? `: ${where(result.differ)}` : ''}`,
+  );
+  if (result.unsettled.length > 0)
+    lines.push(`  rounds still changing after ${settleTimeoutMs / 1000} s of passes: ${where(result.unsettled)}`);
   if (result.inTrash.length > 0) lines.push(`  versions kept only in a Trash: ${where(result.inTrash)}`);
-  if (result.overwritten.length > 0) lines.push(`  versions replaced by an edit that had seen them: ${where(result.overwritten)}`);
-  if (result.refused.length > 0) lines.push(`  writes through the files API refused, the note gone: ${result.refused.length}`);
-  lines.push(`  every file the same on both disks and in the cloud at the end: ${result.sameAtEnd ? 'yes' : 'no'}; ${Math.round(result.ms / 1000)} s`);
+  if (result.overwritten.length > 0)
+    lines.push(`  versions replaced by an edit that had seen them: ${where(result.overwritten)}`);
+  if (result.refused.length > 0)
+    lines.push(`  writes through the files API refused, the note gone: ${result.refused.length}`);
+  lines.push(
+    `  every file the same on both disks and in the cloud at the end: ${result.sameAtEnd ? 'yes' : 'no'}; ${Math.round(result.ms / 1000)} s`,
+  );
   return lines.join('\n');
 }
 
@@ -449,5 +567,7 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const lost = results.reduce((sum, result) => sum + result.lost.length, 0);
   const typed = results.reduce((sum, result) => sum + result.typed, 0);
   const differ = results.reduce((sum, result) => sum + result.differ.length, 0);
-  console.log(`in all: ${typed} versions typed, ${lost} lost; ${differ} of ${rounds * results.length} rounds with files that differ`);
+  console.log(
+    `in all: ${typed} versions typed, ${lost} lost; ${differ} of ${rounds * results.length} rounds with files that differ`,
+  );
 }

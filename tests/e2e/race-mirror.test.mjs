@@ -9,8 +9,24 @@ test('two computers racing edits, deletes and renames of one note lose no versio
   const lines = [];
   const results = await runRaces({ races: raceNames, rounds: 2, log: (line) => lines.push(line) });
   const report = [...lines, ...results.map(describeSeries)].join('\n');
-  assert.deepEqual(results.map((result) => result.race), raceNames, report);
-  assert.deepEqual(results.flatMap((result) => result.lost), [], report);
-  assert.deepEqual(results.flatMap((result) => result.differ.map((round) => `${result.race}, round ${round.round}`)), [], report);
-  assert.deepEqual(results.filter((result) => !result.sameAtEnd).map((result) => result.race), [], report);
+  assert.deepEqual(
+    results.map((result) => result.race),
+    raceNames,
+    report,
+  );
+  assert.deepEqual(
+    results.flatMap((result) => result.lost),
+    [],
+    report,
+  );
+  assert.deepEqual(
+    results.flatMap((result) => result.differ.map((round) => `${result.race}, round ${round.round}`)),
+    [],
+    report,
+  );
+  assert.deepEqual(
+    results.filter((result) => !result.sameAtEnd).map((result) => result.race),
+    [],
+    report,
+  );
 });

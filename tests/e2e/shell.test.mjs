@@ -7,8 +7,12 @@ import { clickInWindow, closeLikeUser, consoleProblems, eventually, invoke, star
 
 describe('the program under a driver', () => {
   let program;
-  before(async () => { program = await startProgram(); });
-  after(async () => { await program?.stop(); });
+  before(async () => {
+    program = await startProgram();
+  });
+  after(async () => {
+    await program?.stop();
+  });
 
   test('the page loads from the embedded assets with no console errors', async () => {
     const { driver } = program;
@@ -32,44 +36,74 @@ describe('the program under a driver', () => {
   });
 
   test('editor_native_accent answers through the bridge', async () => {
-    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: '#abc' }), { ok: true, value: null });
-    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: 'abc' }),
-      { ok: false, error: 'El acento no es un color.' });
+    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: '#abc' }), {
+      ok: true,
+      value: null,
+    });
+    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: 'abc' }), {
+      ok: false,
+      error: 'El acento no es un color.',
+    });
   });
 
   test('the page paints in software or composited as it asks, and goes on drawing', async () => {
     for (const value of [true, false, true, false]) {
-      assert.deepEqual(await invoke(program.driver, 'plugin:window|set_compositing', { value }), { ok: true, value: null });
+      assert.deepEqual(await invoke(program.driver, 'plugin:window|set_compositing', { value }), {
+        ok: true,
+        value: null,
+      });
     }
-    assert.deepEqual(await invoke(program.driver, 'plugin:window|set_compositing', { value: 'true' }),
-      { ok: false, error: 'argument `value` must be a boolean' });
-    assert.equal(await program.driver.executeAsyncScript('requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]("drawn")))'), 'drawn');
+    assert.deepEqual(await invoke(program.driver, 'plugin:window|set_compositing', { value: 'true' }), {
+      ok: false,
+      error: 'argument `value` must be a boolean',
+    });
+    assert.equal(
+      await program.driver.executeAsyncScript(
+        'requestAnimationFrame(() => requestAnimationFrame(() => arguments[0]("drawn")))',
+      ),
+      'drawn',
+    );
   });
 
   test('unknown commands and bad arguments get the bridge texts', async () => {
-    assert.deepEqual(await invoke(program.driver, 'Editor_native_accent', {}),
-      { ok: false, error: 'Command Editor_native_accent not found' });
+    assert.deepEqual(await invoke(program.driver, 'Editor_native_accent', {}), {
+      ok: false,
+      error: 'Command Editor_native_accent not found',
+    });
     const missing = await invoke(program.driver, 'editor_native_accent', {});
-    assert.equal(missing.error,
-      'invalid args `accent` for command `editor_native_accent`: command editor_native_accent missing required key accent');
+    assert.equal(
+      missing.error,
+      'invalid args `accent` for command `editor_native_accent`: command editor_native_accent missing required key accent',
+    );
   });
 
   test('a file outside the scopes is refused', async () => {
     const read = await invoke(program.driver, 'plugin:fs|read_text_file', { path: '/etc/hostname' });
     assert.equal(read.ok, false);
     assert.match(read.error, /^forbidden path: /);
-    const inside = await invoke(program.driver, 'plugin:fs|write_text_file', { path: `${program.home}/hola.md`, data: 'hola' });
+    const inside = await invoke(program.driver, 'plugin:fs|write_text_file', {
+      path: `${program.home}/hola.md`,
+      data: 'hola',
+    });
     assert.deepEqual(inside, { ok: true, value: null });
-    assert.deepEqual(await invoke(program.driver, 'plugin:fs|read_text_file', { path: `${program.home}/hola.md` }),
-      { ok: true, value: 'hola' });
+    assert.deepEqual(await invoke(program.driver, 'plugin:fs|read_text_file', { path: `${program.home}/hola.md` }), {
+      ok: true,
+      value: 'hola',
+    });
   });
 
   test('a text read through the bridge arrives whole, whatever it holds', async () => {
     // A leading mark or brace, NUL, quotes, a line separator and a byte that is not UTF-8.
-    const bytes = Buffer.concat([Buffer.from('={"ok":1}\0 "ñ" \\ \u2028 😀\n'), Buffer.from([0xff]), Buffer.from('fin')]);
+    const bytes = Buffer.concat([
+      Buffer.from('={"ok":1}\0 "ñ" \\ \u2028 😀\n'),
+      Buffer.from([0xff]),
+      Buffer.from('fin'),
+    ]);
     await writeFile(join(program.home, 'rara.md'), bytes);
-    assert.deepEqual(await invoke(program.driver, 'plugin:fs|read_text_file', { path: `${program.home}/rara.md` }),
-      { ok: true, value: '={"ok":1}\0 "ñ" \\ \u2028 😀\n\uFFFDfin' });
+    assert.deepEqual(await invoke(program.driver, 'plugin:fs|read_text_file', { path: `${program.home}/rara.md` }), {
+      ok: true,
+      value: '={"ok":1}\0 "ñ" \\ \u2028 😀\n\uFFFDfin',
+    });
   });
 
   test('a call with a wrong invoke key is refused', async () => {
@@ -77,7 +111,8 @@ describe('the program under a driver', () => {
       `const done = arguments[arguments.length - 1];
        window.webkit.messageHandlers.tessaro
          .postMessage(JSON.stringify({ key: '0'.repeat(32), cmd: 'editor_native_accent', args: { accent: '#abc' } }))
-         .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`);
+         .then((text) => done(JSON.parse(text)), (e) => done({ thrown: String(e) }));`,
+    );
     assert.deepEqual(reply, { err: 'invalid invoke key' });
   });
 
@@ -94,14 +129,20 @@ describe('dialogs of the test build', () => {
     await writeFile(outside, 'fuera de casa');
     program = await startProgram({ dialogs: [{ dialog: 'open', answer: outside }] });
   });
-  after(async () => { await program?.stop(); await rm(outside, { force: true }); });
+  after(async () => {
+    await program?.stop();
+    await rm(outside, { force: true });
+  });
 
   test('a file chosen in the open dialog becomes readable, and only it', async () => {
     const { driver } = program;
     assert.equal((await invoke(driver, 'plugin:fs|read_text_file', { path: outside })).ok, false);
     const chosen = await invoke(driver, 'plugin:dialog|open', { title: 'Abrir nota', multiple: false });
     assert.deepEqual(chosen, { ok: true, value: outside });
-    assert.deepEqual(await invoke(driver, 'plugin:fs|read_text_file', { path: outside }), { ok: true, value: 'fuera de casa' });
+    assert.deepEqual(await invoke(driver, 'plugin:fs|read_text_file', { path: outside }), {
+      ok: true,
+      value: 'fuera de casa',
+    });
     assert.equal((await invoke(driver, 'plugin:fs|read_text_file', { path: '/tmp/otra.md' })).ok, false);
     const asked = await program.dialogsAsked();
     assert.equal(asked.length, 1);
@@ -124,16 +165,24 @@ async function fakeBrowserHome() {
   await chmod(browser, 0o755);
   await writeFile(join(bin, 'xdg-open'), `#!/bin/sh\nexec '${browser}' "$@"\n`);
   await chmod(join(bin, 'xdg-open'), 0o755);
-  await writeFile(join(home, '.local', 'share', 'applications', 'fake-browser.desktop'),
+  await writeFile(
+    join(home, '.local', 'share', 'applications', 'fake-browser.desktop'),
     `[Desktop Entry]\nType=Application\nName=Fake browser\nExec=${browser} %u\n` +
-    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n');
-  await writeFile(join(home, '.config', 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n');
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n',
+  );
+  await writeFile(
+    join(home, '.config', 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\nx-scheme-handler/https=fake-browser.desktop\n',
+  );
   return {
     home,
     bin,
     async opened() {
-      try { return (await readFile(opened, 'utf8')).split('\n').filter(Boolean); } catch { return []; }
+      try {
+        return (await readFile(opened, 'utf8')).split('\n').filter(Boolean);
+      } catch {
+        return [];
+      }
     },
   };
 }
@@ -144,19 +193,29 @@ describe('web addresses and hostile page input', () => {
   before(async () => {
     browser = await fakeBrowserHome();
     program = await startProgram({ home: browser.home, env: { PATH: `${browser.bin}:${process.env.PATH}` } });
-    await program.driver.wait(async () => program.driver.executeScript('return document.querySelector("#root > *") !== null'), 15000);
+    await program.driver.wait(
+      async () => program.driver.executeScript('return document.querySelector("#root > *") !== null'),
+      15000,
+    );
   });
-  after(async () => { await program?.stop(); await rm(browser.home, { recursive: true, force: true }); });
+  after(async () => {
+    await program?.stop();
+    await rm(browser.home, { recursive: true, force: true });
+  });
 
   // A link the test clicks with real X input, fixed above the page; answers the point at its middle.
   async function linkAt(driver, top, href) {
-    return driver.executeScript(`const a = document.createElement('a');
+    return driver.executeScript(
+      `const a = document.createElement('a');
       a.href = arguments[0];
       a.textContent = arguments[0];
       a.style.cssText = 'position:fixed;left:300px;top:' + arguments[1] + 'px;z-index:99999;background:#fff;padding:8px';
       document.body.appendChild(a);
       const box = a.getBoundingClientRect();
-      return [box.left + box.width / 2, box.top + box.height / 2];`, href, top);
+      return [box.left + box.width / 2, box.top + box.height / 2];`,
+      href,
+      top,
+    );
   }
 
   test('only a navigation the user started opens the system browser', async () => {
@@ -213,7 +272,10 @@ describe('web addresses and hostile page input', () => {
     // any launch of theirs to show.
     const [x, y] = await linkAt(driver, 300, 'https://example.invalid/ctrl');
     await clickInWindow(program, x, y, { hold: ['Control_L'] });
-    await eventually(async () => (await browser.opened()).length > before, 'the Ctrl-clicked address to reach the browser');
+    await eventually(
+      async () => (await browser.opened()).length > before,
+      'the Ctrl-clicked address to reach the browser',
+    );
     await new Promise((r) => setTimeout(r, 2000));
     assert.deepEqual((await browser.opened()).slice(before), ['https://example.invalid/ctrl']);
     assert.match(direct, /without a press of the user's in the window/);
@@ -226,9 +288,15 @@ describe('web addresses and hostile page input', () => {
        // Deep enough for the limit, shallow enough for the page's own JSON.stringify.
        for (let i = 0; i < 3000; i++) payload = [payload];
        window.__TESSARO_INTERNALS__.invoke('plugin:event|emit', { event: 'e2e', payload })
-         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`);
-    assert.deepEqual(reply,
-      { ok: false, error: 'invalid args `payload` for command `plugin:event|emit`: nested deeper than 256 levels' });
-    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: '#abc' }), { ok: true, value: null });
+         .then((value) => done({ ok: true, value }), (error) => done({ ok: false, error }));`,
+    );
+    assert.deepEqual(reply, {
+      ok: false,
+      error: 'invalid args `payload` for command `plugin:event|emit`: nested deeper than 256 levels',
+    });
+    assert.deepEqual(await invoke(program.driver, 'editor_native_accent', { accent: '#abc' }), {
+      ok: true,
+      value: null,
+    });
   });
 });

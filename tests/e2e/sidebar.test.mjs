@@ -9,7 +9,11 @@ import { after, before, describe, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { consoleProblems, eventually, startProgram } from './harness.mjs';
 
-const exists = (path) => stat(path).then(() => true, () => false);
+const exists = (path) =>
+  stat(path).then(
+    () => true,
+    () => false,
+  );
 
 // The row of the tree whose tooltip is the path.
 const rowSelector = (path) => `.tree-row[title=${JSON.stringify(path)}]`;
@@ -51,23 +55,42 @@ describe('the sidebar', () => {
   });
 
   // Replaces the focused field's text as a user would: select all, type, Enter.
-  const typeName = (name) => program.driver.actions({ async: true })
-    .keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys(name, Key.ENTER).perform();
+  const typeName = (name) =>
+    program.driver
+      .actions({ async: true })
+      .keyDown(Key.CONTROL)
+      .sendKeys('a')
+      .keyUp(Key.CONTROL)
+      .sendKeys(name, Key.ENTER)
+      .perform();
   const click = async (css) => (await program.driver.findElement({ css })).click();
-  const textOf = (css) => program.driver.executeScript(
-    'const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', css);
+  const textOf = (css) =>
+    program.driver.executeScript(
+      'const e = document.querySelector(arguments[0]); return e ? e.textContent : null;',
+      css,
+    );
 
   test('the first-run question chooses the notes folder', async () => {
     const { driver } = program;
     const choose = await eventually(
-      () => driver.executeScript(
-        'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null'),
-      'the first-run question');
+      () =>
+        driver.executeScript(
+          'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null',
+        ),
+      'the first-run question',
+    );
     await choose.click();
-    await eventually(() => driver.executeScript('return document.querySelector("[role=dialog]") === null'),
-      'the question to close');
-    await eventually(() => driver.executeScript(`return document.querySelector(${JSON.stringify(rowSelector(join(notes, 'Clases')))}) !== null`),
-      'the folder in the tree');
+    await eventually(
+      () => driver.executeScript('return document.querySelector("[role=dialog]") === null'),
+      'the question to close',
+    );
+    await eventually(
+      () =>
+        driver.executeScript(
+          `return document.querySelector(${JSON.stringify(rowSelector(join(notes, 'Clases')))}) !== null`,
+        ),
+      'the folder in the tree',
+    );
     const asked = await program.dialogsAsked();
     assert.equal(asked.length, 1);
     assert.equal(asked[0].dialog, 'open');
@@ -76,8 +99,10 @@ describe('the sidebar', () => {
   test('a new note is named, renamed and dragged into a folder; its attachments and links follow', async () => {
     const { driver } = program;
     await click('button[aria-label="Nueva nota"]');
-    await eventually(() => driver.executeScript(
-      'return document.activeElement?.getAttribute("aria-label") === "Nombre de la nota"'), 'the name box of the new note');
+    await eventually(
+      () => driver.executeScript('return document.activeElement?.getAttribute("aria-label") === "Nombre de la nota"'),
+      'the name box of the new note',
+    );
     await typeName('Plan');
     const plan = join(notes, 'Plan.md');
     await eventually(() => exists(plan), 'Plan.md on disk');
@@ -90,28 +115,41 @@ describe('the sidebar', () => {
     await writeFile(plan, '![foto](Plan_files/foto.png)');
     await driver.executeScript("window.dispatchEvent(new Event('editor-tree-refresh'))");
 
-    await eventually(() => driver.executeScript(`return document.querySelector(${JSON.stringify(rowSelector(plan))}) !== null`),
-      'the row of Plan.md');
+    await eventually(
+      () => driver.executeScript(`return document.querySelector(${JSON.stringify(rowSelector(plan))}) !== null`),
+      'the row of Plan.md',
+    );
     const row = await driver.findElement({ css: rowSelector(plan) });
     await driver.actions({ async: true }).doubleClick(row).perform();
-    await eventually(() => driver.executeScript(
-      'return document.activeElement?.getAttribute("aria-label") === "Nombre de la nota"'), 'the rename box');
+    await eventually(
+      () => driver.executeScript('return document.activeElement?.getAttribute("aria-label") === "Nombre de la nota"'),
+      'the rename box',
+    );
     await typeName('Plan anual');
     const renamed = join(notes, 'Plan anual.md');
     await eventually(() => exists(renamed), 'the renamed note');
     await eventually(() => exists(join(notes, 'Plan anual_files', 'foto.png')), 'the renamed attachments folder');
-    await eventually(async () => (await readFile(join(notes, 'Índice.md'), 'utf8')) === 'Ver [el plan](Plan%20anual.md)',
-      'the link of the other note after the rename');
+    await eventually(
+      async () => (await readFile(join(notes, 'Índice.md'), 'utf8')) === 'Ver [el plan](Plan%20anual.md)',
+      'the link of the other note after the rename',
+    );
 
-    await eventually(() => driver.executeScript(`return document.querySelector(${JSON.stringify(rowSelector(renamed))}) !== null`),
-      'the row of the renamed note');
+    await eventually(
+      () => driver.executeScript(`return document.querySelector(${JSON.stringify(rowSelector(renamed))}) !== null`),
+      'the row of the renamed note',
+    );
     await driver.executeScript(dragScript, rowSelector(renamed), rowSelector(join(notes, 'Clases')));
     const moved = join(notes, 'Clases', 'Plan anual.md');
     await eventually(() => exists(moved), 'the note moved into Clases');
-    await eventually(() => exists(join(notes, 'Clases', 'Plan anual_files', 'foto.png')), 'the attachments moved along');
+    await eventually(
+      () => exists(join(notes, 'Clases', 'Plan anual_files', 'foto.png')),
+      'the attachments moved along',
+    );
     assert.equal(await exists(renamed), false);
-    await eventually(async () => (await readFile(join(notes, 'Índice.md'), 'utf8')) === 'Ver [el plan](Clases/Plan%20anual.md)',
-      'the link of the other note after the move');
+    await eventually(
+      async () => (await readFile(join(notes, 'Índice.md'), 'utf8')) === 'Ver [el plan](Clases/Plan%20anual.md)',
+      'the link of the other note after the move',
+    );
     assert.equal(await readFile(moved, 'utf8'), '![foto](Plan%20anual_files/foto.png)');
   });
 
@@ -120,19 +158,24 @@ describe('the sidebar', () => {
     const old = join(notes, 'Viejo');
     await click(rowSelector(old));
     await driver.actions({ async: true }).sendKeys(Key.DELETE).perform();
-    await eventually(() => textOf('.delete-entry-dialog h2, .delete-entry-dialog h1, .delete-entry-dialog [class*=title]'),
-      'the confirmation');
+    await eventually(
+      () => textOf('.delete-entry-dialog h2, .delete-entry-dialog h1, .delete-entry-dialog [class*=title]'),
+      'the confirmation',
+    );
     assert.match(await textOf('.delete-entry-dialog'), /¿Borrar la carpeta «Viejo»\?/);
     assert.match(await textOf('.delete-entry-dialog'), /\(1 nota\)/);
     const erase = await driver.executeScript(
-      'return [...document.querySelectorAll(".delete-entry-dialog button")].find((b) => b.textContent === "Borrar")');
+      'return [...document.querySelectorAll(".delete-entry-dialog button")].find((b) => b.textContent === "Borrar")',
+    );
     await erase.click();
     const trash = join(program.home, '.local', 'share', 'Trash');
     await eventually(() => exists(join(trash, 'files', 'Viejo', 'resto.md')), 'the folder in the recycle bin');
     assert.equal(await exists(old), false);
     assert.ok((await readdir(join(trash, 'info'))).includes('Viejo.trashinfo'));
-    await eventually(async () => (await textOf('.toast'))?.includes('La carpeta «Viejo» quedó en la Papelera.'),
-      'the toast of the delete');
+    await eventually(
+      async () => (await textOf('.toast'))?.includes('La carpeta «Viejo» quedó en la Papelera.'),
+      'the toast of the delete',
+    );
   });
 
   test('Ctrl+F finds a word in the open note', async () => {
@@ -140,8 +183,10 @@ describe('the sidebar', () => {
     await click(rowSelector(join(notes, 'Índice.md')));
     await eventually(async () => (await textOf('.cm-content'))?.includes('el plan'), 'the note in the editor');
     await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('f').keyUp(Key.CONTROL).perform();
-    await eventually(() => driver.executeScript('return document.activeElement?.closest(".find-bar") != null'),
-      'the find bar with the focus');
+    await eventually(
+      () => driver.executeScript('return document.activeElement?.closest(".find-bar") != null'),
+      'the find bar with the focus',
+    );
     await driver.actions({ async: true }).sendKeys('VER', Key.ENTER).perform();
     await eventually(async () => (await textOf('.find-bar-status')) === '1 de 1', 'the find status');
     // The field keeps the focus; the editor marks the match it selected.

@@ -43,13 +43,18 @@ describe('the recycle bin through the bridge', () => {
     await writeFile(note, '# Pan\n');
     await writeFile(join(notes, 'sub', 'otra.md'), 'otra');
   });
-  after(async () => { await program?.stop(); });
+  after(async () => {
+    await program?.stop();
+  });
 
   test('a note of a granted folder lands in the home trash with its info file', async () => {
     const { driver } = program;
     assert.deepEqual(await invoke(driver, 'editor_notes_folder_allow', { path: notes }), { ok: true, value: null });
     const started = Date.now();
-    assert.deepEqual(await invoke(driver, 'editor_trash_entry', { path: note, root: notes }), { ok: true, value: null });
+    assert.deepEqual(await invoke(driver, 'editor_trash_entry', { path: note, root: notes }), {
+      ok: true,
+      value: null,
+    });
     const ended = Date.now();
 
     assert.equal(existsSync(note), false);
@@ -67,8 +72,10 @@ describe('the recycle bin through the bridge', () => {
 
   test('a second call for the same path answers the sentence and changes nothing', async () => {
     const unchanged = { notes: await treeOf(notes), trash: await treeOf(trash) };
-    assert.deepEqual(await invoke(program.driver, 'editor_trash_entry', { path: note, root: notes }),
-      { ok: false, error: notRecycled });
+    assert.deepEqual(await invoke(program.driver, 'editor_trash_entry', { path: note, root: notes }), {
+      ok: false,
+      error: notRecycled,
+    });
     assert.deepEqual({ notes: await treeOf(notes), trash: await treeOf(trash) }, unchanged);
   });
 
@@ -78,11 +85,18 @@ describe('the recycle bin through the bridge', () => {
     await mkdir(other);
     await writeFile(join(other, 'b.md'), 'b');
     const unchanged = { other: await treeOf(other), trash: await treeOf(trash) };
-    assert.deepEqual(await invoke(driver, 'editor_trash_entry', { path: join(other, 'b.md'), root: other }),
-      { ok: false, error: notRecycled });
-    assert.deepEqual(await invoke(driver, 'editor_notes_folder_allow', { path: program.home }), { ok: true, value: null });
-    assert.deepEqual(await invoke(driver, 'editor_trash_entry', { path: join(other, 'b.md'), root: program.home }),
-      { ok: false, error: notRecycled });
+    assert.deepEqual(await invoke(driver, 'editor_trash_entry', { path: join(other, 'b.md'), root: other }), {
+      ok: false,
+      error: notRecycled,
+    });
+    assert.deepEqual(await invoke(driver, 'editor_notes_folder_allow', { path: program.home }), {
+      ok: true,
+      value: null,
+    });
+    assert.deepEqual(await invoke(driver, 'editor_trash_entry', { path: join(other, 'b.md'), root: program.home }), {
+      ok: false,
+      error: notRecycled,
+    });
     assert.deepEqual({ other: await treeOf(other), trash: await treeOf(trash) }, unchanged);
   });
 

@@ -51,27 +51,40 @@ const pageReporter = `
 
 /** Every report of the window's loads, in order, from the program's output. */
 async function pageReports(program) {
-  return (await program.output()).split('\n')
-    .map((line) => /CONSOLE LOG e2e-page (.*)$/.exec(line)?.[1]).filter(Boolean).map((json) => JSON.parse(json));
+  return (await program.output())
+    .split('\n')
+    .map((line) => /CONSOLE LOG e2e-page (.*)$/.exec(line)?.[1])
+    .filter(Boolean)
+    .map((json) => JSON.parse(json));
 }
 
 /** The program's web processes (WebKit names them "WebKitWebProcess", cut to 15 characters). */
 async function webProcesses(programPid) {
-  const { stdout } = await run('pgrep', ['-P', String(programPid), '-x', 'WebKitWebProces']).catch(() => ({ stdout: '' }));
+  const { stdout } = await run('pgrep', ['-P', String(programPid), '-x', 'WebKitWebProces']).catch(() => ({
+    stdout: '',
+  }));
   return stdout.split('\n').filter(Boolean).map(Number);
 }
 
 /** Kills the web process of the program's window, once it is not `notThis`, with SIGKILL; answers its id. */
 async function killWebProcess(programPid, notThis = null) {
-  const [pid] = await eventually(async () => {
-    const pids = (await webProcesses(programPid)).filter((id) => id !== notThis);
-    if (pids.length !== 1) {
-      let alive = true;
-      try { process.kill(programPid, 0); } catch { alive = false; }
-      throw new Error(`web processes: [${pids}] of ${programPid} alive ${alive}`);
-    }
-    return pids;
-  }, 'the one web process of the window', 20000);
+  const [pid] = await eventually(
+    async () => {
+      const pids = (await webProcesses(programPid)).filter((id) => id !== notThis);
+      if (pids.length !== 1) {
+        let alive = true;
+        try {
+          process.kill(programPid, 0);
+        } catch {
+          alive = false;
+        }
+        throw new Error(`web processes: [${pids}] of ${programPid} alive ${alive}`);
+      }
+      return pids;
+    },
+    'the one web process of the window',
+    20000,
+  );
   process.kill(pid, 'SIGKILL');
   return pid;
 }
@@ -116,7 +129,10 @@ describe('the web process of the window ends', () => {
   test('the window shows its page again with the unsaved note, says so once, and the mirror goes on', async () => {
     const { driver, program } = computer;
     await writeFile(computer.at('Antes.md'), 'escrita antes');
-    await computer.until(async () => (await cloudFiles())['Antes.md'] === 'escrita antes', 'the mirror before the crash');
+    await computer.until(
+      async () => (await cloudFiles())['Antes.md'] === 'escrita antes',
+      'the mirror before the crash',
+    );
     // A note whose file the program cannot write, since a folder took its name: what is typed
     // stays unsaved, kept only in the tabs snapshot. It lies outside the notes folder, so that
     // the mirror does not take the folder for the note.
@@ -125,21 +141,43 @@ describe('the web process of the window ends', () => {
     await writeFile(note, 'Fracciones');
     await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: note }]));
     await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('o').keyUp(Key.CONTROL).perform();
-    await eventually(() => driver.executeScript('return document.querySelector(".cm-content")?.innerText.includes("Fracciones")'),
-      'the note in the editor');
+    await eventually(
+      () => driver.executeScript('return document.querySelector(".cm-content")?.innerText.includes("Fracciones")'),
+      'the note in the editor',
+    );
     await rm(note);
     await mkdir(note);
     await driver.findElement({ css: '.cm-content' }).click();
-    await driver.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(' y decimales').perform();
-    await eventually(() => driver.executeScript(
-      'return (localStorage.getItem("corvela_editor_tabs") ?? "").includes("Fracciones y decimales")'), 'the text in the tabs snapshot');
+    await driver
+      .actions({ async: true })
+      .keyDown(Key.CONTROL)
+      .sendKeys(Key.END)
+      .keyUp(Key.CONTROL)
+      .sendKeys(' y decimales')
+      .perform();
+    await eventually(
+      () =>
+        driver.executeScript(
+          'return (localStorage.getItem("corvela_editor_tabs") ?? "").includes("Fracciones y decimales")',
+        ),
+      'the text in the tabs snapshot',
+    );
     const [firstLoad] = (await pageReports(program)).map((report) => report.load);
 
     await killWebProcess(await computer.pid());
     // The driver's session is gone with the page; from here on the page speaks through its reports.
-    const again = await eventually(async () => (await pageReports(program)).find((report) =>
-      report.load !== firstLoad && report.frame && report.editor?.includes('Fracciones y decimales') && report.toasts.includes(reloadNotice)),
-    'the page again with the unsaved text and the notice', 30000);
+    const again = await eventually(
+      async () =>
+        (await pageReports(program)).find(
+          (report) =>
+            report.load !== firstLoad &&
+            report.frame &&
+            report.editor?.includes('Fracciones y decimales') &&
+            report.toasts.includes(reloadNotice),
+        ),
+      'the page again with the unsaved text and the notice',
+      30000,
+    );
     assert.ok((await stat(note)).isDirectory(), 'the text came back from the tabs snapshot: nothing was written');
 
     // Once the name is free the store's retry writes the text, and the mirror, started again with
@@ -148,10 +186,18 @@ describe('the web process of the window ends', () => {
     await writeFile(computer.at('Después.md'), 'escrita tras la recarga');
     await rm(note, { recursive: true });
     await eventually(async () => (await textOf(note)) === 'Fracciones y decimales', 'the retried save', 20000);
-    await eventually(async () => (await cloudFiles())['Después.md'] === 'escrita tras la recarga', 'the mirror after the reload', 60000);
+    await eventually(
+      async () => (await cloudFiles())['Después.md'] === 'escrita tras la recarga',
+      'the mirror after the reload',
+      60000,
+    );
 
     const reports = await pageReports(program);
-    const notices = (load) => reports.filter((report) => report.load === load).at(-1).toasts.filter((text) => text === reloadNotice);
+    const notices = (load) =>
+      reports
+        .filter((report) => report.load === load)
+        .at(-1)
+        .toasts.filter((text) => text === reloadNotice);
     assert.deepEqual(notices(again.load), [reloadNotice], 'the notice shows once');
     assert.deepEqual(notices(firstLoad), [], 'the first load said nothing of a reload');
     assert.match(await program.output(), /the web process of window main ended \(crashed\): reload/);
@@ -161,11 +207,19 @@ describe('the web process of the window ends', () => {
 
 describe('a web process that keeps ending', () => {
   let program;
-  before(async () => { program = await startProgram({ env: { TESSARO_E2E_PAGE_SCRIPT: reporter } }); });
-  after(async () => { await program?.stop(); });
+  before(async () => {
+    program = await startProgram({ env: { TESSARO_E2E_PAGE_SCRIPT: reporter } });
+  });
+  after(async () => {
+    await program?.stop();
+  });
 
   test('is reloaded three times within a minute, then the window shows a plain message and loads nothing more', async () => {
-    await eventually(() => program.driver.executeScript('return document.querySelector("#root > .app") !== null'), 'the page', 30000);
+    await eventually(
+      () => program.driver.executeScript('return document.querySelector("#root > .app") !== null'),
+      'the page',
+      30000,
+    );
     const pid = await program.pid();
     const loads = async () => new Set((await pageReports(program)).map((report) => report.load)).size;
     // Each process is ended once its page has loaded, as a page that crashes on every load does.
@@ -177,13 +231,20 @@ describe('a web process that keeps ending', () => {
       last = await killWebProcess(pid, last);
       if (end < 3) await eventually(async () => (await loads()) > loaded, `load ${end + 2} of the page`, 30000);
     }
-    await eventually(async () => (await pageReports(program)).some((report) => report.text === gaveUpMessage), 'the plain message', 30000);
+    await eventually(
+      async () => (await pageReports(program)).some((report) => report.text === gaveUpMessage),
+      'the plain message',
+      30000,
+    );
     const output = await program.output();
     assert.equal(output.match(/the web process of window main ended \(crashed\): reload/g)?.length, 3, output);
     assert.match(output, /the web process of window main ended \(crashed\): give-up/);
     // The message's own process ending changes nothing more.
     await killWebProcess(pid, last);
-    await eventually(async () => /ended \(crashed\): nothing/.test(await program.output()), 'the end of the message\'s process');
+    await eventually(
+      async () => /ended \(crashed\): nothing/.test(await program.output()),
+      "the end of the message's process",
+    );
     assert.equal((await program.output()).match(/: reload/g)?.length, 3);
     await closeProgram(program);
   });

@@ -6,11 +6,17 @@ import { join } from 'node:path';
 import { after, test } from 'node:test';
 import { closeLikeUser, eventually, startProgram } from './harness.mjs';
 
-const exists = (path) => stat(path).then(() => true, () => false);
+const exists = (path) =>
+  stat(path).then(
+    () => true,
+    () => false,
+  );
 const hoursAgo = (hours) => new Date(Date.now() - hours * 3600 * 1000);
 
 const programs = [];
-after(async () => { for (const program of programs) await program.stop(); });
+after(async () => {
+  for (const program of programs) await program.stop();
+});
 
 test('a start on the stored notes folder removes its own hour-old leftovers anywhere below it, and only those', async () => {
   const first = await startProgram();
@@ -19,11 +25,19 @@ test('a start on the stored notes folder removes its own hour-old leftovers anyw
   await mkdir(join(notes, 'Clases', 'Unidad 1'), { recursive: true });
   await writeFile(join(first.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: notes }]));
   const { driver } = first;
-  const choose = await eventually(() => driver.executeScript(
-    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null'),
-  'the first-run question', 20000);
+  const choose = await eventually(
+    () =>
+      driver.executeScript(
+        'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null',
+      ),
+    'the first-run question',
+    20000,
+  );
   await choose.click();
-  await eventually(() => driver.executeScript('return localStorage.getItem("corvela_editor_tabs")?.includes("Notas")'), 'the chosen folder kept');
+  await eventually(
+    () => driver.executeScript('return localStorage.getItem("corvela_editor_tabs")?.includes("Notas")'),
+    'the chosen folder kept',
+  );
   await closeLikeUser(first);
   assert.equal(await first.exitCode(), 0);
 
@@ -41,7 +55,11 @@ test('a start on the stored notes folder removes its own hour-old leftovers anyw
 
   const second = await startProgram({ home: first.home });
   programs.push(second);
-  await eventually(async () => !(await exists(files.old[0])) && !(await exists(files.oldAtTheTop[0])), 'the old leftovers to go', 20000);
+  await eventually(
+    async () => !(await exists(files.old[0])) && !(await exists(files.oldAtTheTop[0])),
+    'the old leftovers to go',
+    20000,
+  );
   for (const kept of ['fresh', 'lookAlike', 'note']) assert.ok(await exists(files[kept][0]), kept);
   assert.match(await second.output(), /removed 2 leftovers of interrupted writes below /);
 });

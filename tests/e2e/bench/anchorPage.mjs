@@ -8,7 +8,10 @@ const here = dirname(fileURLToPath(import.meta.url));
 const top = resolve(here, '..', '..', '..');
 
 export async function buildAnchorPage() {
-  await promisify(execFile)(join(top, 'web', 'node_modules', '.bin', 'vite'),
-    ['build', '--config', join(here, 'anchor', 'vite.config.mjs')], { cwd: top });
+  await promisify(execFile)(
+    join(top, 'web', 'node_modules', '.bin', 'vite'),
+    ['build', '--config', join(here, 'anchor', 'vite.config.mjs')],
+    { cwd: top },
+  );
   return join(top, 'build-bench', 'anchor');
 }

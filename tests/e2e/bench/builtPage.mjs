@@ -13,7 +13,9 @@ export async function pageFolderOf(binary) {
     const cache = await readFile(join(dirname(binary), 'CMakeCache.txt'), 'utf8');
     const entry = /^TESSARO_DIST:PATH=(.*)$/m.exec(cache);
     if (entry) return entry[1];
-  } catch { /* not next to its build folder */ }
+  } catch {
+    /* not next to its build folder */
+  }
   return join(top, 'dist');
 }
 

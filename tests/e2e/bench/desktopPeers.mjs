@@ -9,19 +9,35 @@ import { promisify } from 'node:util';
 const run = promisify(execFile);
 
 export const peers = [
-  { name: 'gedit', packages: ['gedit'], binary: '/usr/bin/gedit', args: (...notes) => ['--standalone', ...notes], manyNotes: 'tabs' },
   {
-    name: 'gnome-text-editor', packages: ['gnome-text-editor'], binary: '/usr/bin/gnome-text-editor',
-    args: (...notes) => ['--standalone', ...notes], manyNotes: 'tabs',
+    name: 'gedit',
+    packages: ['gedit'],
+    binary: '/usr/bin/gedit',
+    args: (...notes) => ['--standalone', ...notes],
+    manyNotes: 'tabs',
+  },
+  {
+    name: 'gnome-text-editor',
+    packages: ['gnome-text-editor'],
+    binary: '/usr/bin/gnome-text-editor',
+    args: (...notes) => ['--standalone', ...notes],
+    manyNotes: 'tabs',
   },
   // Its package does not pull in chardet, without which it stops at start.
   {
-    name: 'apostrophe', packages: ['apostrophe', 'python3-chardet'], binary: '/usr/bin/apostrophe',
-    args: (...notes) => notes, manyNotes: 'windows',
+    name: 'apostrophe',
+    packages: ['apostrophe', 'python3-chardet'],
+    binary: '/usr/bin/apostrophe',
+    args: (...notes) => notes,
+    manyNotes: 'windows',
   },
   // Its preview engine refuses to start as root with its sandbox on.
   {
-    name: 'ghostwriter', packages: ['ghostwriter'], binary: '/usr/bin/ghostwriter', args: (...notes) => notes.slice(-1), manyNotes: null,
+    name: 'ghostwriter',
+    packages: ['ghostwriter'],
+    binary: '/usr/bin/ghostwriter',
+    args: (...notes) => notes.slice(-1),
+    manyNotes: null,
     env: { QTWEBENGINE_DISABLE_SANDBOX: '1' },
   },
 ];
@@ -43,7 +59,8 @@ async function missingPackages(peer) {
 
 async function aptInstall(names) {
   const env = { ...process.env, DEBIAN_FRONTEND: 'noninteractive' };
-  const install = () => run('apt-get', ['install', '-y', '--no-install-recommends', ...names], { env, maxBuffer: 64 << 20 });
+  const install = () =>
+    run('apt-get', ['install', '-y', '--no-install-recommends', ...names], { env, maxBuffer: 64 << 20 });
   try {
     await install();
   } catch {
@@ -77,8 +94,10 @@ export async function preparePeers({ install = true, only = null } = {}) {
     const still = await missingPackages(peer);
     if (still.length === 0) present.push(peer);
     else {
-      const why = !install ? 'not installed (--no-install)'
-        : process.getuid?.() !== 0 ? 'not installed, and installing needs root'
+      const why = !install
+        ? 'not installed (--no-install)'
+        : process.getuid?.() !== 0
+          ? 'not installed, and installing needs root'
           : `apt-get could not install ${still.join(', ')}${installError ? `: ${installError}` : ''}`;
       absent.push({ name: peer.name, why });
     }

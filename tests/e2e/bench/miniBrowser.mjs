@@ -17,9 +17,12 @@ function locate() {
   if (process.env.TESSARO_MINIBROWSER) return process.env.TESSARO_MINIBROWSER;
   try {
     const listed = execFileSync('dpkg', ['-L', 'libwebkit2gtk-4.1-0'], { encoding: 'utf8' })
-      .split('\n').find((path) => path.endsWith('/MiniBrowser'));
+      .split('\n')
+      .find((path) => path.endsWith('/MiniBrowser'));
     if (listed) return listed;
-  } catch { /* not a Debian system: try the usual place */ }
+  } catch {
+    /* not a Debian system: try the usual place */
+  }
   return '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
 }
 
@@ -55,16 +58,28 @@ export async function startDrivenMiniBrowser(extraEnv = {}) {
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'ignore', 'ignore'] });
   const server = `http://127.0.0.1:${port}`;
   try {
-    await eventually(async () => {
-      try { return (await fetch(`${server}/status`)).ok; } catch { return false; }
-    }, 'WebKitWebDriver', 20000);
+    await eventually(
+      async () => {
+        try {
+          return (await fetch(`${server}/status`)).ok;
+        } catch {
+          return false;
+        }
+      },
+      'WebKitWebDriver',
+      20000,
+    );
     const capabilities = new Capabilities();
     capabilities.set('webkitgtk:browserOptions', { binary: miniBrowserBinary, args: ['--automation'] });
     const driver = await WebDriver.createSession(new Executor(new HttpClient(server)), capabilities);
     return {
       driver,
       async stop() {
-        try { await driver.quit(); } catch { /* gone already */ }
+        try {
+          await driver.quit();
+        } catch {
+          /* gone already */
+        }
         driverProcess.kill();
         await removeScratch(state);
       },
@@ -84,5 +99,10 @@ export async function startDrivenMiniBrowser(extraEnv = {}) {
 export async function launchMiniBrowser(url, extraEnv = {}) {
   requireMiniBrowser();
   const { state, env } = await freshEnvironment();
-  return startPrinting(miniBrowserBinary, ['--enable-write-console-messages-to-stdout=true', url], { ...env, ...extraEnv }, state);
+  return startPrinting(
+    miniBrowserBinary,
+    ['--enable-write-console-messages-to-stdout=true', url],
+    { ...env, ...extraEnv },
+    state,
+  );
 }

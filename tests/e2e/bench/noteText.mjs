@@ -5,11 +5,49 @@
 import { seededRandom as random } from '../seededRandom.mjs';
 
 const words = [
-  'clase', 'alumnos', 'repaso', 'ejercicio', 'lectura', 'unidad', 'evaluación', 'proyecto', 'grupo',
-  'consigna', 'tarea', 'fracciones', 'geometría', 'historia', 'mapa', 'cuaderno', 'práctica', 'texto',
-  'problema', 'ciencias', 'laboratorio', 'semana', 'horario', 'reunión', 'padres', 'materiales',
-  'pizarrón', 'lámina', 'escritura', 'oral', 'debate', 'síntesis', 'resumen', 'vocabulario', 'verbos',
-  'experimento', 'observación', 'registro', 'muestra', 'informe', 'biblioteca', 'poema', 'cuento',
+  'clase',
+  'alumnos',
+  'repaso',
+  'ejercicio',
+  'lectura',
+  'unidad',
+  'evaluación',
+  'proyecto',
+  'grupo',
+  'consigna',
+  'tarea',
+  'fracciones',
+  'geometría',
+  'historia',
+  'mapa',
+  'cuaderno',
+  'práctica',
+  'texto',
+  'problema',
+  'ciencias',
+  'laboratorio',
+  'semana',
+  'horario',
+  'reunión',
+  'padres',
+  'materiales',
+  'pizarrón',
+  'lámina',
+  'escritura',
+  'oral',
+  'debate',
+  'síntesis',
+  'resumen',
+  'vocabulario',
+  'verbos',
+  'experimento',
+  'observación',
+  'registro',
+  'muestra',
+  'informe',
+  'biblioteca',
+  'poema',
+  'cuento',
 ];
 const notes = ['Planificación anual', 'Grupo de los martes', 'Recursos de lengua', 'Salida al museo', 'Actas'];
 
@@ -38,7 +76,8 @@ export function outlineNote(lineCount, seed = 1) {
     block.push(`${phrase(next, 14)}, ver [${pick(next, notes)}](${encodeURI(pick(next, notes))}.md).`, '');
     for (let i = 0; i < 3; i++) block.push(`- ${phrase(next, 9)}`);
     block.push('');
-    for (let i = 1; i <= 3; i++) block.push(`${i}. ${phrase(next, 7)} en https://escuela.example/${pick(next, words)}/${section}`);
+    for (let i = 1; i <= 3; i++)
+      block.push(`${i}. ${phrase(next, 7)} en https://escuela.example/${pick(next, words)}/${section}`);
     block.push('');
     for (let i = 0; i < 4; i++) block.push(`- [${next() < 0.4 ? 'x' : ' '}] ${phrase(next, 8)}`);
     block.push('');

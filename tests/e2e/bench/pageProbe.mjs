@@ -13,10 +13,11 @@ function installProbe() {
   const afterFrame = [];
   channel.port1.onmessage = () => afterFrame.shift()?.();
   // Calls `then(time)` when the frame after this call has been rendered.
-  const nextFrame = (then) => requestAnimationFrame(() => {
-    afterFrame.push(() => then(performance.now()));
-    channel.port2.postMessage(0);
-  });
+  const nextFrame = (then) =>
+    requestAnimationFrame(() => {
+      afterFrame.push(() => then(performance.now()));
+      channel.port2.postMessage(0);
+    });
 
   const viewOf = (content) => content?.cmTile?.root?.view ?? content?.cmView?.rootView?.view ?? null;
   const currentView = () => viewOf(document.querySelector('.cm-content'));
@@ -31,7 +32,8 @@ function installProbe() {
     view: currentView,
 
     settle() {
-      while (this.waiters.length && this.waiters[0].count <= this.samples.length) this.waiters.shift().done(this.samples);
+      while (this.waiters.length && this.waiters[0].count <= this.samples.length)
+        this.waiters.shift().done(this.samples);
     },
     whenSamples(count, done) {
       this.waiters.push({ count, done });
@@ -42,7 +44,13 @@ function installProbe() {
     armOpen(head, length) {
       const open = { started: null, shown: null, done: null, watch: null };
       this.open = open;
-      window.addEventListener('click', (event) => { open.started ??= event.timeStamp; }, { capture: true, once: true });
+      window.addEventListener(
+        'click',
+        (event) => {
+          open.started ??= event.timeStamp;
+        },
+        { capture: true, once: true },
+      );
       const check = () => {
         if (open.shown !== null || open.started === null) return;
         const view = currentView();
@@ -60,7 +68,8 @@ function installProbe() {
     whenOpened(done) {
       const open = this.open;
       const answer = () => done({ shownMs: open.shown - open.started, paintedMs: open.painted - open.started });
-      if (open.painted !== undefined) answer(); else open.done = answer;
+      if (open.painted !== undefined) answer();
+      else open.done = answer;
     },
 
     // Typing: every printable key pressed from now on is a sample {updatedMs, frameMs}.
@@ -85,9 +94,13 @@ function installProbe() {
       }
       if (!this.listening) {
         this.listening = true;
-        window.addEventListener('keydown', (event) => {
-          if (event.key.length === 1) probe.pending = { started: event.timeStamp, updated: null };
-        }, { capture: true });
+        window.addEventListener(
+          'keydown',
+          (event) => {
+            if (event.key.length === 1) probe.pending = { started: event.timeStamp, updated: null };
+          },
+          { capture: true },
+        );
       }
       this.samples = [];
     },
@@ -114,7 +127,16 @@ function installProbe() {
     // timer asked for every 4 ms past its time, which is how long one piece of work held the
     // main thread. The timer runs only when asked for (`tasks`), as it costs the page a little.
     watchFrames(tasks = false) {
-      const gaps = { last: null, longest: 0, frames: 0, on: true, task: 0, timerDue: null, observer: null, source: 'timer' };
+      const gaps = {
+        last: null,
+        longest: 0,
+        frames: 0,
+        on: true,
+        task: 0,
+        timerDue: null,
+        observer: null,
+        source: 'timer',
+      };
       this.gaps = gaps;
       const tick = (time) => {
         if (!gaps.on) return;
@@ -126,7 +148,10 @@ function installProbe() {
       requestAnimationFrame(tick);
       if (!tasks) {
         gaps.source = null;
-      } else if (typeof PerformanceObserver !== 'undefined' && PerformanceObserver.supportedEntryTypes?.includes('longtask')) {
+      } else if (
+        typeof PerformanceObserver !== 'undefined' &&
+        PerformanceObserver.supportedEntryTypes?.includes('longtask')
+      ) {
         gaps.source = 'longtask';
         gaps.observer = new PerformanceObserver((list) => {
           for (const entry of list.getEntries()) gaps.task = Math.max(gaps.task, entry.duration);
@@ -169,13 +194,19 @@ export async function ensureProbe(driver) {
 export async function quiet(driver, limitMs = 10000) {
   await ensureProbe(driver);
   return driver.executeAsyncScript(
-    'window.__benchProbe.whenQuiet(arguments[0], arguments[arguments.length - 1]);', limitMs);
+    'window.__benchProbe.whenQuiet(arguments[0], arguments[arguments.length - 1]);',
+    limitMs,
+  );
 }
 
 /** Arms the open measurement for a note whose text starts with `head` and is `length` long. */
 export async function armOpen(driver, text) {
   await ensureProbe(driver);
-  await driver.executeScript('window.__benchProbe.armOpen(arguments[0], arguments[1]);', text.slice(0, 64), text.length);
+  await driver.executeScript(
+    'window.__benchProbe.armOpen(arguments[0], arguments[1]);',
+    text.slice(0, 64),
+    text.length,
+  );
 }
 
 /** {shownMs, paintedMs} of the armed open, from the click. */
@@ -188,13 +219,16 @@ export async function opened(driver) {
  * scrolled into view and focused, then waits for the page to draw steadily.
  */
 export async function placeCursor(driver, fraction) {
-  await driver.executeAsyncScript(`
+  await driver.executeAsyncScript(
+    `
     const [fraction, done] = arguments;
     const view = window.__benchProbe.view();
     const line = view.state.doc.line(Math.max(1, Math.round(fraction * view.state.doc.lines)));
     view.focus();
     view.dispatch({ selection: { anchor: line.to }, scrollIntoView: true });
-    requestAnimationFrame(() => requestAnimationFrame(() => done()));`, fraction);
+    requestAnimationFrame(() => requestAnimationFrame(() => done()));`,
+    fraction,
+  );
   await quiet(driver);
 }
 
@@ -212,7 +246,9 @@ export async function typeKeys(driver, keys, pauseMs = 60) {
   for (let i = 0; i < keys.length; i++) {
     await driver.actions({ async: true }).sendKeys(keys[i]).perform();
     await driver.executeAsyncScript(
-      'window.__benchProbe.whenSamples(arguments[0], () => arguments[arguments.length - 1]());', i + 1);
+      'window.__benchProbe.whenSamples(arguments[0], () => arguments[arguments.length - 1]());',
+      i + 1,
+    );
     await new Promise((done) => setTimeout(done, pauseMs));
   }
   return driver.executeScript('return window.__benchProbe.samples;');

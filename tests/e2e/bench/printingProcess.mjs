@@ -6,8 +6,12 @@ import { removeScratch } from './scratchFolder.mjs';
 export function startPrinting(binary, args, env, scratch) {
   const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let printed = '';
-  child.stdout.on('data', (chunk) => { printed += chunk; });
-  child.stderr.on('data', (chunk) => { printed += chunk; });
+  child.stdout.on('data', (chunk) => {
+    printed += chunk;
+  });
+  child.stderr.on('data', (chunk) => {
+    printed += chunk;
+  });
   const ended = new Promise((done) => child.once('exit', done));
   return {
     pid: child.pid,

@@ -26,7 +26,9 @@ export async function childrenResidentKiB(pid) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       if (Number((await statFields(entry))[1]) === pid) total += await residentKiB(Number(entry));
-    } catch { /* gone */ }
+    } catch {
+      /* gone */
+    }
   }
   return total;
 }

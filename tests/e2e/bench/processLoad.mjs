@@ -9,7 +9,10 @@ const clockTicksPerSecond = 100;
 const statFields = async (path) => {
   const stat = await readFile(path, 'utf8');
   // The command name is in parentheses and may hold spaces; the fields after it are plain.
-  return { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), fields: stat.slice(stat.lastIndexOf(')') + 2).split(' ') };
+  return {
+    name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')),
+    fields: stat.slice(stat.lastIndexOf(')') + 2).split(' '),
+  };
 };
 
 /** `pid` and every process below it, as they are now. */
@@ -19,7 +22,9 @@ export async function processTree(pid) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       parents.set(Number(entry), Number((await statFields(`/proc/${entry}/stat`)).fields[1]));
-    } catch { /* gone meanwhile */ }
+    } catch {
+      /* gone meanwhile */
+    }
   }
   const tree = [pid];
   for (let i = 0; i < tree.length; i++) {
@@ -47,11 +52,25 @@ export async function loadCounters(pids) {
           const thread = await statFields(`/proc/${pid}/task/${tid}/stat`);
           const status = await readFile(`/proc/${pid}/task/${tid}/status`, 'utf8');
           const involuntary = switchCount(status, 'nonvoluntary');
-          threads.push({ tid: Number(tid), name: thread.name, switches: switchCount(status, 'voluntary') + involuntary, involuntary });
-        } catch { /* ended meanwhile */ }
+          threads.push({
+            tid: Number(tid),
+            name: thread.name,
+            switches: switchCount(status, 'voluntary') + involuntary,
+            involuntary,
+          });
+        } catch {
+          /* ended meanwhile */
+        }
       }
-      processes.push({ pid, name, cpuSeconds: (Number(fields[11]) + Number(fields[12])) / clockTicksPerSecond, threads });
-    } catch { /* ended meanwhile */ }
+      processes.push({
+        pid,
+        name,
+        cpuSeconds: (Number(fields[11]) + Number(fields[12])) / clockTicksPerSecond,
+        threads,
+      });
+    } catch {
+      /* ended meanwhile */
+    }
   }
   return processes;
 }
@@ -80,8 +99,11 @@ export function loadBetween(before, after, seconds) {
   }
   threads.sort((a, b) => b.perSecond - a.perSecond);
   return {
-    cpuSeconds, wakeupsPerSecond: switches / seconds, involuntaryPerSecond: involuntary / seconds,
-    corePercent: (cpuSeconds / seconds) * 100, busiest: threads,
+    cpuSeconds,
+    wakeupsPerSecond: switches / seconds,
+    involuntaryPerSecond: involuntary / seconds,
+    corePercent: (cpuSeconds / seconds) * 100,
+    busiest: threads,
   };
 }
 
@@ -98,7 +120,9 @@ export async function proportionalKiB(pids) {
       const { name } = await statFields(`/proc/${pid}/stat`);
       const field = (key) => Number(new RegExp(`^${key}:\\s+(\\d+)`, 'm').exec(rollup)?.[1] ?? 0);
       sizes.push({ pid, name, kib: field('Pss'), anonymousKib: field('Pss_Anon') });
-    } catch { /* ended meanwhile */ }
+    } catch {
+      /* ended meanwhile */
+    }
   }
   return sizes;
 }

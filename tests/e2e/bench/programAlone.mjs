@@ -17,6 +17,11 @@ export async function launchProgramAlone(pageScript, { home: given } = {}) {
   // No dialog opens at start; should one, it is refused rather than left waiting for a person.
   const dialogs = join(state, 'dialogs.json');
   await writeFile(dialogs, '[]');
-  const env = { ...process.env, ...homeFolders(home), TESSARO_E2E_PAGE_SCRIPT: script, TESSARO_SCRIPTED_DIALOGS: dialogs };
+  const env = {
+    ...process.env,
+    ...homeFolders(home),
+    TESSARO_E2E_PAGE_SCRIPT: script,
+    TESSARO_SCRIPTED_DIALOGS: dialogs,
+  };
   return startPrinting(programBinary, [], env, state);
 }

@@ -8,19 +8,28 @@ import { removeScratch } from './scratchFolder.mjs';
 export async function chooseNotesFolder(program, folder) {
   const { driver } = program;
   await writeFile(join(program.state, 'dialogs.json'), JSON.stringify([{ dialog: 'open', answer: folder }]));
-  const choose = await driver.wait(async () => driver.executeScript(
-    'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null'),
-  30000, 'the first-run question');
+  const choose = await driver.wait(
+    async () =>
+      driver.executeScript(
+        'return [...document.querySelectorAll("[role=dialog] button")].find((b) => b.textContent === "Elegir otra carpeta…") ?? null',
+      ),
+    30000,
+    'the first-run question',
+  );
   await choose.click();
 }
 
 /** The selector of the sidebar row of `path`. */
-export const rowSelector = (path) => `.tree-row[data-path=${JSON.stringify(path)}], .tree-row[title=${JSON.stringify(path)}]`;
+export const rowSelector = (path) =>
+  `.tree-row[data-path=${JSON.stringify(path)}], .tree-row[title=${JSON.stringify(path)}]`;
 
 /** Waits for the row of `path` and answers it. */
 export async function rowOf(driver, path, timeoutMs = 60000) {
-  return driver.wait(async () => driver.executeScript('return document.querySelector(arguments[0]);', rowSelector(path)),
-    timeoutMs, `the row of ${path}`);
+  return driver.wait(
+    async () => driver.executeScript('return document.querySelector(arguments[0]);', rowSelector(path)),
+    timeoutMs,
+    `the row of ${path}`,
+  );
 }
 
 /** Ends the program and removes its home and state folder. */

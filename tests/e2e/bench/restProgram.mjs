@@ -29,25 +29,56 @@ export async function prepareHome({ home, notesFolder, shown, paths, account }) 
   try {
     await chooseNotesFolder(program, notesFolder);
     await (await rowOf(driver, shown)).click();
-    await driver.wait(async () => driver.executeScript(
-      'return document.querySelector(".tree-row.active")?.getAttribute("data-path") === arguments[0] && (document.querySelector(".cm-content")?.textContent.length ?? 0) > 0;', shown),
-    30000, 'the note to be shown');
+    await driver.wait(
+      async () =>
+        driver.executeScript(
+          'return document.querySelector(".tree-row.active")?.getAttribute("data-path") === arguments[0] && (document.querySelector(".cm-content")?.textContent.length ?? 0) > 0;',
+          shown,
+        ),
+      30000,
+      'the note to be shown',
+    );
     if (account) {
-      await (await driver.wait(async () => driver.executeScript('return document.querySelector(".topbar-login");'), 15000, 'the sign-in button')).click();
-      const email = await driver.wait(async () => driver.executeScript('return document.querySelector(".login-modal input[type=email]");'), 15000, 'the sign-in dialog');
+      await (
+        await driver.wait(
+          async () => driver.executeScript('return document.querySelector(".topbar-login");'),
+          15000,
+          'the sign-in button',
+        )
+      ).click();
+      const email = await driver.wait(
+        async () => driver.executeScript('return document.querySelector(".login-modal input[type=email]");'),
+        15000,
+        'the sign-in dialog',
+      );
       await email.sendKeys(account.email);
-      await (await driver.findElement({ css: '.login-modal input[autocomplete="current-password"]' })).sendKeys(account.password, Key.ENTER);
-      await driver.wait(async () => driver.executeScript('return document.querySelector(".topbar-user") !== null;'), 15000, 'the account in the top bar');
-      await eventually(async () => {
-        const files = (await account.standin.rows('rq_files')).filter((row) => row.institution_id === account.institutionId);
-        return files.length >= account.notes;
-      }, 'the mirror to put the notes in the cloud', 120000);
+      await (
+        await driver.findElement({ css: '.login-modal input[autocomplete="current-password"]' })
+      ).sendKeys(account.password, Key.ENTER);
+      await driver.wait(
+        async () => driver.executeScript('return document.querySelector(".topbar-user") !== null;'),
+        15000,
+        'the account in the top bar',
+      );
+      await eventually(
+        async () => {
+          const files = (await account.standin.rows('rq_files')).filter(
+            (row) => row.institution_id === account.institutionId,
+          );
+          return files.length >= account.notes;
+        },
+        'the mirror to put the notes in the cloud',
+        120000,
+      );
     }
     const rows = {};
     for (const path of paths) {
-      rows[path] = await driver.executeScript(`
+      rows[path] = await driver.executeScript(
+        `
         const box = document.querySelector(arguments[0]).getBoundingClientRect();
-        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`, rowSelector(path));
+        return { x: Math.round(box.left + box.width / 2), y: Math.round(box.top + box.height / 2) };`,
+        rowSelector(path),
+      );
     }
     // Closed as a user closes it, so that the web view writes its storage (the open note) out.
     await closeLikeUser(program);
@@ -77,7 +108,11 @@ const activeProbe = (once) => `(() => {
 })();`;
 
 /** The notes `running` has shown so far, in order, from the probe's lines. */
-const shownNotes = (running) => running.lines().map((line) => /CONSOLE LOG bench-active (.*)$/.exec(line)?.[1]).filter(Boolean);
+const shownNotes = (running) =>
+  running
+    .lines()
+    .map((line) => /CONSOLE LOG bench-active (.*)$/.exec(line)?.[1])
+    .filter(Boolean);
 
 /**
  * Starts the program alone on a prepared `home` (see the top of this file) and waits until it
@@ -88,12 +123,20 @@ export async function startProgramAlone(home, shown, { cpus, keepWatching = fals
   await writeFile(script, activeProbe(!keepWatching));
   const running = await startAlone(programBinary, [], { home, cpus, env: { TESSARO_E2E_PAGE_SCRIPT: script } });
   try {
-    await eventually(() => {
-      if (running.ended()) throw new Error(`the program ended:\n${running.lines().slice(-15).join('\n')}`);
-      return shownNotes(running).includes(shown);
-    }, `the program to show ${shown} again`, 60000);
+    await eventually(
+      () => {
+        if (running.ended()) throw new Error(`the program ended:\n${running.lines().slice(-15).join('\n')}`);
+        return shownNotes(running).includes(shown);
+      },
+      `the program to show ${shown} again`,
+      60000,
+    );
   } catch (error) {
-    const printed = running.lines().filter((line) => line.trim()).slice(-10).join('\n');
+    const printed = running
+      .lines()
+      .filter((line) => line.trim())
+      .slice(-10)
+      .join('\n');
     await running.stop();
     throw new Error(`${error.message}; it printed:\n${printed}`);
   }
@@ -109,6 +152,10 @@ export async function openInTurn(running, paths, rows) {
     const before = shownNotes(running).length;
     const { x, y } = rows[path];
     await run(join(here, '..', 'click-window.py'), [windowTitle, String(x), String(y), '--pid', String(running.pid)]);
-    await eventually(() => shownNotes(running).length > before && shownNotes(running).at(-1) === path, `the program to show ${path}`, 30000);
+    await eventually(
+      () => shownNotes(running).length > before && shownNotes(running).at(-1) === path,
+      `the program to show ${path}`,
+      30000,
+    );
   }
 }

@@ -35,8 +35,12 @@ export async function startAlone(binary, args, { home, env = {}, cpus } = {}) {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let printed = '';
-  child.stdout.on('data', (chunk) => { printed += chunk; });
-  child.stderr.on('data', (chunk) => { printed += chunk; });
+  child.stdout.on('data', (chunk) => {
+    printed += chunk;
+  });
+  child.stderr.on('data', (chunk) => {
+    printed += chunk;
+  });
   const ended = new Promise((done) => child.once('exit', done));
   const started = Date.now();
   return {
@@ -52,7 +56,11 @@ export async function startAlone(binary, args, { home, env = {}, cpus } = {}) {
       await Promise.race([ended, sleep(10000)]);
       // What it started and left behind, such as web processes, goes with it.
       for (const pid of tree) {
-        try { process.kill(pid, 'SIGKILL'); } catch { /* gone already */ }
+        try {
+          process.kill(pid, 'SIGKILL');
+        } catch {
+          /* gone already */
+        }
       }
       await ended;
       await removeScratch(scratch);
@@ -67,13 +75,26 @@ export async function sizedWindow(running, timeoutMs = 60000) {
     if (running.ended()) throw new Error(`it ended before showing a window:\n${running.lines().slice(-15).join('\n')}`);
     const tree = await running.tree();
     try {
-      const { stdout } = await run('/usr/bin/python3', [sizeWindow, tree.join(','), String(windowSize.width), String(windowSize.height)]);
+      const { stdout } = await run('/usr/bin/python3', [
+        sizeWindow,
+        tree.join(','),
+        String(windowSize.width),
+        String(windowSize.height),
+      ]);
       // A window the program sizes again as it maps gets the size once more after a moment.
       await sleep(500);
-      const again = await run('/usr/bin/python3', [sizeWindow, tree.join(','), String(windowSize.width), String(windowSize.height)]);
+      const again = await run('/usr/bin/python3', [
+        sizeWindow,
+        tree.join(','),
+        String(windowSize.width),
+        String(windowSize.height),
+      ]);
       return again.stdout.trim() || stdout.trim();
-    } catch { /* no window yet */ }
-    if (Date.now() > end) throw new Error(`no window in ${timeoutMs / 1000} s:\n${running.lines().slice(-15).join('\n')}`);
+    } catch {
+      /* no window yet */
+    }
+    if (Date.now() > end)
+      throw new Error(`no window in ${timeoutMs / 1000} s:\n${running.lines().slice(-15).join('\n')}`);
     await sleep(250);
   }
 }

@@ -31,7 +31,11 @@ export async function notesHome(work, count) {
   const freshNote = () => writeFile(notePath, noteText);
   await freshNote();
   return {
-    home, folder, notePath, noteText, freshNote,
+    home,
+    folder,
+    notePath,
+    noteText,
+    freshNote,
     /** Everything in the home folder but the notes folder goes. */
     async clearHome() {
       for (const entry of await readdir(home)) if (entry !== 'Notas') await removeScratch(join(home, entry));
@@ -50,9 +54,15 @@ export async function programState(notes, template) {
     const { driver } = program;
     await chooseNotesFolder(program, notes.folder);
     await (await rowOf(driver, notes.notePath)).click();
-    await driver.wait(async () => driver.executeScript(
-      'return document.querySelector(".cm-content")?.textContent.includes(arguments[0]) ?? false;',
-      notes.noteText.split('\n')[2].slice(0, 40)), 60000, 'the note in the editor');
+    await driver.wait(
+      async () =>
+        driver.executeScript(
+          'return document.querySelector(".cm-content")?.textContent.includes(arguments[0]) ?? false;',
+          notes.noteText.split('\n')[2].slice(0, 40),
+        ),
+      60000,
+      'the note in the editor',
+    );
     box = await driver.executeScript(`
       const box = document.querySelector('.cm-editor').getBoundingClientRect();
       return [Math.round(box.width), Math.round(box.height)];`);
@@ -60,7 +70,8 @@ export async function programState(notes, template) {
     if ((await program.exitCode(20000)) !== 0) throw new Error('the program did not end cleanly');
     await mkdir(template, { recursive: true });
     for (const entry of await readdir(notes.home)) {
-      if (entry !== 'Notas') await cp(join(notes.home, entry), join(template, entry), { recursive: true, filter: notSocket });
+      if (entry !== 'Notas')
+        await cp(join(notes.home, entry), join(template, entry), { recursive: true, filter: notSocket });
     }
   } finally {
     await program.stop();

@@ -21,7 +21,14 @@ export function buildScreenProbe(folder) {
  * after three of those in a row the run types no more (`unseen`).
  */
 export async function probeRun(probe, command, env, plan) {
-  const args = ['--size', plan.size.join('x'), '--quiet', String(plan.quietMs ?? 2000), '--limit', String(plan.limitMs ?? 30000)];
+  const args = [
+    '--size',
+    plan.size.join('x'),
+    '--quiet',
+    String(plan.quietMs ?? 2000),
+    '--limit',
+    String(plan.limitMs ?? 30000),
+  ];
   if (plan.cpus) args.push('--cpus', plan.cpus);
   if (plan.probeCpu !== undefined && plan.probeCpu !== null) args.push('--probe-cpu', String(plan.probeCpu));
   if (plan.click) args.push('--click', plan.click.join(','));
@@ -31,10 +38,17 @@ export async function probeRun(probe, command, env, plan) {
   const child = spawn(probe, [...args, '--', ...command], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let out = '';
   let err = '';
-  child.stdout.on('data', (chunk) => { out += chunk; });
-  child.stderr.on('data', (chunk) => { err += chunk; });
+  child.stdout.on('data', (chunk) => {
+    out += chunk;
+  });
+  child.stderr.on('data', (chunk) => {
+    err += chunk;
+  });
   const code = await new Promise((done) => child.once('exit', done));
-  const events = out.split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
+  const events = out
+    .split('\n')
+    .filter((line) => line.startsWith('{'))
+    .map((line) => JSON.parse(line));
   const of = (name) => events.find((event) => event.event === name);
   if (code !== 0 || !of('done')) {
     throw new Error(`the screen probe ended with ${code}: ${err.trim().split('\n').at(-1) ?? ''}`);

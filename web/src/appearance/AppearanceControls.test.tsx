@@ -22,10 +22,13 @@ let shell: FakeShell;
 const root = document.documentElement;
 const pageVariable = (name: string): string => root.style.getPropertyValue(name);
 const stored = () => JSON.parse(localStorage.getItem(appearanceStorageKey) ?? "null");
-const sentAccents = (): unknown[] => shell.calls.filter((call) => call.cmd === "editor_native_accent").map((call) => call.args.accent);
-const button = (label: string) => document.querySelector<HTMLButtonElement>(`.appearance-controls > button[aria-label="${label}"]`)!;
+const sentAccents = (): unknown[] =>
+  shell.calls.filter((call) => call.cmd === "editor_native_accent").map((call) => call.args.accent);
+const button = (label: string) =>
+  document.querySelector<HTMLButtonElement>(`.appearance-controls > button[aria-label="${label}"]`)!;
 const dialogNamed = (label: string) => document.querySelector(`[role="dialog"][aria-label="${label}"]`);
-const fontButton = (font: string) => [...document.querySelectorAll<HTMLButtonElement>(".font-popover-font")].find((b) => b.textContent?.startsWith(font))!;
+const fontButton = (font: string) =>
+  [...document.querySelectorAll<HTMLButtonElement>(".font-popover-font")].find((b) => b.textContent?.startsWith(font))!;
 const slider = () => document.querySelector<HTMLElement>('[role="slider"]')!;
 
 function store(record: Record<string, unknown>): void {
@@ -82,7 +85,10 @@ describe("AppearanceControls", () => {
       ["Colores", "Estilos y colores", "dialog"],
     ]);
     click(button("Fuente"));
-    expect([button("Fuente").getAttribute("aria-expanded"), button("Fuente").classList.contains("active")]).toEqual(["true", true]);
+    expect([button("Fuente").getAttribute("aria-expanded"), button("Fuente").classList.contains("active")]).toEqual([
+      "true",
+      true,
+    ]);
     click(button("Estilo"));
     expect(dialogNamed("Elegir fuente")).toBeNull();
     expect(button("Estilo").getAttribute("aria-expanded")).toBe("true");
@@ -113,7 +119,16 @@ describe("AppearanceControls", () => {
       click(button("Fuente"));
       const fonts = [...document.querySelectorAll<HTMLButtonElement>(".font-popover-font")];
       expect(fonts.map((b) => b.textContent)).toEqual([
-        "Menlo✓", "Monaco", "SF Mono", "PT Mono", "Andale Mono", "Courier New", "Courier", "Consolas", "Cascadia Mono", "Lucida Console",
+        "Menlo✓",
+        "Monaco",
+        "SF Mono",
+        "PT Mono",
+        "Andale Mono",
+        "Courier New",
+        "Courier",
+        "Consolas",
+        "Cascadia Mono",
+        "Lucida Console",
       ]);
       expect(fonts[2]!.style.fontFamily).toContain('"SF Mono"');
     });
@@ -242,11 +257,11 @@ describe("AppearanceControls", () => {
       await mount();
       openScale();
       const scale = slider();
-      expect([scale.getAttribute("aria-valuenow"), scale.getAttribute("aria-valuetext"), scale.getAttribute("aria-label")]).toEqual([
-        "70",
-        "Claro, 70",
-        "Tema de muy oscuro a muy claro",
-      ]);
+      expect([
+        scale.getAttribute("aria-valuenow"),
+        scale.getAttribute("aria-valuetext"),
+        scale.getAttribute("aria-label"),
+      ]).toEqual(["70", "Claro, 70", "Tema de muy oscuro a muy claro"]);
       const thumb = document.querySelector<HTMLElement>(".theme-popover-thumb")!;
       expect(thumb.style.left).toBe("70%");
       expect(thumb.style.borderColor).toBe("rgb(23, 23, 26)");
@@ -293,7 +308,8 @@ describe("AppearanceControls", () => {
 
   describe("the open-appearance event", () => {
     // Raised on the window directly: any detail can arrive, not only the typed ones.
-    const raise = (detail: unknown) => act(() => void window.dispatchEvent(new CustomEvent(pageEvent.openAppearance, { detail })));
+    const raise = (detail: unknown) =>
+      act(() => void window.dispatchEvent(new CustomEvent(pageEvent.openAppearance, { detail })));
 
     it("opens what it names, the colours dialog even over the font popover", async () => {
       await mount();

@@ -64,11 +64,19 @@ export function FontPopover(props: FontPopoverProps) {
         </button>
       </div>
       <label className="font-popover-option">
-        <input type="checkbox" checked={props.whiteOnHover} onChange={(event) => props.onWhiteOnHover(event.target.checked)} />
+        <input
+          type="checkbox"
+          checked={props.whiteOnHover}
+          onChange={(event) => props.onWhiteOnHover(event.target.checked)}
+        />
         Resaltar texto al pasar el mouse
       </label>
       <label className="font-popover-option">
-        <input type="checkbox" checked={props.cursorNotice} onChange={(event) => props.onCursorNotice(event.target.checked)} />
+        <input
+          type="checkbox"
+          checked={props.cursorNotice}
+          onChange={(event) => props.onCursorNotice(event.target.checked)}
+        />
         Mostrar dónde quedó el cursor al volver a la app
       </label>
     </div>

@@ -15,7 +15,11 @@ export interface SkinCardsProps {
 function Swatch({ skin }: { skin: Skin }) {
   const { colors } = skin;
   return (
-    <span className="skin-swatch" style={{ background: colors.background, borderColor: colors.border }} aria-hidden="true">
+    <span
+      className="skin-swatch"
+      style={{ background: colors.background, borderColor: colors.border }}
+      aria-hidden="true"
+    >
       {[colors.text, colors.accent, colors.heading1, colors.heading2, colors.heading3].map((colour, i) => (
         <span key={i} className="skin-swatch-dot" style={{ background: colour }} />
       ))}
@@ -46,7 +50,12 @@ export function SkinCards({ skins, chosen, onView, onEdit, onDelete }: SkinCards
                 <span className="skin-card-description">{skin.builtIn ? skin.description : "Creado por vos"}</span>
               </span>
             </button>
-            <button type="button" className="skin-card-edit" aria-label={`Editar ${skin.name}`} onClick={() => onEdit(skin)}>
+            <button
+              type="button"
+              className="skin-card-edit"
+              aria-label={`Editar ${skin.name}`}
+              onClick={() => onEdit(skin)}
+            >
               Editar
             </button>
             {!skin.builtIn && (

@@ -27,7 +27,13 @@ export function SkinNamingDialog(props: SkinNamingDialogProps) {
         if (event.target === event.currentTarget) props.onCancel();
       }}
     >
-      <form className="skin-naming" role="dialog" aria-modal="true" aria-labelledby="skin-naming-title" onSubmit={submit}>
+      <form
+        className="skin-naming"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="skin-naming-title"
+        onSubmit={submit}
+      >
         <h3 id="skin-naming-title">Guardar skin</h3>
         <p>{props.explanation}</p>
         <input

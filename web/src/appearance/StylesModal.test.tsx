@@ -28,15 +28,20 @@ function open(changes: Partial<AppearanceSettings> = {}, userSkins: Skin[] = [])
   onApply = vi.fn();
   onClose = vi.fn();
   const settings = { ...loadAppearance(), ...changes };
-  view = renderView(<StylesModal settings={settings} defaults={defaultAppearance} fonts={fonts} onApply={onApply} onClose={onClose} />);
+  view = renderView(
+    <StylesModal settings={settings} defaults={defaultAppearance} fonts={fonts} onApply={onApply} onClose={onClose} />,
+  );
 }
 
 const modal = () => document.querySelector<HTMLElement>(".styles-modal")!;
 const status = () => document.querySelector(".styles-modal-status")!.textContent;
-const byLabel = <T extends Element = HTMLElement>(label: string) => document.querySelector<T>(`[aria-label="${label}"]`)!;
-const footerButton = (text: string) => [...document.querySelectorAll<HTMLButtonElement>(".styles-modal-footer button")].find((b) => b.textContent === text)!;
+const byLabel = <T extends Element = HTMLElement>(label: string) =>
+  document.querySelector<T>(`[aria-label="${label}"]`)!;
+const footerButton = (text: string) =>
+  [...document.querySelectorAll<HTMLButtonElement>(".styles-modal-footer button")].find((b) => b.textContent === text)!;
 const viewSkin = (name: string) => click(document.querySelector(`[title="Ver «${name}»"]`)!);
-const preview = () => document.querySelector<HTMLElement>('[role="img"][aria-label="Vista previa de Corvela Tessaro"]')!;
+const preview = () =>
+  document.querySelector<HTMLElement>('[role="img"][aria-label="Vista previa de Corvela Tessaro"]')!;
 const previewVariable = (name: string) => preview().style.getPropertyValue(name);
 const namingField = () => document.querySelector<HTMLInputElement>('[aria-label="Nombre del skin"]');
 const lastApplied = () => onApply.mock.calls.at(-1)!;
@@ -92,7 +97,9 @@ describe("StylesModal", () => {
     ["none for colours of no skin", { skin: null, colors: { ...darkPalette, accent: "#123456" } }, null],
   ])("marks %s", (_, changes, chosen) => {
     open(changes);
-    const pressed = [...document.querySelectorAll('.skin-card-view[aria-pressed="true"]')].map((b) => b.getAttribute("title"));
+    const pressed = [...document.querySelectorAll('.skin-card-view[aria-pressed="true"]')].map((b) =>
+      b.getAttribute("title"),
+    );
     expect(pressed).toEqual(chosen === null ? [] : [`Ver «${chosen}»`]);
     expect(status()).toBe(chosen === null ? "Personalizado" : `Skin: ${chosen}`);
   });
@@ -135,7 +142,15 @@ describe("StylesModal", () => {
     open({ fontSize: 19 });
     viewSkin("Tokyo Night");
     click(footerButton("Aplicar"));
-    expect(lastApplied()).toEqual([{ ...loadAppearance(), fontSize: 19, colors: builtInSkins.find((s) => s.name === "Tokyo Night")!.colors, skin: "Tokyo Night" }, true]);
+    expect(lastApplied()).toEqual([
+      {
+        ...loadAppearance(),
+        fontSize: 19,
+        colors: builtInSkins.find((s) => s.name === "Tokyo Night")!.colors,
+        skin: "Tokyo Night",
+      },
+      true,
+    ]);
   });
 
   it("changes the type settings, each heading size on its own, and resets them to the defaults", () => {
@@ -149,7 +164,13 @@ describe("StylesModal", () => {
     expect(status()).toBe("Cambios sin guardar sobre «Corvela»");
     click(document.querySelector(".type-settings-reset")!);
     click(footerButton("Aplicar"));
-    expect(lastApplied()[0]).toMatchObject({ font: "Menlo", fontSize: 15, lineHeight: 1.7, headingScales: [100, 100, 100, 100, 100], skin: null });
+    expect(lastApplied()[0]).toMatchObject({
+      font: "Menlo",
+      fontSize: 15,
+      lineHeight: 1.7,
+      headingScales: [100, 100, 100, 100, 100],
+      skin: null,
+    });
   });
 
   it.each([
@@ -194,11 +215,16 @@ describe("StylesModal", () => {
       click(footerButton("Guardar como skin…"));
       expect(namingField()!.value).toBe("Nord (mío)");
       expect(document.activeElement).toBe(namingField());
-      expect(document.querySelector(".skin-naming p")!.textContent).toBe("Tu versión de «Nord» se guarda con otro nombre; el original queda igual.");
+      expect(document.querySelector(".skin-naming p")!.textContent).toBe(
+        "Tu versión de «Nord» se guarda con otro nombre; el original queda igual.",
+      );
       act(() => namingField()!.form!.requestSubmit());
       expect(namingField()).toBeNull();
       expect(loadUserSkins().map((skin) => [skin.name, skin.colors.accent])).toEqual([["Nord (mío)", "#123456"]]);
-      expect(lastApplied()).toEqual([expect.objectContaining({ skin: "Nord (mío)", colors: { ...nord.colors, accent: "#123456" } }), false]);
+      expect(lastApplied()).toEqual([
+        expect.objectContaining({ skin: "Nord (mío)", colors: { ...nord.colors, accent: "#123456" } }),
+        false,
+      ]);
       expect(status()).toBe("Guardado y aplicado: Nord (mío)");
       expect(document.querySelector('[title="Ver «Nord (mío)»"]')!.getAttribute("aria-pressed")).toBe("true");
       expect(onClose).not.toHaveBeenCalled();
@@ -208,7 +234,9 @@ describe("StylesModal", () => {
       open({ skin: null, colors: { ...darkPalette, accent: "#123456" } });
       click(footerButton("Guardar como skin…"));
       expect(namingField()!.value).toBe("Mi skin");
-      expect(document.querySelector(".skin-naming p")!.textContent).toBe("Poné un nombre para encontrarlo en la lista.");
+      expect(document.querySelector(".skin-naming p")!.textContent).toBe(
+        "Poné un nombre para encontrarlo en la lista.",
+      );
     });
 
     it("replaces the user's skin under its own name after a change, and refuses the name without one", () => {

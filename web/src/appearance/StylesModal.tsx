@@ -39,7 +39,11 @@ async function askConfirmation(question: string): Promise<boolean> {
 
 export function StylesModal({ settings, defaults, fonts, onApply, onClose }: StylesModalProps) {
   const [userSkins, setUserSkins] = useState<Skin[]>(loadUserSkins);
-  const [edited, setEdited] = useState<AppearanceSettings>(() => ({ ...settings, headingScales: [...settings.headingScales], colors: { ...settings.colors } }));
+  const [edited, setEdited] = useState<AppearanceSettings>(() => ({
+    ...settings,
+    headingScales: [...settings.headingScales],
+    colors: { ...settings.colors },
+  }));
   const [chosen, setChosen] = useState<string | null>(() => chosenSkinAtOpen(settings, userSkins));
   const [editingBase, setEditingBase] = useState<string | null>(null);
   const [dirty, setDirty] = useState(false);
@@ -151,7 +155,14 @@ export function StylesModal({ settings, defaults, fonts, onApply, onClose }: Sty
         if (event.target === event.currentTarget) onClose();
       }}
     >
-      <div className="styles-modal" role="dialog" aria-modal="true" aria-labelledby="styles-modal-title" tabIndex={-1} ref={dialog}>
+      <div
+        className="styles-modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="styles-modal-title"
+        tabIndex={-1}
+        ref={dialog}
+      >
         <header className="styles-modal-header">
           <div>
             <h2 id="styles-modal-title">Estilos y colores</h2>
@@ -177,7 +188,10 @@ export function StylesModal({ settings, defaults, fonts, onApply, onClose }: Sty
               />
             </section>
             <TypeSettings ref={typeSection} edited={edited} defaults={defaults} fonts={fonts} onChange={change} />
-            <ColorRows colors={edited.colors} onChange={(key, colour) => change({ colors: { ...edited.colors, [key]: colour } })} />
+            <ColorRows
+              colors={edited.colors}
+              onChange={(key, colour) => change({ colors: { ...edited.colors, [key]: colour } })}
+            />
           </div>
         </div>
         <footer className="styles-modal-footer">

@@ -24,7 +24,11 @@ export const TypeSettings = forwardRef<HTMLElement, TypeSettingsProps>(function 
       <h3 id="type-settings-title">Fuente y tamaños</h3>
       <label className="type-settings-row">
         <span>Fuente</span>
-        <select aria-label="Fuente del editor" value={edited.font} onChange={(event) => onChange({ font: event.target.value })}>
+        <select
+          aria-label="Fuente del editor"
+          value={edited.font}
+          onChange={(event) => onChange({ font: event.target.value })}
+        >
           {fonts.map((font) => (
             <option key={font} value={font}>
               {font}
@@ -72,7 +76,9 @@ export const TypeSettings = forwardRef<HTMLElement, TypeSettingsProps>(function 
               step={headingScaleBounds.step}
               value={edited.headingScales[i]}
               onChange={(event) =>
-                onChange({ headingScales: edited.headingScales.map((scale, j) => (j === i ? Number(event.target.value) : scale)) })
+                onChange({
+                  headingScales: edited.headingScales.map((scale, j) => (j === i ? Number(event.target.value) : scale)),
+                })
               }
             />
           </label>

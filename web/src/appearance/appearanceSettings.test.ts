@@ -37,8 +37,14 @@ describe("clampToStep", () => {
 
 describe("normaliseHeadingScales", () => {
   it.each([
-    [[123, 300], [125, 200, 100, 100, 100]],
-    [[50, 80, 200, 1000, "x", 150, 150], [80, 80, 200, 200, 100]],
+    [
+      [123, 300],
+      [125, 200, 100, 100, 100],
+    ],
+    [
+      [50, 80, 200, 1000, "x", 150, 150],
+      [80, 80, 200, 200, 100],
+    ],
     ["120", [100, 100, 100, 100, 100]],
     [null, [100, 100, 100, 100, 100]],
   ])("%j reads as %j", (value, expected) => {
@@ -121,7 +127,13 @@ describe("loadAppearance", () => {
   it("reads each field on its own: one broken field keeps the others", () => {
     store({ font: "Monaco", fontSize: "big", lineHeight: 2, colors: "dark", skin: "Gruvbox", tone: 40 });
     const settings = loadAppearance();
-    expect([settings.font, settings.fontSize, settings.lineHeight, settings.skin, settings.tone]).toEqual(["Monaco", 15, 2, "Gruvbox", 40]);
+    expect([settings.font, settings.fontSize, settings.lineHeight, settings.skin, settings.tone]).toEqual([
+      "Monaco",
+      15,
+      2,
+      "Gruvbox",
+      40,
+    ]);
     expect(settings.colors.heading1).toBe(darkPalette.heading1);
   });
 });

@@ -1,5 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { __test, availableFonts, editorFonts, fontRendersWith, fontStack, isFontAvailable, type TextMeasurer } from "./editorFonts";
+import {
+  __test,
+  availableFonts,
+  editorFonts,
+  fontRendersWith,
+  fontStack,
+  isFontAvailable,
+  type TextMeasurer,
+} from "./editorFonts";
 
 // A canvas context that measures like a browser with these fonts installed: the first family of
 // the font text that is installed (or a generic family) decides the width.
@@ -11,7 +19,10 @@ function measurerWith(installed: Record<string, number>): TextMeasurer & { fonts
     font: "",
     measureText(text: string) {
       fonts.push(this.font);
-      const families = this.font.replace(/^72px /, "").split(", ").map((family) => family.replace(/^"(.*)"$/, "$1"));
+      const families = this.font
+        .replace(/^72px /, "")
+        .split(", ")
+        .map((family) => family.replace(/^"(.*)"$/, "$1"));
       const family = families.find((name) => name in installed || name in generic)!;
       return { width: (installed[family] ?? generic[family]!) * (text.length / 23) };
     },
@@ -62,7 +73,10 @@ describe("isFontAvailable", () => {
 });
 
 describe("availableFonts", () => {
-  const only = (...found: string[]) => (font: string) => found.includes(font);
+  const only =
+    (...found: string[]) =>
+    (font: string) =>
+      found.includes(font);
 
   it.each([
     // found on this computer, font in force, offered

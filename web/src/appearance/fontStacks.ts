@@ -23,7 +23,10 @@ function cssFamily(family: string): string {
  * The CSS font-family list of `families` in their order, less those in `missing`; generic
  * families always stay, and the list stays whole rather than empty.
  */
-export function fontFamilyList(families: readonly string[], missing: ReadonlySet<string> = missingFontFamilies()): string {
+export function fontFamilyList(
+  families: readonly string[],
+  missing: ReadonlySet<string> = missingFontFamilies(),
+): string {
   const kept = families.filter((family) => genericFamilies.has(family) || !missing.has(family));
   return (kept.length > 0 ? kept : families).map(cssFamily).join(", ");
 }

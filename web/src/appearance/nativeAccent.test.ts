@@ -22,7 +22,10 @@ describe("sendNativeAccent", () => {
     });
     const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
     await expect(sendNativeAccent("#zzzzzz")).resolves.toBeUndefined();
-    expect(logged).toHaveBeenCalledWith("No pude pasar el acento del estilo a los paneles del sistema:", "El acento no es un color.");
+    expect(logged).toHaveBeenCalledWith(
+      "No pude pasar el acento del estilo a los paneles del sistema:",
+      "El acento no es un color.",
+    );
   });
 
   it("sends nothing outside the shell", async () => {

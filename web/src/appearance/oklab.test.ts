@@ -21,7 +21,8 @@ describe("hexToOklab", () => {
 describe("oklabToHex", () => {
   it("brings back every colour of a grid and of every built-in skin", () => {
     const grid: string[] = [];
-    for (let r = 0; r <= 255; r += 15) for (let g = 0; g <= 255; g += 15) for (let b = 0; b <= 255; b += 15) grid.push(channelsToHex([r, g, b]));
+    for (let r = 0; r <= 255; r += 15)
+      for (let g = 0; g <= 255; g += 15) for (let b = 0; b <= 255; b += 15) grid.push(channelsToHex([r, g, b]));
     const skinColours = builtInSkins.flatMap((skin) => colorKeys.map((key) => skin.colors[key]));
     for (const colour of [...grid, ...skinColours]) expect(oklabToHex(hexToOklab(colour))).toBe(colour);
   });

@@ -16,7 +16,9 @@ describe("the page's defaults", () => {
 
   it("set the variables that no setting changes", () => {
     const colourNames = new Set(Object.values(colorVariables));
-    expect(Object.fromEntries(Object.entries(defaultPageVariables()).filter(([name]) => !colourNames.has(name)))).toEqual({
+    expect(
+      Object.fromEntries(Object.entries(defaultPageVariables()).filter(([name]) => !colourNames.has(name))),
+    ).toEqual({
       "--sans": '-apple-system, BlinkMacSystemFont, Inter, "Segoe UI", system-ui, sans-serif',
       "--mono": 'ui-monospace, "SF Mono", "JetBrains Mono", Menlo, monospace',
       "--field-border": "color-mix(in srgb, var(--fg) 10%, transparent)",

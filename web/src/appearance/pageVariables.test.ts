@@ -6,7 +6,10 @@ import { colorKeys, colorVariables } from "./colorKeys";
 import { darkPalette, lightPalette } from "./palettes";
 import { applyAppearance, appearanceCssVariables, avatarSteps, whiteHoverClass } from "./pageVariables";
 
-const settings = (changes: Partial<AppearanceSettings> = {}): AppearanceSettings => ({ ...loadAppearance(), ...changes });
+const settings = (changes: Partial<AppearanceSettings> = {}): AppearanceSettings => ({
+  ...loadAppearance(),
+  ...changes,
+});
 const skinColours = (name: string) => builtInSkins.find((skin) => skin.name === name)!.colors;
 
 afterEach(() => {
@@ -40,8 +43,14 @@ describe("appearanceCssVariables", () => {
   });
 
   it.each([
-    [[120, 80, 200, 105, 115], ["1.2", "0.8", "2", "1.05", "1.15"]],
-    [[100, 125, 150, 175, 195], ["1", "1.25", "1.5", "1.75", "1.95"]],
+    [
+      [120, 80, 200, 105, 115],
+      ["1.2", "0.8", "2", "1.05", "1.15"],
+    ],
+    [
+      [100, 125, 150, 175, 195],
+      ["1", "1.25", "1.5", "1.75", "1.95"],
+    ],
   ])("writes the heading scales %j as %j", (scales, expected) => {
     const variables = appearanceCssVariables(settings({ headingScales: scales }));
     expect([1, 2, 3, 4, 5].map((level) => variables[`--heading-${level}-scale`])).toEqual(expected);
@@ -58,7 +67,11 @@ describe("appearanceCssVariables", () => {
 
   it("switches the context menu's text and opacity by brightness", () => {
     const light = appearanceCssVariables(settings({ colors: { ...lightPalette, contextMenu: "#f2e6ad" } }));
-    expect([light["--context-menu-fg"], light["--context-menu-alpha"], light["--context-menu-alpha-hover"]]).toEqual(["#28261e", "84%", "94%"]);
+    expect([light["--context-menu-fg"], light["--context-menu-alpha"], light["--context-menu-alpha-hover"]]).toEqual([
+      "#28261e",
+      "84%",
+      "94%",
+    ]);
     // Brightness of the background exactly at 140 counts as dark; just above as light.
     const at140 = appearanceCssVariables(settings({ colors: { ...darkPalette, background: "#8c8c8c" } }));
     const above = appearanceCssVariables(settings({ colors: { ...darkPalette, background: "#8d8d8d" } }));
@@ -66,9 +79,19 @@ describe("appearanceCssVariables", () => {
   });
 
   it("keeps the open note's text, icon and avatar initials readable", () => {
-    const unreadable = { ...darkPalette, openNote: "#e0e0e0", text: "#ffffff", accentSecondary: "#f0f0f0", onAccent: "#10a37f" };
+    const unreadable = {
+      ...darkPalette,
+      openNote: "#e0e0e0",
+      text: "#ffffff",
+      accentSecondary: "#f0f0f0",
+      onAccent: "#10a37f",
+    };
     const variables = appearanceCssVariables(settings({ colors: unreadable }));
-    expect([variables["--open-note-fg"], variables["--open-note-icon"], variables["--avatar-fg"]]).toEqual(["#000000", "#000000", "#000000"]);
+    expect([variables["--open-note-fg"], variables["--open-note-icon"], variables["--avatar-fg"]]).toEqual([
+      "#000000",
+      "#000000",
+      "#000000",
+    ]);
     const solarized = appearanceCssVariables(settings({ colors: skinColours("Solarized claro") }));
     expect(solarized["--open-note-fg"]).toBe(skinColours("Solarized claro").text);
   });
@@ -93,7 +116,8 @@ describe("applyAppearance", () => {
     // An event without detail, as every page event that carries nothing.
     expect(event.detail).toBeNull();
     const expected = appearanceCssVariables(settings({ font: "Monaco", colors: skinColours("Nord") }));
-    for (const [name, value] of Object.entries(expected)) expect([name, root.style.getPropertyValue(name)]).toEqual([name, value]);
+    for (const [name, value] of Object.entries(expected))
+      expect([name, root.style.getPropertyValue(name)]).toEqual([name, value]);
     expect(root.classList.contains(whiteHoverClass)).toBe(true);
   });
 

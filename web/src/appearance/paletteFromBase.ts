@@ -56,7 +56,9 @@ function derived(mode: PaletteMode, base: PaletteBase): Omit<Palette, "openNote"
 /** The palette of `mode` derived from `base`; the keys the base gives are kept as given. */
 export function paletteFromBase(mode: PaletteMode, base: PaletteBase): Palette {
   const start: Palette = { ...(mode === "dark" ? darkPalette : lightPalette) };
-  const given = Object.fromEntries(Object.entries(base).filter(([, colour]) => colour !== undefined)) as Partial<Palette>;
+  const given = Object.fromEntries(
+    Object.entries(base).filter(([, colour]) => colour !== undefined),
+  ) as Partial<Palette>;
   const result = { ...start, ...derived(mode, base), ...given };
   const openNote: HexColor = base.openNote ?? openNoteColor(result.backgroundSecondary, result.accent);
   return { ...result, openNote };

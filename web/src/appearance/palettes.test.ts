@@ -54,13 +54,20 @@ describe("normaliseColors", () => {
 
   it("derives the open note from the colours read, never from the defaults' own", () => {
     const defaults = { ...darkPalette, openNote: "#ff00ff" };
-    const colours = normaliseColors({ backgroundSecondary: "#e4e4e8", accent: "#08745d", openNote: "#12345" }, defaults);
+    const colours = normaliseColors(
+      { backgroundSecondary: "#e4e4e8", accent: "#08745d", openNote: "#12345" },
+      defaults,
+    );
     expect(colours.openNote).toBe("#edf3f1");
     expect(normaliseColors({ openNote: "#ABCDEF" }, defaults).openNote).toBe("#abcdef");
   });
 
   it("takes the dark palette for keys the defaults lack, and for a value that is no record", () => {
-    expect(normaliseColors({}, { background: "#111111" })).toEqual({ ...darkPalette, background: "#111111", openNote: darkPalette.openNote });
+    expect(normaliseColors({}, { background: "#111111" })).toEqual({
+      ...darkPalette,
+      background: "#111111",
+      openNote: darkPalette.openNote,
+    });
     for (const value of [null, "x", 7, undefined]) expect(normaliseColors(value)).toEqual(darkPalette);
   });
 });

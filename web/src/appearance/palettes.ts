@@ -26,13 +26,19 @@ export const darkPalette: Readonly<Palette> = Object.freeze(withOpenNote(darkCol
 export const lightPalette: Readonly<Palette> = Object.freeze(withOpenNote(lightColumn));
 
 function gray(level: number): HexColor {
-  const digits = Math.min(255, Math.max(0, Math.round(level))).toString(16).padStart(2, "0");
+  const digits = Math.min(255, Math.max(0, Math.round(level)))
+    .toString(16)
+    .padStart(2, "0");
   return `#${digits}${digits}${digits}`;
 }
 
 /** The three backgrounds of a gray level (0 to 80): the level itself, then 9 and 14 lighter. */
 export function grayBackgrounds(level: number): Pick<Palette, "background" | "backgroundSecondary" | "panel"> {
-  return { background: gray(level), backgroundSecondary: gray(Math.min(level + 9, 89)), panel: gray(Math.min(level + 14, 94)) };
+  return {
+    background: gray(level),
+    backgroundSecondary: gray(Math.min(level + 9, 89)),
+    panel: gray(Math.min(level + 14, 94)),
+  };
 }
 
 /** A former default of the context menu, replaced whenever stored colours are read. */

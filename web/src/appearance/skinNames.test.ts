@@ -9,12 +9,24 @@ const names = (...list: string[]): string[] => {
 describe("uniqueSkinName", () => {
   it.each([
     [["Plan"], ["Plan"]],
-    [["Plan", "Plan", "Plan"], ["Plan", "Plan 2", "Plan 3"]],
-    [["Plan", "PLAN"], ["Plan", "PLAN 2"]],
+    [
+      ["Plan", "Plan", "Plan"],
+      ["Plan", "Plan 2", "Plan 3"],
+    ],
+    [
+      ["Plan", "PLAN"],
+      ["Plan", "PLAN 2"],
+    ],
     [["Nord"], ["Nord (mío)"]],
     // The second takes a number on the name as given, never on top of " (mío)".
-    [["Nord", "nord"], ["Nord (mío)", "nord 2"]],
-    [["Nord (mío)", "Nord"], ["Nord (mío)", "Nord 2"]],
+    [
+      ["Nord", "nord"],
+      ["Nord (mío)", "nord 2"],
+    ],
+    [
+      ["Nord (mío)", "Nord"],
+      ["Nord (mío)", "Nord 2"],
+    ],
     [["Corvela claro"], ["Corvela claro (mío)"]],
   ])("names %j as %j", (given, expected) => {
     expect(names(...given)).toEqual(expected);

@@ -8,7 +8,12 @@ import { loadUserSkins, userSkinsStorageKey } from "./userSkins";
 
 const nord = builtInSkins.find((skin) => skin.name === "Nord")!;
 const typography = { font: "Monaco", fontSize: 19, lineHeight: 2, headingScales: [150, 140, 130, 120, 110] };
-const own = (name: string, changes: Partial<Skin> = {}): Skin => ({ name, colors: { ...lightPalette }, builtIn: false, ...changes });
+const own = (name: string, changes: Partial<Skin> = {}): Skin => ({
+  name,
+  colors: { ...lightPalette },
+  builtIn: false,
+  ...changes,
+});
 const settings = (changes: Partial<AppearanceSettings> = {}): AppearanceSettings => ({
   ...loadAppearance(),
   font: "Courier",
@@ -37,7 +42,12 @@ describe("applySkin", () => {
   it("replaces the type settings with a skin's own", () => {
     const skin = own("Grande", { typography });
     const after = applySkin(settings(), skin);
-    expect([after.font, after.fontSize, after.lineHeight, after.headingScales]).toEqual(["Monaco", 19, 2, typography.headingScales]);
+    expect([after.font, after.fontSize, after.lineHeight, after.headingScales]).toEqual([
+      "Monaco",
+      19,
+      2,
+      typography.headingScales,
+    ]);
     expect([after.tone, after.gray, after.skin]).toEqual([30, 20, "Grande"]);
     expect(after.headingScales).not.toBe(typography.headingScales);
   });
@@ -54,9 +64,19 @@ describe("chosenSkinAtOpen", () => {
   it.each([
     ["the skin named by the settings", { skin: "Nord", colors: lightPalette }, [], "Nord"],
     ["a skin of the user's by its exact name", { skin: "Clase", colors: darkPalette }, [own("Clase")], "Clase"],
-    ["the first skin with the same colours when the name is unknown", { skin: "Borrado", colors: nord.colors }, [], "Nord"],
+    [
+      "the first skin with the same colours when the name is unknown",
+      { skin: "Borrado", colors: nord.colors },
+      [],
+      "Nord",
+    ],
     ["no match by letter case alone", { skin: "nord", colors: lightPalette }, [], "Corvela claro"],
-    ["a skin of the user's by its colours", { skin: null, colors: { ...lightPalette, accent: "#123456" } }, [own("Clase", { colors: { ...lightPalette, accent: "#123456" } })], "Clase"],
+    [
+      "a skin of the user's by its colours",
+      { skin: null, colors: { ...lightPalette, accent: "#123456" } },
+      [own("Clase", { colors: { ...lightPalette, accent: "#123456" } })],
+      "Clase",
+    ],
     ["none when nothing matches", { skin: null, colors: { ...darkPalette, accent: "#123456" } }, [], null],
   ] as const)("answers %s", (_, changes, userSkins, expected) => {
     expect(chosenSkinAtOpen(settings(changes), userSkins as readonly Skin[])).toBe(expected);
@@ -82,7 +102,15 @@ describe("saveSkinAs", () => {
     const result = saveSkinAs("  Mi   skin ", edited, "Nord", skins);
     expect(result).toEqual({
       name: "Mi skin",
-      skins: [skins[0], { name: "Mi skin", colors: edited.colors, typography: { font: "Monaco", fontSize: 17, lineHeight: 1.7, headingScales: [200, 100, 100, 100, 100] }, builtIn: false }],
+      skins: [
+        skins[0],
+        {
+          name: "Mi skin",
+          colors: edited.colors,
+          typography: { font: "Monaco", fontSize: 17, lineHeight: 1.7, headingScales: [200, 100, 100, 100, 100] },
+          builtIn: false,
+        },
+      ],
     });
     expect(loadUserSkins()).toEqual((result as { skins: Skin[] }).skins);
     expect(skins).toHaveLength(1);
@@ -102,7 +130,9 @@ describe("saveSkinAs", () => {
   it("changes nothing when storage refuses", () => {
     refuseWrites();
     const skins = [own("Clase")];
-    expect(saveSkinAs("Nuevo", edited, null, skins)).toEqual({ error: "No se pudo guardar: el almacenamiento de esta computadora está lleno." });
+    expect(saveSkinAs("Nuevo", edited, null, skins)).toEqual({
+      error: "No se pudo guardar: el almacenamiento de esta computadora está lleno.",
+    });
     expect(skins.map((skin) => skin.name)).toEqual(["Clase"]);
   });
 });
@@ -123,7 +153,9 @@ describe("deleteSkin", () => {
   it("answers the storage failure and keeps the list", () => {
     refuseWrites();
     const skins = [own("Uno")];
-    expect(deleteSkin(skins[0]!, skins)).toEqual({ error: "No se pudo borrar: el almacenamiento de esta computadora no responde." });
+    expect(deleteSkin(skins[0]!, skins)).toEqual({
+      error: "No se pudo borrar: el almacenamiento de esta computadora no responde.",
+    });
     expect(skins).toHaveLength(1);
   });
 });

@@ -34,7 +34,8 @@ describe("tonePalette", () => {
     const [middle, next] = [tonePalette(50), tonePalette(51)];
     for (const key of ["background", "backgroundSecondary", "panel", "activeLine", "pillBody"] as const)
       expect(distance(middle[key], next[key])).toBeLessThanOrEqual(3);
-    for (const key of ["text", "accent", "border"] as const) expect(distance(middle[key], next[key])).toBeGreaterThan(100);
+    for (const key of ["text", "accent", "border"] as const)
+      expect(distance(middle[key], next[key])).toBeGreaterThan(100);
   });
 
   it("derives the open note of every tone from its own colours", () => {

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { clampTone, skinOfTone, thumbBorder, toneAfterKey, toneAtPointer, toneReadout, toneValueText } from "./toneScale";
+import {
+  clampTone,
+  skinOfTone,
+  thumbBorder,
+  toneAfterKey,
+  toneAtPointer,
+  toneReadout,
+  toneValueText,
+} from "./toneScale";
 
 describe("toneAtPointer", () => {
   it.each([
@@ -46,6 +54,11 @@ describe("tone texts", () => {
     [51, "Claro · 51", "Claro, 51", null, "#17171a"],
     [100, "Claro · 100", "Claro, 100", "Corvela claro", "#17171a"],
   ])("tone %d reads %s, %s, skin %j, thumb border %s", (tone, readout, valueText, skin, border) => {
-    expect([toneReadout(tone), toneValueText(tone), skinOfTone(tone), thumbBorder(tone)]).toEqual([readout, valueText, skin, border]);
+    expect([toneReadout(tone), toneValueText(tone), skinOfTone(tone), thumbBorder(tone)]).toEqual([
+      readout,
+      valueText,
+      skin,
+      border,
+    ]);
   });
 });

@@ -1,8 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { darkPalette } from "./palettes";
-import { legacyPalettesStorageKey, loadUserSkins, normaliseTypography, saveUserSkins, userSkinsStorageKey } from "./userSkins";
+import {
+  legacyPalettesStorageKey,
+  loadUserSkins,
+  normaliseTypography,
+  saveUserSkins,
+  userSkinsStorageKey,
+} from "./userSkins";
 
-const stored = (key: string, value: unknown): void => localStorage.setItem(key, typeof value === "string" ? value : JSON.stringify(value));
+const stored = (key: string, value: unknown): void =>
+  localStorage.setItem(key, typeof value === "string" ? value : JSON.stringify(value));
 const colours = { background: "#101010", accent: "#ABCDEF" };
 
 afterEach(() => localStorage.clear());
@@ -55,7 +62,10 @@ describe("loadUserSkins", () => {
   });
 
   it("makes names unique and never built in", () => {
-    stored(userSkinsStorageKey, ["Nord", "nord", "Plan", "Plan", "Plan"].map((name) => ({ name, colors: colours })));
+    stored(
+      userSkinsStorageKey,
+      ["Nord", "nord", "Plan", "Plan", "Plan"].map((name) => ({ name, colors: colours })),
+    );
     expect(loadUserSkins().map((skin) => skin.name)).toEqual(["Nord (mío)", "nord 2", "Plan", "Plan 2", "Plan 3"]);
   });
 
@@ -83,8 +93,13 @@ describe("loadUserSkins", () => {
     ];
     stored(legacyPalettesStorageKey, legacy);
     const skins = loadUserSkins();
-    expect(skins.map((skin) => [skin.name, skin.typography])).toEqual([["Uno", undefined], ["Dos", undefined]]);
-    expect(JSON.parse(localStorage.getItem(userSkinsStorageKey)!)).toEqual(skins.map(({ name, colors }) => ({ name, colors })));
+    expect(skins.map((skin) => [skin.name, skin.typography])).toEqual([
+      ["Uno", undefined],
+      ["Dos", undefined],
+    ]);
+    expect(JSON.parse(localStorage.getItem(userSkinsStorageKey)!)).toEqual(
+      skins.map(({ name, colors }) => ({ name, colors })),
+    );
     expect(JSON.parse(localStorage.getItem(legacyPalettesStorageKey)!)).toEqual(legacy);
   });
 
@@ -104,7 +119,11 @@ describe("loadUserSkins", () => {
 describe("saveUserSkins", () => {
   it("writes the user's skins only, with type settings when they have any", () => {
     const own = { name: "Clase", colors: darkPalette, builtIn: false };
-    const typed = { ...own, name: "Grande", typography: { font: "Monaco", fontSize: 20, lineHeight: 2, headingScales: [100, 100, 100, 100, 100] } };
+    const typed = {
+      ...own,
+      name: "Grande",
+      typography: { font: "Monaco", fontSize: 20, lineHeight: 2, headingScales: [100, 100, 100, 100, 100] },
+    };
     const builtIn = { name: "Nord", description: "x", colors: darkPalette, builtIn: true };
     expect(saveUserSkins([own, builtIn, typed])).toBe(true);
     expect(JSON.parse(localStorage.getItem(userSkinsStorageKey)!)).toEqual([

@@ -43,7 +43,11 @@ function readSkins(value: unknown, withTypography: boolean): Skin[] {
     const stored = entry as Record<string, unknown>;
     const name = typeof stored.name === "string" ? cutToLimit(stored.name.trim()) : "";
     if (name === "" || typeof stored.colors !== "object" || stored.colors === null) continue;
-    const skin: Skin = { name: uniqueSkinName(name, taken), colors: normaliseColors(stored.colors, darkPalette), builtIn: false };
+    const skin: Skin = {
+      name: uniqueSkinName(name, taken),
+      colors: normaliseColors(stored.colors, darkPalette),
+      builtIn: false,
+    };
     const typography = withTypography ? normaliseTypography(stored.typography) : undefined;
     if (typography) skin.typography = typography;
     skins.push(skin);
@@ -69,7 +73,11 @@ export function loadUserSkins(): Skin[] {
 export function saveUserSkins(skins: readonly Skin[]): boolean {
   const stored = skins
     .filter((skin) => !skin.builtIn)
-    .map((skin) => (skin.typography ? { name: skin.name, colors: skin.colors, typography: skin.typography } : { name: skin.name, colors: skin.colors }));
+    .map((skin) =>
+      skin.typography
+        ? { name: skin.name, colors: skin.colors, typography: skin.typography }
+        : { name: skin.name, colors: skin.colors },
+    );
   try {
     localStorage.setItem(userSkinsStorageKey, JSON.stringify(stored));
     return true;

@@ -197,7 +197,7 @@ describe("AiConnector", () => {
     expect(text()).toContain("Elegí el motor");
     expect(focus.count).toBe(0);
 
-    await click(trigger());  // closed by the person
+    await click(trigger()); // closed by the person
     await act(async () => {
       emitPageEvent(pageEvent.openAi, "codex");
     });
@@ -222,7 +222,7 @@ describe("AiConnector", () => {
     expect(sent("editor_ai_open_login_url")[0]!.args).toEqual({ url: "https://auth.example/x" });
 
     login = running("codex");
-    await click(document.querySelector('[role="radio"][aria-checked="false"]') ?? undefined);  // ChatGPT
+    await click(document.querySelector('[role="radio"][aria-checked="false"]') ?? undefined); // ChatGPT
     await settle();
     expect(text()).toContain("Terminá la conexión en el navegador.");
     expect(document.querySelector('[aria-label="Código de conexión"]')).toBeNull();
@@ -233,7 +233,9 @@ describe("AiConnector", () => {
     mount();
     await openConnector();
     expect(text()).toContain("Terminá la conexión en el navegador.");
-    const claude = Array.from(document.querySelectorAll('[role="radio"]')).find((r) => r.textContent?.includes("Claude"));
+    const claude = Array.from(document.querySelectorAll('[role="radio"]')).find((r) =>
+      r.textContent?.includes("Claude"),
+    );
     await click(claude);
     await settle();
     expect(text()).not.toContain("Terminá la conexión en el navegador.");
@@ -256,7 +258,10 @@ describe("AiConnector", () => {
     expect(changed.count).toBe(3);
     expect(document.querySelector('[role="radio"][aria-checked="true"]')?.textContent).toContain("Claude");
     expect(sent("editor_ai_status").at(-1)?.args).toEqual({ provider: "claude" });
-    expect(loadAiSettings()).toEqual({ provider: "claude", models: { codex: { mode: "default", name: "" }, claude: { mode: "custom", name: "opus" } } });
+    expect(loadAiSettings()).toEqual({
+      provider: "claude",
+      models: { codex: { mode: "default", name: "" }, claude: { mode: "custom", name: "opus" } },
+    });
   });
 
   it("sends a trimmed code, empties the field and keeps the refusal until a poll clears it", async () => {
@@ -313,7 +318,7 @@ describe("AiConnector", () => {
     expect(sent("editor_ai_status").length).toBe(statusChecks + 1);
     const after = sent("editor_ai_login_state").length;
     await settle(2700);
-    expect(sent("editor_ai_login_state").length).toBe(after);  // polling is off
+    expect(sent("editor_ai_login_state").length).toBe(after); // polling is off
   });
 
   it("a failed poll stops polling and shows its sentence", async () => {
@@ -383,7 +388,9 @@ describe("AiConnector", () => {
     const announced = countEvents(pageEvent.aiStatus);
     mount();
     await openConnector();
-    const claude = Array.from(document.querySelectorAll('[role="radio"]')).find((r) => r.textContent?.includes("Claude"));
+    const claude = Array.from(document.querySelectorAll('[role="radio"]')).find((r) =>
+      r.textContent?.includes("Claude"),
+    );
     await click(claude);
     await settle();
     expect(answers).toHaveLength(2);
@@ -410,7 +417,13 @@ describe("AiConnector", () => {
 
   it("tells to install a missing tool", async () => {
     native({
-      status: (provider) => ({ provider, installed: false, authenticated: false, version: "", message: "No está instalado" }),
+      status: (provider) => ({
+        provider,
+        installed: false,
+        authenticated: false,
+        version: "",
+        message: "No está instalado",
+      }),
     });
     mount();
     await openConnector();

@@ -15,8 +15,7 @@ export function AiConnectorPopover({ connector }: { connector: AiConnector }) {
   const signingIn = login.active && login.provider === provider;
   const connected = status?.authenticated === true;
   const showConnect = status?.installed === true && !signingIn && (!connected || openedByChat);
-  const showInstallHint =
-    !checking && status !== null && !status.installed && status.message !== DESKTOP_ONLY_TEXT;
+  const showInstallHint = !checking && status !== null && !status.installed && status.message !== DESKTOP_ONLY_TEXT;
   const codeKey = (event: KeyboardEvent<HTMLInputElement>) => {
     if (event.key === "Enter") void connector.submitCode();
   };
@@ -132,15 +131,18 @@ export function AiConnectorPopover({ connector }: { connector: AiConnector }) {
       )}
 
       {showConnect && (
-        <button type="button" className="ai-connector-primary ai-connector-connect" onClick={() => void connector.startConnection()}>
+        <button
+          type="button"
+          className="ai-connector-primary ai-connector-connect"
+          onClick={() => void connector.startConnection()}
+        >
           {`Conectar ${name}${connected ? " con tu cuenta" : ""}`}
         </button>
       )}
       {showInstallHint && <div className="ai-connector-hint">{`Primero instalá ${name} en esta computadora.`}</div>}
 
       <p className="ai-connector-note">
-        La elección y el nombre del modelo se guardan únicamente en esta computadora. Corvela Tessaro no guarda
-        claves.
+        La elección y el nombre del modelo se guardan únicamente en esta computadora. Corvela Tessaro no guarda claves.
       </p>
     </div>
   );

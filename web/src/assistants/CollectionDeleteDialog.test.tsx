@@ -14,7 +14,9 @@ afterEach(() => {
 function show(item: CollectionItem, deleting = false) {
   const onCancel = vi.fn();
   const onConfirm = vi.fn();
-  view = renderView(<CollectionDeleteDialog item={item} deleting={deleting} onCancel={onCancel} onConfirm={onConfirm} />);
+  view = renderView(
+    <CollectionDeleteDialog item={item} deleting={deleting} onCancel={onCancel} onConfirm={onConfirm} />,
+  );
   return { onCancel, onConfirm };
 }
 
@@ -31,7 +33,9 @@ describe("the question", () => {
     show(item);
     expect(dialog().querySelector("h3")?.textContent).toBe(title);
     expect(deleteDialogText(item)).toBe(named);
-    expect(dialog().textContent).toContain("Se elimina de Mis notas y también del teléfono, Corvela Desk y Corvela Board.");
+    expect(dialog().textContent).toContain(
+      "Se elimina de Mis notas y también del teléfono, Corvela Desk y Corvela Board.",
+    );
     expect(dialog().querySelector("blockquote")?.textContent).toBe(named);
   });
 

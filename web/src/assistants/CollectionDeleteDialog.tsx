@@ -44,7 +44,12 @@ export function CollectionDeleteDialog({ item, deleting, onCancel, onConfirm }: 
 
   return createPortal(
     <div className="collection-delete-overlay" onMouseDown={outside}>
-      <div className="collection-delete-dialog" role="dialog" aria-modal="true" aria-labelledby="collection-delete-title">
+      <div
+        className="collection-delete-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="collection-delete-title"
+      >
         <button
           type="button"
           className="collection-delete-close"

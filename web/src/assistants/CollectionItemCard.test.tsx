@@ -25,7 +25,13 @@ function show(item: CollectionItem, options: { draft?: ItemDraft; canSave?: bool
   const spies = actions();
   view = renderView(
     <ul>
-      <CollectionItemCard item={item} draft={options.draft ?? null} canSave={options.canSave ?? true} deleteAsked={false} {...spies} />
+      <CollectionItemCard
+        item={item}
+        draft={options.draft ?? null}
+        canSave={options.canSave ?? true}
+        deleteAsked={false}
+        {...spies}
+      />
     </ul>,
   );
   return spies;
@@ -38,12 +44,36 @@ describe("a link", () => {
   const long = `https://ejemplo.org/${"a".repeat(60)}`;
 
   it.each<[string, CollectionItem, string, boolean, string | null]>([
-    ["with a title", link("l", "https://ejemplo.org/guia", { content: "Guía" }), "Guía", true, "https://ejemplo.org/guia"],
+    [
+      "with a title",
+      link("l", "https://ejemplo.org/guia", { content: "Guía" }),
+      "Guía",
+      true,
+      "https://ejemplo.org/guia",
+    ],
     ["in capitals, without a title", link("l", "HTTPS://EJEMPLO.ORG"), "HTTPS://EJEMPLO.ORG", true, null],
     ["with a long address and no title", link("l", long), `${long.slice(0, 60)}…`, true, null],
-    ["with a long address under its title", link("l", long, { content: "Guía" }), "Guía", true, `${long.slice(0, 60)}…`],
-    ["of another scheme", link("l", "ftp://ejemplo.org/archivo", { content: "Archivo" }), "Archivo", false, "ftp://ejemplo.org/archivo"],
-    ["without a scheme and a title", link("l", `ejemplo.org/${"b".repeat(70)}`), `ejemplo.org/${"b".repeat(70)}`, false, null],
+    [
+      "with a long address under its title",
+      link("l", long, { content: "Guía" }),
+      "Guía",
+      true,
+      `${long.slice(0, 60)}…`,
+    ],
+    [
+      "of another scheme",
+      link("l", "ftp://ejemplo.org/archivo", { content: "Archivo" }),
+      "Archivo",
+      false,
+      "ftp://ejemplo.org/archivo",
+    ],
+    [
+      "without a scheme and a title",
+      link("l", `ejemplo.org/${"b".repeat(70)}`),
+      `ejemplo.org/${"b".repeat(70)}`,
+      false,
+      null,
+    ],
   ])("%s", (_case, item, label, clickable, address) => {
     const spies = show(item);
     expect(body().textContent).toBe(label);
@@ -77,7 +107,11 @@ describe("a note", () => {
 
   it.each<[string, Partial<CollectionItem>, string[]]>([
     ["a voice note", { duration_ms: 65_400 }, ["Nota de voz · 1:05"]],
-    ["an event with a date", { is_event: true, event_date: new Date(2024, 4, 2, 8, 30).toISOString() }, ["Fecha del evento: 02 may 2024 · 08:30 a. m."]],
+    [
+      "an event with a date",
+      { is_event: true, event_date: new Date(2024, 4, 2, 8, 30).toISOString() },
+      ["Fecha del evento: 02 may 2024 · 08:30 a. m."],
+    ],
     ["an event without a date", { is_event: true }, []],
   ])("shows the line of %s", (_case, changes, lines) => {
     show(note("n", { created_at: "", ...changes }));
@@ -89,13 +123,20 @@ describe("a note", () => {
 
   it("shows its creation time", () => {
     show(note("n", { created_at: new Date(2024, 2, 5, 21, 7).toISOString() }));
-    expect(root().querySelector(".collection-item-created")!.textContent.replace(/\s/g, " ")).toBe("05 mar 2024 · 09:07 p. m.");
+    expect(root().querySelector(".collection-item-created")!.textContent.replace(/\s/g, " ")).toBe(
+      "05 mar 2024 · 09:07 p. m.",
+    );
   });
 });
 
 describe("badges", () => {
   it("come as link, task, event, important, then the tags", () => {
-    const item = link("l", "https://x.org", { is_task: true, is_event: true, is_important: true, tags: ["lengua", "sexto"] });
+    const item = link("l", "https://x.org", {
+      is_task: true,
+      is_event: true,
+      is_important: true,
+      tags: ["lengua", "sexto"],
+    });
     expect(itemBadges(item)).toEqual([
       { text: "Enlace", tag: true },
       { text: "Tarea", tag: false },

@@ -84,7 +84,12 @@ const earlier = "¿Qué quedó de ayer?";
  * open: a history that arrives later replaces what is shown, so questions wait for it.
  */
 async function mountOverHistory(owner: CollectionIdentity, items: readonly CollectionItem[] = []): Promise<void> {
-  await standin.addChatMessage({ teacherId: owner.userId, institutionId: owner.institutionId, role: "user", content: earlier });
+  await standin.addChatMessage({
+    teacherId: owner.userId,
+    institutionId: owner.institutionId,
+    role: "user",
+    content: earlier,
+  });
   mount(owner, items);
   await until(() => bubbles().includes(earlier), "the stored conversation");
   await isOpen();
@@ -95,8 +100,11 @@ const text = () => chat().textContent ?? "";
 const box = () => labelled<HTMLTextAreaElement>(chat(), "Pregunta sobre tus notas")!;
 const askButton = () => buttonNamed(chat(), "Preguntar")!;
 const bubbles = () =>
-  Array.from(chat().querySelectorAll(".tessaro-chat-bubble")).map((node) => node.querySelector(".tessaro-chat-text")?.textContent ?? node.textContent);
-const readyChecks = () => shell.calls.filter((call) => call.cmd === "editor_tessaro_chat_ready").map((call) => call.args.provider);
+  Array.from(chat().querySelectorAll(".tessaro-chat-bubble")).map(
+    (node) => node.querySelector(".tessaro-chat-text")?.textContent ?? node.textContent,
+  );
+const readyChecks = () =>
+  shell.calls.filter((call) => call.cmd === "editor_tessaro_chat_ready").map((call) => call.args.provider);
 const storedMessages = async () =>
   (await during(standin.rows("notes_chat_messages"))).map((row) => [row.role, row.content]);
 const isOpen = () => until(() => !box().disabled, "the question box to open");
@@ -114,7 +122,10 @@ function answer(pending: Pending, how: "answer" | "fail", value: string) {
 }
 
 // The plain events the chat hears.
-function raise(name: typeof pageEvent.focusReturn | typeof pageEvent.aiChanged | typeof pageEvent.aiStatus | typeof pageEvent.chatFocus) {
+function raise(
+  name:
+    typeof pageEvent.focusReturn | typeof pageEvent.aiChanged | typeof pageEvent.aiStatus | typeof pageEvent.chatFocus,
+) {
   act(() => emitPageEvent(name));
 }
 
@@ -122,7 +133,12 @@ describe("opening the chat", () => {
   it("shows the stored conversation oldest first and opens the box once the provider is ready", async () => {
     const owner = await signedIn();
     const mine = { teacherId: owner.userId, institutionId: owner.institutionId };
-    await standin.addChatMessage({ ...mine, role: "assistant", content: "Tenés dos<br>notas", createdAt: "2024-01-01T10:01:00Z" });
+    await standin.addChatMessage({
+      ...mine,
+      role: "assistant",
+      content: "Tenés dos<br>notas",
+      createdAt: "2024-01-01T10:01:00Z",
+    });
     await standin.addChatMessage({ ...mine, role: "user", content: "¿Qué tengo?", createdAt: "2024-01-01T10:00:00Z" });
     mount(owner);
     expect(box().disabled).toBe(true);
@@ -136,7 +152,12 @@ describe("opening the chat", () => {
 
   it("says what to ask while there is nothing, and goes on empty when the history cannot be read", async () => {
     const owner = await signedIn();
-    await standin.fault({ path: "/rest/v1/notes_chat_messages", method: "GET", status: 500, body: { message: "caído" } });
+    await standin.fault({
+      path: "/rest/v1/notes_chat_messages",
+      method: "GET",
+      status: 500,
+      body: { message: "caído" },
+    });
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     mount(owner);
     await until(() => errors.mock.calls.length > 0, "the logged failure");
@@ -196,10 +217,23 @@ describe("opening the chat", () => {
 describe("a question", () => {
   it("sends the whole collection and stores the question before its answer", async () => {
     const owner = await signedIn();
-    await standin.addCollectionItem({ ...owner, content: "Reunión el lunes", tags: ["clase"], createdAt: "2024-02-01T00:00:00Z" });
-    await standin.addCollectionItem({ ...owner, kind: "link", url: "https://ejemplo.org", createdAt: "2024-01-01T00:00:00Z" });
+    await standin.addCollectionItem({
+      ...owner,
+      content: "Reunión el lunes",
+      tags: ["clase"],
+      createdAt: "2024-02-01T00:00:00Z",
+    });
+    await standin.addCollectionItem({
+      ...owner,
+      kind: "link",
+      url: "https://ejemplo.org",
+      createdAt: "2024-01-01T00:00:00Z",
+    });
     const items = await listCollection(cloud, owner);
-    localStorage.setItem(AI_SETTINGS_KEY, JSON.stringify({ provider: "codex", models: { codex: { mode: "custom", name: " gpt-5 " } } }));
+    localStorage.setItem(
+      AI_SETTINGS_KEY,
+      JSON.stringify({ provider: "codex", models: { codex: { mode: "custom", name: " gpt-5 " } } }),
+    );
     await mountOverHistory(owner, items);
 
     const pending = await ask("  ¿Qué tengo el lunes?  ");
@@ -210,7 +244,13 @@ describe("a question", () => {
       request: expect.stringMatching(/^pregunta-\d+-[0-9a-z]{0,6}$/),
       provider: "codex",
       items: [
-        expect.objectContaining({ kind: "note", content: "Reunión el lunes", tags: ["clase"], isTask: false, createdAt: items[0]!.created_at }),
+        expect.objectContaining({
+          kind: "note",
+          content: "Reunión el lunes",
+          tags: ["clase"],
+          isTask: false,
+          createdAt: items[0]!.created_at,
+        }),
         expect.objectContaining({ kind: "link", content: null, url: "https://ejemplo.org", tags: [] }),
       ],
       history: [{ role: "user", content: earlier }],
@@ -301,7 +341,10 @@ describe("a question", () => {
     await until(() => readyChecks().at(-1) === "claude", "a check of the new provider");
     await isOpen();
     expect(buttonNamed(chat(), "Claude")!.getAttribute("aria-checked")).toBe("true");
-    expect(Array.from(chat().querySelectorAll('[role="radio"]')).map((radio) => radio.textContent)).toEqual(["Claude", "ChatGPT"]);
+    expect(Array.from(chat().querySelectorAll('[role="radio"]')).map((radio) => radio.textContent)).toEqual([
+      "Claude",
+      "ChatGPT",
+    ]);
   });
 
   it("switches the provider for this page when storage refuses to keep it", async () => {
@@ -341,7 +384,9 @@ describe("a question", () => {
   it("goes on when the question cannot be stored", async () => {
     const owner = await signedIn();
     await mountOverHistory(owner);
-    await during(standin.fault({ path: "/rest/v1/notes_chat_messages", method: "POST", status: 500, body: { message: "caído" } }));
+    await during(
+      standin.fault({ path: "/rest/v1/notes_chat_messages", method: "POST", status: 500, body: { message: "caído" } }),
+    );
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     answer(await ask("¿Algo?"), "answer", "sí");
     await until(() => errors.mock.calls.length === 2, "both failures logged");

@@ -34,10 +34,22 @@ const message = (id: string, role: ChatMessage["role"], content: string): ChatMe
 describe("the question box", () => {
   it.each<[string, Partial<ChatState>, string, boolean, boolean]>([
     ["checking", {}, "Conectá ChatGPT para preguntar", true, true],
-    ["not ready", { readiness: "falta", provider: "claude", question: "¿Algo?" }, "Conectá Claude para preguntar", true, true],
+    [
+      "not ready",
+      { readiness: "falta", provider: "claude", question: "¿Algo?" },
+      "Conectá Claude para preguntar",
+      true,
+      true,
+    ],
     ["ready and empty", { readiness: "listo" }, "Preguntá sobre tus notas o enlaces…", false, true],
     ["ready with blanks", { readiness: "listo", question: "  " }, "Preguntá sobre tus notas o enlaces…", false, true],
-    ["ready with a question", { readiness: "listo", question: "¿Algo?" }, "Preguntá sobre tus notas o enlaces…", false, false],
+    [
+      "ready with a question",
+      { readiness: "listo", question: "¿Algo?" },
+      "Preguntá sobre tus notas o enlaces…",
+      false,
+      false,
+    ],
     ["busy", { readiness: "listo", busy: true, question: "¿Otra?" }, "Preguntá sobre tus notas o enlaces…", true, true],
   ])("%s", (_case, state, placeholder, boxClosed, askDisabled) => {
     show(state);
@@ -77,22 +89,31 @@ describe("the head and the note", () => {
     ]);
     expect(labelled(root(), "IA del chat")).not.toBeNull();
     expect(labelled(root(), "Chat sobre tus notas")?.tagName).toBe("SECTION");
-    expect([".tessaro-chat-title", ".tessaro-chat-with"].map((part) => root().querySelector(part)?.textContent)).toEqual([
-      "Chat sobre tus notas",
-      "con tu",
-    ]);
+    expect(
+      [".tessaro-chat-title", ".tessaro-chat-with"].map((part) => root().querySelector(part)?.textContent),
+    ).toEqual(["Chat sobre tus notas", "con tu"]);
     click(radios[1]);
     expect(actions.onProvider).toHaveBeenCalledWith("codex");
     view!.unmount();
     show({ busy: true });
-    expect(Array.from(root().querySelectorAll<HTMLButtonElement>('[role="radio"]')).every((radio) => radio.disabled)).toBe(true);
+    expect(
+      Array.from(root().querySelectorAll<HTMLButtonElement>('[role="radio"]')).every((radio) => radio.disabled),
+    ).toBe(true);
   });
 
   it.each<[string, Partial<ChatState>, string | null]>([
     ["checking", {}, null],
     ["ready", { readiness: "listo" }, null],
-    ["not ready without a note", { readiness: "falta" }, "Para chatear con tus notas, conectá ChatGPT en esta computadora.Conectar ChatGPT"],
-    ["not ready with the native note", { readiness: "falta", provider: "claude", readinessNote: "Actualizá Claude." }, "Actualizá Claude.Conectar Claude"],
+    [
+      "not ready without a note",
+      { readiness: "falta" },
+      "Para chatear con tus notas, conectá ChatGPT en esta computadora.Conectar ChatGPT",
+    ],
+    [
+      "not ready with the native note",
+      { readiness: "falta", provider: "claude", readinessNote: "Actualizá Claude." },
+      "Actualizá Claude.Conectar Claude",
+    ],
   ])("shows the connect note %s", (_case, state, note) => {
     const actions = show(state);
     const shown = root().querySelector(".tessaro-chat-note");
@@ -129,7 +150,9 @@ describe("the messages", () => {
       "theirs thinking",
     ]);
     expect(bubbles[0]!.querySelector(".tessaro-chat-text")!.textContent).toBe("¿Qué\ntengo?");
-    expect(bubbles[0]!.querySelector(".tessaro-chat-stamp")!.textContent.replace(/\s/g, " ")).toBe("05 mar 2024 · 09:07 a. m.");
+    expect(bubbles[0]!.querySelector(".tessaro-chat-stamp")!.textContent.replace(/\s/g, " ")).toBe(
+      "05 mar 2024 · 09:07 a. m.",
+    );
     expect(buttonNamed(bubbles[1]!, "Conectar Claude")).toBeUndefined();
     click(buttonNamed(bubbles[2]!, "Conectar Claude"));
     expect(actions.onConnect).toHaveBeenCalledTimes(1);

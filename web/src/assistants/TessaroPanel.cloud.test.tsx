@@ -59,13 +59,19 @@ const panel = () => view!.container;
 // The delete question is drawn into the page's body, above the panel.
 const question = () => document.querySelector('[role="dialog"]');
 const text = () => panel().textContent ?? "";
-const itemTexts = () => Array.from(panel().querySelectorAll(".collection-item-body > :first-child")).map((node) => node.textContent);
+const itemTexts = () =>
+  Array.from(panel().querySelectorAll(".collection-item-body > :first-child")).map((node) => node.textContent);
 const rpcCalls = async (name: string) =>
   (await during(requestLines())).filter((line) => line === `POST /rest/v1/rpc/${name}`).length;
 const addBox = () => labelled<HTMLInputElement>(panel(), "Escribí una nota o pegá un enlace");
 const loaded = () => until(() => addBox() !== null, "the loaded panel");
 
-async function seed(owner: CollectionIdentity, content: string, createdAt: string, extra: Record<string, unknown> = {}) {
+async function seed(
+  owner: CollectionIdentity,
+  content: string,
+  createdAt: string,
+  extra: Record<string, unknown> = {},
+) {
   return during(standin.addCollectionItem({ ...owner, content, createdAt, ...extra }));
 }
 
@@ -115,7 +121,12 @@ describe("the panel's views", () => {
   it("shows the load error with another try, which loads again", async () => {
     const { session, owner } = await signedIn();
     await seed(owner, "mía", "2024-01-01T10:00:00Z");
-    await standin.fault({ path: "/rest/v1/rpc/tessaro_yo", status: 500, body: { message: "caído", code: "XX000" }, times: 1 });
+    await standin.fault({
+      path: "/rest/v1/rpc/tessaro_yo",
+      status: 500,
+      body: { message: "caído", code: "XX000" },
+      times: 1,
+    });
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     mount(session);
     await until(() => text().includes("No se pudo cargar Mis notas. Volvé a intentarlo."), "the load error");
@@ -209,7 +220,10 @@ describe("adding", () => {
     // The box stops typing at 20,000 letters; a pasted text past that meets the cloud's limit.
     type(addBox(), "x".repeat(20_001));
     click(buttonNamed(panel(), "Agregar"));
-    await until(() => text().includes("Es demasiado largo. En Mis notas podés guardar hasta 20.000 letras por nota o enlace."), "the notice");
+    await until(
+      () => text().includes("Es demasiado largo. En Mis notas podés guardar hasta 20.000 letras por nota o enlace."),
+      "the notice",
+    );
     expect(addBox()!.value).toHaveLength(20_001);
     expect(errors).toHaveBeenCalledWith("Tessaro: no se pudo agregar:", expect.anything());
   });
@@ -243,7 +257,9 @@ describe("the live list", () => {
     const topic = `tessaro:usuario:${owner.userId}`;
     await during(
       Promise.all(
-        Array.from({ length: 10 }, (_, i) => standin.broadcast(topic, "cambio", { kind: "note", action: "changed", id: `n${i}` })),
+        Array.from({ length: 10 }, (_, i) =>
+          standin.broadcast(topic, "cambio", { kind: "note", action: "changed", id: `n${i}` }),
+        ),
       ),
     );
     await wait(700);
@@ -262,7 +278,10 @@ describe("the live list", () => {
     view!.unmount();
     view = null;
     const topic = `tessaro:usuario:${owner.userId}`;
-    await until(async () => !(await during(standin.channels())).some((channel) => channel.topic === topic), "the channel to be left");
+    await until(
+      async () => !(await during(standin.channels())).some((channel) => channel.topic === topic),
+      "the channel to be left",
+    );
   });
 });
 
@@ -298,11 +317,17 @@ describe("editing", () => {
     type(labelled(panel(), "Título"), "");
     type(address, "");
     press(address, "Enter");
-    await until(() => text().includes("Esa dirección no es un enlace válido. Lo que escribiste sigue ahí."), "the notice");
+    await until(
+      () => text().includes("Esa dirección no es un enlace válido. Lo que escribiste sigue ahí."),
+      "the notice",
+    );
     expect(labelled(panel(), "Título")).not.toBeNull();
     press(address, "Escape");
     expect(labelled(panel(), "Título")).toBeNull();
-    expect((await during(standin.rows("tessaro_items")))[0]).toMatchObject({ content: "Guía", url: "https://ejemplo.org/guia" });
+    expect((await during(standin.rows("tessaro_items")))[0]).toMatchObject({
+      content: "Guía",
+      url: "https://ejemplo.org/guia",
+    });
   });
 
   it("takes an item deleted on another device out of the list", async () => {
@@ -352,7 +377,9 @@ describe("deleting", () => {
     mount(session);
     await loaded();
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
-    await during(standin.fault({ path: "/rest/v1/rpc/tessaro_borrar", status: 500, body: { message: "caído" }, times: 1 }));
+    await during(
+      standin.fault({ path: "/rest/v1/rpc/tessaro_borrar", status: 500, body: { message: "caído" }, times: 1 }),
+    );
     click(labelled(panel(), "Eliminar este item"));
     click(buttonNamed(question()!, "Sí, eliminar"));
     await until(() => text().includes("No se pudo eliminar. Sigue en Mis notas. Volvé a intentarlo."), "the notice");

@@ -62,7 +62,13 @@ describe("the four views", () => {
       "Entrar con mi cuenta de Corvela",
     ],
     ["loading", true, { loading: true }, ["Cargando Mis notas…"], null],
-    ["a closed session", true, { loadError: sessionClosedText }, [sessionClosedText], "Entrar con mi cuenta de Corvela"],
+    [
+      "a closed session",
+      true,
+      { loadError: sessionClosedText },
+      [sessionClosedText],
+      "Entrar con mi cuenta de Corvela",
+    ],
     ["offline", true, { loadError: loadOfflineText }, [loadOfflineText], "Volver a intentar"],
     ["a failed load", true, { loadError: loadFailedText }, [loadFailedText], "Volver a intentar"],
   ])("%s", (_case, signedIn, state, sentences, action) => {
@@ -95,7 +101,14 @@ describe("the four views", () => {
   });
 
   it.each<[string, Partial<CollectionPanelState>, string[]]>([
-    ["an empty collection", { items: [] }, ["Todavía no hay nada en Mis notas", "Agregá una nota o un enlace aquí, o grabá una nota en la app Tessaro Notes del teléfono."]],
+    [
+      "an empty collection",
+      { items: [] },
+      [
+        "Todavía no hay nada en Mis notas",
+        "Agregá una nota o un enlace aquí, o grabá una nota en la app Tessaro Notes del teléfono.",
+      ],
+    ],
     ["a search without hits", { items: [note("n1")], search: "zzz" }, ["Sin resultados"]],
   ])("tells %s", (_case, state, sentences) => {
     show(model(true, { identity: owner, ...state }));
@@ -129,13 +142,14 @@ describe("the add box", () => {
 
   it("shows a notice", () => {
     show(model(true, { identity: owner, notice: "No se pudo eliminar. Sigue en Mis notas. Volvé a intentarlo." }));
-    expect(root().querySelector('[role="status"]')?.textContent).toBe("No se pudo eliminar. Sigue en Mis notas. Volvé a intentarlo.");
+    expect(root().querySelector('[role="status"]')?.textContent).toBe(
+      "No se pudo eliminar. Sigue en Mis notas. Volvé a intentarlo.",
+    );
   });
 });
 
 describe("the find shortcut", () => {
-  const find = () =>
-    act(() => emitPageEvent(pageEvent.collectionSearch));
+  const find = () => act(() => emitPageEvent(pageEvent.collectionSearch));
 
   it("focuses and selects the search in the loaded view", () => {
     show(model(true, { identity: owner, search: "clase" }));

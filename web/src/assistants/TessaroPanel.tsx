@@ -75,7 +75,8 @@ export function TessaroPanelView({ panel, onLogin, chat }: TessaroPanelViewProps
     return () => clearTimeout(timer);
   }, [ownerKey]);
 
-  const pending = state.pendingDelete === null ? undefined : state.items.find((item) => item.id === state.pendingDelete);
+  const pending =
+    state.pendingDelete === null ? undefined : state.items.find((item) => item.id === state.pendingDelete);
 
   return (
     <section className="tessaro-panel" aria-label={collectionName}>
@@ -143,7 +144,12 @@ export function TessaroPanelView({ panel, onLogin, chat }: TessaroPanelViewProps
                 if (event.key === "Enter") void panel.add();
               }}
             />
-            <button type="button" className="tessaro-panel-primary" disabled={!canAdd(state)} onClick={() => void panel.add()}>
+            <button
+              type="button"
+              className="tessaro-panel-primary"
+              disabled={!canAdd(state)}
+              onClick={() => void panel.add()}
+            >
               {state.adding ? collectionTexts.adding : collectionTexts.add}
             </button>
           </div>

@@ -49,6 +49,11 @@ export function openLoginUrl(url: string): Promise<void> {
 /** The sentence for a failed call: an error's message, a command's text as it came. */
 export function connectionErrorText(error: unknown): string {
   // Any other value has no sentence of its own: the general one says more than "[object Object]".
-  const text = error instanceof Error ? error.message : typeof error === "string" || typeof error === "number" ? String(error) : "";
+  const text =
+    error instanceof Error
+      ? error.message
+      : typeof error === "string" || typeof error === "number"
+        ? String(error)
+        : "";
   return text === "" ? "No se pudo completar la conexión" : text;
 }

@@ -1,5 +1,12 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AI_SETTINGS_KEY, DEFAULT_AI_SETTINGS, loadAiSettings, normalizeModelChoice, saveAiSettings, __test } from "./aiSettings";
+import {
+  AI_SETTINGS_KEY,
+  DEFAULT_AI_SETTINGS,
+  loadAiSettings,
+  normalizeModelChoice,
+  saveAiSettings,
+  __test,
+} from "./aiSettings";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -34,7 +41,7 @@ describe("loadAiSettings", () => {
       provider: "claude",
       models: { codex: { mode: "custom", name: "x".repeat(120) }, claude: { mode: "default", name: "" } },
     });
-    stored({ provider: "codex" });  // no models at all
+    stored({ provider: "codex" }); // no models at all
     expect(loadAiSettings().models).toEqual(DEFAULT_AI_SETTINGS.models);
   });
 
@@ -68,7 +75,7 @@ describe("loadAiSettings", () => {
 
     setItem.mockRestore();
     expect(saveAiSettings(DEFAULT_AI_SETTINGS)).toBe(true);
-    stored({ provider: "claude" });  // storage is the record again, as another window may write it
+    stored({ provider: "claude" }); // storage is the record again, as another window may write it
     expect(loadAiSettings().provider).toBe("claude");
   });
 });

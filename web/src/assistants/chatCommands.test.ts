@@ -23,7 +23,11 @@ const question: ChatQuestion = {
 describe("requestChatReadiness", () => {
   it.each<[string, () => unknown, string | null]>([
     ["ready", () => null, null],
-    ["refused with a text", () => Promise.reject("conectar|Para chatear con tus notas, conectá Claude en esta computadora."), "conectar|Para chatear con tus notas, conectá Claude en esta computadora."],
+    [
+      "refused with a text",
+      () => Promise.reject("conectar|Para chatear con tus notas, conectá Claude en esta computadora."),
+      "conectar|Para chatear con tus notas, conectá Claude en esta computadora.",
+    ],
     ["failing with an error", () => Promise.reject(new Error("broken pipe")), "broken pipe"],
   ])("answers for a provider %s", async (_case, answer, expected) => {
     const fake = native(() => answer());

@@ -26,11 +26,31 @@ describe("the chat's conversation", () => {
     const elsewhere = await standin.addInstitution({ name: "Otra" });
     const second = await standin.addProfile({ authId, institutionId: elsewhere });
     const mine = { teacherId: owner.userId, institutionId: owner.institutionId };
-    await standin.addChatMessage({ ...mine, role: "assistant", content: "respuesta", createdAt: "2024-01-01T10:01:00Z" });
+    await standin.addChatMessage({
+      ...mine,
+      role: "assistant",
+      content: "respuesta",
+      createdAt: "2024-01-01T10:01:00Z",
+    });
     await standin.addChatMessage({ ...mine, role: "user", content: "pregunta", createdAt: "2024-01-01T10:00:00Z" });
-    await standin.addChatMessage({ ...mine, role: "system", content: "no se muestra", createdAt: "2024-01-01T10:02:00Z" });
-    await standin.addChatMessage({ teacherId: second, institutionId: elsewhere, role: "user", content: "de la otra escuela" });
-    await standin.addChatMessage({ teacherId: other.teacherId, institutionId: other.institutionId, role: "user", content: "de Beto" });
+    await standin.addChatMessage({
+      ...mine,
+      role: "system",
+      content: "no se muestra",
+      createdAt: "2024-01-01T10:02:00Z",
+    });
+    await standin.addChatMessage({
+      teacherId: second,
+      institutionId: elsewhere,
+      role: "user",
+      content: "de la otra escuela",
+    });
+    await standin.addChatMessage({
+      teacherId: other.teacherId,
+      institutionId: other.institutionId,
+      role: "user",
+      content: "de Beto",
+    });
 
     const messages = await loadChatHistory(owner);
     expect(messages.map((message) => [message.role, message.content])).toEqual([
@@ -45,7 +65,12 @@ describe("the chat's conversation", () => {
     await saveChatMessage(owner, "user", "¿Qué tengo mañana?");
     await saveChatMessage(owner, "assistant", "Una reunión");
     expect(await standin.rows("notes_chat_messages")).toEqual([
-      expect.objectContaining({ teacher_id: owner.userId, institution_id: owner.institutionId, role: "user", content: "¿Qué tengo mañana?" }),
+      expect.objectContaining({
+        teacher_id: owner.userId,
+        institution_id: owner.institutionId,
+        role: "user",
+        content: "¿Qué tengo mañana?",
+      }),
       expect.objectContaining({ role: "assistant", content: "Una reunión" }),
     ]);
     const [first] = await loadChatHistory(owner);
@@ -54,7 +79,10 @@ describe("the chat's conversation", () => {
 
   it("keeps a profile without an institution apart", async () => {
     const owner = await signedIn();
-    const alone: CollectionIdentity = { userId: await standin.addProfile({ authId, institutionId: null }), institutionId: "" };
+    const alone: CollectionIdentity = {
+      userId: await standin.addProfile({ authId, institutionId: null }),
+      institutionId: "",
+    };
     await saveChatMessage(alone, "user", "sin escuela");
     await saveChatMessage(owner, "user", "con escuela");
     expect((await loadChatHistory(alone)).map((message) => message.content)).toEqual(["sin escuela"]);
@@ -64,9 +92,11 @@ describe("the chat's conversation", () => {
   it("refuses to store in another teacher's conversation", async () => {
     await signedIn();
     const other = await teacher("beto@escuela.edu");
-    const error = await saveChatMessage({ userId: other.teacherId, institutionId: other.institutionId! }, "user", "x").catch(
-      (reason: unknown) => reason,
-    );
+    const error = await saveChatMessage(
+      { userId: other.teacherId, institutionId: other.institutionId! },
+      "user",
+      "x",
+    ).catch((reason: unknown) => reason);
     expect(error).toBeInstanceOf(CollectionError);
     expect((error as CollectionError).code).toBe("42501");
     expect(await standin.rows("notes_chat_messages")).toEqual([]);

@@ -74,7 +74,11 @@ describe("chatModel", () => {
 
 describe("answer texts", () => {
   it.each([
-    ["conectar|Para chatear con tus notas, conectá ChatGPT en esta computadora.", "Para chatear con tus notas, conectá ChatGPT en esta computadora.", true],
+    [
+      "conectar|Para chatear con tus notas, conectá ChatGPT en esta computadora.",
+      "Para chatear con tus notas, conectá ChatGPT en esta computadora.",
+      true,
+    ],
     ["Se canceló la pregunta.", "Se canceló la pregunta.", false],
     ["conectar|", "", true],
     ["xconectar|algo", "xconectar|algo", false],

@@ -3,7 +3,11 @@ import { canAsk, chatReducer, initialChatState, readinessOf, type ChatAction, ty
 
 const run = (state: ChatState, ...actions: ChatAction[]) => actions.reduce(chatReducer, state);
 const ready = run(initialChatState("codex"), { type: "readinessAnswered", answer: null });
-const sent = run(ready, { type: "questionTyped", text: "  ¿Qué tengo?  " }, { type: "questionSent", t: 7, stamp: "2024-01-01T00:00:00.007Z", question: "¿Qué tengo?" });
+const sent = run(
+  ready,
+  { type: "questionTyped", text: "  ¿Qué tengo?  " },
+  { type: "questionSent", t: 7, stamp: "2024-01-01T00:00:00.007Z", question: "¿Qué tengo?" },
+);
 
 describe("readiness", () => {
   it.each<[string | null, ReturnType<typeof readinessOf>]>([
@@ -16,7 +20,10 @@ describe("readiness", () => {
           "Este chat usa tu cuenta de ChatGPT. Tu ChatGPT está conectado con una llave que cobra aparte: conectalo con tu cuenta de ChatGPT.",
       },
     ],
-    ["La IA no pudo responder. Volvé a intentarlo; tus notas no cambiaron.", { readiness: "falta", readinessNote: "La IA no pudo responder. Volvé a intentarlo; tus notas no cambiaron." }],
+    [
+      "La IA no pudo responder. Volvé a intentarlo; tus notas no cambiaron.",
+      { readiness: "falta", readinessNote: "La IA no pudo responder. Volvé a intentarlo; tus notas no cambiaron." },
+    ],
     ["", { readiness: "falta", readinessNote: "" }],
   ])("an answer %j", (answer, expected) => {
     expect(readinessOf(answer)).toEqual(expected);
@@ -24,7 +31,10 @@ describe("readiness", () => {
 
   it("starts as checking and checks again after a provider switch", () => {
     expect(initialChatState("claude")).toMatchObject({ readiness: "revisando", provider: "claude" });
-    expect(run(ready, { type: "providerSwitched", provider: "claude" })).toMatchObject({ readiness: "revisando", provider: "claude" });
+    expect(run(ready, { type: "providerSwitched", provider: "claude" })).toMatchObject({
+      readiness: "revisando",
+      provider: "claude",
+    });
   });
 });
 
@@ -55,7 +65,11 @@ describe("a question", () => {
   });
 
   it("puts the answer in the placeholder's place", () => {
-    const answered = run(sent, { type: "answered", t: 7, stamp: "2024-01-01T00:00:05Z", text: "Dos notas" }, { type: "questionEnded" });
+    const answered = run(
+      sent,
+      { type: "answered", t: 7, stamp: "2024-01-01T00:00:05Z", text: "Dos notas" },
+      { type: "questionEnded" },
+    );
     expect(answered.busy).toBe(false);
     expect(answered.messages.map((message) => [message.id, message.content, message.created_at])).toEqual([
       ["persona-7", "¿Qué tengo?", "2024-01-01T00:00:00.007Z"],
@@ -70,15 +84,29 @@ describe("a question", () => {
       stamp: "2024-01-01T00:00:05Z",
       text: "conectar|Actualizá Claude para usar este chat: la versión instalada no permite apagar sus herramientas, y sin eso no se usa con tus notas.",
     });
-    const note = "Actualizá Claude para usar este chat: la versión instalada no permite apagar sus herramientas, y sin eso no se usa con tus notas.";
+    const note =
+      "Actualizá Claude para usar este chat: la versión instalada no permite apagar sus herramientas, y sin eso no se usa con tus notas.";
     expect(failed).toMatchObject({ readiness: "falta", readinessNote: note });
-    expect(failed.messages[1]).toEqual({ id: "error-conectar-7", role: "assistant", content: note, created_at: "2024-01-01T00:00:05Z" });
+    expect(failed.messages[1]).toEqual({
+      id: "error-conectar-7",
+      role: "assistant",
+      content: note,
+      created_at: "2024-01-01T00:00:05Z",
+    });
   });
 
   it("shows any other failure as an error and leaves the box open", () => {
-    const failed = run(sent, { type: "questionFailed", t: 7, stamp: "s", text: "La IA tardó demasiado en responder. Volvé a intentarlo." });
+    const failed = run(sent, {
+      type: "questionFailed",
+      t: 7,
+      stamp: "s",
+      text: "La IA tardó demasiado en responder. Volvé a intentarlo.",
+    });
     expect(failed).toMatchObject({ readiness: "listo", readinessNote: null });
-    expect(failed.messages[1]).toMatchObject({ id: "error-7", content: "La IA tardó demasiado en responder. Volvé a intentarlo." });
+    expect(failed.messages[1]).toMatchObject({
+      id: "error-7",
+      content: "La IA tardó demasiado en responder. Volvé a intentarlo.",
+    });
   });
 
   it("lets the history replace what is shown", () => {

@@ -8,8 +8,11 @@ import { pause, until } from "./testing/waiting";
 useCollectionStandin();
 
 let cloud: CloudAccess;
-const subscribeCollectionChanges = (owner: CollectionIdentity, reload: () => void, options?: CollectionChannelOptions) =>
-  subscribeWith(cloud, owner, reload, options);
+const subscribeCollectionChanges = (
+  owner: CollectionIdentity,
+  reload: () => void,
+  options?: CollectionChannelOptions,
+) => subscribeWith(cloud, owner, reload, options);
 
 let stop: (() => void) | null = null;
 afterEach(() => {

@@ -6,8 +6,7 @@ export const loadOfflineText =
   "Sin conexión a internet. Mis notas vuelve cuando haya conexión. Tus notas guardadas en esta computadora siguen aquí.";
 export const loadFailedText = "No se pudo cargar Mis notas. Volvé a intentarlo.";
 
-export const addTooLongNotice =
-  "Es demasiado largo. En Mis notas podés guardar hasta 20.000 letras por nota o enlace.";
+export const addTooLongNotice = "Es demasiado largo. En Mis notas podés guardar hasta 20.000 letras por nota o enlace.";
 export const addFailedNotice = "No se pudo guardar. Lo que escribiste sigue en la caja; volvé a intentarlo.";
 export const itemGoneNotice = "Este item ya no existe: lo borraron en otro lugar.";
 export const badAddressNotice = "Esa dirección no es un enlace válido. Lo que escribiste sigue ahí.";

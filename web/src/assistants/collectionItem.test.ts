@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { compareNewestFirst, normalizeCollectionItem, sortNewestFirst, withItem, type CollectionItem } from "./collectionItem";
+import {
+  compareNewestFirst,
+  normalizeCollectionItem,
+  sortNewestFirst,
+  withItem,
+  type CollectionItem,
+} from "./collectionItem";
 import { note } from "./testing/collectionFixtures";
 
 describe("normalizeCollectionItem", () => {

@@ -73,7 +73,10 @@ export class CollectionPanelController {
     if (account === null) return;
     void (async () => {
       try {
-        const owner = (await fetchCollectionIdentity(this.cloud)) ?? { userId: account.teacherId, institutionId: account.institutionId };
+        const owner = (await fetchCollectionIdentity(this.cloud)) ?? {
+          userId: account.teacherId,
+          institutionId: account.institutionId,
+        };
         const items = await listCollection(this.cloud, owner);
         if (!this.isCurrent(started)) return;
         this.identity = owner;

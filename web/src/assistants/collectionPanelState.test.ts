@@ -41,7 +41,11 @@ describe("loading", () => {
     expect(run(busy, { type: "loadStarted", signedIn: true })).toEqual({ ...initialPanelState, loading: true });
     expect(run(busy, { type: "loadStarted", signedIn: false })).toEqual(initialPanelState);
     expect(
-      run(initialPanelState, { type: "loadStarted", signedIn: true }, { type: "loaded", identity: owner, items: [site, older, newer] }),
+      run(
+        initialPanelState,
+        { type: "loadStarted", signedIn: true },
+        { type: "loaded", identity: owner, items: [site, older, newer] },
+      ),
     ).toEqual({ ...loaded, loading: false });
   });
 
@@ -71,8 +75,16 @@ describe("adding", () => {
   it("puts the new item at the top and empties the box; without an answer row only empties it", () => {
     const fresh = note("n3", { created_at: "2024-03-01T00:00:00Z" });
     const typed = run(loaded, { type: "addTyped", text: "nota" }, { type: "addStarted" });
-    expect(run(typed, { type: "added", item: fresh })).toMatchObject({ adding: false, addText: "", items: [fresh, newer, older, site] });
-    expect(run(typed, { type: "added", item: null })).toMatchObject({ adding: false, addText: "", items: loaded.items });
+    expect(run(typed, { type: "added", item: fresh })).toMatchObject({
+      adding: false,
+      addText: "",
+      items: [fresh, newer, older, site],
+    });
+    expect(run(typed, { type: "added", item: null })).toMatchObject({
+      adding: false,
+      addText: "",
+      items: loaded.items,
+    });
   });
 
   it("keeps the text after a failed add", () => {
@@ -83,8 +95,16 @@ describe("adding", () => {
 
 describe("editing", () => {
   it("opens the editor with the item's text and address, empty when missing", () => {
-    expect(run(loaded, { type: "editStarted", item: site }).editing).toEqual({ id: "l1", text: "", url: "https://ejemplo.org" });
-    expect(run(loaded, { type: "editStarted", item: note("n9", { content: null }) }).editing).toEqual({ id: "n9", text: "", url: "" });
+    expect(run(loaded, { type: "editStarted", item: site }).editing).toEqual({
+      id: "l1",
+      text: "",
+      url: "https://ejemplo.org",
+    });
+    expect(run(loaded, { type: "editStarted", item: note("n9", { content: null }) }).editing).toEqual({
+      id: "n9",
+      text: "",
+      url: "",
+    });
   });
 
   it.each<[string, string, string, boolean]>([
@@ -111,7 +131,12 @@ describe("editing", () => {
 
   it("replaces the saved item and closes its editor", () => {
     const changed = { ...older, content: "cambiada" };
-    const saving = run(loaded, { type: "editStarted", item: older }, { type: "editTyped", text: "cambiada" }, { type: "saveStarted" });
+    const saving = run(
+      loaded,
+      { type: "editStarted", item: older },
+      { type: "editTyped", text: "cambiada" },
+      { type: "saveStarted" },
+    );
     expect(run(saving, { type: "saved", id: "n1", item: changed })).toMatchObject({
       saving: false,
       editing: null,
@@ -120,12 +145,22 @@ describe("editing", () => {
   });
 
   it("leaves another item's editor open when an earlier save answers", () => {
-    const saving = run(loaded, { type: "editStarted", item: older }, { type: "saveStarted" }, { type: "editStarted", item: newer });
+    const saving = run(
+      loaded,
+      { type: "editStarted", item: older },
+      { type: "saveStarted" },
+      { type: "editStarted", item: newer },
+    );
     expect(run(saving, { type: "saved", id: "n1", item: null }).editing?.id).toBe("n2");
   });
 
   it("removes an item deleted elsewhere; keeps the editor for any other failure", () => {
-    const saving = run(loaded, { type: "editStarted", item: older }, { type: "editTyped", text: "mío" }, { type: "saveStarted" });
+    const saving = run(
+      loaded,
+      { type: "editStarted", item: older },
+      { type: "editTyped", text: "mío" },
+      { type: "saveStarted" },
+    );
     expect(run(saving, { type: "saveFailed", id: "n1", itemGone: true })).toMatchObject({
       saving: false,
       editing: null,
@@ -141,7 +176,12 @@ describe("editing", () => {
 
 describe("deleting", () => {
   it("removes the item, closes its editor and the question", () => {
-    const asked = run(loaded, { type: "editStarted", item: older }, { type: "deleteAsked", id: "n1" }, { type: "deleteStarted" });
+    const asked = run(
+      loaded,
+      { type: "editStarted", item: older },
+      { type: "deleteAsked", id: "n1" },
+      { type: "deleteStarted" },
+    );
     expect(run(asked, { type: "deleted", id: "n1" })).toMatchObject({
       deleting: false,
       pendingDelete: null,
@@ -153,7 +193,11 @@ describe("deleting", () => {
   it("keeps the question open while the delete runs, and closes it after a failure", () => {
     const running = run(loaded, { type: "deleteAsked", id: "n1" }, { type: "deleteStarted" });
     expect(run(running, { type: "deleteDismissed" }).pendingDelete).toBe("n1");
-    expect(run(running, { type: "deleteFailed" })).toMatchObject({ deleting: false, pendingDelete: null, items: loaded.items });
+    expect(run(running, { type: "deleteFailed" })).toMatchObject({
+      deleting: false,
+      pendingDelete: null,
+      items: loaded.items,
+    });
     expect(run(loaded, { type: "deleteAsked", id: "n1" }, { type: "deleteDismissed" }).pendingDelete).toBeNull();
   });
 });

@@ -8,7 +8,14 @@ import {
   fetchCollectionIdentity,
   listCollection,
 } from "./collectionRpc";
-import { cloudClient, requestLines, signedInTeacher, standin, teacher, useCollectionStandin } from "./testing/collectionStandin";
+import {
+  cloudClient,
+  requestLines,
+  signedInTeacher,
+  standin,
+  teacher,
+  useCollectionStandin,
+} from "./testing/collectionStandin";
 
 useCollectionStandin();
 
@@ -51,8 +58,17 @@ describe("the collection's procedures", () => {
   it("lists newest first, with every item of the owner and none of another", async () => {
     const { cloud, owner } = await signedIn();
     const other = await teacher("beto@escuela.edu");
-    await standin.addCollectionItem({ userId: other.teacherId, institutionId: other.institutionId, content: "de Beto" });
-    const first = await standin.addCollectionItem({ ...owner, content: "primera", createdAt: "2024-01-01T00:00:00Z", tags: ["a"] });
+    await standin.addCollectionItem({
+      userId: other.teacherId,
+      institutionId: other.institutionId,
+      content: "de Beto",
+    });
+    const first = await standin.addCollectionItem({
+      ...owner,
+      content: "primera",
+      createdAt: "2024-01-01T00:00:00Z",
+      tags: ["a"],
+    });
     const voice = await standin.addCollectionItem({
       ...owner,
       content: "dictada",
@@ -89,7 +105,9 @@ describe("the collection's procedures", () => {
     const alone = await standin.addProfile({ authId, institutionId: null });
     const item = await addCollectionItem(cloud, "sin escuela", { userId: alone, institutionId: "" });
     expect(item).toMatchObject({ content: "sin escuela" });
-    expect(await standin.rows("tessaro_items")).toEqual([expect.objectContaining({ user_id: alone, institution_id: null })]);
+    expect(await standin.rows("tessaro_items")).toEqual([
+      expect.objectContaining({ user_id: alone, institution_id: null }),
+    ]);
     expect(await listCollection(cloud, owner)).toEqual([]);
   });
 
@@ -104,7 +122,10 @@ describe("the collection's procedures", () => {
   it("edits a note's text as typed and a link's title and address", async () => {
     const { cloud, owner } = await signedIn();
     const written = (await addCollectionItem(cloud, "antes", owner))!;
-    expect(await editCollectionItem(cloud, written, "  después  ", "")).toMatchObject({ id: written.id, content: "  después  " });
+    expect(await editCollectionItem(cloud, written, "  después  ", "")).toMatchObject({
+      id: written.id,
+      content: "  después  ",
+    });
     const saved = (await addCollectionItem(cloud, "https://ejemplo.org", owner))!;
     expect(await editCollectionItem(cloud, saved, "Guía", "https://ejemplo.org/guia")).toMatchObject({
       content: "Guía",
@@ -136,7 +157,11 @@ describe("the collection's procedures", () => {
   it("cannot touch another teacher's item", async () => {
     const { cloud } = await signedIn();
     const other = await teacher("beto@escuela.edu");
-    const theirs = await standin.addCollectionItem({ userId: other.teacherId, institutionId: other.institutionId, content: "de Beto" });
+    const theirs = await standin.addCollectionItem({
+      userId: other.teacherId,
+      institutionId: other.institutionId,
+      content: "de Beto",
+    });
     expect((await failure(editCollectionItem(cloud, { id: theirs, kind: "note" }, "mía", ""))).code).toBe("P0002");
     await deleteCollectionItem(cloud, theirs);
     expect(await standin.rows("tessaro_items")).toEqual([expect.objectContaining({ id: theirs, content: "de Beto" })]);
@@ -144,7 +169,11 @@ describe("the collection's procedures", () => {
 
   it("reports a failure of the service with its message", async () => {
     const { cloud, owner } = await signedIn();
-    await standin.fault({ path: "/rest/v1/rpc/tessaro_listar", status: 503, body: { message: "en mantenimiento", code: "PGRST000" } });
+    await standin.fault({
+      path: "/rest/v1/rpc/tessaro_listar",
+      status: 503,
+      body: { message: "en mantenimiento", code: "PGRST000" },
+    });
     const error = await failure(listCollection(cloud, owner));
     expect({ message: error.message, code: error.code }).toEqual({ message: "en mantenimiento", code: "PGRST000" });
   });

@@ -3,7 +3,10 @@ import type { CollectionItem } from "./collectionItem";
 
 /** Decomposed, the combining marks U+0300 to U+036F dropped, lower case. */
 export function foldForSearch(text: string): string {
-  return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
+  return text
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .toLowerCase();
 }
 
 /** Whether the item's text, address, summary or one of its tags holds the folded search. */

@@ -62,7 +62,11 @@ export function useCollectionPanel(session: AccountSession | null, cloud: CloudA
   const ownerInstitution = state.identity?.institutionId;
   useEffect(() => {
     if (ownerId === undefined || ownerInstitution === undefined) return;
-    return subscribeCollectionChanges(cloud, { userId: ownerId, institutionId: ownerInstitution }, controller.requestReload);
+    return subscribeCollectionChanges(
+      cloud,
+      { userId: ownerId, institutionId: ownerInstitution },
+      controller.requestReload,
+    );
   }, [cloud, ownerId, ownerInstitution, controller]);
 
   useEffect(() => onPageEvent(pageEvent.focusReturn, controller.requestReload), [controller]);

@@ -84,7 +84,9 @@ export function useTessaroChat(
 
   useEffect(() => {
     const check = () => void checkReadiness();
-    const stops = [pageEvent.focusReturn, pageEvent.aiChanged, pageEvent.aiStatus].map((name) => onPageEvent(name, check));
+    const stops = [pageEvent.focusReturn, pageEvent.aiChanged, pageEvent.aiStatus].map((name) =>
+      onPageEvent(name, check),
+    );
     return () => stops.forEach((stop) => stop());
   }, [checkReadiness]);
 
@@ -149,4 +151,3 @@ export function useTessaroChat(
     connect: () => emitPageEvent(pageEvent.openAi, provider.current),
   };
 }
-

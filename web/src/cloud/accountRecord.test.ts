@@ -1,5 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { accountFromProfile, loadStoredSession, storedSessionKey, storeSession, type AccountSession, type ProfileRow } from "./accountRecord";
+import {
+  accountFromProfile,
+  loadStoredSession,
+  storedSessionKey,
+  storeSession,
+  type AccountSession,
+  type ProfileRow,
+} from "./accountRecord";
 
 const row: ProfileRow = {
   id: "t-1",
@@ -15,7 +22,11 @@ const record: AccountSession = accountFromProfile(row, "a-1");
 
 describe("accountFromProfile", () => {
   it.each<[string, Partial<ProfileRow>, Partial<AccountSession>]>([
-    ["a full row", {}, { institutionId: "i-1", institutionName: "Escuela 12", name: "Ana", role: "teacher", photo: row.photo }],
+    [
+      "a full row",
+      {},
+      { institutionId: "i-1", institutionName: "Escuela 12", name: "Ana", role: "teacher", photo: row.photo },
+    ],
     [
       "empty fields",
       { institution_id: null, name: "", email: null, role: "", photo: "", rq_institutions: null },

@@ -160,7 +160,11 @@ describe("the profile query", () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
 
     const built = buildAccountSession(ana.authId);
-    for (const [attempt, delay] of [[1, 500], [2, 1000], [3, 2000]] as const) {
+    for (const [attempt, delay] of [
+      [1, 500],
+      [2, 1000],
+      [3, 2000],
+    ] as const) {
       await until(async () => (await profileQueries()) === attempt && vi.getTimerCount() > 0, `query ${attempt}`);
       await vi.advanceTimersByTimeAsync(delay - 1);
       expect(await profileQueries()).toBe(attempt);

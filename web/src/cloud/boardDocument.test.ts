@@ -28,7 +28,11 @@ const fenced = (text: string, language?: string): BoardBlock => ({
   content: [t(text)],
 });
 const quote = (text: string): BoardBlock => ({ type: "blockquote", content: [p(t(text))] });
-const pill = (title: string, checked: boolean, ...content: (ReturnType<typeof p> | ReturnType<typeof tasks>)[]): BoardBlock => ({
+const pill = (
+  title: string,
+  checked: boolean,
+  ...content: (ReturnType<typeof p> | ReturnType<typeof tasks>)[]
+): BoardBlock => ({
   type: "capsule",
   attrs: { title, checked, collapsed: false },
   content,
@@ -48,9 +52,11 @@ describe("markdownToBoardDocument", () => {
     // paragraphs
     ["lines in a row", "uno\ndos", [p(t("uno\ndos"))]],
     ["CR LF line ends", "uno\r\ndos\r\n\r\ntres", [p(t("uno\ndos")), p(t("tres"))]],
-    ["a paragraph ends where another block starts", "texto\n# T\nmás\n- ítem\n1. n\n> q", [
-      p(t("texto")), h(1, t("T")), p(t("más")), bullets("ítem"), numbers("n"), quote("q"),
-    ]],
+    [
+      "a paragraph ends where another block starts",
+      "texto\n# T\nmás\n- ítem\n1. n\n> q",
+      [p(t("texto")), h(1, t("T")), p(t("más")), bullets("ítem"), numbers("n"), quote("q")],
+    ],
     // lists and tasks
     ["a checked task", "- [x] hecho", [tasks([true, "hecho"])]],
     ["tasks of every marker and box", "* [ ] a\n+ [X] b\n  - [ ]  c", [tasks([false, "a"], [true, "b"], [false, "c"])]],
@@ -63,9 +69,11 @@ describe("markdownToBoardDocument", () => {
     // quotes
     ["quote lines in one paragraph", "> uno\n>dos\n  >  tres", [quote("uno dos  tres")]],
     // code
-    ["a fenced block with its language", "```ts \nconst a = 1;\n\n**no**\n```\ndespués", [
-      fenced("const a = 1;\n\n**no**", "ts"), p(t("después")),
-    ]],
+    [
+      "a fenced block with its language",
+      "```ts \nconst a = 1;\n\n**no**\n```\ndespués",
+      [fenced("const a = 1;\n\n**no**", "ts"), p(t("después"))],
+    ],
     ["a fence that is never closed", "```\nuno\n\ndos", [fenced("uno\n\ndos")]],
     ["an empty fence", "```\n```", [fenced(" ")]],
     ["an indented fence", "  ```py\nx\n  ```", [fenced("x", "py")]],
@@ -74,21 +82,27 @@ describe("markdownToBoardDocument", () => {
   });
 
   it.each<[string, string, BoardBlock[]]>([
-    ["a ticked pill with two body lines, ended by a blank line", ":::pill [x] Compras\n  leche\n  - [ ] pan\n\n  fuera", [
-      pill("Compras", true, p(t("leche")), tasks([false, "pan"])),
-      p(t("  fuera")),
-    ]],
-    ["headings, lists and fences in a body are text", ":::pill [ ] T\n  # no\n  - uno\n  ```", [
-      pill("T", false, p(t("# no\n- uno\n```"))),
-    ]],
-    ["a task line ends a body paragraph", ":::pill [ ] T\n  a\n  * [x] b\n  c", [
-      pill("T", false, p(t("a")), tasks([true, "b"]), p(t("c"))),
-    ]],
+    [
+      "a ticked pill with two body lines, ended by a blank line",
+      ":::pill [x] Compras\n  leche\n  - [ ] pan\n\n  fuera",
+      [pill("Compras", true, p(t("leche")), tasks([false, "pan"])), p(t("  fuera"))],
+    ],
+    [
+      "headings, lists and fences in a body are text",
+      ":::pill [ ] T\n  # no\n  - uno\n  ```",
+      [pill("T", false, p(t("# no\n- uno\n```")))],
+    ],
+    [
+      "a task line ends a body paragraph",
+      ":::pill [ ] T\n  a\n  * [x] b\n  c",
+      [pill("T", false, p(t("a")), tasks([true, "b"]), p(t("c")))],
+    ],
     ["a pill without a body", ":::pill [ ] Vacía\ntexto", [pill("Vacía", false, p()), p(t("texto"))]],
-    ["an indented pill takes the lines of its own indent", "  :::pill [ ] T\n    dentro\n  afuera", [
-      pill("T", false, p(t("dentro"))),
-      p(t("  afuera")),
-    ]],
+    [
+      "an indented pill takes the lines of its own indent",
+      "  :::pill [ ] T\n    dentro\n  afuera",
+      [pill("T", false, p(t("dentro"))), p(t("  afuera"))],
+    ],
   ])("reads %s", (_case, text, expected) => {
     expect(blocks(text)).toEqual(expected);
   });

@@ -66,7 +66,8 @@ export interface BoardCapsule {
   content: (BoardParagraph | BoardTaskList)[];
 }
 
-export type BoardBlock = BoardParagraph | BoardHeading | BoardCodeBlock | BoardQuote | BoardList | BoardTaskList | BoardCapsule;
+export type BoardBlock =
+  BoardParagraph | BoardHeading | BoardCodeBlock | BoardQuote | BoardList | BoardTaskList | BoardCapsule;
 
 export interface BoardDocument {
   type: "doc";
@@ -236,7 +237,12 @@ export function boardBlocks(lines: string[], mode: BoardMode): BoardBlock[] {
 
     const run = [line];
     i += 1;
-    while (i < lines.length && !isBlank(lines[i]!) && !taskLine.test(lines[i]!) && !(normal && startsBlock(lines[i]!))) {
+    while (
+      i < lines.length &&
+      !isBlank(lines[i]!) &&
+      !taskLine.test(lines[i]!) &&
+      !(normal && startsBlock(lines[i]!))
+    ) {
       run.push(lines[i++]!);
     }
     blocks.push(boardParagraph(run.join("\n")));

@@ -16,7 +16,8 @@ async function signedIn(): Promise<AccountSession> {
 describe("sendNoteToBoard", () => {
   it("adds one row to the teacher's board and answers its id", async () => {
     const session = await signedIn();
-    const content = "\r\n  # Plan de clase\r\nRepasar **fracciones** con [la guía](https://guias.example/f)\r\n- [x] fotocopias\r\n\n";
+    const content =
+      "\r\n  # Plan de clase\r\nRepasar **fracciones** con [la guía](https://guias.example/f)\r\n- [x] fotocopias\r\n\n";
 
     const result = await sendNoteToBoard(session, content);
 
@@ -53,7 +54,11 @@ describe("sendNoteToBoard", () => {
 
   it.each<[string, (session: AccountSession) => Parameters<typeof sendNoteToBoard>, string]>([
     ["without an account", () => [null, "texto"], "Necesitás iniciar sesión en Corvela."],
-    ["for an account without an institution", (s) => [{ ...s, institutionId: "" }, "texto"], "Necesitás iniciar sesión en Corvela."],
+    [
+      "for an account without an institution",
+      (s) => [{ ...s, institutionId: "" }, "texto"],
+      "Necesitás iniciar sesión en Corvela.",
+    ],
     ["for a note of white space only", (s) => [s, " \n\t\r\n "], "La nota está vacía."],
     ["for a missing note", (s) => [s, undefined], "La nota está vacía."],
   ])("sends nothing %s", async (_case, args, message) => {
@@ -72,7 +77,10 @@ describe("sendNoteToBoard", () => {
   it("reports the cloud's refusal of a row that is not the login's own", async () => {
     const session = await signedIn();
     const other = await teacher("beto@escuela.edu");
-    const result = await sendNoteToBoard({ ...session, teacherId: other.teacherId, institutionId: other.institutionId! }, "texto");
+    const result = await sendNoteToBoard(
+      { ...session, teacherId: other.teacherId, institutionId: other.institutionId! },
+      "texto",
+    );
     expect(result).toEqual({
       ok: false,
       message: 'No se pudo enviar al Tablero: new row violates row-level security policy for table "assistant_notes"',
@@ -82,13 +90,26 @@ describe("sendNoteToBoard", () => {
 
   // The insert is not repeated: the cloud got it once, or not at all when it was out of reach.
   it.each<[string, () => Promise<unknown>, string, number]>([
-    ["a failure of the service", () => standin.fault({ path: "/rest/v1/assistant_notes", status: 503, body: { message: "en mantenimiento" } }), "en mantenimiento", 1],
-    ["a dropped connection", () => standin.fault({ path: "/rest/v1/assistant_notes", drop: true }), "TypeError: Load failed", 1],
+    [
+      "a failure of the service",
+      () => standin.fault({ path: "/rest/v1/assistant_notes", status: 503, body: { message: "en mantenimiento" } }),
+      "en mantenimiento",
+      1,
+    ],
+    [
+      "a dropped connection",
+      () => standin.fault({ path: "/rest/v1/assistant_notes", drop: true }),
+      "TypeError: Load failed",
+      1,
+    ],
     ["the cloud out of reach", () => standin.down(), "TypeError: Load failed", 0],
   ])("reports %s", async (_case, arrange, reason, received) => {
     const session = await signedIn();
     await arrange();
-    expect(await sendNoteToBoard(session, "texto")).toEqual({ ok: false, message: `No se pudo enviar al Tablero: ${reason}` });
+    expect(await sendNoteToBoard(session, "texto")).toEqual({
+      ok: false,
+      message: `No se pudo enviar al Tablero: ${reason}`,
+    });
     await standin.up();
     expect(await standin.rows("assistant_notes")).toEqual([]);
     expect(await requestLines()).toEqual(Array(received).fill("POST /rest/v1/assistant_notes"));

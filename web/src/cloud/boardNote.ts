@@ -61,7 +61,8 @@ export async function sendNoteToBoard(
   content: string | null | undefined,
   title?: string | null,
 ): Promise<BoardResult> {
-  if (!session?.teacherId || !session.institutionId) return { ok: false, message: "Necesitás iniciar sesión en Corvela." };
+  if (!session?.teacherId || !session.institutionId)
+    return { ok: false, message: "Necesitás iniciar sesión en Corvela." };
   const note = (content ?? "").trim();
   if (note === "") return { ok: false, message: "La nota está vacía." };
   if (pageOffline()) return { ok: false, message: offlineText };

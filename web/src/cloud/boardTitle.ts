@@ -22,6 +22,12 @@ export function boardNoteTitle(note: string, title?: string | null): string {
   if (first === undefined) return untitledNoteTitle;
   const pillTitle = parsePillHeader(first)?.title.trim() ?? "";
   if (pillTitle !== "") return pillTitle;
-  const derived = cut(first.replace(/^#{1,6}\s+/, "").replace(/[*_`~>#-]/g, "").trim(), derivedTitleLength);
+  const derived = cut(
+    first
+      .replace(/^#{1,6}\s+/, "")
+      .replace(/[*_`~>#-]/g, "")
+      .trim(),
+    derivedTitleLength,
+  );
   return derived !== "" ? derived : untitledNoteTitle;
 }

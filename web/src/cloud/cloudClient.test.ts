@@ -35,13 +35,22 @@ describe("createCloudClient", () => {
     ["http://nube.corvela.example", true],
     ["http://127.0.0.1:18432", false],
   ])("refuses %s (loopback testing %s)", (url, loopbackTesting) => {
-    expect(() => createCloudClient(memorySecretStorage(), { url, clientKey: "clave", loopbackTesting })).toThrow(insecureEndpointText);
+    expect(() => createCloudClient(memorySecretStorage(), { url, clientKey: "clave", loopbackTesting })).toThrow(
+      insecureEndpointText,
+    );
   });
 
   it("keeps the login in the secret storage it is given, under its storage key", async () => {
     const secrets = memorySecretStorage();
-    const client = createCloudClient(secrets, { url: "https://nube.corvela.example", clientKey: "clave", loopbackTesting: false });
-    await secrets.set("rq_auth_session", JSON.stringify({ access_token: "a.b.c", refresh_token: "r", expires_at: 4102444800, user: { id: "u" } }));
+    const client = createCloudClient(secrets, {
+      url: "https://nube.corvela.example",
+      clientKey: "clave",
+      loopbackTesting: false,
+    });
+    await secrets.set(
+      "rq_auth_session",
+      JSON.stringify({ access_token: "a.b.c", refresh_token: "r", expires_at: 4102444800, user: { id: "u" } }),
+    );
     expect((await client.auth.getSession()).data.session?.refresh_token).toBe("r");
     expect(localStorage.length).toBe(0);
   });

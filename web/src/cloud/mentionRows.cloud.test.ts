@@ -18,7 +18,12 @@ async function anaAndColleagues() {
     role: "director",
     photo: "https://fotos.example/beto.png",
   });
-  await standin.addProfile({ institutionId: ana.institutionId, name: "Carla", email: "carla@escuela.edu", enabled: false });
+  await standin.addProfile({
+    institutionId: ana.institutionId,
+    name: "Carla",
+    email: "carla@escuela.edu",
+    enabled: false,
+  });
   const second = await standin.addInstitution({ name: "Escuela nocturna" });
   await standin.addProfile({ authId: ana.authId, institutionId: second, name: "Ana", email: "ana@escuela.edu" });
   await standin.addProfile({ institutionId: second, name: "Eva", email: "eva@nocturna.edu" });
@@ -36,7 +41,14 @@ describe("readMentionRows", () => {
 
     expect(rows).toEqual(
       expect.arrayContaining([
-        { id: ana.teacherId, name: "Ana", email: "ana@escuela.edu", photo: null, avatar_color: "#1f9d63", role: "teacher" },
+        {
+          id: ana.teacherId,
+          name: "Ana",
+          email: "ana@escuela.edu",
+          photo: null,
+          avatar_color: "#1f9d63",
+          role: "teacher",
+        },
         {
           id: beto,
           name: "Beto",

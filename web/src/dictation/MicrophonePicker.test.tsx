@@ -35,7 +35,11 @@ function install(media: Media) {
   const getUserMedia = vi.fn(async (constraints: MediaStreamConstraints) => {
     const audio = constraints.audio as boolean | { deviceId: { exact: string } };
     const id = audio === true ? "any" : audio && typeof audio === "object" ? audio.deviceId.exact : "?";
-    if (media.refuseAccess || media.failing?.includes(id) || (id !== "any" && !media.devices.some((d) => d.deviceId === id)))
+    if (
+      media.refuseAccess ||
+      media.failing?.includes(id) ||
+      (id !== "any" && !media.devices.some((d) => d.deviceId === id))
+    )
       throw new DOMException("denied", "NotAllowedError");
     opened.push(id);
     return { id, getTracks: () => [track()] } as unknown as MediaStream;

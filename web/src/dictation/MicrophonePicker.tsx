@@ -15,8 +15,7 @@ export interface MicrophoneEntry {
   label: string;
 }
 
-const ACCESS_REFUSED_TEXT =
-  "No se pudo acceder al micrófono. Revisá los permisos del sistema y volvé a intentar.";
+const ACCESS_REFUSED_TEXT = "No se pudo acceder al micrófono. Revisá los permisos del sistema y volvé a intentar.";
 
 /** The audio inputs in the web view's order; one without a label is named by its position. */
 export function microphoneEntries(devices: readonly MediaDeviceInfo[]): MicrophoneEntry[] {

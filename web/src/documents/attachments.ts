@@ -40,7 +40,11 @@ async function freeAttachmentName(fs: ShellFileSystem, folder: string, name: str
  * Writes the files into the note's attachments folder under free names. All or nothing: when one
  * fails, the ones already written are removed again and nothing is announced.
  */
-export async function attachFiles(fs: ShellFileSystem, notePath: string, files: readonly AttachableFile[]): Promise<AttachedFile[]> {
+export async function attachFiles(
+  fs: ShellFileSystem,
+  notePath: string,
+  files: readonly AttachableFile[],
+): Promise<AttachedFile[]> {
   const folder = attachmentsFolderOf(notePath);
   const written: AttachedFile[] = [];
   try {

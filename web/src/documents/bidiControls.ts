@@ -9,5 +9,8 @@ const bidiControl = /\p{Bidi_Control}/gu;
 
 /** `text` with each bidirectional control written as "[U+XXXX]". */
 export function showBidiControls(text: string): string {
-  return text.replace(bidiControl, (control) => `[U+${control.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}]`);
+  return text.replace(
+    bidiControl,
+    (control) => `[U+${control.codePointAt(0)!.toString(16).toUpperCase().padStart(4, "0")}]`,
+  );
 }

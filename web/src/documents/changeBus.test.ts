@@ -81,7 +81,10 @@ describe("provisional paths", () => {
     expect(bus.getProvisionalRevision()).toBe(0);
     bus.addProvisionalPath("/n/Sin título.md");
     bus.finishProvisionalPath("/n/Sin título.md", "/n/Plan.md");
-    expect(listener.mock.calls).toEqual([[{ kind: "changed", path: "/n/a.md" }], [{ kind: "changed", path: "/n/Plan.md" }]]);
+    expect(listener.mock.calls).toEqual([
+      [{ kind: "changed", path: "/n/a.md" }],
+      [{ kind: "changed", path: "/n/Plan.md" }],
+    ]);
     expect(bus.isProvisionalPath("/n/Sin título.md")).toBe(false);
     expect(bus.getProvisionalRevision()).toBe(2);
   });

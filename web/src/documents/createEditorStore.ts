@@ -19,7 +19,16 @@ import { SaveDialogs, SilentSaves } from "./saveMarks";
 import { saveAll, saveTab, saveTabAs, settle } from "./savePipeline";
 import { SaveTimers } from "./saveTimers";
 import { SnapshotSchedule } from "./snapshotSchedule";
-import { editedInEditor, hydrate, leftEditor, persist, setSidebar, setVault, updateContent, updateIndentLevels } from "./storeActions";
+import {
+  editedInEditor,
+  hydrate,
+  leftEditor,
+  persist,
+  setSidebar,
+  setVault,
+  updateContent,
+  updateIndentLevels,
+} from "./storeActions";
 import { TreeOrder } from "./treeOrder";
 import type { NoteOwnership } from "./windowRegistry";
 

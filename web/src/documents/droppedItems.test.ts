@@ -39,7 +39,9 @@ describe("importDroppedItems", () => {
     page = setUpDocuments({ [`${notes}/Plan.md`]: "mío" });
     let tree = folderEntry("d10", [fileEntry("hondo.md")]);
     for (let depth = 9; depth >= 0; depth--) tree = folderEntry(`d${depth}`, [tree, fileEntry(`n${depth}.md`)]);
-    const items = [tree, fileEntry("Plan.md"), fileEntry("foto.png"), fileEntry(".oculto.md")].map((entry) => ({ webkitGetAsEntry: () => entry }));
+    const items = [tree, fileEntry("Plan.md"), fileEntry("foto.png"), fileEntry(".oculto.md")].map((entry) => ({
+      webkitGetAsEntry: () => entry,
+    }));
     const result = await page.files.importDroppedItems(notes, items, []);
     expect(result).toEqual({ copied: 11, skipped: 1, paths: [`${notes}/d0`, `${notes}/Plan 2.md`] });
     const deepest = page.fs.files(notes).filter((p) => p.includes("/d9/"));
@@ -51,6 +53,10 @@ describe("importDroppedItems", () => {
     page = setUpDocuments();
     page.fs.makeFolder(notes);
     const files = [{ name: "a.md", arrayBuffer: async () => new ArrayBuffer(0) }];
-    await expect(page.files.importDroppedItems(notes, [{}], files)).resolves.toEqual({ copied: 1, skipped: 0, paths: [`${notes}/a.md`] });
+    await expect(page.files.importDroppedItems(notes, [{}], files)).resolves.toEqual({
+      copied: 1,
+      skipped: 0,
+      paths: [`${notes}/a.md`],
+    });
   });
 });

@@ -16,7 +16,9 @@ export interface DroppedEntry {
   isFile: boolean;
   isDirectory: boolean;
   file?(success: (file: DroppedFile) => void, failure?: (error: unknown) => void): void;
-  createReader?(): { readEntries(success: (entries: DroppedEntry[]) => void, failure?: (error: unknown) => void): void };
+  createReader?(): {
+    readEntries(success: (entries: DroppedEntry[]) => void, failure?: (error: unknown) => void): void;
+  };
 }
 
 /** One item of a drop; the web view gives its file-system entry when it has one. */

@@ -34,7 +34,9 @@ afterEach(() => {
 });
 
 function movedEvents(): Array<[string, string, boolean]> {
-  return page.events.flatMap((e) => (e.kind === "moved" ? [[e.from, e.to, e.isDirectory] as [string, string, boolean]] : []));
+  return page.events.flatMap((e) =>
+    e.kind === "moved" ? [[e.from, e.to, e.isDirectory] as [string, string, boolean]] : [],
+  );
 }
 
 describe("relocateEntry: a note and its attachments folder", () => {
@@ -102,7 +104,9 @@ describe("relocateEntry: a note and its attachments folder", () => {
     page = setUpStore({ ...files, [n("b.md")]: "ya estaba" }, notes);
     const before = page.fs.files().map((path) => [path, page.fs.text(path)]);
 
-    await expect(page.state().relocateEntry(n("a.md"), n("b.md"), false)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
+    await expect(page.state().relocateEntry(n("a.md"), n("b.md"), false)).rejects.toThrow(
+      "Ya hay algo con ese nombre ahí.",
+    );
 
     expect(page.fs.files().map((path) => [path, page.fs.text(path)])).toEqual(before);
     expect(page.events).toEqual([]);
@@ -129,7 +133,11 @@ describe("relocateEntry: a folder", () => {
     page.docs.store.setState((state) => ({
       layoutsByPath: {
         ...state.layoutsByPath,
-        [n("proyectos/q.md")]: { fingerprint: contentFingerprint(qText), indentLevels: [{ from: 0, level: 1 }], version: 3 },
+        [n("proyectos/q.md")]: {
+          fingerprint: contentFingerprint(qText),
+          indentLevels: [{ from: 0, level: 1 }],
+          version: 3,
+        },
         [n("indice.md")]: { fingerprint: contentFingerprint(indexText), indentLevels: [{ from: 20, level: 1 }] },
       },
     }));
@@ -158,8 +166,16 @@ describe("relocateEntry: a folder", () => {
     });
     const layouts = page.state().layoutsByPath;
     expect(Object.keys(layouts).filter((path) => path.startsWith(`${from}/`))).toEqual([]);
-    expect(layouts[`${to}/p.md`]).toEqual({ fingerprint: contentFingerprint(moved), indentLevels: [{ from: 22, level: 2 }], version: 3 });
-    expect(layouts[`${to}/q.md`]).toEqual({ fingerprint: contentFingerprint(qText), indentLevels: [{ from: 0, level: 1 }], version: 3 });
+    expect(layouts[`${to}/p.md`]).toEqual({
+      fingerprint: contentFingerprint(moved),
+      indentLevels: [{ from: 22, level: 2 }],
+      version: 3,
+    });
+    expect(layouts[`${to}/q.md`]).toEqual({
+      fingerprint: contentFingerprint(qText),
+      indentLevels: [{ from: 0, level: 1 }],
+      version: 3,
+    });
     expect(layouts[n("indice.md")]).toEqual({
       fingerprint: contentFingerprint("[p](archivo/proyectos/p.md)\nuno"),
       indentLevels: [{ from: 28, level: 1 }],
@@ -182,7 +198,10 @@ describe("relocateEntry: open documents whose links changed", () => {
 
     expect(page.fs.text(n("c.md"))).toBe("[a](a.md)");
     expect(page.tabAt(n("c.md"))).toMatchObject({ content: "[a](b.md)", dirty: true });
-    expect(vi.mocked(console.error)).toHaveBeenCalledWith("No pude corregir los enlaces de otra nota:", expect.anything());
+    expect(vi.mocked(console.error)).toHaveBeenCalledWith(
+      "No pude corregir los enlaces de otra nota:",
+      expect.anything(),
+    );
     await vi.advanceTimersByTimeAsync(1000);
     expect(page.fs.text(n("c.md"))).toBe("[a](b.md)");
     expect(page.tabAt(n("c.md"))?.dirty).toBe(false);
@@ -201,7 +220,11 @@ describe("relocateEntry: open documents whose links changed", () => {
     expect(await page.state().relocateEntry(n("a.md"), n("b.md"), false)).toBe(1);
 
     expect(page.fs.text(n("c.md"))).toBe("[a](b.md)");
-    expect(page.tabAt(n("c.md"))).toMatchObject({ content: "[a](b.md) y más", dirty: true, disk: contentFingerprint("[a](b.md)") });
+    expect(page.tabAt(n("c.md"))).toMatchObject({
+      content: "[a](b.md) y más",
+      dirty: true,
+      disk: contentFingerprint("[a](b.md)"),
+    });
     expect(await page.state().saveTab(id)).toBe(true);
     expect(page.fs.text(n("c.md"))).toBe("[a](b.md) y más");
     expect(page.fs.files().filter((path) => path.includes("versión de afuera"))).toEqual([]);

@@ -130,7 +130,11 @@ async function renameWithAttachments(
 
 // A clean open document whose links changed while its file was not rewritten (held elsewhere,
 // unreadable, beyond the limit) becomes dirty: the autosave writes its links.
-function markUnwrittenTabs(rt: DocumentsRuntime, tabIds: ReadonlySet<string>, rewrittenPaths: ReadonlySet<string>): void {
+function markUnwrittenTabs(
+  rt: DocumentsRuntime,
+  tabIds: ReadonlySet<string>,
+  rewrittenPaths: ReadonlySet<string>,
+): void {
   let dirtied = false;
   for (const id of tabIds) {
     const tab = tabById(rt, id);
@@ -182,11 +186,16 @@ async function relocateQueued(rt: DocumentsRuntime, from: string, to: string, is
     }
   }
   const root = rt.store.getState().vaultPath;
-  if (root) rewritten.push(...(await relinkOtherNotes(rt, root, movedNotes, moves, displayName({ name: baseName(from), isDir }))));
+  if (root)
+    rewritten.push(
+      ...(await relinkOtherNotes(rt, root, movedNotes, moves, displayName({ name: baseName(from), isDir }))),
+    );
 
   const linkedTabIds = rt.store
     .getState()
-    .tabs.filter((tab) => tab.path !== null && relinkContent(tab.content, tab.path, tab.path, moves).content !== tab.content)
+    .tabs.filter(
+      (tab) => tab.path !== null && relinkContent(tab.content, tab.path, tab.path, moves).content !== tab.content,
+    )
     .map((tab) => tab.id);
   const relinkedTabs = new Set<string>();
   applyMovesToTabs(rt, linkedTabIds, moves, layoutsAfterRewrites(rt, rewritten), relinkedTabs);

@@ -30,14 +30,25 @@ describe("trashEntry: a note", () => {
   it.each([
     { case: "takes a_files along when no other note shares its name", twin: null, attachments: true },
     { case: "leaves a_files for a.txt beside it", twin: "a.txt", attachments: false },
-    { case: "takes a_files along past A.txt, whose own folder would be A_files here", twin: "A.txt", attachments: true },
+    {
+      case: "takes a_files along past A.txt, whose own folder would be A_files here",
+      twin: "A.txt",
+      attachments: true,
+    },
   ])("$case", async ({ twin, attachments }) => {
     page = setUpStore({ [n("a.md")]: "", [n("a_files/x.png")]: "png", ...(twin ? { [n(twin)]: "" } : {}) }, notes);
 
     await page.state().trashEntry(n("a.md"), false);
 
     expect(page.trashed).toEqual(attachments ? [n("a.md"), n("a_files")] : [n("a.md")]);
-    expect(removedEvents()).toEqual(attachments ? [[n("a.md"), false], [n("a_files"), true]] : [[n("a.md"), false]]);
+    expect(removedEvents()).toEqual(
+      attachments
+        ? [
+            [n("a.md"), false],
+            [n("a_files"), true],
+          ]
+        : [[n("a.md"), false]],
+    );
     expect(page.fs.has(n("a_files/x.png"))).toBe(!attachments);
     expect(forgotten).toEqual([`${n("a.md")} false`]);
   });
@@ -50,7 +61,9 @@ describe("trashEntry: a note", () => {
     page = setUpStore({ [n("a.md")]: "", "/home/ana/otra/x.md": "" }, vault);
     if (vault === null) page.fs.makeFolder(notes);
 
-    await expect(page.state().trashEntry(path, path === notes)).rejects.toThrow("Solo se borra lo que está en la carpeta de notas.");
+    await expect(page.state().trashEntry(path, path === notes)).rejects.toThrow(
+      "Solo se borra lo que está en la carpeta de notas.",
+    );
 
     expect(page.shell.calls.filter((c) => c.cmd === "editor_trash_entry")).toEqual([]);
     expect(page.fs.files()).toEqual([n("a.md"), "/home/ana/otra/x.md"]);
@@ -68,7 +81,14 @@ describe("trashEntry: a folder with open documents", () => {
     await page.state().openPath(p);
     const pId = page.active().id;
     page.state().updateContent(pId, "p nuevo");
-    const background: NoteTab = { id: "q-id", path: q, title: "q.md", content: "q sin guardar", dirty: true, disk: contentFingerprint("q viejo") };
+    const background: NoteTab = {
+      id: "q-id",
+      path: q,
+      title: "q.md",
+      content: "q sin guardar",
+      dirty: true,
+      disk: contentFingerprint("q viejo"),
+    };
     page.docs.store.setState((state) => ({ tabs: [...state.tabs, background] }));
     return { pId, background };
   }
@@ -84,7 +104,9 @@ describe("trashEntry: a folder with open documents", () => {
       void page.state().openPath(q);
       seen.activeAfterOpen = page.active().title;
       page.state().persist();
-      seen.snapshotKeepsThem = ["p nuevo", "q sin guardar"].every((text) => window.localStorage.getItem("corvela_editor_tabs")!.includes(text));
+      seen.snapshotKeepsThem = ["p nuevo", "q sin guardar"].every((text) =>
+        window.localStorage.getItem("corvela_editor_tabs")!.includes(text),
+      );
       return bin(args);
     };
 
@@ -100,7 +122,13 @@ describe("trashEntry: a folder with open documents", () => {
     expect(page.trashed).toEqual([folder]);
     expect(page.fs.has(n("fuera.md"))).toBe(true);
     expect(page.state().tabs).toHaveLength(1);
-    expect(page.active()).toMatchObject({ path: null, title: "Sin título", content: "", dirty: false, indentModelVersion: 3 });
+    expect(page.active()).toMatchObject({
+      path: null,
+      title: "Sin título",
+      content: "",
+      dirty: false,
+      indentModelVersion: 3,
+    });
     expect(page.active().id).not.toBe(pId);
     expect(Object.keys(page.state().layoutsByPath).filter((path) => path.startsWith(`${folder}/`))).toEqual([]);
     expect(page.docs.tabIds.of(p)).toBeUndefined();

@@ -94,7 +94,8 @@ async function trashAttachments(files: NoteFiles, notePath: string, root: string
   try {
     const stem = stripNoteExtension(baseName(notePath));
     const siblings = await files.listFolder(dirName(notePath));
-    if (siblings.some((entry) => !entry.isDir && entry.path !== notePath && stripNoteExtension(entry.name) === stem)) return;
+    if (siblings.some((entry) => !entry.isDir && entry.path !== notePath && stripNoteExtension(entry.name) === stem))
+      return;
     const folder = attachmentsFolderOf(notePath);
     if (!(await files.pathExists(folder))) return;
     await files.moveToTrash(folder, root);

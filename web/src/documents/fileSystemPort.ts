@@ -1,7 +1,15 @@
 // The file system the documents layer works on, as it is handed to the note files: the shell's
 // file service in the page, an in-memory one in tests. Failures are plain texts, as the shell
 // gives them ("forbidden path: …", "… (os error N)").
-import type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing, WriteOptions } from "../shell/fileSystem";
+import type {
+  DirEntry,
+  DirListing,
+  DirPart,
+  EntryInfo,
+  StatDirEntry,
+  StatListing,
+  WriteOptions,
+} from "../shell/fileSystem";
 
 export type { DirEntry, DirListing, DirPart, EntryInfo, StatDirEntry, StatListing, WriteOptions };
 

@@ -14,7 +14,11 @@ afterEach(() => page.tearDown());
 describe("moves and deletes of what another window holds", () => {
   it.each([
     ["moving the folder", (s: StoreHarness) => s.state().relocateEntry(n("proyectos"), n("otros"), true), moveRefusal],
-    ["moving the note", (s: StoreHarness) => s.state().relocateEntry(n("proyectos/p.md"), n("p.md"), false), moveRefusal],
+    [
+      "moving the note",
+      (s: StoreHarness) => s.state().relocateEntry(n("proyectos/p.md"), n("p.md"), false),
+      moveRefusal,
+    ],
     ["deleting the folder", (s: StoreHarness) => s.state().trashEntry(n("proyectos"), true), deleteRefusal],
     ["deleting the note", (s: StoreHarness) => s.state().trashEntry(n("proyectos/p.md"), false), deleteRefusal],
   ])("refuse %s, naming the held note, before anything changes", async (_, act, message) => {

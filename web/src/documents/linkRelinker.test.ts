@@ -85,7 +85,9 @@ describe("relinkContent: other entries moved", () => {
 
   it("matches POSIX moves with letter case", () => {
     const moves = [{ from: "/n/a", to: "/n/z" }];
-    expect(relinked("![](A/img.png) ![](a/img.png)", "/n/x.md", "/n/x.md", moves)).toBe("![](A/img.png) ![](z/img.png)");
+    expect(relinked("![](A/img.png) ![](a/img.png)", "/n/x.md", "/n/x.md", moves)).toBe(
+      "![](A/img.png) ![](z/img.png)",
+    );
   });
 });
 
@@ -120,7 +122,14 @@ describe("relinkContent: changes and positions", () => {
 
 describe("applyMoves", () => {
   it.each([
-    ["C:\\a\\b.md", [{ from: "C:\\A", to: "C:\\z" }, { from: "C:\\a\\b.md", to: "C:\\q.md" }], "C:\\z\\b.md"],
+    [
+      "C:\\a\\b.md",
+      [
+        { from: "C:\\A", to: "C:\\z" },
+        { from: "C:\\a\\b.md", to: "C:\\q.md" },
+      ],
+      "C:\\z\\b.md",
+    ],
     ["C:\\ab.md", [{ from: "C:\\a", to: "C:\\z" }], "C:\\ab.md"],
     ["C:\\a/b\\C.md", [{ from: "c:\\a", to: "D:\\z" }], "D:\\z/b\\C.md"],
     ["/n/a/b.md", [{ from: "/n/a", to: "/n/z" }], "/n/z/b.md"],

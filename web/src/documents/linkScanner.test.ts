@@ -29,7 +29,13 @@ describe("scanLinks: link and image forms", () => {
 
   it("finds an image with its alt text and its title without quotes", () => {
     expect(scanned('![una *foto*](adj/f.png "Mi título")')).toEqual([
-      { destination: "adj/f.png", autolink: false, image: '![una *foto*](adj/f.png "Mi título")', alt: "una *foto*", title: "Mi título" },
+      {
+        destination: "adj/f.png",
+        autolink: false,
+        image: '![una *foto*](adj/f.png "Mi título")',
+        alt: "una *foto*",
+        title: "Mi título",
+      },
     ]);
   });
 
@@ -188,7 +194,10 @@ describe("parsePillHeader", () => {
   it.each([
     ["  :::pill [x] Tarea", { indent: "  ", checked: true, title: "Tarea", prefixLength: 14, checkOffset: 11 }],
     ["  :::pill  [X] Tarea", { indent: "  ", checked: true, title: "Tarea", prefixLength: 15, checkOffset: 12 }],
-    ["\t:::pill [ ]   dos  blancos ", { indent: "\t", checked: false, title: "dos  blancos ", prefixLength: 15, checkOffset: 10 }],
+    [
+      "\t:::pill [ ]   dos  blancos ",
+      { indent: "\t", checked: false, title: "dos  blancos ", prefixLength: 15, checkOffset: 10 },
+    ],
     [":::pill [ ]", { indent: "", checked: false, title: "", prefixLength: 11, checkOffset: 9 }],
   ])("reads %j", (line, header) => {
     expect(parsePillHeader(line)).toEqual(header);

@@ -40,7 +40,8 @@ export interface LinkOccurrence extends TextRange {
  * The sized image tag: src, width and optionally alt and title, in this order, each after one
  * blank, in double quotes; nothing else inside the tag.
  */
-export const imageTagPattern = /^<img src="([^"\r\n]+)" width="([1-9][0-9]*)"(?: alt="([^"\r\n]*)")?(?: title="([^"\r\n]*)")?>/;
+export const imageTagPattern =
+  /^<img src="([^"\r\n]+)" width="([1-9][0-9]*)"(?: alt="([^"\r\n]*)")?(?: title="([^"\r\n]*)")?>/;
 
 /** The empty comment that belongs to a sized image tag written right after it. */
 export const imageTagTail = "<!---->";

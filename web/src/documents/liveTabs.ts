@@ -42,7 +42,11 @@ function fingerprintOf(live: LiveText): () => string {
 }
 
 /** A record of `tab` whose text (and levels, when `levels`) are read from `live`; `tab` may be live itself. */
-export function liveTab(tab: NoteTab, live: LiveText, options: { text: boolean; levels: boolean; dirty: boolean }): NoteTab {
+export function liveTab(
+  tab: NoteTab,
+  live: LiveText,
+  options: { text: boolean; levels: boolean; dirty: boolean },
+): NoteTab {
   // A record that already follows the same editor is copied with its readers, without reading them.
   const record = (
     following.get(tab)?.live === live ? Object.defineProperties({}, Object.getOwnPropertyDescriptors(tab)) : { ...tab }

@@ -23,7 +23,11 @@ export const inlineHtmlParser: MarkdownParser = noteMarkdownParser.configure({ r
 
 /** A link label as CommonMark matches labels: trimmed, inner white space collapsed, case folded. */
 export function normalizeLinkLabel(label: string): string {
-  return label.trim().replace(/[ \t\r\n]+/g, " ").toLowerCase().toUpperCase();
+  return label
+    .trim()
+    .replace(/[ \t\r\n]+/g, " ")
+    .toLowerCase()
+    .toUpperCase();
 }
 
 /** The note parser and its sibling without HTML blocks, configured alike. */

@@ -20,11 +20,47 @@ function entries(names: readonly string[], count: number, seed = 11): Entry[] {
 }
 
 const ordinary = [
-  "Nota 1.md", "Nota 2.md", "Nota 10.md", "nota 3.md", "NOTA 20.md", "Nota 02.md", "Nota 0.md", "Nota 00.md",
-  "Clase de matemática.md", "Clase de matematica.md", "Árbol.md", "arbol.md", "Ñandú.md", "nandu.md", "Niño.md",
-  "a-b.md", "a_b.md", "a b.md", "a.b.md", "ab.md", "a(1).md", "a[1].md", "¿Qué?.md", "«cita».md", "x9y.md", "x10y.md",
-  "x9.md", "12345678901234567890.md", "12345678901234567891.md", "99.md", "Ünico.md", "unico.md", "Zeta.md", "zeta.md",
-  "~tilde.md", "#1.md", "@a.md", "2024-03-01 clase.md", "2024-3-1 clase.md", "v1.2.10.md", "v1.10.2.md",
+  "Nota 1.md",
+  "Nota 2.md",
+  "Nota 10.md",
+  "nota 3.md",
+  "NOTA 20.md",
+  "Nota 02.md",
+  "Nota 0.md",
+  "Nota 00.md",
+  "Clase de matemática.md",
+  "Clase de matematica.md",
+  "Árbol.md",
+  "arbol.md",
+  "Ñandú.md",
+  "nandu.md",
+  "Niño.md",
+  "a-b.md",
+  "a_b.md",
+  "a b.md",
+  "a.b.md",
+  "ab.md",
+  "a(1).md",
+  "a[1].md",
+  "¿Qué?.md",
+  "«cita».md",
+  "x9y.md",
+  "x10y.md",
+  "x9.md",
+  "12345678901234567890.md",
+  "12345678901234567891.md",
+  "99.md",
+  "Ünico.md",
+  "unico.md",
+  "Zeta.md",
+  "zeta.md",
+  "~tilde.md",
+  "#1.md",
+  "@a.md",
+  "2024-03-01 clase.md",
+  "2024-3-1 clase.md",
+  "v1.2.10.md",
+  "v1.10.2.md",
 ];
 
 describe("nameKeys", () => {
@@ -85,8 +121,16 @@ describe("sortByName", () => {
   it.each([
     ["reads names from their end", ordinary, (a: string, b: string) => numeric.compare(reversed(a), reversed(b))],
     // Equal where the keys differ, and otherwise in their order: only the check of ties sees it.
-    ["weighs only the first five characters", words, (a: string, b: string) => numeric.compare(a.slice(0, 5), b.slice(0, 5))],
-    ["ignores digits", ordinary, (a: string, b: string) => numeric.compare(a.replace(/[0-9]/g, ""), b.replace(/[0-9]/g, ""))],
+    [
+      "weighs only the first five characters",
+      words,
+      (a: string, b: string) => numeric.compare(a.slice(0, 5), b.slice(0, 5)),
+    ],
+    [
+      "ignores digits",
+      ordinary,
+      (a: string, b: string) => numeric.compare(a.replace(/[0-9]/g, ""), b.replace(/[0-9]/g, "")),
+    ],
   ])("falls back to the collator's sort when it disagrees with the keys: one that %s", async (_, names, compare) => {
     const collator = collatorWith(compare);
     const given = entries(names, 3000);

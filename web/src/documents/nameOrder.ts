@@ -61,7 +61,7 @@ export function nameKeys(collator: Intl.Collator): (name: string) => string | nu
   const digitRank = table.get("0");
   return (name) => {
     let key = "";
-    for (let at = 0; at < name.length; ) {
+    for (let at = 0; at < name.length;) {
       if (isDigit(name.charCodeAt(at))) {
         if (digitRank === undefined) return null;
         // A number: the rank of digits, how many digits it has without leading zeros, the digits.
@@ -95,7 +95,11 @@ export function foldersFirst(collator: Intl.Collator): (a: NamedEntry, b: NamedE
 }
 
 // The entries in keyed order, or null when a name has no key or the collator disagrees somewhere.
-async function keyedOrder<T extends NamedEntry>(entries: readonly T[], collator: Intl.Collator, clock?: SliceClock): Promise<T[] | null> {
+async function keyedOrder<T extends NamedEntry>(
+  entries: readonly T[],
+  collator: Intl.Collator,
+  clock?: SliceClock,
+): Promise<T[] | null> {
   const slices = workSlices(clock);
   const keyOf = keysOf(collator);
   const keys: string[] = new Array<string>(entries.length);
@@ -123,7 +127,11 @@ async function keyedOrder<T extends NamedEntry>(entries: readonly T[], collator:
  * `[...entries].sort(foldersFirst(collator))` would order them; the page is given back between
  * slices of the work. The given array is left as it was.
  */
-export async function sortByName<T extends NamedEntry>(entries: readonly T[], collator: Intl.Collator, clock?: SliceClock): Promise<T[]> {
+export async function sortByName<T extends NamedEntry>(
+  entries: readonly T[],
+  collator: Intl.Collator,
+  clock?: SliceClock,
+): Promise<T[]> {
   const compare = foldersFirst(collator);
   if (entries.length < keyedFrom) return [...entries].sort(compare);
   return (await keyedOrder(entries, collator, clock)) ?? sortInSlices(entries, compare, clock);

@@ -57,7 +57,12 @@ describe("cancelNewEntry: left in place", () => {
   it.each([
     ["the user typed into it", fresh, false, () => page.state().updateContent(page.active().id, "hola")],
     ["another writer put text in it", fresh, false, () => page.fs.setText(fresh, "algo")],
-    ["a folder that already holds an entry", n("Carpeta nueva"), true, () => page.fs.setText(n("Carpeta nueva/.oculto"), "")],
+    [
+      "a folder that already holds an entry",
+      n("Carpeta nueva"),
+      true,
+      () => page.fs.setText(n("Carpeta nueva/.oculto"), ""),
+    ],
     ["an entry outside the notes folder", "/home/ana/otra.md", false, () => page.fs.setText("/home/ana/otra.md", "")],
     ["a note another window holds", fresh, false, () => page.ownership.heldElsewhere.add(fresh)],
   ])("when %s", async (_, path, isDir, arrange) => {

@@ -44,7 +44,10 @@ async function removeQueued(rt: DocumentsRuntime, path: string, isDir: boolean):
     // disk instead of taking that entry with it.
     await rt.files.fileSystem.remove(path, { recursive: false });
   } catch {
-    rt.store.setState((current) => ({ tabs: [...current.tabs, ...removed], activeTabId: current.activeTabId ?? activeBefore }));
+    rt.store.setState((current) => ({
+      tabs: [...current.tabs, ...removed],
+      activeTabId: current.activeTabId ?? activeBefore,
+    }));
     persist(rt);
     return kept;
   } finally {
@@ -66,7 +69,10 @@ async function reactivate(rt: DocumentsRuntime, previous: NoteTab | undefined): 
     return;
   }
   const tab = tabById(rt, previous.id) ?? previous;
-  rt.store.setState((state) => ({ tabs: [...state.tabs.filter((other) => other.id !== tab.id), tab], activeTabId: tab.id }));
+  rt.store.setState((state) => ({
+    tabs: [...state.tabs.filter((other) => other.id !== tab.id), tab],
+    activeTabId: tab.id,
+  }));
   if (tab.path !== null) await rt.store.getState().openPath(tab.path);
   persist(rt);
 }
@@ -76,7 +82,12 @@ async function reactivate(rt: DocumentsRuntime, previous: NoteTab | undefined): 
  * nothing was typed into it; answers whether it was removed. Never fails: any obstacle answers
  * false and leaves the entry. `previous` is the document that was active before it was made.
  */
-export async function cancelNewEntry(rt: DocumentsRuntime, path: string, isDir: boolean, previous?: NoteTab): Promise<boolean> {
+export async function cancelNewEntry(
+  rt: DocumentsRuntime,
+  path: string,
+  isDir: boolean,
+  previous?: NoteTab,
+): Promise<boolean> {
   try {
     await guardHeldElsewhere(rt, path, "trash");
   } catch {

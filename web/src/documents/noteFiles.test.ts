@@ -43,7 +43,9 @@ describe("writeBackupFile", () => {
       if (cmd === "plugin:fs|write_text_file") throw "No space left on device (os error 28)";
       return cmd === "plugin:path|resolve_directory" ? appData : true;
     });
-    await expect(shellNoteFiles().writeBackupFile("b.json", "{}")).rejects.toBe("No space left on device (os error 28)");
+    await expect(shellNoteFiles().writeBackupFile("b.json", "{}")).rejects.toBe(
+      "No space left on device (os error 28)",
+    );
   });
 
   it("answers null outside the shell", async () => {
@@ -73,7 +75,9 @@ describe("the note files layer", () => {
       page.fs.setBytes(`${notes}/Clase.md`, new Uint8Array(bytes));
       const failure = await page.files.readNoteText(`${notes}/Clase.md`).catch((error: unknown) => error);
       expect(failure).toBeInstanceOf(NotTextFileError);
-      expect((failure as NotTextFileError).message).toBe("«Clase.md» no está en un formato de texto que Corvela Tessaro lea");
+      expect((failure as NotTextFileError).message).toBe(
+        "«Clase.md» no está en un formato de texto que Corvela Tessaro lea",
+      );
       expect((failure as NotTextFileError).path).toBe(`${notes}/Clase.md`);
     });
 
@@ -93,7 +97,11 @@ describe("the note files layer", () => {
     it("numbers new notes: Sin título, Sin título 2, Sin título 3", async () => {
       page = setUpDocuments();
       page.fs.makeFolder(notes);
-      const made = [await page.files.createNote(notes), await page.files.createNote(notes), await page.files.createNote(notes)];
+      const made = [
+        await page.files.createNote(notes),
+        await page.files.createNote(notes),
+        await page.files.createNote(notes),
+      ];
       expect(made).toEqual([`${notes}/Sin título.md`, `${notes}/Sin título 2.md`, `${notes}/Sin título 3.md`]);
       expect(page.events.map((e) => e.kind)).toEqual(["changed", "changed", "changed"]);
     });
@@ -105,7 +113,9 @@ describe("the note files layer", () => {
       expect(folder).toBe(`${notes}/Carpeta nueva`);
       expect(isProvisionalPath(`${folder}/x.md`)).toBe(true);
       page.fs.fail("writeTextFile", `${notes}/Sin título.md`, "Permission denied (os error 13)");
-      await expect(page.files.createNote(notes, undefined, { provisional: true })).rejects.toBe("Permission denied (os error 13)");
+      await expect(page.files.createNote(notes, undefined, { provisional: true })).rejects.toBe(
+        "Permission denied (os error 13)",
+      );
       expect(isProvisionalPath(`${notes}/Sin título.md`)).toBe(false);
       expect(page.events).toEqual([]);
     });
@@ -136,7 +146,9 @@ describe("the note files layer", () => {
 
     it("puts the entry back when another entry has the new name in another case", async () => {
       page = setUpDocuments({ [`${notes}/nota.md`]: "mía", [`${notes}/Nota.md`]: "otra" });
-      await expect(page.files.renameEntry(`${notes}/nota.md`, `${notes}/Nota.md`)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
+      await expect(page.files.renameEntry(`${notes}/nota.md`, `${notes}/Nota.md`)).rejects.toThrow(
+        "Ya hay algo con ese nombre ahí.",
+      );
       expect(page.fs.text(`${notes}/nota.md`)).toBe("mía");
       expect(page.fs.text(`${notes}/Nota.md`)).toBe("otra");
       expect(page.fs.files()).toHaveLength(2);
@@ -144,7 +156,9 @@ describe("the note files layer", () => {
 
     it("refuses a name that is taken", async () => {
       page = setUpDocuments({ [`${notes}/a.md`]: "a", [`${notes}/b.md`]: "b" });
-      await expect(page.files.renameEntry(`${notes}/a.md`, `${notes}/b.md`)).rejects.toThrow("Ya hay algo con ese nombre ahí.");
+      await expect(page.files.renameEntry(`${notes}/a.md`, `${notes}/b.md`)).rejects.toThrow(
+        "Ya hay algo con ese nombre ahí.",
+      );
     });
   });
 
@@ -178,19 +192,35 @@ describe("the note files layer", () => {
       const long = Array.from({ length: listingPartSize + 2 }, (_, n) => `n${n}.md`);
       const shell = installFakeShell((cmd, args) => {
         if (cmd !== "plugin:fs|read_dir") return null;
-        const { path, paths, offset, limit } = args as { path?: string; paths?: string[]; offset: number; limit: number };
-        const listing = (dir: string) => (dir === `${notes}/larga` ? long : ["b 10.md", "b 9.md", ".oculta.md"]).slice(offset, offset + limit).map(entry);
+        const { path, paths, offset, limit } = args as {
+          path?: string;
+          paths?: string[];
+          offset: number;
+          limit: number;
+        };
+        const listing = (dir: string) =>
+          (dir === `${notes}/larga` ? long : ["b 10.md", "b 9.md", ".oculta.md"])
+            .slice(offset, offset + limit)
+            .map(entry);
         if (path !== undefined) return listing(path);
-        return paths!.map((dir) => (dir === `${notes}/falta` ? { error: "No such file or directory (os error 2)" } : { entries: listing(dir) }));
+        return paths!.map((dir) =>
+          dir === `${notes}/falta` ? { error: "No such file or directory (os error 2)" } : { entries: listing(dir) },
+        );
       });
       try {
-        const [short, missing, larga] = await shellNoteFiles().listFolders([`${notes}/corta`, `${notes}/falta`, `${notes}/larga`]);
+        const [short, missing, larga] = await shellNoteFiles().listFolders([
+          `${notes}/corta`,
+          `${notes}/falta`,
+          `${notes}/larga`,
+        ]);
         expect(short).toEqual([
           { name: "b 9.md", path: `${notes}/corta/b 9.md`, isDir: false },
           { name: "b 10.md", path: `${notes}/corta/b 10.md`, isDir: false },
         ]);
         expect(missing).toBe("No such file or directory (os error 2)");
-        expect((larga as { name: string }[]).map((e) => e.name)).toEqual([...long].sort((a, b) => a.localeCompare(b, undefined, { numeric: true })));
+        expect((larga as { name: string }[]).map((e) => e.name)).toEqual(
+          [...long].sort((a, b) => a.localeCompare(b, undefined, { numeric: true })),
+        );
         expect(shell.calls.map((call) => call.args)).toEqual([
           { paths: [`${notes}/corta`, `${notes}/falta`, `${notes}/larga`], offset: 0, limit: listingPartSize },
           { path: `${notes}/larga`, offset: listingPartSize, limit: listingPartSize },
@@ -211,7 +241,13 @@ describe("the note files layer", () => {
         [`${notes}/clase_files/a.png`]: "",
         [`${notes}/Zeta/x.md`]: "",
       });
-      expect((await page.files.listFolder(notes)).map((e) => e.name)).toEqual(["Zeta", "Alfa.md", "Clase 2.md", "Clase 10.md", "notas.TXT"]);
+      expect((await page.files.listFolder(notes)).map((e) => e.name)).toEqual([
+        "Zeta",
+        "Alfa.md",
+        "Clase 2.md",
+        "Clase 10.md",
+        "notas.TXT",
+      ]);
     });
 
     it("lists the flat list up to its limit, without following a linked folder, inside attachment folders", async () => {
@@ -237,14 +273,21 @@ describe("the note files layer", () => {
       }
       page = setUpDocuments(files);
       expect((await page.files.listFolder(notes)).map((e) => e.name)).toEqual(["solo", "sub", "Clase.md"]);
-      expect(await page.files.listNotesFlat(notes)).toEqual(expect.arrayContaining([`${notes}/Clase.md`, `${notes}/sub/b.md`]));
+      expect(await page.files.listNotesFlat(notes)).toEqual(
+        expect.arrayContaining([`${notes}/Clase.md`, `${notes}/sub/b.md`]),
+      );
       expect(await page.files.listNotesFlat(notes)).toHaveLength(2);
       expect((await page.files.listNoteTree(notes)).map((n) => n.name)).toEqual(["sub", "Clase.md"]);
     });
 
     it("builds the tree seven levels deep, leaving out folders without notes", async () => {
       const six = `${notes}/n1/n2/n3/n4/n5/n6`;
-      page = setUpDocuments({ [`${six}/seis.md`]: "", [`${six}/n7/siete.md`]: "", [`${notes}/vacía/foto.png`]: "", [`${notes}/b.md`]: "" });
+      page = setUpDocuments({
+        [`${six}/seis.md`]: "",
+        [`${six}/n7/siete.md`]: "",
+        [`${notes}/vacía/foto.png`]: "",
+        [`${notes}/b.md`]: "",
+      });
       const tree = await page.files.listNoteTree(notes);
       expect(tree.map((n) => n.name)).toEqual(["n1", "b.md"]);
       let node = tree[0]!;
@@ -270,5 +313,4 @@ describe("the note files layer", () => {
       }
     });
   });
-
 });

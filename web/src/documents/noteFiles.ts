@@ -129,18 +129,23 @@ export async function listFolders(fs: ShellFileSystem, dirs: readonly string[]):
 }
 
 // The visible children of `dir` from the first part of its listing, and the parts after it.
-async function visibleChildren(fs: ShellFileSystem, dir: string, firstPart: readonly DirEntry[]): Promise<FolderEntry[]> {
+async function visibleChildren(
+  fs: ShellFileSystem,
+  dir: string,
+  firstPart: readonly DirEntry[],
+): Promise<FolderEntry[]> {
   const slices = workSlices();
   const entries: FolderEntry[] = [];
   const names = new Set<string>();
   // Every path is the folder's path and a name: the separator is worked out once.
   const prefix = joinPath(dir, "");
   let part = firstPart;
-  for (let offset = 0; ; ) {
+  for (let offset = 0; ;) {
     for (let index = 0; index < part.length; index++) {
       if (index % 1024 === 1023 && slices.due()) await slices.pause();
       const entry = part[index]!;
-      if (entry.name === "" || entry.name.startsWith(".") || isWriteLeftover(entry.name) || names.has(entry.name)) continue;
+      if (entry.name === "" || entry.name.startsWith(".") || isWriteLeftover(entry.name) || names.has(entry.name))
+        continue;
       if (entry.isDirectory ? entry.name.endsWith("_files") : !isNoteFileName(entry.name)) continue;
       names.add(entry.name);
       entries.push({ name: entry.name, path: prefix + entry.name, isDir: entry.isDirectory });

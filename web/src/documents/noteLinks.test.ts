@@ -154,7 +154,9 @@ describe("relativeLinkPath and linkPathFor", () => {
   });
 
   it("refuses a POSIX target from a Windows note", () => {
-    expect(() => linkPathFor("C:\\notas\\n.md", "/home/x.png")).toThrow("Elegí un archivo en la misma unidad que la nota.");
+    expect(() => linkPathFor("C:\\notas\\n.md", "/home/x.png")).toThrow(
+      "Elegí un archivo en la misma unidad que la nota.",
+    );
   });
 });
 
@@ -275,7 +277,8 @@ function randomPathCase(random: Random): PathCase {
     if (root.startsWith("//")) return [root.replace(/\//g, "\\"), ...parts].join(separator);
     return root + separator + parts.join(separator);
   };
-  const noteRoot = kind === "drive" ? random.pick(["C:", "c:", "D:"]) : kind === "share" ? "//srv/" + randomName(random, true) : "/";
+  const noteRoot =
+    kind === "drive" ? random.pick(["C:", "c:", "D:"]) : kind === "share" ? "//srv/" + randomName(random, true) : "/";
   const note = write(noteRoot, [...folder, noteName]);
   // The target shares some leading folders with the note (Windows ones maybe in another letter
   // case): the note itself, its own folder, an ancestor, the root, or a path below any of them.
@@ -284,7 +287,8 @@ function randomPathCase(random: Random): PathCase {
   if (random.chance(0.1)) targetParts = [...folder, noteName];
   else targetParts.push(...randomParts(random, windows, 3));
   let targetRoot = noteRoot;
-  if (windows && random.chance(0.25)) targetRoot = random.pick(["E:", "e:", "//otro-srv/" + randomName(random, true), "//SRV/x"]);
+  if (windows && random.chance(0.25))
+    targetRoot = random.pick(["E:", "e:", "//otro-srv/" + randomName(random, true), "//SRV/x"]);
   return { note, target: write(targetRoot, targetParts) };
 }
 
@@ -303,39 +307,75 @@ function isCanonical(path: string): boolean {
 }
 
 describe("link round trip (seeded random)", () => {
-  it("a link written for a target is found in the note and resolves back to that target", () => {
-    forEachCase((random) => {
-      const { note, target } = randomPathCase(random);
-      const label = randomName(random, false);
-      const text = markdownLinkFor(note, target, label);
-      const links = scanLinks(text).filter((found) => !found.autolink);
-      const context = JSON.stringify({ note, target, text });
-      expect(links, context).toHaveLength(1);
-      expect(links[0]!.link, context).toEqual({ from: 0, to: text.length });
-      const resolved = resolveRawDestination(note, text.slice(links[0]!.from, links[0]!.to));
-      expect(resolved, context).not.toBeNull();
-      expect(isCanonical(resolved!), context).toBe(true);
-      expect(sameEntry(resolved!, target), context).toBe(true);
-      if (target.startsWith("/")) expect(resolved, context).toBe(target);
-    });
-  }, fuzzTimeout);
+  it(
+    "a link written for a target is found in the note and resolves back to that target",
+    () => {
+      forEachCase((random) => {
+        const { note, target } = randomPathCase(random);
+        const label = randomName(random, false);
+        const text = markdownLinkFor(note, target, label);
+        const links = scanLinks(text).filter((found) => !found.autolink);
+        const context = JSON.stringify({ note, target, text });
+        expect(links, context).toHaveLength(1);
+        expect(links[0]!.link, context).toEqual({ from: 0, to: text.length });
+        const resolved = resolveRawDestination(note, text.slice(links[0]!.from, links[0]!.to));
+        expect(resolved, context).not.toBeNull();
+        expect(isCanonical(resolved!), context).toBe(true);
+        expect(sameEntry(resolved!, target), context).toBe(true);
+        if (target.startsWith("/")) expect(resolved, context).toBe(target);
+      });
+    },
+    fuzzTimeout,
+  );
 
   const destinationPieces = [
-    "", "/", "//", "///", ".", "..", "%2E", "%2e%2E", "%2F", "%5C", "\\", "a", "B c", "ñ", "%C3%B1", "%", "%ZZ",
-    "?q", "#f", ":", "C:", "d:", "srv", "localhost", "file:", "FILE:", "file://", "file:///", "x.md", "~",
+    "",
+    "/",
+    "//",
+    "///",
+    ".",
+    "..",
+    "%2E",
+    "%2e%2E",
+    "%2F",
+    "%5C",
+    "\\",
+    "a",
+    "B c",
+    "ñ",
+    "%C3%B1",
+    "%",
+    "%ZZ",
+    "?q",
+    "#f",
+    ":",
+    "C:",
+    "d:",
+    "srv",
+    "localhost",
+    "file:",
+    "FILE:",
+    "file://",
+    "file:///",
+    "x.md",
+    "~",
   ];
   const notes = ["/home/ana/Notas/n.md", "/n.md", "C:\\notas\\a\\n.md", "c:/notas/n.md", "\\\\srv\\docs\\n.md"];
 
-  it("every destination that resolves gives a path in the note's kind, written canonically", () => {
-    forEachCase((random) => {
-      const note = random.pick(notes);
-      let destination = "";
-      for (let i = 1 + random.int(7); i > 0; i--) destination += random.pick(destinationPieces);
-      const resolved = resolveLinkTarget(note, destination);
-      if (resolved === null) return;
-      const context = JSON.stringify({ note, destination, resolved });
-      expect(isCanonical(resolved), context).toBe(true);
-      expect(parsePath(resolved)!.windows, context).toBe(parsePath(note)!.windows);
-    });
-  }, fuzzTimeout);
+  it(
+    "every destination that resolves gives a path in the note's kind, written canonically",
+    () => {
+      forEachCase((random) => {
+        const note = random.pick(notes);
+        let destination = "";
+        for (let i = 1 + random.int(7); i > 0; i--) destination += random.pick(destinationPieces);
+        const resolved = resolveLinkTarget(note, destination);
+        if (resolved === null) return;
+        const context = JSON.stringify({ note, destination, resolved });
+        expect(isCanonical(resolved), context).toBe(true);
+        expect(parsePath(resolved)!.windows, context).toBe(parsePath(note)!.windows);
+      });
+    },
+    fuzzTimeout,
+  );
 });

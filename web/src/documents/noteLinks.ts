@@ -77,7 +77,10 @@ function resolveFileUrl(note: ParsedPath, destination: string): string | null {
     return "/" + decoded.filter((segment) => segment !== "").join("/");
   }
   // Written with backslashes: a text beginning with "/" reads as a POSIX path.
-  const windowsPath = (remote ? `//${url.hostname}${path}` : path.replace(/^\/(?=[A-Za-z]:\/)/, "")).replace(/\//g, "\\");
+  const windowsPath = (remote ? `//${url.hostname}${path}` : path.replace(/^\/(?=[A-Za-z]:\/)/, "")).replace(
+    /\//g,
+    "\\",
+  );
   const target = parsePath(windowsPath);
   if (!target || !target.windows) return null;
   // A drive takes the note's separator; a share keeps backslashes, for the same reason.

@@ -69,7 +69,14 @@ describe("titles and names", () => {
 });
 
 describe("which documents stay", () => {
-  const tab = (id: string, extra: Partial<NoteTab>): NoteTab => ({ id, path: `/n/${id}.md`, title: id, content: "", dirty: false, ...extra });
+  const tab = (id: string, extra: Partial<NoteTab>): NoteTab => ({
+    id,
+    path: `/n/${id}.md`,
+    title: id,
+    content: "",
+    dirty: false,
+    ...extra,
+  });
   const tabs = [
     tab("clean", {}),
     tab("dirty", { dirty: true }),
@@ -90,8 +97,16 @@ describe("which documents stay", () => {
 
 describe("HeldElsewhereError", () => {
   it.each([
-    ["/n/Plan.md", "move", "«Plan» está abierta en otra ventana de Corvela Tessaro, así que no se movió nada. Abrí otra nota en esa ventana o cerrala, y volvé a intentarlo."],
-    ["C:\\n\\.md", "delete", "«Sin título» está abierta en otra ventana de Corvela Tessaro, así que no se borró nada. Abrí otra nota en esa ventana o cerrala, y volvé a intentarlo."],
+    [
+      "/n/Plan.md",
+      "move",
+      "«Plan» está abierta en otra ventana de Corvela Tessaro, así que no se movió nada. Abrí otra nota en esa ventana o cerrala, y volvé a intentarlo.",
+    ],
+    [
+      "C:\\n\\.md",
+      "delete",
+      "«Sin título» está abierta en otra ventana de Corvela Tessaro, así que no se borró nada. Abrí otra nota en esa ventana o cerrala, y volvé a intentarlo.",
+    ],
   ] as const)("names %j for a %s", (path, action, message) => {
     const error = new HeldElsewhereError(path, action);
     expect(error).toBeInstanceOf(HeldElsewhereError);

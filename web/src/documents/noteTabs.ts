@@ -106,7 +106,10 @@ export function emptyTab(): NoteTab {
 }
 
 /** Levels carried through a rewrite of the text. */
-export function mapIndentLevels(levels: readonly IndentLevel[] | undefined, map: (offset: number) => number): IndentLevel[] {
+export function mapIndentLevels(
+  levels: readonly IndentLevel[] | undefined,
+  map: (offset: number) => number,
+): IndentLevel[] {
   return (levels ?? []).map((entry) => ({ from: map(entry.from), level: entry.level }));
 }
 

@@ -24,7 +24,9 @@ describe("openPath", () => {
     page.state().updateContent(id, "cambio");
     const release = page.fs.hold("readTextFile", `${notes}/b.md`);
     const opening = page.state().openPath(`${notes}/b.md`);
-    await vi.waitFor(() => expect(page.fs.calls.some((c) => c.op === "readTextFile" && c.path === `${notes}/b.md`)).toBe(true));
+    await vi.waitFor(() =>
+      expect(page.fs.calls.some((c) => c.op === "readTextFile" && c.path === `${notes}/b.md`)).toBe(true),
+    );
     expect(stored().tabs.map((t: { content: string }) => t.content)).toContain("cambio");
     release();
     await opening;
@@ -104,7 +106,9 @@ describe("openPath", () => {
     await opening;
     expect(page.active().id).toBe(id);
     expect(page.fs.text(note)).toBe("cambio");
-    expect(page.notices).toEqual(["No pude abrir «b»; la nota que tenías abierta sigue igual. Corvela Tessaro no tiene permiso para leer ese archivo."]);
+    expect(page.notices).toEqual([
+      "No pude abrir «b»; la nota que tenías abierta sigue igual. Corvela Tessaro no tiene permiso para leer ese archivo.",
+    ]);
     expect(log).toHaveBeenCalledWith("No pude abrir la nota:", other, "Permission denied (os error 13)");
     log.mockRestore();
   });
@@ -147,13 +151,24 @@ describe("openPath", () => {
 
   // [case, arrange, notice, what the console is told]
   it.each<[string, (p: StoreHarness) => void, string, unknown[][]]>([
-    ["not text", (p) => p.fs.setBytes(note, new Uint8Array([0x61, 0xff])),
-      "«Clase.md» no está en un formato de texto que Corvela Tessaro lea, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app.", []],
-    ["unreadable", (p) => p.fs.fail("readTextFile", note, "Permission denied (os error 13)"),
+    [
+      "not text",
+      (p) => p.fs.setBytes(note, new Uint8Array([0x61, 0xff])),
+      "«Clase.md» no está en un formato de texto que Corvela Tessaro lea, así que no se abrió y quedó como estaba. Para verlo, en el Finder hacé clic derecho sobre el archivo, elegí «Abrir con» y otra app.",
+      [],
+    ],
+    [
+      "unreadable",
+      (p) => p.fs.fail("readTextFile", note, "Permission denied (os error 13)"),
       "No pude abrir «Clase»; la nota que tenías abierta sigue igual. Corvela Tessaro no tiene permiso para leer ese archivo.",
-      [["No pude abrir la nota:", note, "Permission denied (os error 13)"]]],
-    ["gone", (p) => p.fs.delete(note),
-      "No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.", []],
+      [["No pude abrir la nota:", note, "Permission denied (os error 13)"]],
+    ],
+    [
+      "gone",
+      (p) => p.fs.delete(note),
+      "No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.",
+      [],
+    ],
   ])("opens nothing for a note that is %s, and says so", async (_, arrange, notice, logged) => {
     page = setUpStore({ [note]: "hola" }, notes);
     const log = vi.spyOn(console, "error").mockImplementation(() => {});
@@ -175,7 +190,9 @@ describe("openPath", () => {
     page.ownership.claims.set(note, "falta");
     await page.state().openPath(note);
     expect(page.active()).toBe(before);
-    expect(page.notices).toEqual(["No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual."]);
+    expect(page.notices).toEqual([
+      "No encontré «Clase». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.",
+    ]);
     expect(page.fs.calls.filter((c) => c.op === "readTextFile")).toEqual([]);
   });
 

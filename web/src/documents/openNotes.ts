@@ -20,7 +20,9 @@ export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null)
   if (tab.failed) {
     notify(saveFailedNotice(displayTitle(tab)));
   } else if (tab.path === null && !tab.folder && !state.vaultPath) {
-    notify(`«${displayTitle(tab)}» quedó a salvo en esta computadora: elegí una carpeta para tus notas y se guarda sola ahí.`);
+    notify(
+      `«${displayTitle(tab)}» quedó a salvo en esta computadora: elegí una carpeta para tus notas y se guarda sola ahí.`,
+    );
   } else {
     rt.timers.scheduleAutosave(previousId);
   }
@@ -38,18 +40,34 @@ function show(rt: DocumentsRuntime, tabId: string, previousId: string | null): v
 
 function showNew(rt: DocumentsRuntime, tab: NoteTab, previousId: string | null): void {
   rt.snapshot.flush();
-  rt.store.setState((state) => ({ tabs: [...keptTabs(state.tabs, tab.id), tab], activeTabId: tab.id, tessaroOpen: false }));
+  rt.store.setState((state) => ({
+    tabs: [...keptTabs(state.tabs, tab.id), tab],
+    activeTabId: tab.id,
+    tessaroOpen: false,
+  }));
   afterLeavingTab(rt, previousId);
   rt.snapshot.soon();
 }
 
 /** Starts a new document after saving the active one; null when a later open overtook it. */
-export async function newNote(rt: DocumentsRuntime, content = "", title = untitledTitle, folder?: string): Promise<string | null> {
+export async function newNote(
+  rt: DocumentsRuntime,
+  content = "",
+  title = untitledTitle,
+  folder?: string,
+): Promise<string | null> {
   const latest = rt.opens.next();
   const previousId = rt.store.getState().activeTabId;
   await rt.store.getState().settle();
   if (!latest()) return null;
-  const tab: NoteTab = { id: newTabId(), path: null, title, content, dirty: false, indentModelVersion: content !== "" ? 2 : 3 };
+  const tab: NoteTab = {
+    id: newTabId(),
+    path: null,
+    title,
+    content,
+    dirty: false,
+    indentModelVersion: content !== "" ? 2 : 3,
+  };
   if (folder !== undefined) tab.folder = folder;
   showNew(rt, tab, previousId);
   if (content !== "") rt.timers.scheduleAutosave(tab.id);
@@ -68,7 +86,10 @@ async function readFailureNotice(rt: DocumentsRuntime, path: string, error: unkn
     return `No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`;
   }
   console.error("No pude abrir la nota:", path, error);
-  return joinSentences(`No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`, explainReadError(error));
+  return joinSentences(
+    `No pude abrir «${nameOf(path)}»; la nota que tenías abierta sigue igual`,
+    explainReadError(error),
+  );
 }
 
 /**
@@ -92,7 +113,9 @@ export async function openPath(rt: DocumentsRuntime, path: string): Promise<void
   if (!withPath()) {
     const answer = await rt.claims.claim(path);
     if (answer === "falta" && latest()) {
-      notify(`No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`);
+      notify(
+        `No encontré «${nameOf(path)}». Puede que la hayan movido o borrado; la nota que tenías abierta sigue igual.`,
+      );
     }
     if (answer !== "aqui" || !latest()) return;
     rt.claims.confirm(path);

@@ -42,8 +42,12 @@ describe("watchNoteOwnership", () => {
     page.ownership.losing = [note];
     const stop = watchNoteOwnership(page.docs);
     await vi.waitFor(() => expect(page.notices).toHaveLength(1));
-    expect(page.notices).toEqual(["«Clase» ya está abierta en otra ventana de Corvela Tessaro: se sigue editando allá."]);
-    expect(page.state().tabs).toEqual([expect.objectContaining({ path: null, title: "Sin título", content: "", indentModelVersion: 3 })]);
+    expect(page.notices).toEqual([
+      "«Clase» ya está abierta en otra ventana de Corvela Tessaro: se sigue editando allá.",
+    ]);
+    expect(page.state().tabs).toEqual([
+      expect.objectContaining({ path: null, title: "Sin título", content: "", indentModelVersion: 3 }),
+    ]);
     expect(page.docs.claims.claimed.has(note)).toBe(false);
     stop();
   });

@@ -39,7 +39,9 @@ function letGo(rt: DocumentsRuntime, lost: ReadonlySet<string>): void {
     return { tabs: [...tabs, fresh], activeTabId: fresh.id };
   });
   persist(rt);
-  notify(`${closing.map((tab) => `«${displayTitle(tab)}»`).join(", ")} ya está abierta en otra ventana de Corvela Tessaro: se sigue editando allá.`);
+  notify(
+    `${closing.map((tab) => `«${displayTitle(tab)}»`).join(", ")} ya está abierta en otra ventana de Corvela Tessaro: se sigue editando allá.`,
+  );
 }
 
 /** Starts watching; answers the function that stops it. */

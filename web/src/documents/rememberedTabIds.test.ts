@@ -19,7 +19,10 @@ describe("remembered document ids", () => {
     ids.remember("/n/a/x.md", "x");
     ids.remember("/n/b.md", "b");
     ids.remap([{ from: "/n/a", to: "/n/z" }]);
-    expect([...ids.byPath]).toEqual([["/n/z/x.md", "x"], ["/n/b.md", "b"]]);
+    expect([...ids.byPath]).toEqual([
+      ["/n/z/x.md", "x"],
+      ["/n/b.md", "b"],
+    ]);
     ids.forgetInside("/n/z");
     expect([...ids.byPath]).toEqual([["/n/b.md", "b"]]);
   });

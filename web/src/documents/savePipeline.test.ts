@@ -88,7 +88,11 @@ describe("saveTab", () => {
     page.state().updateIndentLevels(id, [{ from: 19, level: 1 }]);
     expect(await page.state().saveTab(id)).toBe(true);
     expect(page.fs.text(`${notes}/Plan.md`)).toBe("intro\n![](curso/img.png)\n- fin");
-    expect(page.active()).toMatchObject({ path: `${notes}/Plan.md`, content: "intro\n![](curso/img.png)\n- fin", dirty: false });
+    expect(page.active()).toMatchObject({
+      path: `${notes}/Plan.md`,
+      content: "intro\n![](curso/img.png)\n- fin",
+      dirty: false,
+    });
     expect(page.active().indentLevels).toEqual([{ from: 25, level: 1 }]);
     expect(page.state().layoutsByPath[`${notes}/Plan.md`]!.indentLevels).toEqual([{ from: 25, level: 1 }]);
   });
@@ -102,7 +106,9 @@ describe("saveTab", () => {
     expect(page.fs.files()).toEqual([]);
     page.savePaths.push(`${notes}/Elegida.md`);
     expect(await page.state().saveTab(id, { ask: true })).toBe(true);
-    expect(page.shell.calls.find((c) => c.cmd === "plugin:dialog|save")?.args).toMatchObject({ defaultPath: "Sin título.md" });
+    expect(page.shell.calls.find((c) => c.cmd === "plugin:dialog|save")?.args).toMatchObject({
+      defaultPath: "Sin título.md",
+    });
     expect(page.fs.text(`${notes}/Elegida.md`)).toBe("sin lugar");
     expect(page.active()).toMatchObject({ path: `${notes}/Elegida.md`, dirty: false });
   });
@@ -191,7 +197,9 @@ describe("saveTab", () => {
     expect(page.tabAt(note)).toBeUndefined();
     expect(page.notices).toHaveLength(1);
     // Only whole-file replacing writes ever reached the note.
-    expect(page.fs.calls.filter((c) => c.path === note && ["remove", "rename", "writeFile"].includes(c.op))).toEqual([]);
+    expect(page.fs.calls.filter((c) => c.path === note && ["remove", "rename", "writeFile"].includes(c.op))).toEqual(
+      [],
+    );
   });
 
   it("forks a note another window holds into a note of its own beside it", async () => {
@@ -220,12 +228,24 @@ describe("saveTabAs", () => {
     expect(await page.state().saveTabAs(id)).toBe(true);
     expect(page.fs.text(`${notes}/Copia.md`)).toBe("![](curso/img/f.png)");
     expect(page.fs.text(sub)).toBe("![](img/f.png)");
-    expect(page.active()).toMatchObject({ id, path: `${notes}/Copia.md`, title: "Copia.md", content: "![](curso/img/f.png)", dirty: false });
+    expect(page.active()).toMatchObject({
+      id,
+      path: `${notes}/Copia.md`,
+      title: "Copia.md",
+      content: "![](curso/img/f.png)",
+      dirty: false,
+    });
   });
 
   it.each([
-    ["another document with unsaved text has the path", "Esa nota tiene cambios que todavía no se pudieron guardar. Elegí otro nombre."],
-    ["another window holds the path", "Esa nota está abierta en otra ventana de Corvela Tessaro. Elegí otro nombre; esta nota sigue abierta con sus cambios."],
+    [
+      "another document with unsaved text has the path",
+      "Esa nota tiene cambios que todavía no se pudieron guardar. Elegí otro nombre.",
+    ],
+    [
+      "another window holds the path",
+      "Esa nota está abierta en otra ventana de Corvela Tessaro. Elegí otro nombre; esta nota sigue abierta con sus cambios.",
+    ],
   ])("refuses when %s and schedules the autosave again", async (reason, alert) => {
     vi.useFakeTimers();
     const other = `${notes}/Otra.md`;

@@ -181,7 +181,13 @@ async function carryOut(
 }
 
 // The store learns what was written: the document's record, its layout, its claim and its id.
-function recordWritten(rt: DocumentsRuntime, taken: NoteTab, text: string, { path, written }: WrittenText, announce: boolean): void {
+function recordWritten(
+  rt: DocumentsRuntime,
+  taken: NoteTab,
+  text: string,
+  { path, written }: WrittenText,
+  announce: boolean,
+): void {
   const textWritten = written?.content ?? text;
   rt.silentSaves.written(path, announce);
   rt.claims.confirm(path);
@@ -192,7 +198,13 @@ function recordWritten(rt: DocumentsRuntime, taken: NoteTab, text: string, { pat
     const current = state.tabs.find((tab) => tab.id === taken.id);
     if (!current) return { layoutsByPath };
     const saved = savedRecord(current, path, text, textWritten);
-    return { layoutsByPath, tabs: keptTabs(state.tabs.map((tab) => (tab.id === taken.id ? saved : tab)), state.activeTabId) };
+    return {
+      layoutsByPath,
+      tabs: keptTabs(
+        state.tabs.map((tab) => (tab.id === taken.id ? saved : tab)),
+        state.activeTabId,
+      ),
+    };
   });
   if (written && written.content !== text) {
     const current = tabById(rt, taken.id);
@@ -250,7 +262,12 @@ function proposedName(tab: NoteTab): string {
   return `${tab.title || "nota"}.md`;
 }
 
-async function saveAsQueued(rt: DocumentsRuntime, tabId: string, oldPath: string | null, chosen: string): Promise<boolean> {
+async function saveAsQueued(
+  rt: DocumentsRuntime,
+  tabId: string,
+  oldPath: string | null,
+  chosen: string,
+): Promise<boolean> {
   const taken = tabById(rt, tabId);
   if (!taken || taken.path !== oldPath) {
     notify(saveSentences.saveAsChanged);
@@ -298,7 +315,10 @@ async function saveAsAnswer(rt: DocumentsRuntime, tabId: string): Promise<boolea
   try {
     rt.timers.cancel(tabId);
     const chosen = await rt.saveDialogs.during(tabId, () =>
-      rt.files.pickSavePath(proposedName(tab), tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined)),
+      rt.files.pickSavePath(
+        proposedName(tab),
+        tab.path !== null ? undefined : (rt.store.getState().vaultPath ?? undefined),
+      ),
     );
     if (chosen === null) return false;
     const target = chosen;

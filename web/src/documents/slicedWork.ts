@@ -46,7 +46,11 @@ const mergeStride = 1024;
  * at most 512 items is sorted at once; a longer one by merging sorted runs, with the page given
  * back whenever a slice has used its time. The given array is left as it was.
  */
-export async function sortInSlices<T>(items: readonly T[], compare: (a: T, b: T) => number, clock?: SliceClock): Promise<T[]> {
+export async function sortInSlices<T>(
+  items: readonly T[],
+  compare: (a: T, b: T) => number,
+  clock?: SliceClock,
+): Promise<T[]> {
   if (items.length <= runLength) return [...items].sort(compare);
   const slices = workSlices(clock);
   let from: T[] = [];
@@ -65,7 +69,8 @@ export async function sortInSlices<T>(items: readonly T[], compare: (a: T, b: T)
       while (k < end) {
         const stop = Math.min(end, k + mergeStride);
         // On a tie the left run goes first: that keeps the sort stable.
-        while (k < stop) to[k++] = j >= end || (i < middle && compare(from[i]!, from[j]!) <= 0) ? from[i++]! : from[j++]!;
+        while (k < stop)
+          to[k++] = j >= end || (i < middle && compare(from[i]!, from[j]!) <= 0) ? from[i++]! : from[j++]!;
         if (slices.due()) await slices.pause();
       }
     }

@@ -16,14 +16,20 @@ describe("EditorStore", () => {
     it.each([
       ["no snapshot", undefined],
       ["the text null", "null"],
-      ["broken JSON", "{\"tabs\":"],
+      ["broken JSON", '{"tabs":'],
     ])("with %s starts with one empty, clean, active document", (_, stored) => {
       if (stored !== undefined) window.localStorage.setItem("corvela_editor_tabs", stored);
       page = setUpStore();
       page.state().hydrate();
       const { tabs, activeTabId, vaultPath, sidebarOpen } = page.state();
       expect(tabs).toHaveLength(1);
-      expect(tabs[0]).toMatchObject({ path: null, title: "Sin título", content: "", dirty: false, indentModelVersion: 3 });
+      expect(tabs[0]).toMatchObject({
+        path: null,
+        title: "Sin título",
+        content: "",
+        dirty: false,
+        indentModelVersion: 3,
+      });
       expect(activeTabId).toBe(tabs[0]!.id);
       expect({ vaultPath, sidebarOpen }).toEqual({ vaultPath: null, sidebarOpen: true });
     });
@@ -38,7 +44,9 @@ describe("EditorStore", () => {
         page.state().setVault("/otra");
         expect(page.state().vaultPath).toBe(notes);
         expect(page.state().persist()).toBe(true);
-        expect(window.localStorage.getItem(`corvela_editor_ventana_carpeta:${notes}`)).toContain(`"vaultPath":"${notes}"`);
+        expect(window.localStorage.getItem(`corvela_editor_ventana_carpeta:${notes}`)).toContain(
+          `"vaultPath":"${notes}"`,
+        );
       } finally {
         delete window.__CORVELA_VENTANA__;
       }
@@ -53,7 +61,15 @@ describe("EditorStore", () => {
       again.store.getState().hydrate();
       expect(again.store.getState()).toMatchObject({ vaultPath: notes, activeTabId: id });
       expect(again.store.getState().tabs).toEqual([
-        { id, path: null, title: "Sin título", content: "sin guardar", dirty: true, indentLevels: [], indentModelVersion: 3 },
+        {
+          id,
+          path: null,
+          title: "Sin título",
+          content: "sin guardar",
+          dirty: true,
+          indentLevels: [],
+          indentModelVersion: 3,
+        },
       ]);
     });
   });
@@ -97,7 +113,11 @@ describe("EditorStore", () => {
       const id = page.active().id;
       page.state().updateContent(id, "hola");
       page.state().updateIndentLevels(id, [{ from: 0, level: 2 }]);
-      expect(page.active()).toMatchObject({ dirty: false, indentLevels: [{ from: 0, level: 2 }], indentModelVersion: 3 });
+      expect(page.active()).toMatchObject({
+        dirty: false,
+        indentLevels: [{ from: 0, level: 2 }],
+        indentModelVersion: 3,
+      });
       expect(page.state().layoutsByPath[`${notes}/a.md`]).toEqual({
         fingerprint: contentFingerprint("hola"),
         indentLevels: [{ from: 0, level: 2 }],

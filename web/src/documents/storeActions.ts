@@ -75,7 +75,12 @@ export function updateIndentLevels(rt: DocumentsRuntime, tabId: string, levels: 
  * text (and levels) from `live`. The document becomes dirty when its text changed, and the
  * snapshot and the autosave are scheduled as `updateContent` and `updateIndentLevels` do.
  */
-export function editedInEditor(rt: DocumentsRuntime, tabId: string, live: LiveText, changed: { text: boolean; levels: boolean }): void {
+export function editedInEditor(
+  rt: DocumentsRuntime,
+  tabId: string,
+  live: LiveText,
+  changed: { text: boolean; levels: boolean },
+): void {
   const tab = tabById(rt, tabId);
   if (!tab) return;
   const follow = followingOf(tab);
@@ -84,12 +89,17 @@ export function editedInEditor(rt: DocumentsRuntime, tabId: string, live: LiveTe
     levels: changed.levels || (follow?.live === live && follow.levels),
     dirty: tab.dirty || changed.text,
   };
-  const same = follow?.live === live && follow.text === options.text && follow.levels === options.levels && tab.dirty === options.dirty;
+  const same =
+    follow?.live === live &&
+    follow.text === options.text &&
+    follow.levels === options.levels &&
+    tab.dirty === options.dirty;
   if (!same) {
     const updated = liveTab(tab, live, options);
     rt.store.setState((state) => ({
       tabs: state.tabs.map((old) => (old.id === tabId ? updated : old)),
-      layoutsByPath: tab.path === null ? state.layoutsByPath : { ...state.layoutsByPath, [tab.path]: liveLayout(updated) },
+      layoutsByPath:
+        tab.path === null ? state.layoutsByPath : { ...state.layoutsByPath, [tab.path]: liveLayout(updated) },
     }));
   }
   rt.snapshot.soon();
@@ -105,7 +115,10 @@ export function leftEditor(rt: DocumentsRuntime, tabId: string): void {
     const layout = tab.path === null ? undefined : state.layoutsByPath[tab.path];
     return {
       tabs: state.tabs.map((old) => (old.id === tabId ? settled : old)),
-      layoutsByPath: layout === undefined || tab.path === null ? state.layoutsByPath : { ...state.layoutsByPath, [tab.path]: settledLayout(layout) },
+      layoutsByPath:
+        layout === undefined || tab.path === null
+          ? state.layoutsByPath
+          : { ...state.layoutsByPath, [tab.path]: settledLayout(layout) },
     };
   });
 }

@@ -15,7 +15,7 @@ describe("restoreSnapshot of broken snapshots", () => {
   it.each([
     ["no snapshot", null],
     ["the text null", "null"],
-    ["broken JSON", "{\"tabs\": ["],
+    ["broken JSON", '{"tabs": ['],
     ["a number", "7"],
     ["a list", "[]"],
     ["tabs that are no list", stored({ tabs: "x" })],
@@ -27,7 +27,10 @@ describe("restoreSnapshot of broken snapshots", () => {
   });
 
   it("in a folder window keeps that folder and the sidebar open over anything stored", () => {
-    expect(restoreSnapshot("broken", "/home/ana/Clase")).toMatchObject({ vaultPath: "/home/ana/Clase", sidebarOpen: true });
+    expect(restoreSnapshot("broken", "/home/ana/Clase")).toMatchObject({
+      vaultPath: "/home/ana/Clase",
+      sidebarOpen: true,
+    });
     const text = stored({ vaultPath: "/otra", sidebarOpen: false, tabs: [] });
     expect(restoreSnapshot(text, "/home/ana/Clase")).toMatchObject({ vaultPath: "/home/ana/Clase", sidebarOpen: true });
   });
@@ -49,12 +52,28 @@ describe("restoreSnapshot of stored tabs", () => {
     expect(state.vaultPath).toBe("/n");
     expect(state.sidebarOpen).toBe(false);
     const [a, b, c] = state.tabs;
-    expect(a).toEqual({ id: "a", path: "/n/Plan.md", title: "Plan.md", content: "hola", dirty: false, disk: contentFingerprint("hola"), indentLevels: [] });
+    expect(a).toEqual({
+      id: "a",
+      path: "/n/Plan.md",
+      title: "Plan.md",
+      content: "hola",
+      dirty: false,
+      disk: contentFingerprint("hola"),
+      indentLevels: [],
+    });
     expect(b).toMatchObject({ path: null, title: "Sin título", content: "nuevo", dirty: false, indentLevels: [] });
     expect(b!.id).not.toBe("");
     expect(b).not.toHaveProperty("indentModelVersion");
     // A dirty tab without a stored fingerprint keeps none: its file's text is unknown.
-    expect(c).toEqual({ id: "c", path: "/n/c.md", title: "c.md", content: "x", dirty: true, indentLevels: [], indentModelVersion: 2 });
+    expect(c).toEqual({
+      id: "c",
+      path: "/n/c.md",
+      title: "c.md",
+      content: "x",
+      dirty: true,
+      indentLevels: [],
+      indentModelVersion: 2,
+    });
   });
 
   it("makes the first tab active when the stored id names none, dropping clean tabs left behind", () => {
@@ -75,7 +94,16 @@ describe("restoreSnapshot of stored tabs", () => {
     const text = stored({
       tabs: [],
       layoutsByPath: {
-        "/n/a.md": { fingerprint: "1:x", indentLevels: [{ from: 0, level: 1 }, { from: 2.5, level: 1 }, { from: 3, level: "2" }, { from: 4, level: 2 }], version: 3 },
+        "/n/a.md": {
+          fingerprint: "1:x",
+          indentLevels: [
+            { from: 0, level: 1 },
+            { from: 2.5, level: 1 },
+            { from: 3, level: "2" },
+            { from: 4, level: 2 },
+          ],
+          version: 3,
+        },
         "/n/b.md": { fingerprint: "1:y", indentLevels: [], version: 2 },
         "/n/c.md": { fingerprint: 5, indentLevels: [] },
         "/n/d.md": { fingerprint: "1:z", indentLevels: {} },
@@ -83,7 +111,14 @@ describe("restoreSnapshot of stored tabs", () => {
       },
     });
     expect(restoreSnapshot(text, null).layoutsByPath).toEqual({
-      "/n/a.md": { fingerprint: "1:x", indentLevels: [{ from: 0, level: 1 }, { from: 4, level: 2 }], version: 3 },
+      "/n/a.md": {
+        fingerprint: "1:x",
+        indentLevels: [
+          { from: 0, level: 1 },
+          { from: 4, level: 2 },
+        ],
+        version: 3,
+      },
       "/n/b.md": { fingerprint: "1:y", indentLevels: [] },
     });
   });
@@ -91,8 +126,24 @@ describe("restoreSnapshot of stored tabs", () => {
 
 describe("snapshotText", () => {
   it("writes members in order, leaves out absent ones and the failure mark, and adds documents being deleted", () => {
-    const tab: NoteTab = { id: "a", path: null, title: "Sin título", content: "x", dirty: false, failed: true, folder: "/n" };
-    const deleting: NoteTab = { id: "d", path: "/n/d.md", title: "d.md", content: "", dirty: true, indentLevels: [], indentModelVersion: 3 };
+    const tab: NoteTab = {
+      id: "a",
+      path: null,
+      title: "Sin título",
+      content: "x",
+      dirty: false,
+      failed: true,
+      folder: "/n",
+    };
+    const deleting: NoteTab = {
+      id: "d",
+      path: "/n/d.md",
+      title: "d.md",
+      content: "",
+      dirty: true,
+      indentLevels: [],
+      indentModelVersion: 3,
+    };
     const text = snapshotText(
       { vaultPath: "/n", sidebarOpen: true, activeTabId: "a", tabs: [tab], layoutsByPath: {} },
       [deleting],

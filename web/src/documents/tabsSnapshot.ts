@@ -31,7 +31,13 @@ export interface SnapshotState {
 }
 
 function storedTab(tab: NoteTab): Record<string, unknown> {
-  const stored: Record<string, unknown> = { id: tab.id, path: tab.path, title: tab.title, content: tab.content, dirty: tab.dirty };
+  const stored: Record<string, unknown> = {
+    id: tab.id,
+    path: tab.path,
+    title: tab.title,
+    content: tab.content,
+    dirty: tab.dirty,
+  };
   if (tab.disk !== undefined) stored.disk = tab.disk;
   if (tab.folder !== undefined) stored.folder = tab.folder;
   if (tab.indentLevels !== undefined) stored.indentLevels = tab.indentLevels;
@@ -67,7 +73,10 @@ function restoredLayouts(value: unknown): Record<string, IndentLayout> {
     if (!isRecord(stored) || typeof stored.fingerprint !== "string" || !Array.isArray(stored.indentLevels)) continue;
     const indentLevels = stored.indentLevels.filter(
       (entry): entry is IndentLevel =>
-        isRecord(entry) && Number.isInteger(entry.from) && typeof entry.level === "number" && Number.isFinite(entry.level),
+        isRecord(entry) &&
+        Number.isInteger(entry.from) &&
+        typeof entry.level === "number" &&
+        Number.isFinite(entry.level),
     );
     const layout: IndentLayout = { fingerprint: stored.fingerprint, indentLevels };
     if (stored.version === 3) layout.version = 3;
@@ -93,7 +102,8 @@ function restoredTab(stored: Loose): NoteTab {
   else if (!dirty) tab.disk = contentFingerprint(content);
   const folder = nonEmptyText(stored.folder);
   if (folder !== undefined) tab.folder = folder;
-  if (stored.indentModelVersion === 3 || stored.indentModelVersion === 2) tab.indentModelVersion = stored.indentModelVersion;
+  if (stored.indentModelVersion === 3 || stored.indentModelVersion === 2)
+    tab.indentModelVersion = stored.indentModelVersion;
   return tab;
 }
 
@@ -108,7 +118,9 @@ function restored(text: string | null): SnapshotState {
   if (!isRecord(snapshot)) return fresh();
   const tabs = (Array.isArray(snapshot.tabs) ? snapshot.tabs : []).filter(isRecord).map(restoredTab);
   if (tabs.length === 0) tabs.push(emptyTab());
-  const activeTabId = tabs.some((tab) => tab.id === snapshot.activeTabId) ? (snapshot.activeTabId as string) : tabs[0]!.id;
+  const activeTabId = tabs.some((tab) => tab.id === snapshot.activeTabId)
+    ? (snapshot.activeTabId as string)
+    : tabs[0]!.id;
   return {
     vaultPath: typeof snapshot.vaultPath === "string" ? snapshot.vaultPath : null,
     sidebarOpen: typeof snapshot.sidebarOpen === "boolean" ? snapshot.sidebarOpen : true,

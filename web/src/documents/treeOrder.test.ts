@@ -110,11 +110,36 @@ describe("applyDrop and sortedChildren", () => {
   it.each<[string, string[], DropTarget, string[]]>([
     ["last before the first", ["/n/d.md"], line("/n", 0, "/n/a", "before"), ["/n/d.md", "/n/a", "/n/b.md", "/n/c.md"]],
     ["first after the third", ["/n/a"], line("/n", 0, "/n/c.md", "after"), ["/n/b.md", "/n/c.md", "/n/a", "/n/d.md"]],
-    ["two, in the given order, after the last", ["/n/c.md", "/n/a"], line("/n", 0, "/n/d.md", "after"), ["/n/b.md", "/n/d.md", "/n/c.md", "/n/a"]],
-    ["a repeated dragged path counts once", ["/n/d.md", "/n/d.md"], line("/n", 0, "/n/b.md", "before"), ["/n/a", "/n/d.md", "/n/b.md", "/n/c.md"]],
-    ["the first place inside the directory", ["/n/c.md"], line("/n", 0, "/n", "after"), ["/n/c.md", "/n/a", "/n/b.md", "/n/d.md"]],
-    ["beside a row inside a child folder: beside that folder", ["/n/d.md"], line("/n", 1, "/n/a/x.md", "after"), ["/n/a", "/n/d.md", "/n/b.md", "/n/c.md"]],
-    ["an anchor that is no longer listed: at the end", ["/n/a"], line("/n", 0, "/n/gone.md", "before"), ["/n/b.md", "/n/c.md", "/n/d.md", "/n/a"]],
+    [
+      "two, in the given order, after the last",
+      ["/n/c.md", "/n/a"],
+      line("/n", 0, "/n/d.md", "after"),
+      ["/n/b.md", "/n/d.md", "/n/c.md", "/n/a"],
+    ],
+    [
+      "a repeated dragged path counts once",
+      ["/n/d.md", "/n/d.md"],
+      line("/n", 0, "/n/b.md", "before"),
+      ["/n/a", "/n/d.md", "/n/b.md", "/n/c.md"],
+    ],
+    [
+      "the first place inside the directory",
+      ["/n/c.md"],
+      line("/n", 0, "/n", "after"),
+      ["/n/c.md", "/n/a", "/n/b.md", "/n/d.md"],
+    ],
+    [
+      "beside a row inside a child folder: beside that folder",
+      ["/n/d.md"],
+      line("/n", 1, "/n/a/x.md", "after"),
+      ["/n/a", "/n/d.md", "/n/b.md", "/n/c.md"],
+    ],
+    [
+      "an anchor that is no longer listed: at the end",
+      ["/n/a"],
+      line("/n", 0, "/n/gone.md", "before"),
+      ["/n/b.md", "/n/c.md", "/n/d.md", "/n/a"],
+    ],
   ])("moves %s", (_, dragged, target, expected) => {
     order.applyDrop("/n", children, dragged, target);
     expect(order.revision()).toBe(1);
@@ -154,7 +179,10 @@ describe("applyDrop and sortedChildren", () => {
 
   it("gives a directory without an order none", () => {
     store({ "/n": ["/n/b.md", "/n/a"] });
-    expect(pathsOf(order.sortedChildren("/n/a", entries("/n/a/y.md", "/n/a/x.md")))).toEqual(["/n/a/y.md", "/n/a/x.md"]);
+    expect(pathsOf(order.sortedChildren("/n/a", entries("/n/a/y.md", "/n/a/x.md")))).toEqual([
+      "/n/a/y.md",
+      "/n/a/x.md",
+    ]);
     expect(stored()).toEqual({ "/n": ["/n/b.md", "/n/a"] });
   });
 
@@ -189,7 +217,11 @@ describe("loading stored orders", () => {
     ],
     ["a root directory", '{"/": ["/a.md", "a.md"]}', { "/": ["/a.md"] }],
     ["a drive path", '{"C:\\\\Notas": ["C:\\\\Notas\\\\a.md", "C:\\\\a.md"]}', { "C:\\Notas": ["C:\\Notas\\a.md"] }],
-    ["a member named like an object's own", '{"__proto__": ["__proto__/a.md"]}', JSON.parse('{"__proto__": ["__proto__/a.md"]}')],
+    [
+      "a member named like an object's own",
+      '{"__proto__": ["__proto__/a.md"]}',
+      JSON.parse('{"__proto__": ["__proto__/a.md"]}'),
+    ],
   ])("%s", (_, text, expected) => {
     localStorage.setItem(mainKey, text);
     const loaded = order.load();

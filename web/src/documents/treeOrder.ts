@@ -104,7 +104,8 @@ function withList(map: TreeOrderMap, dir: string, list: readonly string[]): Tree
 export function dropTarget(rows: RowList, index: number, fraction: number, root: string): DropTarget {
   if (rows.length === 0) return { kind: "folder", dir: root };
   if (index < 0) return { kind: "line", dir: root, depth: 0, anchor: rows.at(0)!.path, edge: "before" };
-  if (index >= rows.length) return { kind: "line", dir: root, depth: 0, anchor: rows.at(rows.length - 1)!.path, edge: "after" };
+  if (index >= rows.length)
+    return { kind: "line", dir: root, depth: 0, anchor: rows.at(rows.length - 1)!.path, edge: "after" };
   const row = rows.at(index)!;
   const beside = (edge: "before" | "after"): DropTarget => ({
     kind: "line",
@@ -259,7 +260,12 @@ export class TreeOrder {
     for (const key of this.keys()) {
       const map = this.loadMap(key);
       const next = new Map<string, readonly string[]>();
-      for (const [dir, list] of map) if (!gone(dir)) next.set(dir, list.filter((entry) => !gone(entry)));
+      for (const [dir, list] of map)
+        if (!gone(dir))
+          next.set(
+            dir,
+            list.filter((entry) => !gone(entry)),
+          );
       if (mapText(next) !== mapText(map)) this.saveMap(next, key);
     }
   }

@@ -106,7 +106,10 @@ describe("window ownership client", () => {
 
   it("reportOpenPaths sends each set once, sorted and without repeats", async () => {
     answering(() => ["/n/b.md", 7, null, "/n/c.md"]);
-    expect(await registry.reportOpenPaths(["/n/b.md", "/n/a.md", "/n/b.md", "/n/B.md"])).toEqual(["/n/b.md", "/n/c.md"]);
+    expect(await registry.reportOpenPaths(["/n/b.md", "/n/a.md", "/n/b.md", "/n/B.md"])).toEqual([
+      "/n/b.md",
+      "/n/c.md",
+    ]);
     expect(sent("editor_ventana_abiertas")[0]?.args).toEqual({ rutas: ["/n/B.md", "/n/a.md", "/n/b.md"] });
 
     expect(await registry.reportOpenPaths(["/n/a.md", "/n/B.md", "/n/b.md"])).toEqual([]);
@@ -187,7 +190,7 @@ describe("window ownership client", () => {
     answering((cmd) => (cmd === "editor_ventana_otras" ? open : null));
     const closing = registry.closeOtherWindows();
     await vi.advanceTimersByTimeAsync(400);
-    expect(sent("editor_ventana_otras")).toHaveLength(3);  // the first check and two polls
+    expect(sent("editor_ventana_otras")).toHaveLength(3); // the first check and two polls
     open = 0;
     await vi.advanceTimersByTimeAsync(200);
     expect(await closing).toBe(true);

@@ -31,7 +31,11 @@ function osErrno(text: string): number | null {
 }
 
 /** The sentence for a failed write into `path` (the folder written into, or the note's folder). */
-export async function explainWriteError(files: Pick<NoteFiles, "pathExists">, error: unknown, path: string): Promise<string> {
+export async function explainWriteError(
+  files: Pick<NoteFiles, "pathExists">,
+  error: unknown,
+  path: string,
+): Promise<string> {
   const text = errorText(error);
   const name = baseName(path) || path;
   if (/forbidden path/i.test(text)) {

@@ -33,7 +33,11 @@ describe("pageEvent", () => {
   // Every other module reaches the names through `pageEvent`; a literal copy would drift apart
   // from it unnoticed.
   it("is the only place a page event name is written", () => {
-    const sources = import.meta.glob<string>(["../**/*.ts", "../**/*.tsx"], { query: "?raw", import: "default", eager: true });
+    const sources = import.meta.glob<string>(["../**/*.ts", "../**/*.tsx"], {
+      query: "?raw",
+      import: "default",
+      eager: true,
+    });
     const own = new Set(["./pageEvents.ts", "./pageEvents.test.ts"]);
     const names = Object.values(pageEvent).map((name) => name.replace(/-/g, "\\-"));
     const literal = new RegExp(`["'\`](${names.join("|")})["'\`]`);

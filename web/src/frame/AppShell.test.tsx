@@ -269,7 +269,11 @@ describe("mounting the frame", () => {
   it.each([
     ["a page loaded again after its web process ended shows the notice", () => true, crashReloadNotice],
     ["a page's first load shows nothing", () => false, null],
-    ["a failed question shows nothing", () => Promise.reject("Command plugin:window|take_crash_reload not allowed"), null],
+    [
+      "a failed question shows nothing",
+      () => Promise.reject("Command plugin:window|take_crash_reload not allowed"),
+      null,
+    ],
   ])("asks the shell once at mount whether the web process ended before: %s", async (_, answer, shown) => {
     frame.h.commands["plugin:window|take_crash_reload"] = answer;
     frame.mount();
@@ -326,7 +330,9 @@ describe("the collection panel over the editor", () => {
     expect(panel()?.textContent).toContain("Entrar con mi cuenta de Corvela");
     // Its sign-in button opens the window's sign-in dialog.
     expect(document.querySelector(".login-modal")).toBeNull();
-    const signIn = [...panel()!.querySelectorAll("button")].find((b) => b.textContent === "Entrar con mi cuenta de Corvela")!;
+    const signIn = [...panel()!.querySelectorAll("button")].find(
+      (b) => b.textContent === "Entrar con mi cuenta de Corvela",
+    )!;
     act(() => signIn.click());
     expect(document.querySelector(".login-modal")).not.toBeNull();
 
@@ -531,11 +537,9 @@ describe("the hosted views", () => {
     act(() => document.querySelector<HTMLButtonElement>('.topbar [role="menuitem"]')!.click());
     await settle();
     expect(frame.h.docs.store.getState().session).toBeNull();
-    expect(["rq_auth_session", "corvela_editor_session", "otra_clave"].map((key) => localStorage.getItem(key))).toEqual([
-      null,
-      null,
-      "x",
-    ]);
+    expect(["rq_auth_session", "corvela_editor_session", "otra_clave"].map((key) => localStorage.getItem(key))).toEqual(
+      [null, null, "x"],
+    );
   });
 });
 
@@ -548,7 +552,10 @@ describe("the appearance in the frame", () => {
 
   it("mounts the controls after the insert buttons, applies the saved skin and sends its accent", async () => {
     const nord = builtInSkins.find((skin) => skin.name === "Nord")!;
-    localStorage.setItem(appearanceStorageKey, JSON.stringify({ ...defaultAppearance, colors: nord.colors, skin: "Nord" }));
+    localStorage.setItem(
+      appearanceStorageKey,
+      JSON.stringify({ ...defaultAppearance, colors: nord.colors, skin: "Nord" }),
+    );
     const accents: unknown[] = [];
     frame.h.commands["editor_native_accent"] = (args) => {
       accents.push(args.accent);
@@ -573,7 +580,11 @@ describe("the account", () => {
   const dialog = () => document.querySelector(".login-modal");
 
   it.each<[string, () => Promise<AccountSession | null>, AccountSession | null]>([
-    ["an account found replaces the stored one", async () => ({ ...account, name: "Ana María" }), { ...account, name: "Ana María" }],
+    [
+      "an account found replaces the stored one",
+      async () => ({ ...account, name: "Ana María" }),
+      { ...account, name: "Ana María" },
+    ],
     ["no login clears it", async () => null, null],
     ["a rejection changes nothing", async () => Promise.reject(new Error("sin red")), account],
   ])("at mount the restored account: %s", async (_, restore, expected) => {
@@ -628,7 +639,9 @@ async function signInThroughDialog(): Promise<void> {
 /** Makes a note the active one, shown in the editor. */
 function showNote(content: string, path: string | null = `${notes}/Plan.md`): void {
   const title = path === null ? "Sin título" : path.slice(path.lastIndexOf("/") + 1);
-  act(() => frame.h.docs.store.setState({ tabs: [{ id: "n1", path, title, content, dirty: false }], activeTabId: "n1" }));
+  act(() =>
+    frame.h.docs.store.setState({ tabs: [{ id: "n1", path, title, content, dirty: false }], activeTabId: "n1" }),
+  );
 }
 
 /** A right-click in the note, with Shift held or not. */
@@ -660,7 +673,9 @@ describe("the editor's menus", () => {
     rightClick(false, 320, 410);
     expect(quickMenu()).not.toBeNull();
     expect(radialMenu()).toBeNull();
-    expect([...quickMenu()!.querySelectorAll(".quick-action")].map((button) => button.getAttribute("aria-label"))).toEqual([
+    expect(
+      [...quickMenu()!.querySelectorAll(".quick-action")].map((button) => button.getAttribute("aria-label")),
+    ).toEqual([
       "Nuevo check",
       "Nueva píldora",
       "Cambiar fuente",
@@ -678,12 +693,9 @@ describe("the editor's menus", () => {
 
     rightClick(true);
     expect(quickMenu()).toBeNull();
-    expect([...radialMenu()!.querySelectorAll(".radial-sector")].map((sector) => sector.getAttribute("aria-label"))).toEqual([
-      "Enviar al tablero",
-      "Copiar todo",
-      "Dictar",
-      "Elegir micrófono",
-    ]);
+    expect(
+      [...radialMenu()!.querySelectorAll(".radial-sector")].map((sector) => sector.getAttribute("aria-label")),
+    ).toEqual(["Enviar al tablero", "Copiar todo", "Dictar", "Elegir micrófono"]);
   });
 
   it.each([
@@ -761,7 +773,11 @@ describe("the editor's menus", () => {
     expect(radialMenu()).toBeNull();
     expect(document.querySelector(".dictation-card")).not.toBeNull();
     await settle(200);
-    act(() => [...document.querySelectorAll<HTMLButtonElement>(".dictation-card button")].find((b) => b.textContent === "Listo")!.click());
+    act(() =>
+      [...document.querySelectorAll<HTMLButtonElement>(".dictation-card button")]
+        .find((b) => b.textContent === "Listo")!
+        .click(),
+    );
     await settle();
     expect(document.querySelector(".dictation-overlay")).toBeNull();
     expect(frame.h.docs.store.getState().activeTab()?.content).toBe("dictado de prueba");
@@ -832,7 +848,8 @@ describe("outside the desktop shell", () => {
 
 describe("the frame's cloud mirror", () => {
   const session: AccountSession = { ...account };
-  const boundFolders = () => Object.keys(JSON.parse(localStorage.getItem("corvela-editor-mirror:bindings:v1") ?? '{"last":{}}').last);
+  const boundFolders = () =>
+    Object.keys(JSON.parse(localStorage.getItem("corvela-editor-mirror:bindings:v1") ?? '{"last":{}}').last);
 
   it.each([
     ["the main window", undefined, [notes]],
@@ -850,4 +867,3 @@ describe("the frame's cloud mirror", () => {
     expect(boundFolders()).toEqual(bound);
   });
 });
-

@@ -25,7 +25,11 @@ export function Actions({ view, flow }: { view: UpdateView; flow: UpdateFlow }) 
   return (
     <div className="editor-update-actions">
       {view.phase === "failed" && (
-        <button type="button" className="editor-update-secondary" onClick={() => flow.downloadFromSite(navigator.userAgent)}>
+        <button
+          type="button"
+          className="editor-update-secondary"
+          onClick={() => flow.downloadFromSite(navigator.userAgent)}
+        >
           Descargar desde el sitio
         </button>
       )}

@@ -1,7 +1,12 @@
 import { act } from "react";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
-import { checkForUpdate, type AvailableUpdate, type UpdateCheckResult, type UpdateProgressEvent } from "../shell/updateClient";
+import {
+  checkForUpdate,
+  type AvailableUpdate,
+  type UpdateCheckResult,
+  type UpdateProgressEvent,
+} from "../shell/updateClient";
 import {
   installFailedText,
   otherWindowText,
@@ -293,7 +298,8 @@ describe("later checks", () => {
   it("blur the frame behind the card, and only then hold compositing: the card at start stands on the plain page", async () => {
     const shell = installFakeShell();
     try {
-      const asked = () => shell.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => call.args);
+      const asked = () =>
+        shell.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => call.args);
       mount();
       expect(card()).not.toBeNull();
       await answerCheck(current);

@@ -40,7 +40,10 @@ beforeEach(() => {
   store = createEditorStore({ ownership: fakeOwnership() }).store;
   toasts = [];
   signIns = [];
-  sent = vi.fn<NoteActionPorts["sendNoteToBoard"]>(async () => ({ ok: true, message: "Nota enviada al Tablero de Corvela." }));
+  sent = vi.fn<NoteActionPorts["sendNoteToBoard"]>(async () => ({
+    ok: true,
+    message: "Nota enviada al Tablero de Corvela.",
+  }));
   target = { clipboard: { writeText: vi.fn(async () => {}) }, document };
   ports = {
     store,
@@ -173,7 +176,11 @@ describe("saveActiveNoteAs", () => {
 describe("duplicateActiveNote", () => {
   it.each<[string, Partial<NoteTab>, unknown[]]>([
     ["a saved note beside it", { path: "/n/F/Plan.md", title: "Plan.md" }, ["texto", "Copia de Plan", "/n/F"]],
-    ["a never-saved note without a folder", { path: null, title: "Sin título" }, ["texto", "Copia de Sin título", undefined]],
+    [
+      "a never-saved note without a folder",
+      { path: null, title: "Sin título" },
+      ["texto", "Copia de Sin título", undefined],
+    ],
   ])("opens a copy of %s", async (_, tab, args) => {
     const newNote = vi.fn<EditorState["newNote"]>(async () => "t2");
     activate({ ...tab, content: "texto" });

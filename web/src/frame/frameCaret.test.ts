@@ -15,7 +15,11 @@ describe("showFieldCaret", () => {
   it.each([
     ["a text box", () => Object.assign(document.createElement("input"), { value: "fracciones" }), true],
     ["a text area", () => Object.assign(document.createElement("textarea"), { value: "línea uno\nlínea dos" }), true],
-    ["an e-mail field, whose selection cannot be read", () => Object.assign(document.createElement("input"), { type: "email", value: "ana@escuela.example" }), false],
+    [
+      "an e-mail field, whose selection cannot be read",
+      () => Object.assign(document.createElement("input"), { type: "email", value: "ana@escuela.example" }),
+      false,
+    ],
   ])("focuses %s again, its selection kept, and no listener of the page hears it", (_what, make, selectable) => {
     const field = make();
     document.body.append(field);

@@ -27,7 +27,8 @@ export function showFieldCaret(doc: Document = document): void {
   try {
     field.blur();
     field.focus({ preventScroll: true });
-    if (selectionStart !== null && selectionEnd !== null) field.setSelectionRange(selectionStart, selectionEnd, selectionDirection ?? undefined);
+    if (selectionStart !== null && selectionEnd !== null)
+      field.setSelectionRange(selectionStart, selectionEnd, selectionDirection ?? undefined);
   } finally {
     for (const type of focusEvents) view.removeEventListener(type, silence, true);
   }

@@ -37,7 +37,10 @@ const item = ([key, label, icon, description, onClick]: ItemRow): ActionMenuItem
 type PlaceholderRow = [key: string, label: string, icon: string, description: string, announcement: string];
 
 /** An item that only announces a feature still to come: it shows its toast, and sends nothing. */
-const placeholder = ([key, label, icon, description, announcement]: PlaceholderRow, showToast: ShowToast): ActionMenuItem => ({
+const placeholder = (
+  [key, label, icon, description, announcement]: PlaceholderRow,
+  showToast: ShowToast,
+): ActionMenuItem => ({
   key,
   label,
   icon,
@@ -57,9 +60,27 @@ export function frameMenuItems(actions: MenuActions): FrameMenuItems {
     ],
     top: (
       [
-        ["check", "Nuevo check", "check", "Inserta una casilla en la posición actual.", () => emitPageEvent(pageEvent.insertCheckbox)],
-        ["pill", "Nueva píldora", "pill", "Inserta una píldora plegable en la posición actual.", () => emitPageEvent(pageEvent.insertPill)],
-        ["font", "Cambiar fuente", "font", "Abre las fuentes y el tamaño del texto.", () => emitPageEvent(pageEvent.openAppearance, "font")],
+        [
+          "check",
+          "Nuevo check",
+          "check",
+          "Inserta una casilla en la posición actual.",
+          () => emitPageEvent(pageEvent.insertCheckbox),
+        ],
+        [
+          "pill",
+          "Nueva píldora",
+          "pill",
+          "Inserta una píldora plegable en la posición actual.",
+          () => emitPageEvent(pageEvent.insertPill),
+        ],
+        [
+          "font",
+          "Cambiar fuente",
+          "font",
+          "Abre las fuentes y el tamaño del texto.",
+          () => emitPageEvent(pageEvent.openAppearance, "font"),
+        ],
         [
           "theme",
           "Cambiar claro u oscuro",
@@ -81,7 +102,13 @@ export function frameMenuItems(actions: MenuActions): FrameMenuItems {
         [
           ["new", "Nuevo", "new", "Abre una nota nueva, que se guarda sola en la carpeta de notas.", actions.newNote],
           ["save-as", "Guardar como", "saveAs", "Guarda esta nota con otro nombre o en otro lugar.", actions.saveAs],
-          ["duplicate", "Duplicar", "duplicate", "Crea una nota nueva con una copia del contenido actual.", actions.duplicate],
+          [
+            "duplicate",
+            "Duplicar",
+            "duplicate",
+            "Crea una nota nueva con una copia del contenido actual.",
+            actions.duplicate,
+          ],
           ["board", "Enviar a Tablero", "board", "Envía esta nota al módulo Tableros de Corvela.", actions.sendToBoard],
         ] satisfies ItemRow[]
       ).map(item),

@@ -64,7 +64,9 @@ describe("the frame's mirror", () => {
     // A mirror that ran would bind this folder now.
     h.fs.makeFolder("/home/ana/Notas");
     h.docs.store.setState({ vaultPath: "/home/ana/Notas" });
-    expect(JSON.parse(localStorage.getItem(mirrorBindingsKey) ?? '{"last":{}}').last).not.toHaveProperty(["/home/ana/Notas"]);
+    expect(JSON.parse(localStorage.getItem(mirrorBindingsKey) ?? '{"last":{}}').last).not.toHaveProperty([
+      "/home/ana/Notas",
+    ]);
     expect(notices).toEqual([mirrorUnavailableNotice]);
   });
 });

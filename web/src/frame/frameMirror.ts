@@ -13,10 +13,16 @@ export const mirrorUnavailableNotice =
  * and over its file work queue; answers its stop function. A mirror that cannot start is told of and answers a stop
  * function that does nothing.
  */
-export function startFrameMirror({ store, enqueueFileWork }: Pick<FrameServices, "store" | "enqueueFileWork">): () => void {
+export function startFrameMirror({
+  store,
+  enqueueFileWork,
+}: Pick<FrameServices, "store" | "enqueueFileWork">): () => void {
   try {
     return startMirror({
-      remoteForSession: filesRemoteForSession({ currentSession: () => store.getState().session, getCloudClient: pageCloudTables }),
+      remoteForSession: filesRemoteForSession({
+        currentSession: () => store.getState().session,
+        getCloudClient: pageCloudTables,
+      }),
       store,
       io: store.files.fileSystem,
       exclusive: enqueueFileWork,

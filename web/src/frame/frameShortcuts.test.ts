@@ -54,7 +54,11 @@ describe("frame shortcuts", () => {
     ["Ctrl+N", { key: "n", ctrlKey: true }, ["newNote()"]],
     ["Cmd+N", { key: "n", metaKey: true }, ["newNote()"]],
     ["Ctrl+Shift+N acts as Ctrl+N", { key: "N", ctrlKey: true, shiftKey: true }, ["newNote()"]],
-    ["Ctrl+S saves the active note, asking where when needed", { key: "s", ctrlKey: true }, ['saveTab("t1", {"ask":true})']],
+    [
+      "Ctrl+S saves the active note, asking where when needed",
+      { key: "s", ctrlKey: true },
+      ['saveTab("t1", {"ask":true})'],
+    ],
     ["Ctrl+Shift+S saves it elsewhere", { key: "S", ctrlKey: true, shiftKey: true }, ['saveTabAs("t1")']],
     ["Ctrl+\\ toggles the sidebar", { key: "\\", ctrlKey: true }, ["toggleSidebar()"]],
   ])("%s", async (_, init, expected) => {
@@ -81,7 +85,12 @@ describe("frame shortcuts", () => {
     ["Ctrl+Alt+F acts as Ctrl+F", { key: "f", ctrlKey: true, altKey: true }, false, pageEvent.findOpen],
     ["Ctrl+G", { key: "g", ctrlKey: true }, false, pageEvent.findNext],
     ["Ctrl+F with the collection panel open", { key: "f", ctrlKey: true }, true, pageEvent.collectionSearch],
-    ["Ctrl+G with the collection panel open", { key: "G", ctrlKey: true, shiftKey: true }, true, pageEvent.collectionSearch],
+    [
+      "Ctrl+G with the collection panel open",
+      { key: "G", ctrlKey: true, shiftKey: true },
+      true,
+      pageEvent.collectionSearch,
+    ],
   ])("%s raises its event", (_, init, tessaroOpen, expected) => {
     store.setState({ tessaroOpen });
     const event = press(init);

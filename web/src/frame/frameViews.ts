@@ -19,7 +19,16 @@ export const UpdateActions = lazyView(() => import("./UpdateInstallerViews").the
 
 /** Loads the code of every view the frame and its top bar show on demand, ahead of their first draw. */
 export async function loadFrameViews(): Promise<void> {
-  const views = [NoteEditor, TessaroPanel, FindBar, RadialMenu, QuickActionMenu, DictationOverlay, MicrophonePicker, LoginModal];
+  const views = [
+    NoteEditor,
+    TessaroPanel,
+    FindBar,
+    RadialMenu,
+    QuickActionMenu,
+    DictationOverlay,
+    MicrophonePicker,
+    LoginModal,
+  ];
   await Promise.all([...views, UpdateProgress, UpdateActions].map((view) => view.load()));
   await Promise.all([loadAiConnectorPopover(), loadAppearancePanels()]);
 }

@@ -51,7 +51,11 @@ describe("collectSettings", () => {
     const settings = collectSettings();
     const order = Array.from({ length: localStorage.length }, (_, i) => localStorage.key(i));
     expect(Object.keys(settings)).toEqual(order);
-    expect(settings).toEqual({ corvela_editor_tabs: '{"a": 1}', corvela_editor_mic_id: "", corvela_editor_skins: "[]" });
+    expect(settings).toEqual({
+      corvela_editor_tabs: '{"a": 1}',
+      corvela_editor_mic_id: "",
+      corvela_editor_skins: "[]",
+    });
   });
 });
 

@@ -211,28 +211,28 @@ export interface CommandTable {
   "plugin:window|take_crash_reload": CommandForm<NoArgs, boolean>;
 
   // The window registry and the notes folder.
-  "editor_ventana_reclamar": CommandForm<{ ruta: string }, ClaimResult>;
-  "editor_ventana_tomar": CommandForm<{ ruta: string }, boolean>;
+  editor_ventana_reclamar: CommandForm<{ ruta: string }, ClaimResult>;
+  editor_ventana_tomar: CommandForm<{ ruta: string }, boolean>;
   /** The reply: the paths another window took. */
-  "editor_ventana_abiertas": CommandForm<{ rutas: readonly string[] }, string[]>;
-  "editor_ventana_ajenas": CommandForm<NoArgs, string[]>;
-  "editor_ventana_principal": CommandForm<{ carpeta?: string | null }, Nothing>;
+  editor_ventana_abiertas: CommandForm<{ rutas: readonly string[] }, string[]>;
+  editor_ventana_ajenas: CommandForm<NoArgs, string[]>;
+  editor_ventana_principal: CommandForm<{ carpeta?: string | null }, Nothing>;
   /** The number of other windows. */
-  "editor_ventana_otras": CommandForm<NoArgs, number>;
-  "editor_ventana_cerrar_otras": CommandForm<NoArgs, Nothing>;
-  "editor_opened_files": CommandForm<NoArgs, string[]>;
-  "editor_notes_folder_allow": CommandForm<{ path: string }, Nothing>;
-  "editor_trash_entry": CommandForm<{ path: string; root: string }, Nothing>;
-  "editor_native_accent": CommandForm<{ accent: string }, Nothing>;
+  editor_ventana_otras: CommandForm<NoArgs, number>;
+  editor_ventana_cerrar_otras: CommandForm<NoArgs, Nothing>;
+  editor_opened_files: CommandForm<NoArgs, string[]>;
+  editor_notes_folder_allow: CommandForm<{ path: string }, Nothing>;
+  editor_trash_entry: CommandForm<{ path: string; root: string }, Nothing>;
+  editor_native_accent: CommandForm<{ accent: string }, Nothing>;
 
   // The AI providers and the notes chat.
-  "editor_ai_status": CommandForm<{ provider: string }, ProviderStatus>;
-  "editor_ai_login_start": CommandForm<{ provider: string }, Nothing>;
-  "editor_ai_login_state": CommandForm<NoArgs, LoginState>;
-  "editor_ai_login_code": CommandForm<{ code: string }, Nothing>;
-  "editor_ai_open_login_url": CommandForm<{ url: string }, Nothing>;
+  editor_ai_status: CommandForm<{ provider: string }, ProviderStatus>;
+  editor_ai_login_start: CommandForm<{ provider: string }, Nothing>;
+  editor_ai_login_state: CommandForm<NoArgs, LoginState>;
+  editor_ai_login_code: CommandForm<{ code: string }, Nothing>;
+  editor_ai_open_login_url: CommandForm<{ url: string }, Nothing>;
   /** The reply is the answer's text. */
-  "editor_tessaro_chat": CommandForm<
+  editor_tessaro_chat: CommandForm<
     {
       request: string;
       provider: string;
@@ -243,16 +243,16 @@ export interface CommandTable {
     },
     string
   >;
-  "editor_tessaro_chat_ready": CommandForm<{ provider: string }, Nothing>;
-  "editor_tessaro_chat_cancel": CommandForm<{ request: string }, Nothing>;
+  editor_tessaro_chat_ready: CommandForm<{ provider: string }, Nothing>;
+  editor_tessaro_chat_cancel: CommandForm<{ request: string }, Nothing>;
 
   // Dictation.
-  "editor_voice_start": CommandForm<{ deviceName?: string | null }, Nothing>;
+  editor_voice_start: CommandForm<{ deviceName?: string | null }, Nothing>;
   /** The live input level, 0 to 1. */
-  "editor_voice_level": CommandForm<NoArgs, number>;
+  editor_voice_level: CommandForm<NoArgs, number>;
   /** The transcript. */
-  "editor_voice_stop": CommandForm<NoArgs, string>;
-  "editor_voice_cancel": CommandForm<NoArgs, Nothing>;
+  editor_voice_stop: CommandForm<NoArgs, string>;
+  editor_voice_cancel: CommandForm<NoArgs, Nothing>;
 }
 
 /** The name of a command the page calls. */
@@ -262,14 +262,13 @@ export type CommandName = keyof CommandTable;
 export type CommandArgs<K extends CommandName> = CommandTable[K]["args"];
 
 /** The reply of command `K` called with arguments of type `A`: that of the form `A` fits. */
-export type CommandReply<K extends CommandName, A = CommandArgs<K>> =
-  CommandTable[K] extends infer Form
-    ? Form extends CommandForm<infer Args, infer Reply>
-      ? A extends Args
-        ? Reply
-        : never
+export type CommandReply<K extends CommandName, A = CommandArgs<K>> = CommandTable[K] extends infer Form
+  ? Form extends CommandForm<infer Args, infer Reply>
+    ? A extends Args
+      ? Reply
       : never
-    : never;
+    : never
+  : never;
 
 type KeysOfEach<T> = T extends unknown ? keyof T : never;
 

@@ -29,7 +29,12 @@ describe("callCommand", () => {
   it("turns a throwing invoke into a rejection", async () => {
     shell = installFakeShell();
     Object.defineProperty(window, "__TESSARO_INTERNALS__", {
-      value: { ...shell.internals, invoke: () => { throw new Error("bridge gone"); } },
+      value: {
+        ...shell.internals,
+        invoke: () => {
+          throw new Error("bridge gone");
+        },
+      },
       configurable: true,
     });
     await expect(callCommand("editor_voice_level")).rejects.toBe("bridge gone");

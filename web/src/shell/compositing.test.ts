@@ -33,7 +33,9 @@ describe("compositing", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     holdCompositing()();
     expect(asked(shell)).toEqual([true, false]);
-    await vi.waitFor(() => expect(warn).toHaveBeenCalledWith("set_compositing: Command plugin:window|set_compositing not allowed"));
+    await vi.waitFor(() =>
+      expect(warn).toHaveBeenCalledWith("set_compositing: Command plugin:window|set_compositing not allowed"),
+    );
     warn.mockRestore();
   });
 });

@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { downloadSiteUrl } from "./deployment";
 import { installFakeShell, type FakeShell } from "./fakeShell";
-import { checkForUpdate, downloadAndRelaunch, installerUrlFor, openInstallerPage, type AvailableUpdate } from "./updateClient";
+import {
+  checkForUpdate,
+  downloadAndRelaunch,
+  installerUrlFor,
+  openInstallerPage,
+  type AvailableUpdate,
+} from "./updateClient";
 
 const update: AvailableUpdate = { version: "2.0.0", downloadAndInstall: async () => {} };
 let shell: FakeShell | undefined;
@@ -46,7 +52,9 @@ describe("checkForUpdate", () => {
   });
 
   it("inside the shell asks its updater with the 5,000 ms limit", async () => {
-    shell = installFakeShell((cmd) => (cmd === "plugin:updater|check" ? { rid: 3, version: "2.0.0", currentVersion: "1.6.16" } : null));
+    shell = installFakeShell((cmd) =>
+      cmd === "plugin:updater|check" ? { rid: 3, version: "2.0.0", currentVersion: "1.6.16" } : null,
+    );
     const result = await checkForUpdate();
     expect(result.state).toBe("available");
     expect(result.update?.version).toBe("2.0.0");

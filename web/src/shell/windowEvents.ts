@@ -18,11 +18,7 @@ const noop = (): void => {};
  * A label other than this window's registers nothing at all: a stray close-requested listener
  * would otherwise keep the native side from closing the window.
  */
-export function listenForWindowEvent(
-  event: string,
-  handler: (payload: unknown) => void,
-  label: string,
-): () => void {
+export function listenForWindowEvent(event: string, handler: (payload: unknown) => void, label: string): () => void {
   const internals = shellInternals();
   if (!internals || internals.metadata.currentWindow.label !== label) return noop;
   return internals.listen(event, handler);

@@ -91,7 +91,13 @@ export function FolderWelcome({ store, onDone }: FolderWelcomeProps) {
         <h2 id="folder-welcome-title">¿Dónde van a vivir tus notas?</h2>
         <p>Cada nota es un archivo dentro de una carpeta de tu computadora.</p>
         <div className="folder-welcome-actions">
-          <button ref={first} type="button" className="primary" disabled={busy} onClick={() => void choose("suggested")}>
+          <button
+            ref={first}
+            type="button"
+            className="primary"
+            disabled={busy}
+            onClick={() => void choose("suggested")}
+          >
             {`Crear «${notesFolderName}» en el Escritorio`}
           </button>
           <button type="button" disabled={busy} onClick={() => void choose("other")}>

@@ -1,7 +1,21 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { settle } from "../testing/renderView";
-import { button, click, collectNotices, doubleClick, fire, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
+import {
+  button,
+  click,
+  collectNotices,
+  doubleClick,
+  fire,
+  mountSidebar,
+  press,
+  renameBox,
+  rowOf,
+  rowPaths,
+  tree,
+  typeName,
+  type SidebarFixture,
+} from "./testing/sidebarFixture";
 
 const notes = "/home/ana/Notas";
 let f: SidebarFixture | undefined;
@@ -17,11 +31,15 @@ const headText = (): string => document.querySelector(".sidebar-head")?.textCont
 describe("what the tree shows", () => {
   it("offers to choose a folder while there is none", async () => {
     f = await mountSidebar({}, null);
-    expect(bodyText()).toContain("Elegí una carpeta para tus notas. Acá vas a ver sus notas y carpetas, y podés ordenarlas arrastrando.");
+    expect(bodyText()).toContain(
+      "Elegí una carpeta para tus notas. Acá vas a ver sus notas y carpetas, y podés ordenarlas arrastrando.",
+    );
     expect(button("Crear «Corvela-Tessaro» en el Escritorio")).toBeTruthy();
     expect(button("Elegir otra carpeta…")).toBeTruthy();
     expect(headText()).toBe("Notas");
-    const headButtons = Array.from(document.querySelectorAll(".sidebar-head button"), (b) => b.getAttribute("aria-label"));
+    const headButtons = Array.from(document.querySelectorAll(".sidebar-head button"), (b) =>
+      b.getAttribute("aria-label"),
+    );
     expect(headButtons).toEqual(["Cambiar de carpeta"]);
   });
 
@@ -79,10 +97,12 @@ describe("what the tree shows", () => {
     expect(roleOfBody()).toEqual([null, null]);
     await f.tearDown();
     f = await mountSidebar({ [`${notes}/Plan.md`]: "", [`${notes}/Vacía/.keep`]: "" }, notes);
-    f.h.fs.delete(`${notes}/Vacía/.keep`);  // empty when it is opened: its "Vacía" line is drawn
+    f.h.fs.delete(`${notes}/Vacía/.keep`); // empty when it is opened: its "Vacía" line is drawn
     await click(rowOf(`${notes}/Vacía`)!.querySelector(".tree-caret")!);
     expect(roleOfBody()).toEqual(["tree", "Notas y carpetas"]);
-    const roles = Array.from(tree().querySelectorAll("[role], button, .tree-empty"), (node) => node.getAttribute("role"));
+    const roles = Array.from(tree().querySelectorAll("[role], button, .tree-empty"), (node) =>
+      node.getAttribute("role"),
+    );
     expect(roles).toEqual(["treeitem", null, "treeitem"]);
   });
 

@@ -84,7 +84,9 @@ export function Sidebar({ store, width, onWidth }: SidebarProps) {
   const vaultPath = useStore(store, (s) => s.vaultPath);
   const activePath = useStore(store, (s) => s.activeTab()?.path ?? null);
   const root = useStore(sb.model, (s) => s.root);
-  const activeListing = useStore(sb.model, (s) => (activePath === null ? undefined : s.listings.get(dirName(activePath))));
+  const activeListing = useStore(sb.model, (s) =>
+    activePath === null ? undefined : s.listings.get(dirName(activePath)),
+  );
   const activeMemo = useRef<ActiveNoteMemo>({ relisted: null, revealed: null });
   const stopResize = useRef<(() => void) | null>(null);
 

@@ -15,7 +15,11 @@ import { rowIndexOf } from "./treeRows";
 import type { TreeHandlers } from "./TreeView";
 
 function isTextField(target: EventTarget | null): boolean {
-  return target instanceof HTMLInputElement || target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable);
+  return (
+    target instanceof HTMLInputElement ||
+    target instanceof HTMLTextAreaElement ||
+    (target instanceof HTMLElement && target.isContentEditable)
+  );
 }
 
 function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandlers }) {
@@ -26,10 +30,18 @@ function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandl
     return (
       <div className="sidebar-state">
         <p>Elegí una carpeta para tus notas. Acá vas a ver sus notas y carpetas, y podés ordenarlas arrastrando.</p>
-        <button type="button" className="sidebar-state-button primary" onClick={() => void chooseNotesFolder(sb.editor, "suggested")}>
+        <button
+          type="button"
+          className="sidebar-state-button primary"
+          onClick={() => void chooseNotesFolder(sb.editor, "suggested")}
+        >
           {`Crear «${notesFolderName}» en el Escritorio`}
         </button>
-        <button type="button" className="sidebar-state-button" onClick={() => void chooseNotesFolder(sb.editor, "other")}>
+        <button
+          type="button"
+          className="sidebar-state-button"
+          onClick={() => void chooseNotesFolder(sb.editor, "other")}
+        >
           Elegir otra carpeta…
         </button>
       </div>
@@ -40,7 +52,11 @@ function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandl
       <div className="sidebar-state">
         <p>{error}</p>
         {!isFolderWindow() && (
-          <button type="button" className="sidebar-state-button" onClick={() => void chooseNotesFolder(sb.editor, "other")}>
+          <button
+            type="button"
+            className="sidebar-state-button"
+            onClick={() => void chooseNotesFolder(sb.editor, "other")}
+          >
             Elegir otra carpeta…
           </button>
         )}
@@ -52,7 +68,9 @@ function TreeContent({ sb, handlers }: { sb: SidebarRuntime; handlers: TreeHandl
   }
   if (entries === undefined) return <p className="sidebar-state">Cargando…</p>;
   if (entries.length === 0) {
-    return <p className="sidebar-state">La carpeta está vacía. Creá una nota con el botón de arriba o con clic derecho.</p>;
+    return (
+      <p className="sidebar-state">La carpeta está vacía. Creá una nota con el botón de arriba o con clic derecho.</p>
+    );
   }
   return <TreeLines sb={sb} handlers={handlers} />;
 }

@@ -2,7 +2,22 @@
 // (jsdom lays nothing out) and scroll it as a user would.
 import { afterEach, describe, expect, it } from "vitest";
 import { settle } from "../testing/renderView";
-import { button, click, drag, dragData, fire, layOutTree, mountSidebar, press, renameBox, rowOf, rowPaths, tree, typeName, type SidebarFixture } from "./testing/sidebarFixture";
+import {
+  button,
+  click,
+  drag,
+  dragData,
+  fire,
+  layOutTree,
+  mountSidebar,
+  press,
+  renameBox,
+  rowOf,
+  rowPaths,
+  tree,
+  typeName,
+  type SidebarFixture,
+} from "./testing/sidebarFixture";
 
 const notes = "/home/ana/Notas";
 const note = (n: number): string => `${notes}/Nota ${String(n).padStart(3, "0")}.md`;
@@ -53,13 +68,18 @@ describe("the lines drawn", () => {
     expect(tree().querySelector<HTMLElement>(".tree-lines")!.style.height).toBe(`${1000 * 26}px`);
   });
 
-  it("make room for the \"Vacía\" line of an open, empty folder, and a drop there goes into that folder", async () => {
+  it('make room for the "Vacía" line of an open, empty folder, and a drop there goes into that folder', async () => {
     f = await mountSidebar({ [`${notes}/A/nota.md`]: "", [`${notes}/B/b.md`]: "", [`${notes}/x.md`]: "" }, notes);
     f.h.fs.delete(`${notes}/A/nota.md`);
     await click(rowOf(`${notes}/A`)!.querySelector(".tree-caret")!);
     const layout = await tenRowsHigh();
     const empty = tree().querySelector<HTMLElement>(".tree-empty")!;
-    expect([empty.textContent, empty.dataset.path, empty.style.top, empty.style.height]).toEqual(["Vacía", `${notes}/A`, "26px", "24px"]);
+    expect([empty.textContent, empty.dataset.path, empty.style.top, empty.style.height]).toEqual([
+      "Vacía",
+      `${notes}/A`,
+      "26px",
+      "24px",
+    ]);
     expect(rowOf(`${notes}/B`)!.style.top).toBe("50px");
 
     const data = dragData();

@@ -82,7 +82,12 @@ export function TreeLines({ sb, handlers }: { sb: SidebarRuntime; handlers: Tree
     if (!lines || !scroller || line === undefined) return;
     // The lines' top within the scrolled content of the body.
     const offset = scroller.scrollTop - viewOf(scroller, lines).from;
-    const to = scrollToShow(offset + lineTop(tree, line), offset + lineTop(tree, line + 1), scroller.scrollTop, shownHeight(scroller));
+    const to = scrollToShow(
+      offset + lineTop(tree, line),
+      offset + lineTop(tree, line + 1),
+      scroller.scrollTop,
+      shownHeight(scroller),
+    );
     if (to === scroller.scrollTop) return;
     scroller.scrollTop = to;
     // Drawn in this same frame; the scroll event that follows finds the view unchanged.
@@ -95,7 +100,17 @@ export function TreeLines({ sb, handlers }: { sb: SidebarRuntime; handlers: Tree
     const top = lineTop(tree, at);
     const height = lineTop(tree, at + 1) - top;
     const row = tree.rows.at(line.row)!;
-    if (line.empty) return <EmptyFolderLine key={`empty ${row.path}`} sb={sb} folder={row.path} depth={row.depth} top={top} height={height} />;
+    if (line.empty)
+      return (
+        <EmptyFolderLine
+          key={`empty ${row.path}`}
+          sb={sb}
+          folder={row.path}
+          depth={row.depth}
+          top={top}
+          height={height}
+        />
+      );
     return (
       <TreeItem
         key={row.path}

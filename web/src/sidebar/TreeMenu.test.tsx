@@ -18,7 +18,11 @@ const openMenu = (target: Element, x = 40, y = 40) =>
 describe("the context menu", () => {
   it.each([
     ["a note", `${notes}/Plan.md`, ["Abrir", "Nueva nota", "Nueva carpeta", "Renombrar", "Borrar nota…"]],
-    ["a folder", `${notes}/Clases`, ["Abrir carpeta", "Nueva nota aquí", "Nueva carpeta aquí", "Renombrar", "Borrar carpeta…"]],
+    [
+      "a folder",
+      `${notes}/Clases`,
+      ["Abrir carpeta", "Nueva nota aquí", "Nueva carpeta aquí", "Renombrar", "Borrar carpeta…"],
+    ],
     ["the blank area", null, ["Nueva nota", "Nueva carpeta", "Actualizar", "Cambiar de carpeta…"]],
   ])("on %s", async (_, path, items) => {
     await openMenu(path === null ? tree() : rowOf(path)!);

@@ -1,7 +1,16 @@
 // The lines of the tree: its rows and the "Vacía" lines of open, empty folders. Each row reads
 // its own slice of the sidebar's state, so a selection or a drop mark draws again only the rows
 // it touches.
-import { memo, useLayoutEffect, useRef, useState, type CSSProperties, type DragEvent, type MouseEvent, type PointerEvent } from "react";
+import {
+  memo,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type CSSProperties,
+  type DragEvent,
+  type MouseEvent,
+  type PointerEvent,
+} from "react";
 import { useStore } from "zustand";
 import { useShallow } from "zustand/react/shallow";
 import { showBidiControls } from "../documents/bidiControls";
@@ -41,7 +50,15 @@ function markStyle(key: string): { className: string; style: CSSProperties } {
   return { className: ` ${className}`, style: { ["--drop-indent" as string]: `${rowIndent(Number(depth))}px` } };
 }
 
-function RenameBox({ value, isDir, onFinish }: { value: string; isDir: boolean; onFinish: TreeHandlers["finishNaming"] }) {
+function RenameBox({
+  value,
+  isDir,
+  onFinish,
+}: {
+  value: string;
+  isDir: boolean;
+  onFinish: TreeHandlers["finishNaming"];
+}) {
   const [typed, setTyped] = useState(value);
   const box = useRef<HTMLInputElement>(null);
   useLayoutEffect(() => {
@@ -72,7 +89,13 @@ function RenameBox({ value, isDir, onFinish }: { value: string; isDir: boolean; 
 }
 
 /** The "Vacía" line of an open folder whose listing is empty. */
-export const EmptyFolderLine = memo(function EmptyFolderLine(props: { sb: SidebarRuntime; folder: string; depth: number; top: number; height: number }) {
+export const EmptyFolderLine = memo(function EmptyFolderLine(props: {
+  sb: SidebarRuntime;
+  folder: string;
+  depth: number;
+  top: number;
+  height: number;
+}) {
   const { sb, folder, depth, top, height } = props;
   const mark = markStyle(useStore(sb.model, (s: SidebarState) => markKey(dropMarkOf(s, folder, depth, true))));
   return (
@@ -103,7 +126,16 @@ interface TreeItemProps {
  * One row. The rows are siblings, drawn only near the view, so the tree's levels are told by
  * the level, place and count of each item rather than by nested groups.
  */
-export const TreeItem = memo(function TreeItem({ sb, handlers, row, entry, posInSet, setSize, top, height }: TreeItemProps) {
+export const TreeItem = memo(function TreeItem({
+  sb,
+  handlers,
+  row,
+  entry,
+  posInSet,
+  setSize,
+  top,
+  height,
+}: TreeItemProps) {
   const { path, isDir, open, depth } = row;
   // One subscription per row, compared member by member.
   const slice = useStore(

@@ -25,13 +25,37 @@ const yOf = (path: string, fraction: number): number => {
 
 describe("the drop target at a height of the tree", () => {
   it.each<[string, number, DropTarget]>([
-    ["the top of a note", yOf(note.path, 0.3), { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "before" }],
-    ["the bottom of a note", yOf(note.path, 0.6), { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "after" }],
+    [
+      "the top of a note",
+      yOf(note.path, 0.3),
+      { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "before" },
+    ],
+    [
+      "the bottom of a note",
+      yOf(note.path, 0.6),
+      { kind: "line", dir: root, depth: 0, anchor: note.path, edge: "after" },
+    ],
     ["the middle of a folder", yOf(viejo.path, 0.5), { kind: "folder", dir: viejo.path }],
-    ["the bottom of a closed folder", yOf(viejo.path, 0.9), { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" }],
-    ["the top of the open folder's row", yOf(clases.path, 0.1), { kind: "line", dir: root, depth: 0, anchor: clases.path, edge: "before" }],
-    ["the empty row of a folder", 26 + 12, { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" }],
-    ["the last pixel of the empty row", 49.5, { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" }],
+    [
+      "the bottom of a closed folder",
+      yOf(viejo.path, 0.9),
+      { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" },
+    ],
+    [
+      "the top of the open folder's row",
+      yOf(clases.path, 0.1),
+      { kind: "line", dir: root, depth: 0, anchor: clases.path, edge: "before" },
+    ],
+    [
+      "the empty row of a folder",
+      26 + 12,
+      { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" },
+    ],
+    [
+      "the last pixel of the empty row",
+      49.5,
+      { kind: "line", dir: clases.path, depth: 1, anchor: clases.path, edge: "after" },
+    ],
     ["above the first row", -10, { kind: "line", dir: root, depth: 0, anchor: clases.path, edge: "before" }],
     ["below the last row", 112, { kind: "line", dir: root, depth: 0, anchor: viejo.path, edge: "after" }],
   ])("over %s", (_, y, target) => {
@@ -39,7 +63,10 @@ describe("the drop target at a height of the tree", () => {
   });
 
   it("is the notes folder itself in an empty tree, and nothing without a notes folder", () => {
-    expect(dropTargetAt(visibleRows(root, new Map([[root, []]]), new Set()), 20, root)).toEqual({ kind: "folder", dir: root });
+    expect(dropTargetAt(visibleRows(root, new Map([[root, []]]), new Set()), 20, root)).toEqual({
+      kind: "folder",
+      dir: root,
+    });
     expect(dropTargetAt(tree, 20, null)).toBeNull();
   });
 });
@@ -71,7 +98,10 @@ describe("the drop mark", () => {
   });
 
   it("marks a folder row to drop into, but never a row for the notes folder itself", () => {
-    expect(dropMarkOf(state({ kind: "folder", dir: viejo.path }), viejo.path, 0)).toEqual({ className: "drop-target", depth: 0 });
+    expect(dropMarkOf(state({ kind: "folder", dir: viejo.path }), viejo.path, 0)).toEqual({
+      className: "drop-target",
+      depth: 0,
+    });
     expect(dropMarkOf(state({ kind: "folder", dir: root }), root, 0)).toBeNull();
   });
 });

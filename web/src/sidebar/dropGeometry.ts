@@ -37,7 +37,11 @@ export interface DropMark {
 }
 
 // A line after an open, empty folder at its own depth or shallower belongs below its "Vacía" row.
-function lineGoesUnderEmptyFolder(state: SidebarState, target: Extract<DropTarget, { kind: "line" }>, anchorDepth: number): boolean {
+function lineGoesUnderEmptyFolder(
+  state: SidebarState,
+  target: Extract<DropTarget, { kind: "line" }>,
+  anchorDepth: number,
+): boolean {
   return (
     target.edge === "after" &&
     state.open.has(target.anchor) &&

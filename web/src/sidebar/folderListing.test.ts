@@ -19,7 +19,11 @@ function sidebarOver(files: Record<string, string>, open: string[]): SidebarRunt
   return sb;
 }
 
-const names = (sb: SidebarRuntime, dir: string) => sb.model.getState().listings.get(dir)?.map((entry) => entry.name);
+const names = (sb: SidebarRuntime, dir: string) =>
+  sb.model
+    .getState()
+    .listings.get(dir)
+    ?.map((entry) => entry.name);
 const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
 const listed = () => h.fs.calls.filter((call) => call.op === "readDir").map((call) => call.path);
 const calls = () => h.fs.calls.filter((call) => call.op === "readDirs").map((call) => call.path.split("\n"));
@@ -31,10 +35,10 @@ afterEach(() => {
 describe("reloadTree", () => {
   it("lists the notes folder, then every stored open folder inside it, the open ones in one update", async () => {
     const folders = ["a", "b", "c"].map((name) => `${notes}/${name}`);
-    const sb = sidebarOver(
-      Object.fromEntries(folders.map((folder) => [`${folder}/nota.md`, "x"])),
-      [...folders, "/home/ana/Otra"],
-    );
+    const sb = sidebarOver(Object.fromEntries(folders.map((folder) => [`${folder}/nota.md`, "x"])), [
+      ...folders,
+      "/home/ana/Otra",
+    ]);
     const updates: number[] = [];
     sb.model.subscribe((state) => updates.push(state.listings.size));
     await reloadTree(sb);
@@ -89,7 +93,9 @@ describe("reloadTree", () => {
       sb.model.subscribe((state) => updates.push(state.listings.size));
       const listing = loadFolderListings(sb, folders);
       await turn();
-      expect(calls()).toEqual(Array.from({ length: callsAtOnce }, (_, i) => folders.slice(i * foldersPerCall, (i + 1) * foldersPerCall)));
+      expect(calls()).toEqual(
+        Array.from({ length: callsAtOnce }, (_, i) => folders.slice(i * foldersPerCall, (i + 1) * foldersPerCall)),
+      );
       expect(listed()).toEqual(folders.slice(0, first));
       // A call answered frees its place, for the folders left.
       for (const folder of folders.slice(foldersPerCall, 2 * foldersPerCall)) releases.get(folder)!();
@@ -104,7 +110,10 @@ describe("reloadTree", () => {
     });
 
     it("a folder that cannot be listed leaves the others of its call", async () => {
-      const sb = sidebarOver(Object.fromEntries(folders.slice(0, 3).map((folder) => [`${folder}/nota.md`, "x"])), folders.slice(0, 3));
+      const sb = sidebarOver(
+        Object.fromEntries(folders.slice(0, 3).map((folder) => [`${folder}/nota.md`, "x"])),
+        folders.slice(0, 3),
+      );
       sb.model.setState({ listings: new Map([[folders[1]!, []]]) });
       h.fs.fail("readDir", folders[1], "Permission denied (os error 13)");
       await reloadTree(sb);

@@ -80,7 +80,8 @@ async function listAllSettled(sb: SidebarRuntime, dirs: readonly string[]): Prom
     } catch {
       listings = dirs.map(() => "");
     }
-    if (treeOrder.revision() === revision) return listings.map((listing) => (typeof listing === "string" ? null : listing));
+    if (treeOrder.revision() === revision)
+      return listings.map((listing) => (typeof listing === "string" ? null : listing));
   }
 }
 

@@ -7,7 +7,14 @@ import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { afterMove, announceRelinked } from "./treeAfterMove";
 import { loadFolderListing } from "./folderListing";
 import { nameRuleSentence, typedNameOutcome } from "./naming";
-import { forgetFolder, listedEntry, select, setRenamingClass, type RenameState, type SidebarRuntime } from "./sidebarModel";
+import {
+  forgetFolder,
+  listedEntry,
+  select,
+  setRenamingClass,
+  type RenameState,
+  type SidebarRuntime,
+} from "./sidebarModel";
 
 async function cancelNew(sb: SidebarRuntime, naming: RenameState, isDir: boolean): Promise<void> {
   let removed = false;
@@ -53,7 +60,12 @@ async function commit(sb: SidebarRuntime, naming: RenameState, isDir: boolean, t
  * `byKey`: Enter or Escape ended it; the box that held the focus goes away, so the tree takes
  * it back, except for a new note, whose editor takes it once the naming is done.
  */
-export async function finishNaming(sb: SidebarRuntime, typed: string, confirmed: boolean, byKey = false): Promise<void> {
+export async function finishNaming(
+  sb: SidebarRuntime,
+  typed: string,
+  confirmed: boolean,
+  byKey = false,
+): Promise<void> {
   const naming = sb.model.getState().renaming;
   if (naming === null) return;
   sb.model.setState({ renaming: null });

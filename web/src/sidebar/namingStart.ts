@@ -8,11 +8,21 @@ import { notify } from "../documents/pageNotices";
 import type { TreeRow } from "../documents/treeOrder";
 import { explainWriteError, joinSentences } from "../documents/writeErrors";
 import { loadFolderListing } from "./folderListing";
-import { revealRow, select, setRenamingClass, stillCurrent, type RenameState, type SidebarRuntime } from "./sidebarModel";
+import {
+  revealRow,
+  select,
+  setRenamingClass,
+  stillCurrent,
+  type RenameState,
+  type SidebarRuntime,
+} from "./sidebarModel";
 import { markOpen } from "./treeFolders";
 
 /** Where a new entry goes: into a folder row, beside a note row, or into the notes folder. */
-export function newEntryFolder(row: Pick<TreeRow, "path" | "parent" | "isDir"> | null | undefined, root: string): string {
+export function newEntryFolder(
+  row: Pick<TreeRow, "path" | "parent" | "isDir"> | null | undefined,
+  root: string,
+): string {
   if (!row) return root;
   return row.isDir ? row.path : row.parent;
 }

@@ -106,7 +106,10 @@ export function stillCurrent(sb: SidebarRuntime, generation: number): boolean {
 
 /** The listed entry at a path, found in its folder's listing. */
 export function listedEntry(sb: SidebarRuntime, dir: string, path: string): FolderEntry | undefined {
-  return sb.model.getState().listings.get(dir)?.find((entry) => entry.path === path);
+  return sb.model
+    .getState()
+    .listings.get(dir)
+    ?.find((entry) => entry.path === path);
 }
 
 /** Replaces the set of open folders and stores it. */

@@ -19,7 +19,9 @@ export function announceRelinked(count: number): void {
 export async function afterMove(sb: SidebarRuntime, from: string, to: string, isDir: boolean): Promise<void> {
   const wasOpen = sb.model.getState().open.has(from);
   if (isDir) {
-    const moved = [...sb.model.getState().open].map((dir) => (isSameOrInside(dir, from) ? to + dir.slice(from.length) : dir));
+    const moved = [...sb.model.getState().open].map((dir) =>
+      isSameOrInside(dir, from) ? to + dir.slice(from.length) : dir,
+    );
     setOpenFolders(sb, new Set(moved));
     forgetListings(sb, from);
   }
@@ -27,6 +29,9 @@ export async function afterMove(sb: SidebarRuntime, from: string, to: string, is
   await loadFolderListing(sb, dirName(from));
   if (dirName(to) !== dirName(from)) await loadFolderListing(sb, dirName(to));
   if (!isDir) return;
-  await loadFolderListings(sb, [...loadOpenFolders()].filter((dir) => dir !== to && isSameOrInside(dir, to)));
+  await loadFolderListings(
+    sb,
+    [...loadOpenFolders()].filter((dir) => dir !== to && isSameOrInside(dir, to)),
+  );
   if (wasOpen) await loadFolderListing(sb, to);
 }

@@ -1,6 +1,15 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { confirmDelete } from "../widgets/confirmDelete";
-import { collectNotices, mountSidebar, press, rowOf, rowPaths, tree, click, type SidebarFixture } from "./testing/sidebarFixture";
+import {
+  collectNotices,
+  mountSidebar,
+  press,
+  rowOf,
+  rowPaths,
+  tree,
+  click,
+  type SidebarFixture,
+} from "./testing/sidebarFixture";
 
 vi.mock("../widgets/confirmDelete", () => ({ confirmDelete: vi.fn() }));
 

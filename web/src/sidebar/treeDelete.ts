@@ -34,7 +34,11 @@ export async function deleteEntry(sb: SidebarRuntime, entry: FolderEntry): Promi
   try {
     await sb.editor.getState().trashEntry(entry.path, entry.isDir);
   } catch (error) {
-    notify(error instanceof HeldElsewhereError ? error.message : `No pude borrar «${name}». No se borró nada: sigue en su lugar.`);
+    notify(
+      error instanceof HeldElsewhereError
+        ? error.message
+        : `No pude borrar «${name}». No se borró nada: sigue en su lugar.`,
+    );
     focusTree(sb);
     return;
   }

@@ -77,7 +77,15 @@ function draggedRow(sb: SidebarRuntime, tree: VisibleRows): TreeRow | null {
   const entry = sb.dragged;
   if (entry === null) return null;
   const index = rowIndexOf(tree, entry.path);
-  return (index !== undefined ? tree.rows.at(index) : undefined) ?? { path: entry.path, parent: dirName(entry.path), isDir: entry.isDir, open: false, depth: 0 };
+  return (
+    (index !== undefined ? tree.rows.at(index) : undefined) ?? {
+      path: entry.path,
+      parent: dirName(entry.path),
+      isDir: entry.isDir,
+      open: false,
+      depth: 0,
+    }
+  );
 }
 
 // The drop target at the pointer's height over the tree body, measured from the top of its lines.

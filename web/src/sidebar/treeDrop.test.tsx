@@ -1,7 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { settle } from "../testing/renderView";
 import { importNotices } from "./treeDrop";
-import { click, collectNotices, drag, dragData, layOutTree, mountSidebar, rowOf, rowPaths, tree, type SidebarFixture } from "./testing/sidebarFixture";
+import {
+  click,
+  collectNotices,
+  drag,
+  dragData,
+  layOutTree,
+  mountSidebar,
+  rowOf,
+  rowPaths,
+  tree,
+  type SidebarFixture,
+} from "./testing/sidebarFixture";
 
 const notes = "/home/ana/Notas";
 const A = `${notes}/A`;
@@ -109,7 +120,11 @@ describe("files dropped from outside", () => {
   const file = (name: string) => new File([name], name);
 
   it("copies the notes in at the drop place and counts what stayed out", async () => {
-    await dropFiles([file("uno.png"), file("Plan.md"), file("dos.png"), file("x.md"), file("tres.jpg")], `${notes}/y.md`, 0.2);
+    await dropFiles(
+      [file("uno.png"), file("Plan.md"), file("dos.png"), file("x.md"), file("tres.jpg")],
+      `${notes}/y.md`,
+      0.2,
+    );
     expect(notices).toEqual([{ message: "Copié 2 nota(s). 3 archivo(s) no son notas y quedaron afuera.", kind: "ok" }]);
     // x.md was there already: the copy takes the next free name.
     expect(rowPaths()).toEqual([A, B, `${notes}/x.md`, `${notes}/Plan.md`, `${notes}/x 2.md`, `${notes}/y.md`]);
@@ -117,7 +132,9 @@ describe("files dropped from outside", () => {
 
   it("refuses a drop of nothing but images", async () => {
     await dropFiles([file("uno.png")], `${notes}/y.md`, 0.7);
-    expect(notices).toEqual([{ message: "Solo se pueden traer notas (.md, .markdown o .txt) y carpetas con notas.", kind: "err" }]);
+    expect(notices).toEqual([
+      { message: "Solo se pueden traer notas (.md, .markdown o .txt) y carpetas con notas.", kind: "err" },
+    ]);
     expect(f.h.fs.files(notes)).not.toContain(`${notes}/uno.png`);
   });
 
@@ -132,7 +149,14 @@ describe("the notices after an import", () => {
   const hint = "Los archivos ya se copiaron. Para actualizar la lista, usá «Actualizar» o «Volver a intentar».";
   it.each([
     [{ copied: 1, skipped: 0 }, true, [["Copié 1 nota(s).", "ok"]]],
-    [{ copied: 2, skipped: 0 }, false, [["Copié 2 nota(s).", "ok"], [hint, "ok"]]],
+    [
+      { copied: 2, skipped: 0 },
+      false,
+      [
+        ["Copié 2 nota(s).", "ok"],
+        [hint, "ok"],
+      ],
+    ],
     [{ copied: 0, skipped: 0 }, true, []],
   ])("%j, placed %j", (result, placed, expected) => {
     expect(importNotices(result, placed).map((n) => [n.message, n.kind])).toEqual(expected);

@@ -26,7 +26,9 @@ export async function placeDropped(sb: SidebarRuntime, target: DropTarget, paths
   } catch {
     const cached = sb.model.getState().listings.get(target.dir) ?? [];
     const known = new Set(cached.map((entry) => entry.path));
-    const missing = paths.filter((path) => !known.has(path)).map((path) => ({ name: baseName(path), path, isDir: false }));
+    const missing = paths
+      .filter((path) => !known.has(path))
+      .map((path) => ({ name: baseName(path), path, isDir: false }));
     sb.editor.treeOrder.applyDrop(target.dir, [...cached, ...missing], paths, target);
     return false;
   }
@@ -69,11 +71,16 @@ export async function moveByDrop(sb: SidebarRuntime, entry: FolderEntry, target:
 export function importNotices(result: Pick<ImportResult, "copied" | "skipped">, placed: boolean): Notice[] {
   const { copied, skipped } = result;
   if (copied === 0) {
-    return skipped > 0 ? [{ message: "Solo se pueden traer notas (.md, .markdown o .txt) y carpetas con notas.", kind: "err" }] : [];
+    return skipped > 0
+      ? [{ message: "Solo se pueden traer notas (.md, .markdown o .txt) y carpetas con notas.", kind: "err" }]
+      : [];
   }
   const notices: Notice[] = [
     {
-      message: skipped > 0 ? `Copié ${copied} nota(s). ${skipped} archivo(s) no son notas y quedaron afuera.` : `Copié ${copied} nota(s).`,
+      message:
+        skipped > 0
+          ? `Copié ${copied} nota(s). ${skipped} archivo(s) no son notas y quedaron afuera.`
+          : `Copié ${copied} nota(s).`,
       kind: "ok",
     },
   ];

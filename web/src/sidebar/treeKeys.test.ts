@@ -7,7 +7,12 @@ const rows: TreeRow[] = [
   { path: "/n/Clases/a.md", parent: "/n/Clases", isDir: false, open: false, depth: 1 },
   { path: "/n/Viejo", parent: "/n", isDir: true, open: false, depth: 0 },
 ];
-const press = (key: string, mods: { ctrlKey?: boolean; metaKey?: boolean } = {}) => ({ ctrlKey: false, metaKey: false, key, ...mods });
+const press = (key: string, mods: { ctrlKey?: boolean; metaKey?: boolean } = {}) => ({
+  ctrlKey: false,
+  metaKey: false,
+  key,
+  ...mods,
+});
 
 describe("the tree's keys", () => {
   it.each([
@@ -34,8 +39,14 @@ describe("the tree's keys", () => {
   });
 
   it("deletes with Backspace only together with Ctrl or Cmd", () => {
-    expect(treeKeyAction(press("Backspace", { ctrlKey: true }), rows, 1)).toEqual({ kind: "delete", path: "/n/Clases/a.md" });
-    expect(treeKeyAction(press("Backspace", { metaKey: true }), rows, 1)).toEqual({ kind: "delete", path: "/n/Clases/a.md" });
+    expect(treeKeyAction(press("Backspace", { ctrlKey: true }), rows, 1)).toEqual({
+      kind: "delete",
+      path: "/n/Clases/a.md",
+    });
+    expect(treeKeyAction(press("Backspace", { metaKey: true }), rows, 1)).toEqual({
+      kind: "delete",
+      path: "/n/Clases/a.md",
+    });
   });
 
   it("moves nowhere in an empty tree", () => {

@@ -15,7 +15,16 @@ function endNewEntry(sb: SidebarRuntime): void {
 export async function changeNotesFolder(sb: SidebarRuntime, root: string | null): Promise<void> {
   endNewEntry(sb);
   const generation = ++sb.generation;
-  sb.model.setState({ root, listings: new Map(), selected: null, renaming: null, error: null, drop: null, reveal: null, menu: null });
+  sb.model.setState({
+    root,
+    listings: new Map(),
+    selected: null,
+    renaming: null,
+    error: null,
+    drop: null,
+    reveal: null,
+    menu: null,
+  });
   setRenamingClass(false);
   if (root === null) return;
   if (!isFolderWindow()) await sb.editor.files.allowNotesFolder(root);

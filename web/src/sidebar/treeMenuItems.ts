@@ -2,7 +2,8 @@
 import type { TreeRow } from "../documents/treeOrder";
 
 /** What a menu item does. */
-export type TreeMenuAction = "open" | "toggleFolder" | "newNote" | "newFolder" | "rename" | "delete" | "reload" | "changeFolder";
+export type TreeMenuAction =
+  "open" | "toggleFolder" | "newNote" | "newFolder" | "rename" | "delete" | "reload" | "changeFolder";
 
 /** One item: `danger` items are drawn apart, in the danger colour. */
 export interface TreeMenuItem {

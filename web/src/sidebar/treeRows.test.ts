@@ -1,8 +1,23 @@
 import { describe, expect, it } from "vitest";
 import type { FolderEntry } from "../documents/noteFiles";
-import { entryAt, lineAt, lineInfo, lineOfRow, linesBetween, lineTop, placeOf, rowIndexOf, visibleRows, type VisibleRows } from "./treeRows";
+import {
+  entryAt,
+  lineAt,
+  lineInfo,
+  lineOfRow,
+  linesBetween,
+  lineTop,
+  placeOf,
+  rowIndexOf,
+  visibleRows,
+  type VisibleRows,
+} from "./treeRows";
 
-const entry = (path: string, isDir = false): FolderEntry => ({ name: path.slice(path.lastIndexOf("/") + 1), path, isDir });
+const entry = (path: string, isDir = false): FolderEntry => ({
+  name: path.slice(path.lastIndexOf("/") + 1),
+  path,
+  isDir,
+});
 
 /** Every line as text, with its top. */
 function drawn(tree: VisibleRows): string[] {
@@ -72,7 +87,11 @@ describe("the rows and lines of the tree", () => {
 
   it("shows a folder of 50,000 notes between the rows around it", () => {
     const big = Array.from({ length: 50000 }, (_, n) => entry(`/n/Grande/${n}.md`));
-    const many = visibleRows("/n", new Map([...listings, ["/n/Grande", big], ["/n", [entry("/n/Grande", true), entry("/n/x.md")]]]), new Set(["/n/Grande"]));
+    const many = visibleRows(
+      "/n",
+      new Map([...listings, ["/n/Grande", big], ["/n", [entry("/n/Grande", true), entry("/n/x.md")]]]),
+      new Set(["/n/Grande"]),
+    );
     expect([many.rows.length, many.height]).toEqual([50002, 50002 * 26]);
     expect(rowIndexOf(many, "/n/Grande/31000.md")).toBe(31001);
     expect(lineInfo(many, lineAt(many, 31001 * 26 + 5))).toEqual({ row: 31001, empty: false });

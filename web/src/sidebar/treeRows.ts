@@ -116,7 +116,8 @@ export function visibleRows(
       if (!open.has(folder.path)) continue;
       add({ dir, listing, from, to: at + 1, depth, emptyOf: -1 });
       from = at + 1;
-      if (listings.get(folder.path)?.length === 0) add({ dir: folder.path, listing: [], from: 0, to: 0, depth, emptyOf: rowCount - 1 });
+      if (listings.get(folder.path)?.length === 0)
+        add({ dir: folder.path, listing: [], from: 0, to: 0, depth, emptyOf: rowCount - 1 });
       else walk(folder.path, depth + 1);
     }
     if (from < listing.length) add({ dir, listing, from, to: listing.length, depth, emptyOf: -1 });
@@ -153,7 +154,13 @@ function rowAt(tree: VisibleRows, row: number): TreeRow | undefined {
   const run = runOfRow(tree, row);
   const entry = run?.listing[run.from + row - run.firstRow];
   if (run === undefined || entry === undefined) return undefined;
-  const record: TreeRow = { path: entry.path, parent: run.dir, isDir: entry.isDir, open: entry.isDir && tree.open.has(entry.path), depth: run.depth };
+  const record: TreeRow = {
+    path: entry.path,
+    parent: run.dir,
+    isDir: entry.isDir,
+    open: entry.isDir && tree.open.has(entry.path),
+    depth: run.depth,
+  };
   tree.made.set(row, record);
   return record;
 }
@@ -161,7 +168,9 @@ function rowAt(tree: VisibleRows, row: number): TreeRow | undefined {
 /** A row's place among the entries of its folder (from 1), and their number. */
 export function placeOf(tree: VisibleRows, row: number): { posInSet: number; setSize: number } {
   const run = runOfRow(tree, row);
-  return run === undefined ? { posInSet: 0, setSize: 0 } : { posInSet: run.from + row - run.firstRow + 1, setSize: run.listing.length };
+  return run === undefined
+    ? { posInSet: 0, setSize: 0 }
+    : { posInSet: run.from + row - run.firstRow + 1, setSize: run.listing.length };
 }
 
 /** The row of a path, when it is visible. */
@@ -185,7 +194,9 @@ export function rowIndexOf(tree: VisibleRows, path: string): number | undefined 
 export function lineInfo(tree: VisibleRows, line: number): TreeLine | undefined {
   const run = runOfLine(tree, line);
   if (run === undefined) return undefined;
-  return run.emptyOf >= 0 ? { row: run.emptyOf, empty: true } : { row: run.firstRow + line - run.firstLine, empty: false };
+  return run.emptyOf >= 0
+    ? { row: run.emptyOf, empty: true }
+    : { row: run.firstRow + line - run.firstLine, empty: false };
 }
 
 /** The top of a line from the top of the lines; the line after the last one starts at their whole height. */

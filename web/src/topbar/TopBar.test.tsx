@@ -52,9 +52,7 @@ function press(element: Element, button = 0): boolean {
 }
 
 function show(tab: NoteTab | null, vaultPath: string | null = notes): void {
-  act(() =>
-    h.docs.store.setState({ tabs: tab ? [tab] : [], activeTabId: tab?.id ?? null, vaultPath }),
-  );
+  act(() => h.docs.store.setState({ tabs: tab ? [tab] : [], activeTabId: tab?.id ?? null, vaultPath }));
 }
 
 function saveStatus(): HTMLElement | null {
@@ -90,7 +88,12 @@ describe("the save status", () => {
     ["a dirty note", saved({ dirty: true }), notes, "Guardando…"],
     ["a note whose last save failed", saved({ dirty: true, failed: true }), notes, "No se pudo guardar"],
     ["a new text without a notes folder", { ...emptyTab(), content: "hola" }, null, "Sin guardar"],
-    ["a new text with its own folder", { ...emptyTab(), content: "hola", folder: "/home/ana/Otra" }, null, "Guardando…"],
+    [
+      "a new text with its own folder",
+      { ...emptyTab(), content: "hola", folder: "/home/ana/Otra" },
+      null,
+      "Guardando…",
+    ],
   ])("for %s", (_, tab, vaultPath, text) => {
     mount();
     show(tab, vaultPath);
@@ -125,7 +128,13 @@ describe("the save status", () => {
     const commits = vi.fn();
     view = renderView(
       <Profiler id="bar" onRender={commits}>
-        <TopBar store={h.docs.store} onLogin={onLogin} onSignOut={onSignOut} aiConnector={null} appearanceControls={null} />
+        <TopBar
+          store={h.docs.store}
+          onLogin={onLogin}
+          onSignOut={onSignOut}
+          aiConnector={null}
+          appearanceControls={null}
+        />
       </Profiler>,
     );
     const tab = saved({ dirty: true });

@@ -10,7 +10,7 @@ describe("pressDragsWindow", () => {
 
   it.each<[string, string, number, boolean]>([
     ["the row itself", "", 0, true],
-    ["the identity text", '<div><span data-press>Corvela</span></div>', 0, true],
+    ["the identity text", "<div><span data-press>Corvela</span></div>", 0, true],
     ["the secondary button", "", 2, false],
     ["a button", "<button data-press></button>", 0, false],
     ["an icon inside a button", "<button><svg data-press></svg></button>", 0, false],

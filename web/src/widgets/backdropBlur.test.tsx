@@ -17,7 +17,8 @@ describe("useBackdropBlur", () => {
 
   it("holds compositing while the blur is shown and lets go when it hides or unmounts", () => {
     shell = installFakeShell();
-    const asked = () => shell!.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => call.args);
+    const asked = () =>
+      shell!.calls.filter((call) => call.cmd === "plugin:window|set_compositing").map((call) => call.args);
     const root = createRoot(document.createElement("div"));
     act(() => root.render(<Blurred shown={false} />));
     expect(asked()).toEqual([]);

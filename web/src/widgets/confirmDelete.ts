@@ -30,7 +30,11 @@ export function deleteText({ isDir, notes }: DeleteQuestion): string {
   return `Va a la Papelera de tu computadora con todo lo que tiene adentro (${notesCount(notes)}). Desde ahí la podés recuperar.`;
 }
 
-function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
+function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  className: string,
+  text?: string,
+): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);
   if (className) made.className = className;
   if (text !== undefined) made.textContent = text;
@@ -52,7 +56,11 @@ export function confirmDelete(question: DeleteQuestion): Promise<boolean> {
     cancel.type = confirm.type = "button";
     const actions = element("div", "delete-entry-actions");
     actions.append(cancel, confirm);
-    dialog.append(element("h2", "delete-entry-heading", deleteHeading(question)), element("p", "delete-entry-text", deleteText(question)), actions);
+    dialog.append(
+      element("h2", "delete-entry-heading", deleteHeading(question)),
+      element("p", "delete-entry-text", deleteText(question)),
+      actions,
+    );
 
     let answered = false;
     const answer = (value: boolean): void => {

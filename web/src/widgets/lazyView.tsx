@@ -11,13 +11,13 @@ export interface LazyView<P extends object> extends FunctionComponent<P> {
 export function lazyView<P extends object>(load: () => Promise<ComponentType<P>>): LazyView<P> {
   let loading: Promise<ComponentType<P>> | null = null;
   let loaded: ComponentType<P> | null = null;
-  const start = (): Promise<ComponentType<P>> =>
-    (loading ??= load().then((component) => (loaded = component)));
+  const start = (): Promise<ComponentType<P>> => (loading ??= load().then((component) => (loaded = component)));
   // Code already loaded is handed over synchronously, so the first draw after `load()` does not
   // suspend: React reads a settled answer from a thenable that calls back at once.
   const Loaded = lazy(() => {
     const ready = loaded;
-    if (ready) return { then: (resolve: (code: { default: ComponentType<P> }) => void) => resolve({ default: ready }) } as never;
+    if (ready)
+      return { then: (resolve: (code: { default: ComponentType<P> }) => void) => resolve({ default: ready }) } as never;
     return start().then((component) => ({ default: component }));
   }) as unknown as ComponentType<P>;
   const view = ((props: P) => (

@@ -78,18 +78,36 @@ describe("the files client against the cloud's files API and tables", () => {
       mtime: Date.parse(String(row?.updated_at)),
       version: await digest("# Plan"),
     });
-    expect(row).toEqual(expect.objectContaining({ name: "plan.md", created_by: session.teacherId, category: "personal", sha256: await digest("# Plan") }));
+    expect(row).toEqual(
+      expect.objectContaining({
+        name: "plan.md",
+        created_by: session.teacherId,
+        category: "personal",
+        sha256: await digest("# Plan"),
+      }),
+    );
   });
 
   it("lists on another client of the account what the first one wrote, with the same ids, versions and times", async () => {
     const { session } = await signedIn();
     const writer = clientFor(session);
     const note = await writer.upload("Clases/Unidad 1/plan.md", bytes("uno"), 1, signal);
-    const image = await writer.upload("Clases/Unidad 1/plan_files/foto.png", new Uint8Array([137, 80, 78, 71]), 1, signal);
+    const image = await writer.upload(
+      "Clases/Unidad 1/plan_files/foto.png",
+      new Uint8Array([137, 80, 78, 71]),
+      1,
+      signal,
+    );
 
     const listed = byPath(await clientFor(session).list(signal));
 
-    expect(Object.keys(listed).sort()).toEqual(["Clases", "Clases/Unidad 1", "Clases/Unidad 1/plan.md", "Clases/Unidad 1/plan_files", "Clases/Unidad 1/plan_files/foto.png"]);
+    expect(Object.keys(listed).sort()).toEqual([
+      "Clases",
+      "Clases/Unidad 1",
+      "Clases/Unidad 1/plan.md",
+      "Clases/Unidad 1/plan_files",
+      "Clases/Unidad 1/plan_files/foto.png",
+    ]);
     expect(listed["Clases/Unidad 1/plan.md"]).toEqual(note);
     expect(listed["Clases/Unidad 1/plan_files/foto.png"]).toEqual(image);
     expect(listed["Clases"]).toEqual(expect.objectContaining({ kind: "folder", mtime: 0, version: "" }));
@@ -97,15 +115,27 @@ describe("the files client against the cloud's files API and tables", () => {
 
   it("takes a root left under the earlier name and renames it once, not again at the next listing", async () => {
     const { session } = await signedIn();
-    const legacy = await standin.addFolder({ userId: session.teacherId, institutionId: session.institutionId, name: "Corvela-Sorvane" });
-    await standin.addFile({ createdBy: session.teacherId, institutionId: session.institutionId, folderId: legacy, name: "viejo.md", content: "hola" });
+    const legacy = await standin.addFolder({
+      userId: session.teacherId,
+      institutionId: session.institutionId,
+      name: "Corvela-Sorvane",
+    });
+    await standin.addFile({
+      createdBy: session.teacherId,
+      institutionId: session.institutionId,
+      folderId: legacy,
+      name: "viejo.md",
+      content: "hola",
+    });
     const client = clientFor(session);
 
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["viejo.md"]);
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["viejo.md"]);
 
     expect((await folderRows()).find((folder) => folder.id === legacy)?.name).toBe("Corvela-Tessaro");
-    expect((await requestLines()).filter((line) => line.startsWith("PATCH"))).toEqual([`PATCH /workspace/archivos/carpetas/${legacy}/raiz-de-notas`]);
+    expect((await requestLines()).filter((line) => line.startsWith("PATCH"))).toEqual([
+      `PATCH /workspace/archivos/carpetas/${legacy}/raiz-de-notas`,
+    ]);
   });
 
   it("answers no entries and sends no write while the account has no notes root", async () => {
@@ -120,7 +150,14 @@ describe("the files client against the cloud's files API and tables", () => {
     const first = await client.upload("plan.md", bytes("uno"), 1, signal);
 
     const second = await client.replace(first, bytes("dos"), 2, signal);
-    expect(second).toEqual({ id: first.id, path: "plan.md", kind: "file", mtime: expect.any(Number), version: await digest("dos"), conflict: false });
+    expect(second).toEqual({
+      id: first.id,
+      path: "plan.md",
+      kind: "file",
+      mtime: expect.any(Number),
+      version: await digest("dos"),
+      conflict: false,
+    });
     expect(second.mtime).toBeGreaterThan(first.mtime);
 
     // Another computer listed "uno" before the replacement above and replaces it now.
@@ -148,12 +185,21 @@ describe("the files client against the cloud's files API and tables", () => {
 
     const moved = await client.move(note, "Archivo/plan viejo.md", signal);
 
-    expect(moved).toEqual(expect.objectContaining({ path: "Archivo/plan viejo.md", kind: "file", version: note.version }));
+    expect(moved).toEqual(
+      expect.objectContaining({ path: "Archivo/plan viejo.md", kind: "file", version: note.version }),
+    );
     expect(moved.id).not.toBe(note.id);
     expect(moved.relocated?.map((entry) => entry.path)).toEqual(["Archivo/plan viejo.md"]);
     const rows = await standin.rows("rq_files");
     expect(rows.map((row) => [row.id, row.name])).toEqual([[moved.id, "plan viejo.md"]]);
-    expect(textOf(await clientFor(session).download(byPath(await clientFor(session).list(signal))["Archivo/plan viejo.md"]!, signal))).toBe("uno");
+    expect(
+      textOf(
+        await clientFor(session).download(
+          byPath(await clientFor(session).list(signal))["Archivo/plan viejo.md"]!,
+          signal,
+        ),
+      ),
+    ).toBe("uno");
   });
 
   it("moves a folder with what it holds and deletes the old folder", async () => {
@@ -165,7 +211,12 @@ describe("the files client against the cloud's files API and tables", () => {
 
     const moved = await client.move(folder, "Cursos", signal);
 
-    expect(moved.relocated?.map((entry) => entry.path).sort()).toEqual(["Cursos", "Cursos/Unidad", "Cursos/Unidad/b.md", "Cursos/a.md"]);
+    expect(moved.relocated?.map((entry) => entry.path).sort()).toEqual([
+      "Cursos",
+      "Cursos/Unidad",
+      "Cursos/Unidad/b.md",
+      "Cursos/a.md",
+    ]);
     const listed = byPath(await clientFor(session).list(signal));
     expect(Object.keys(listed).sort()).toEqual(["Cursos", "Cursos/Unidad", "Cursos/Unidad/b.md", "Cursos/a.md"]);
     expect((await folderRows()).map((row) => row.name).sort()).toEqual(["Corvela-Tessaro", "Cursos", "Unidad"]);
@@ -181,15 +232,18 @@ describe("the files client against the cloud's files API and tables", () => {
     await standin.clearRequests();
 
     const moving = client.move(note, "otro.md", signal);
-    await expect.poll(async () => (await requestLines()).includes("GET /rest/v1/rq_files"), { timeout: 5000 }).toBe(true);
+    await expect
+      .poll(async () => (await requestLines()).includes("GET /rest/v1/rq_files"), { timeout: 5000 })
+      .toBe(true);
     await clientFor(session).replace(note, bytes("cambiado en otra computadora"), 2, signal);
 
     await expect(moving).rejects.toEqual(failsWith("changed"));
-    expect((await requestLines()).filter((line) => line.startsWith("POST /workspace/archivos") || line.startsWith("DELETE"))).toEqual([
-      "POST /workspace/archivos",
-      expect.stringMatching(/^DELETE \/workspace\/archivos\/[0-9a-f-]+$/),
+    expect(
+      (await requestLines()).filter((line) => line.startsWith("POST /workspace/archivos") || line.startsWith("DELETE")),
+    ).toEqual(["POST /workspace/archivos", expect.stringMatching(/^DELETE \/workspace\/archivos\/[0-9a-f-]+$/)]);
+    expect((await standin.rows("rq_files")).map((row) => [row.id, row.name, row.sha256])).toEqual([
+      [note.id, "plan.md", await digest("cambiado en otra computadora")],
     ]);
-    expect((await standin.rows("rq_files")).map((row) => [row.id, row.name, row.sha256])).toEqual([[note.id, "plan.md", await digest("cambiado en otra computadora")]]);
   });
 
   it("does not move a file whose content the listing no longer names", async () => {
@@ -228,7 +282,14 @@ describe("the files client against the cloud's files API and tables", () => {
     const client = clientFor(session);
     await client.upload("plan.md", bytes("uno"), 1, signal);
     const root = (await folderRows())[0]!.id as string;
-    await standin.addFile({ createdBy: session.teacherId, institutionId: session.institutionId, folderId: root, name: "informe.pdf", content: "%PDF", sha256: null });
+    await standin.addFile({
+      createdBy: session.teacherId,
+      institutionId: session.institutionId,
+      folderId: root,
+      name: "informe.pdf",
+      content: "%PDF",
+      sha256: null,
+    });
 
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["plan.md"]);
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["plan.md"]);
@@ -262,6 +323,8 @@ describe("the cloud's row rules for the files of two teachers", () => {
     await client.remove(note, signal);
 
     const rows = await standin.rows("rq_files");
-    expect(rows.map((row) => [row.name, row.created_by, row.sha256])).toEqual([["plan.md", ana.session.teacherId, await digest("de Ana")]]);
+    expect(rows.map((row) => [row.name, row.created_by, row.sha256])).toEqual([
+      ["plan.md", ana.session.teacherId, await digest("de Ana")],
+    ]);
   });
 });

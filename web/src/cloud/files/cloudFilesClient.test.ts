@@ -47,57 +47,107 @@ function setUp({ folders, files, answers, pageSize, maxFileBytes, timeLimits }: 
   const http = fakeFetch();
   http.answers.set("GET /workspace/archivos/carpetas/raiz-de-notas", rootLookupAnswer);
   for (const [key, answer] of Object.entries(answers ?? {})) http.answers.set(key, answer);
-  const account: FilesAccount = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, authId: recordedAccount.authId };
-  const world = { session: account as FilesAccount | null, online: true, ignored: [] as string[], notices: [] as string[] };
-  const client = createCloudFilesClient(account, { ...defaultCloudFilesConfig, baseUrl: `${base}/v1/` }, {
-    getCorvelaSession: () => world.session,
-    getSupabase: () => tables,
-    fetch: http.fetch,
-    isOnline: () => world.online,
-    onIgnored: (ignored, kind) => {
-      world.ignored.push(ignored);
-      world.notices.push(ignoredEntryNotice(ignored, kind));
+  const account: FilesAccount = {
+    teacherId: recordedAccount.teacherId,
+    institutionId: recordedAccount.institutionId,
+    authId: recordedAccount.authId,
+  };
+  const world = {
+    session: account as FilesAccount | null,
+    online: true,
+    ignored: [] as string[],
+    notices: [] as string[],
+  };
+  const client = createCloudFilesClient(
+    account,
+    { ...defaultCloudFilesConfig, baseUrl: `${base}/v1/` },
+    {
+      getCorvelaSession: () => world.session,
+      getSupabase: () => tables,
+      fetch: http.fetch,
+      isOnline: () => world.online,
+      onIgnored: (ignored, kind) => {
+        world.ignored.push(ignored);
+        world.notices.push(ignoredEntryNotice(ignored, kind));
+      },
+      ...(pageSize !== undefined ? { pageSize } : {}),
+      ...(maxFileBytes !== undefined ? { maxFileBytes } : {}),
+      ...(timeLimits !== undefined ? { timeLimits } : {}),
     },
-    ...(pageSize !== undefined ? { pageSize } : {}),
-    ...(maxFileBytes !== undefined ? { maxFileBytes } : {}),
-    ...(timeLimits !== undefined ? { timeLimits } : {}),
-  });
+  );
   // Every request but the root lookup that each listing of a current root makes.
   const requests = () =>
-    http.sent.map((request) => `${request.method} ${request.path}`).filter((request) => request !== "GET /workspace/archivos/carpetas/raiz-de-notas");
+    http.sent
+      .map((request) => `${request.method} ${request.path}`)
+      .filter((request) => request !== "GET /workspace/archivos/carpetas/raiz-de-notas");
   return { client, tables, http, world, requests };
 }
 
 describe("list", () => {
   it("lists the tree below the notes root with paths, times and versions", async () => {
     const { client, world } = setUp({
-      folders: [folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-clases", "Clases", "f-root"), folderRow("f-u1", "Unidad 1", "f-clases"), folderRow("f-otra", "Otra raíz", null)],
-      files: [fileRow("a-plan", "Plan.md", "f-u1", digests.plan.toUpperCase()), fileRow("a-casa", "Casa.md", "f-root", digests.casa), fileRow("a-fuera", "x.md", "f-otra", digests.hola)],
+      folders: [
+        folderRow("f-root", "Corvela-Tessaro", null),
+        folderRow("f-clases", "Clases", "f-root"),
+        folderRow("f-u1", "Unidad 1", "f-clases"),
+        folderRow("f-otra", "Otra raíz", null),
+      ],
+      files: [
+        fileRow("a-plan", "Plan.md", "f-u1", digests.plan.toUpperCase()),
+        fileRow("a-casa", "Casa.md", "f-root", digests.casa),
+        fileRow("a-fuera", "x.md", "f-otra", digests.hola),
+      ],
     });
     expect(await client.list(signal)).toEqual([
-      { id: "a-casa", path: "Casa.md", kind: "file", mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120), version: digests.casa },
+      {
+        id: "a-casa",
+        path: "Casa.md",
+        kind: "file",
+        mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120),
+        version: digests.casa,
+      },
       { id: "f-clases", path: "Clases", kind: "folder", mtime: 0, version: "" },
       { id: "f-u1", path: "Clases/Unidad 1", kind: "folder", mtime: 0, version: "" },
-      { id: "a-plan", path: "Clases/Unidad 1/Plan.md", kind: "file", mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120), version: digests.plan },
+      {
+        id: "a-plan",
+        path: "Clases/Unidad 1/Plan.md",
+        kind: "file",
+        mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120),
+        version: digests.plan,
+      },
     ]);
     expect(world.ignored).toEqual([]);
   });
 
   it("queries the account's rows with both headers, by key, without the library's retry", async () => {
-    const { client, tables } = setUp({ files: [fileRow("a1", "a.md", "f-root", digests.plan), fileRow("a2", "b.md", "f-root", digests.plan)] });
+    const { client, tables } = setUp({
+      files: [fileRow("a1", "a.md", "f-root", digests.plan), fileRow("a2", "b.md", "f-root", digests.plan)],
+    });
     await client.list(signal);
     const [folders, files] = tables.queries;
     expect(folders).toMatchObject({
       table: "rq_folders",
       select: "id,name,parent_id",
-      eq: [["institution_id", recordedAccount.institutionId], ["scope", "personal"], ["user_id", recordedAccount.teacherId]],
+      eq: [
+        ["institution_id", recordedAccount.institutionId],
+        ["scope", "personal"],
+        ["user_id", recordedAccount.teacherId],
+      ],
       order: "id",
       limit: 250,
       retry: false,
       headers: { Authorization: `Bearer ${recordedToken}`, "x-corvela-institution-id": recordedAccount.institutionId },
     });
     expect(folders?.signal).toBeInstanceOf(AbortSignal);
-    expect(files).toMatchObject({ table: "rq_files", select: "id,name,folder_id,updated_at,sha256", eq: [["institution_id", recordedAccount.institutionId], ["category", "personal"], ["created_by", recordedAccount.teacherId]] });
+    expect(files).toMatchObject({
+      table: "rq_files",
+      select: "id,name,folder_id,updated_at,sha256",
+      eq: [
+        ["institution_id", recordedAccount.institutionId],
+        ["category", "personal"],
+        ["created_by", recordedAccount.teacherId],
+      ],
+    });
   });
 
   it("pages by key, so rows that change between pages are neither skipped nor repeated", async () => {
@@ -114,11 +164,19 @@ describe("list", () => {
     const listed = (await client.list(signal)).map((entry) => entry.id);
     expect(listed).toEqual(expect.arrayContaining(["a2", "a3", "a4", "a5", "a9"]));
     expect(new Set(listed).size).toBe(listed.length);
-    expect(tables.queries.filter((query) => query.table === "rq_files").map((query) => query.gt?.[1] ?? null)).toEqual([null, "a2", "a4", "a9"]);
+    expect(tables.queries.filter((query) => query.table === "rq_files").map((query) => query.gt?.[1] ?? null)).toEqual([
+      null,
+      "a2",
+      "a4",
+      "a9",
+    ]);
   });
 
   it("refuses a service that repeats rows instead of following the key", async () => {
-    const { client, tables } = setUp({ files: ["a1", "a2"].map((id) => fileRow(id, `${id}.md`, "f-root", digests.plan)), pageSize: 2 });
+    const { client, tables } = setUp({
+      files: ["a1", "a2"].map((id) => fileRow(id, `${id}.md`, "f-root", digests.plan)),
+      pageSize: 2,
+    });
     tables.ignoreKey = true;
     await expect(client.list(signal)).rejects.toThrow(failsWith("contract"));
   });
@@ -131,29 +189,45 @@ describe("list", () => {
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["Clases"]);
     await client.list(signal);
     expect(requests()).toEqual(["PATCH /workspace/archivos/carpetas/f-old/raiz-de-notas"]);
-    expect(http.sent[0]?.json).toEqual({ category: "personal", previous_name: "Corvela-Sorvane", name: "Corvela-Tessaro" });
+    expect(http.sent[0]?.json).toEqual({
+      category: "personal",
+      previous_name: "Corvela-Sorvane",
+      name: "Corvela-Tessaro",
+    });
   });
 
   it("keeps listing when the rename fails", async () => {
-    const { client } = setUp({ folders: [folderRow("f-old", "Corvela-Sorvane", null)], answers: { "PATCH /workspace/archivos/carpetas/f-old/raiz-de-notas": storageFullAnswer } });
+    const { client } = setUp({
+      folders: [folderRow("f-old", "Corvela-Sorvane", null)],
+      answers: { "PATCH /workspace/archivos/carpetas/f-old/raiz-de-notas": storageFullAnswer },
+    });
     await expect(client.list(signal)).resolves.toEqual([]);
   });
 
   it("asks the service which current root is the notes root, and never takes a lookup that finds none for no root", async () => {
-    const folders = [folderRow("f-x", "Corvela-Tessaro", null), folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-c", "Clases", "f-root")];
+    const folders = [
+      folderRow("f-x", "Corvela-Tessaro", null),
+      folderRow("f-root", "Corvela-Tessaro", null),
+      folderRow("f-c", "Clases", "f-root"),
+    ];
     expect((await setUp({ folders }).client.list(signal)).map((entry) => entry.id)).toEqual(["f-c"]);
-    const other = setUp({ folders, answers: { "GET /workspace/archivos/carpetas/raiz-de-notas": { status: 200, json: { id: "f-nadie" } } } });
+    const other = setUp({
+      folders,
+      answers: { "GET /workspace/archivos/carpetas/raiz-de-notas": { status: 200, json: { id: "f-nadie" } } },
+    });
     await expect(other.client.list(signal)).rejects.toThrow(failsWith("contract"));
     // A root made anew here would take the place of the one that stands for good.
     const missing = { "GET /workspace/archivos/carpetas/raiz-de-notas": rootLookupMissing };
     await expect(setUp({ folders, answers: missing }).client.list(signal)).rejects.toThrow(failsWith("contract"));
     const one = setUp({ folders: folders.slice(1), answers: missing });
     expect((await one.client.list(signal)).map((entry) => entry.id)).toEqual(["f-c"]);
-    expect((await setUp({ folders: [], answers: missing }).client.list(signal))).toEqual([]);
+    expect(await setUp({ folders: [], answers: missing }).client.list(signal)).toEqual([]);
   });
 
   it("refuses two roots of the earlier name", async () => {
-    const { client } = setUp({ folders: [folderRow("f-1", "Corvela-Sorvane", null), folderRow("f-2", "Corvela-Sorvane", null)] });
+    const { client } = setUp({
+      folders: [folderRow("f-1", "Corvela-Sorvane", null), folderRow("f-2", "Corvela-Sorvane", null)],
+    });
     await expect(client.list(signal)).rejects.toThrow(failsWith("contract"));
   });
 
@@ -166,12 +240,18 @@ describe("list", () => {
     expect(world.ignored).toEqual(["Clases/raro.pdf"]);
     await client.list(signal);
     expect(world.ignored).toEqual(["Clases/raro.pdf"]);
-    await expect(client.move({ id: "f-c", path: "Clases", kind: "folder", mtime: 0, version: "" }, "Cursos", signal)).rejects.toThrow(failsWith("foreign"));
+    await expect(
+      client.move({ id: "f-c", path: "Clases", kind: "folder", mtime: 0, version: "" }, "Cursos", signal),
+    ).rejects.toThrow(failsWith("foreign"));
   });
 
   it("reports a folder whose name begins with a dot and leaves it out with its contents", async () => {
     const { client, world } = setUp({
-      folders: [folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-c", "Clases", "f-root"), folderRow("f-h", ".oculta", "f-c")],
+      folders: [
+        folderRow("f-root", "Corvela-Tessaro", null),
+        folderRow("f-c", "Clases", "f-root"),
+        folderRow("f-h", ".oculta", "f-c"),
+      ],
       files: [fileRow("a-h", "x.md", "f-h", digests.plan)],
     });
     expect((await client.list(signal)).map((entry) => entry.path)).toEqual(["Clases"]);
@@ -179,15 +259,27 @@ describe("list", () => {
   });
 
   it("names a folder chain deeper than the mirror copies by its first folder too deep, and other entries left out by the one notice", async () => {
-    const chain = Array.from({ length: 66 }, (_, level) => folderRow(`f-${level + 1}`, `n${level + 1}`, level === 0 ? "f-root" : `f-${level}`));
+    const chain = Array.from({ length: 66 }, (_, level) =>
+      folderRow(`f-${level + 1}`, `n${level + 1}`, level === 0 ? "f-root" : `f-${level}`),
+    );
     const { client, world } = setUp({
       folders: [folderRow("f-root", "Corvela-Tessaro", null), ...chain, folderRow("f-h", ".oculta", "f-root")],
       files: [fileRow("a-deep", "Plan.md", "f-66", digests.plan), fileRow("a-raro", "raro.pdf", "f-64", null)],
     });
     const listed = await client.list(signal);
     expect(listed.at(-1)?.path.split("/")).toHaveLength(64);
-    const tooDeep = chain.slice(0, 65).map((folder) => folder.name).join("/");
-    expect(world.ignored).toEqual([".oculta", tooDeep, `${chain.slice(0, 64).map((folder) => folder.name).join("/")}/raro.pdf`]);
+    const tooDeep = chain
+      .slice(0, 65)
+      .map((folder) => folder.name)
+      .join("/");
+    expect(world.ignored).toEqual([
+      ".oculta",
+      tooDeep,
+      `${chain
+        .slice(0, 64)
+        .map((folder) => folder.name)
+        .join("/")}/raro.pdf`,
+    ]);
     expect(world.notices).toEqual([ignoredCloudEntryNotice, tooDeepNotice(tooDeep), ignoredCloudEntryNotice]);
   });
 
@@ -202,8 +294,16 @@ describe("list", () => {
 
   it("answers both entries of one path, so the mirror can set them aside, and writes nothing there", async () => {
     const { client } = setUp({
-      folders: [folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-d1", "Dup", "f-root"), folderRow("f-d2", "Dup", "f-root")],
-      files: [fileRow("a1", "Plan.md", "f-root", digests.plan), fileRow("a2", "Plan.md", "f-root", digests.casa), fileRow("a3", "x.md", "f-d1", digests.plan)],
+      folders: [
+        folderRow("f-root", "Corvela-Tessaro", null),
+        folderRow("f-d1", "Dup", "f-root"),
+        folderRow("f-d2", "Dup", "f-root"),
+      ],
+      files: [
+        fileRow("a1", "Plan.md", "f-root", digests.plan),
+        fileRow("a2", "Plan.md", "f-root", digests.casa),
+        fileRow("a3", "x.md", "f-d1", digests.plan),
+      ],
     });
     const listed = await client.list(signal);
     expect(listed.map((entry) => [entry.path, entry.id])).toEqual([
@@ -233,15 +333,34 @@ describe("writes", () => {
       answers: {
         "POST /workspace/archivos/carpetas": rootCreatedAnswer,
         "PATCH /workspace/archivos/carpetas/f-root-new/raiz-de-notas": noContentAnswer,
-        "POST /workspace/archivos": { status: 201, json: { ...fileUploadedAnswer.json, archivo: { ...fileUploadedAnswer.json.archivo, folder_id: "f-root-new" } } },
+        "POST /workspace/archivos": {
+          status: 201,
+          json: {
+            ...fileUploadedAnswer.json,
+            archivo: { ...fileUploadedAnswer.json.archivo, folder_id: "f-root-new" },
+          },
+        },
       },
     });
     const made = await client.upload("Plan.md", text("# Plan\n"), 1, signal);
-    expect(made).toEqual({ id: "a-plan", path: "Plan.md", kind: "file", mtime: Date.UTC(2024, 4, 2, 14, 5), version: digests.plan });
-    expect(requests()).toEqual(["POST /workspace/archivos/carpetas", "PATCH /workspace/archivos/carpetas/f-root-new/raiz-de-notas", "POST /workspace/archivos"]);
+    expect(made).toEqual({
+      id: "a-plan",
+      path: "Plan.md",
+      kind: "file",
+      mtime: Date.UTC(2024, 4, 2, 14, 5),
+      version: digests.plan,
+    });
+    expect(requests()).toEqual([
+      "POST /workspace/archivos/carpetas",
+      "PATCH /workspace/archivos/carpetas/f-root-new/raiz-de-notas",
+      "POST /workspace/archivos",
+    ]);
     expect(http.sent[0]?.json).toEqual({ name: "Corvela-Sorvane", category: "personal", parent_id: null });
     const upload = http.sent[2]!;
-    expect(upload.headers).toEqual({ Authorization: `Bearer ${recordedToken}`, "x-corvela-institution-id": recordedAccount.institutionId });
+    expect(upload.headers).toEqual({
+      Authorization: `Bearer ${recordedToken}`,
+      "x-corvela-institution-id": recordedAccount.institutionId,
+    });
     expect(upload.redirect).toBe("error");
     expect(upload.form).toEqual({
       file: { name: "Plan.md", type: "text/markdown; charset=utf-8", text: "# Plan\n" },
@@ -259,11 +378,21 @@ describe("writes", () => {
 
   it("makes missing folders parent first, and takes a folder someone made meanwhile", async () => {
     const { client, http } = setUp({ answers: { "POST /workspace/archivos/carpetas": folderCreatedAnswer } });
-    expect(await client.mkdir("Clases", signal)).toEqual({ id: "f-clases", path: "Clases", kind: "folder", mtime: 0, version: "" });
+    expect(await client.mkdir("Clases", signal)).toEqual({
+      id: "f-clases",
+      path: "Clases",
+      kind: "folder",
+      mtime: 0,
+      version: "",
+    });
     expect(http.sent.at(-1)?.json).toEqual({ name: "Clases", category: "personal", parent_id: "f-root" });
     const raced = setUp({ answers: { "POST /workspace/archivos/carpetas": conflictAnswer } });
     raced.tables.beforeAnswer = () => {
-      if (raced.tables.queries.length > 2) raced.tables.tables.rq_folders = [folderRow("f-root", "Corvela-Tessaro", null), folderRow("f-c2", "Clases", "f-root")];
+      if (raced.tables.queries.length > 2)
+        raced.tables.tables.rq_folders = [
+          folderRow("f-root", "Corvela-Tessaro", null),
+          folderRow("f-c2", "Clases", "f-root"),
+        ];
     };
     expect((await raced.client.mkdir("Clases", signal)).id).toBe("f-c2");
   });
@@ -275,7 +404,10 @@ describe("writes", () => {
 
   it("replaces a file naming the version the edit started from, and requires the conflict flag", async () => {
     const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
-    const { client, http } = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers: { "PUT /workspace/archivos/a-plan": fileReplacedAnswer } });
+    const { client, http } = setUp({
+      files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)],
+      answers: { "PUT /workspace/archivos/a-plan": fileReplacedAnswer },
+    });
     expect(await client.replace(entry, text("# Casa\n"), 2, signal)).toEqual({
       id: "a-plan",
       path: "Plan.md",
@@ -286,8 +418,17 @@ describe("writes", () => {
     });
     expect(http.sent.at(-1)?.form?.version_vista).toBe(digests.plan);
     const { conflicto: _dropped, ...withoutFlag } = fileReplacedAnswer.json;
-    for (const answer of [{ status: 200, json: withoutFlag }, { status: 200, json: { ...fileReplacedAnswer.json, archivo: { ...fileReplacedAnswer.json.archivo, id: "otro" } } }]) {
-      const again = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers: { "PUT /workspace/archivos/a-plan": answer } });
+    for (const answer of [
+      { status: 200, json: withoutFlag },
+      {
+        status: 200,
+        json: { ...fileReplacedAnswer.json, archivo: { ...fileReplacedAnswer.json.archivo, id: "otro" } },
+      },
+    ]) {
+      const again = setUp({
+        files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)],
+        answers: { "PUT /workspace/archivos/a-plan": answer },
+      });
       await expect(again.client.replace(entry, text("# Casa\n"), 2, signal)).rejects.toThrow(failsWith("contract"));
     }
   });
@@ -312,7 +453,13 @@ describe("writes", () => {
 });
 
 describe("download", () => {
-  const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120), version: digests.plan };
+  const entry = {
+    id: "a-plan",
+    path: "Plan.md",
+    kind: "file" as const,
+    mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120),
+    version: digests.plan,
+  };
 
   it("takes the content whose headers name the version, a weak ETag included", async () => {
     const { client } = setUp({ answers: { "GET /workspace/archivos/a-plan/contenido": contentAnswer } });
@@ -328,26 +475,55 @@ describe("download", () => {
     ["a length above the limit", { "Content-Length": " 99999999 " }, "http", 413],
   ];
   it.each(refused)("refuses %s", async (_case, headers, code, status) => {
-    const { client } = setUp({ answers: { "GET /workspace/archivos/a-plan/contenido": { ...contentAnswer, headers: { ...contentAnswer.headers, ...headers } } } });
+    const { client } = setUp({
+      answers: {
+        "GET /workspace/archivos/a-plan/contenido": {
+          ...contentAnswer,
+          headers: { ...contentAnswer.headers, ...headers },
+        },
+      },
+    });
     await expect(client.download(entry, signal)).rejects.toThrow(failsWith(code, status));
   });
 
   it("stops a body that grows past the limit, and refuses bytes of another version", async () => {
-    const large = setUp({ maxFileBytes: 4, answers: { "GET /workspace/archivos/a-plan/contenido": { ...contentAnswer, headers: { ...contentAnswer.headers, "Content-Length": "" } } } });
+    const large = setUp({
+      maxFileBytes: 4,
+      answers: {
+        "GET /workspace/archivos/a-plan/contenido": {
+          ...contentAnswer,
+          headers: { ...contentAnswer.headers, "Content-Length": "" },
+        },
+      },
+    });
     await expect(large.client.download(entry, signal)).rejects.toThrow(failsWith("http", 413));
-    const other = setUp({ answers: { "GET /workspace/archivos/a-plan/contenido": { ...contentAnswer, body: "# Otro\n" } } });
+    const other = setUp({
+      answers: { "GET /workspace/archivos/a-plan/contenido": { ...contentAnswer, body: "# Otro\n" } },
+    });
     await expect(other.client.download(entry, signal)).rejects.toThrow(failsWith("contract"));
   });
 });
 
 describe("deletes and moves", () => {
-  const plan = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120), version: digests.plan };
+  const plan = {
+    id: "a-plan",
+    path: "Plan.md",
+    kind: "file" as const,
+    mtime: Date.UTC(2024, 4, 2, 14, 3, 11, 120),
+    version: digests.plan,
+  };
 
   it("deletes a file only while its row is the version the caller saw", async () => {
-    const { client, requests } = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.casa)], answers: { "DELETE /workspace/archivos/a-plan": noContentAnswer } });
+    const { client, requests } = setUp({
+      files: [fileRow("a-plan", "Plan.md", "f-root", digests.casa)],
+      answers: { "DELETE /workspace/archivos/a-plan": noContentAnswer },
+    });
     await expect(client.remove(plan, signal)).rejects.toThrow(failsWith("changed"));
     expect(requests()).toEqual([]);
-    const same = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers: { "DELETE /workspace/archivos/a-plan": noContentAnswer } });
+    const same = setUp({
+      files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)],
+      answers: { "DELETE /workspace/archivos/a-plan": noContentAnswer },
+    });
     await same.client.remove(plan, signal);
     expect(same.requests()).toEqual(["DELETE /workspace/archivos/a-plan"]);
   });
@@ -374,21 +550,36 @@ describe("deletes and moves", () => {
   it("moves a file as a copy, and deletes the copy again when the source changed meanwhile", async () => {
     const answers = {
       "GET /workspace/archivos/a-plan/contenido": contentAnswer,
-      "POST /workspace/archivos": { status: 201, json: { ...fileUploadedAnswer.json, archivo: { ...fileUploadedAnswer.json.archivo, id: "a-copia", name: "Nuevo.md" } } },
+      "POST /workspace/archivos": {
+        status: 201,
+        json: {
+          ...fileUploadedAnswer.json,
+          archivo: { ...fileUploadedAnswer.json.archivo, id: "a-copia", name: "Nuevo.md" },
+        },
+      },
       "DELETE /workspace/archivos/a-copia": noContentAnswer,
       "DELETE /workspace/archivos/a-plan": noContentAnswer,
     };
     const moved = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers });
     const answer = await moved.client.move(plan, "Nuevo.md", signal);
     expect(answer).toMatchObject({ id: "a-copia", path: "Nuevo.md", relocated: [{ id: "a-copia", path: "Nuevo.md" }] });
-    expect(moved.requests()).toEqual(["GET /workspace/archivos/a-plan/contenido", "POST /workspace/archivos", "DELETE /workspace/archivos/a-plan"]);
+    expect(moved.requests()).toEqual([
+      "GET /workspace/archivos/a-plan/contenido",
+      "POST /workspace/archivos",
+      "DELETE /workspace/archivos/a-plan",
+    ]);
 
     const changed = setUp({ files: [fileRow("a-plan", "Plan.md", "f-root", digests.plan)], answers });
     changed.tables.beforeAnswer = (query) => {
-      if (query.eq.some(([column]) => column === "id")) changed.tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-root", digests.casa)];
+      if (query.eq.some(([column]) => column === "id"))
+        changed.tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-root", digests.casa)];
     };
     await expect(changed.client.move(plan, "Nuevo.md", signal)).rejects.toThrow(failsWith("changed"));
-    expect(changed.requests()).toEqual(["GET /workspace/archivos/a-plan/contenido", "POST /workspace/archivos", "DELETE /workspace/archivos/a-copia"]);
+    expect(changed.requests()).toEqual([
+      "GET /workspace/archivos/a-plan/contenido",
+      "POST /workspace/archivos",
+      "DELETE /workspace/archivos/a-copia",
+    ]);
   });
 
   it("gives up a folder move that still finds files in the old folder after three times, keeping it", async () => {
@@ -397,9 +588,18 @@ describe("deletes and moves", () => {
       folders,
       files: [fileRow("a-plan", "Plan.md", "f-c", digests.plan)],
       answers: {
-        "POST /workspace/archivos/carpetas": { status: 201, json: { ...folderCreatedAnswer.json, id: "f-cursos", name: "Cursos" } },
+        "POST /workspace/archivos/carpetas": {
+          status: 201,
+          json: { ...folderCreatedAnswer.json, id: "f-cursos", name: "Cursos" },
+        },
         "GET /workspace/archivos/a-plan/contenido": contentAnswer,
-        "POST /workspace/archivos": { status: 201, json: { ...fileUploadedAnswer.json, archivo: { ...fileUploadedAnswer.json.archivo, id: "a-copia", folder_id: "f-cursos" } } },
+        "POST /workspace/archivos": {
+          status: 201,
+          json: {
+            ...fileUploadedAnswer.json,
+            archivo: { ...fileUploadedAnswer.json.archivo, id: "a-copia", folder_id: "f-cursos" },
+          },
+        },
         "DELETE /workspace/archivos/a-plan": noContentAnswer,
       },
     });
@@ -408,17 +608,24 @@ describe("deletes and moves", () => {
     tables.tables.rq_folders!.push(folderRow("f-cursos", "Cursos", "f-root"));
     tables.beforeAnswer = (query) => {
       if (query.table === "rq_files" && !query.eq.some(([column]) => column === "id")) {
-        tables.tables.rq_files = [fileRow("a-plan", "Plan.md", "f-c", digests.plan), fileRow("a-copia", "Plan.md", "f-cursos", digests.plan)];
+        tables.tables.rq_files = [
+          fileRow("a-plan", "Plan.md", "f-c", digests.plan),
+          fileRow("a-copia", "Plan.md", "f-cursos", digests.plan),
+        ];
       }
     };
-    await expect(client.move({ id: "f-c", path: "Clases", kind: "folder", mtime: 0, version: "" }, "Cursos", signal)).rejects.toThrow(failsWith("move"));
+    await expect(
+      client.move({ id: "f-c", path: "Clases", kind: "folder", mtime: 0, version: "" }, "Cursos", signal),
+    ).rejects.toThrow(failsWith("move"));
     expect(requests().filter((request) => request === "DELETE /workspace/archivos/a-plan")).toHaveLength(3);
     expect(requests().filter((request) => request === "DELETE /workspace/archivos/carpetas/f-c")).toEqual([]);
   });
 
   it("refuses to move a folder into itself", async () => {
     const { client } = setUp();
-    await expect(client.move({ id: "f-c", path: "Clases", kind: "folder", mtime: 0, version: "" }, "Clases/Sub", signal)).rejects.toThrow(failsWith("contract"));
+    await expect(
+      client.move({ id: "f-c", path: "Clases", kind: "folder", mtime: 0, version: "" }, "Clases/Sub", signal),
+    ).rejects.toThrow(failsWith("contract"));
   });
 });
 
@@ -429,7 +636,11 @@ describe("the account", () => {
     await expect(client.list(signal)).rejects.toThrow(failsWith("session"));
     world.session = { teacherId: "otro", institutionId: recordedAccount.institutionId, authId: recordedAccount.authId };
     await expect(client.upload("a.md", text("x"), 1, signal)).rejects.toThrow(failsWith("session"));
-    world.session = { teacherId: recordedAccount.teacherId, institutionId: recordedAccount.institutionId, authId: "otra-persona" };
+    world.session = {
+      teacherId: recordedAccount.teacherId,
+      institutionId: recordedAccount.institutionId,
+      authId: "otra-persona",
+    };
     await expect(client.upload("a.md", text("x"), 1, signal)).rejects.toThrow(failsWith("session"));
     expect(http.sent).toEqual([]);
   });
@@ -461,7 +672,10 @@ describe("the account", () => {
     vi.useFakeTimers();
     try {
       const hung: RecordedAnswer = { status: 200, hang: true };
-      const { client, requests } = setUp({ timeLimits: { idleMs: 30_000, slowestBytesPerSecond: 1_000 }, answers: { "GET /workspace/archivos/a-plan/contenido": hung } });
+      const { client, requests } = setUp({
+        timeLimits: { idleMs: 30_000, slowestBytesPerSecond: 1_000 },
+        answers: { "GET /workspace/archivos/a-plan/contenido": hung },
+      });
       const entry = { id: "a-plan", path: "Plan.md", kind: "file" as const, mtime: 1, version: digests.plan };
       const downloading = client.download(entry, signal);
       const settled = downloading.catch((error: unknown) => error);

@@ -143,7 +143,12 @@ class FilesClient implements CloudFilesClient {
       answer = await response.json();
       this.access.checkIdentity(signal);
     } catch (error) {
-      if (!(error instanceof CorvelaFilesError && error.code === "http" && (error.status === 404 || error.status === 405))) throw error;
+      if (!(
+        error instanceof CorvelaFilesError &&
+        error.code === "http" &&
+        (error.status === 404 || error.status === 405)
+      ))
+        throw error;
       // A lookup that finds nothing while a folder of the root's name stands at the top level must
       // not make the mirror create a second root, which would take its place for good: the one
       // candidate is the root, and several cannot be told apart.
@@ -158,12 +163,22 @@ class FilesClient implements CloudFilesClient {
   private async readListing(signal: AbortSignal): Promise<RemoteEntry[]> {
     this.access.checkIdentity(signal);
     const { columns, category } = this.config;
-    const folders = readFolderRows(await listAllRows(this.access, "rq_folders", columns.folder, category, this.pageSize, signal), columns.folder);
+    const folders = readFolderRows(
+      await listAllRows(this.access, "rq_folders", columns.folder, category, this.pageSize, signal),
+      columns.folder,
+    );
     const rootId = await this.findRoot(folders, signal);
-    const files = rootId === null ? [] : await listAllRows(this.access, "rq_files", columns.file, category, this.pageSize, signal);
+    const files =
+      rootId === null ? [] : await listAllRows(this.access, "rq_files", columns.file, category, this.pageSize, signal);
     const tree =
       rootId === null
-        ? { entries: [], index: new Map<string, IndexedEntry>(), ambiguous: new Set<string>(), foreign: new Set<string>(), ignored: [] }
+        ? {
+            entries: [],
+            index: new Map<string, IndexedEntry>(),
+            ambiguous: new Set<string>(),
+            foreign: new Set<string>(),
+            ignored: [],
+          }
         : buildRemoteTree(rootId, folders, files, columns.file, acceptsMirrorEntry);
     this.access.checkIdentity(signal);
     for (const ignored of tree.ignored) this.report(ignored);
@@ -187,7 +202,10 @@ class FilesClient implements CloudFilesClient {
     try {
       await this.access.apiRequest(
         this.config.rootRenamePath(rootId),
-        { method: "PATCH", json: { category: this.config.category, previous_name: legacyRootFolderName, name: notesFolderName } },
+        {
+          method: "PATCH",
+          json: { category: this.config.category, previous_name: legacyRootFolderName, name: notesFolderName },
+        },
         own.signal,
       );
     } catch {
@@ -213,17 +231,25 @@ class FilesClient implements CloudFilesClient {
   private async createRoot(signal: AbortSignal): Promise<string> {
     // Another computer of the account may have made the root since the listing.
     const { columns, category } = this.config;
-    const folders = readFolderRows(await listAllRows(this.access, "rq_folders", columns.folder, category, this.pageSize, signal), columns.folder);
+    const folders = readFolderRows(
+      await listAllRows(this.access, "rq_folders", columns.folder, category, this.pageSize, signal),
+      columns.folder,
+    );
     const found = await this.findRoot(folders, signal);
     if (found !== null) {
       this.rootId = found;
       return found;
     }
-    const response = await this.access.apiRequest("/workspace/archivos/carpetas", { method: "POST", json: this.config.createFolderBody(legacyRootFolderName, null) }, signal);
+    const response = await this.access.apiRequest(
+      "/workspace/archivos/carpetas",
+      { method: "POST", json: this.config.createFolderBody(legacyRootFolderName, null) },
+      signal,
+    );
     const answer: unknown = await response.json();
     this.access.checkIdentity(signal);
     const root = this.config.decodeMutation(answer, "folder");
-    if ((root.name !== legacyRootFolderName && root.name !== notesFolderName) || root.parentId !== null) throw contractError();
+    if ((root.name !== legacyRootFolderName && root.name !== notesFolderName) || root.parentId !== null)
+      throw contractError();
     if (root.name !== notesFolderName) await this.renameRoot(root.id, signal);
     this.rootId = root.id;
     return root.id;
@@ -236,12 +262,26 @@ class FilesClient implements CloudFilesClient {
   }
 
   /** Checks a write answer against the request and puts the entry into the index. */
-  private record(path: string, parentId: string, decoded: DecodedMutation, kind: EntryKind, write: "create" | "upload" | "replace", sameId?: string): RemoteWriteAnswer {
-    if (decoded.name !== lastSegment(path) || decoded.parentId !== parentId || !Number.isFinite(decoded.mtime)) throw contractError();
+  private record(
+    path: string,
+    parentId: string,
+    decoded: DecodedMutation,
+    kind: EntryKind,
+    write: "create" | "upload" | "replace",
+    sameId?: string,
+  ): RemoteWriteAnswer {
+    if (decoded.name !== lastSegment(path) || decoded.parentId !== parentId || !Number.isFinite(decoded.mtime))
+      throw contractError();
     if (sameId !== undefined && decoded.id !== sameId) throw contractError();
     if (kind === "file" && !isSha256Hex(decoded.version)) throw contractError();
     if (write === "replace" && typeof decoded.conflict !== "boolean") throw contractError();
-    const entry: RemoteEntry = { id: decoded.id, path, kind, mtime: kind === "folder" ? 0 : decoded.mtime, version: kind === "folder" ? "" : decoded.version };
+    const entry: RemoteEntry = {
+      id: decoded.id,
+      path,
+      kind,
+      mtime: kind === "folder" ? 0 : decoded.mtime,
+      version: kind === "folder" ? "" : decoded.version,
+    };
     this.index.set(path, { entry, parentId });
     const answer: RemoteWriteAnswer = copyOf(entry);
     if (decoded.conflict !== undefined) answer.conflict = decoded.conflict;
@@ -277,7 +317,11 @@ class FilesClient implements CloudFilesClient {
   private async createFolder(path: string, signal: AbortSignal): Promise<RemoteEntry> {
     const parentId = await this.parentIdFor(path, signal);
     try {
-      const response = await this.access.apiRequest("/workspace/archivos/carpetas", { method: "POST", json: this.config.createFolderBody(lastSegment(path), parentId) }, signal);
+      const response = await this.access.apiRequest(
+        "/workspace/archivos/carpetas",
+        { method: "POST", json: this.config.createFolderBody(lastSegment(path), parentId) },
+        signal,
+      );
       const answer: unknown = await response.json();
       this.access.checkIdentity(signal);
       return this.record(path, parentId, this.config.decodeMutation(answer, "folder"), "folder", "create");
@@ -307,7 +351,12 @@ class FilesClient implements CloudFilesClient {
     return this.limited(signal, (limited) => this.uploadFile(path, bytes, mtime, limited));
   }
 
-  private async uploadFile(path: string, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  private async uploadFile(
+    path: string,
+    bytes: Uint8Array,
+    _mtime: number,
+    signal: AbortSignal,
+  ): Promise<RemoteWriteAnswer> {
     this.checkSize(bytes);
     this.access.checkIdentity(signal);
     checkCloudPath(path);
@@ -316,7 +365,11 @@ class FilesClient implements CloudFilesClient {
     const parentId = await this.parentIdFor(path, signal);
     const response = await this.access.apiRequest(
       "/workspace/archivos",
-      { method: "POST", body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }), sending: bytes.length },
+      {
+        method: "POST",
+        body: this.form(path, bytes, { category: this.config.category, folder_id: parentId }),
+        sending: bytes.length,
+      },
       signal,
     );
     const answer: unknown = await response.json();
@@ -328,7 +381,12 @@ class FilesClient implements CloudFilesClient {
     return this.limited(signal, (limited) => this.replaceFile(entry, bytes, mtime, limited));
   }
 
-  private async replaceFile(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  private async replaceFile(
+    entry: RemoteEntry,
+    bytes: Uint8Array,
+    _mtime: number,
+    signal: AbortSignal,
+  ): Promise<RemoteWriteAnswer> {
     if (entry.kind !== "file" || !isSha256Hex(entry.version)) throw contractError();
     this.checkSize(bytes);
     this.access.checkIdentity(signal);
@@ -357,7 +415,11 @@ class FilesClient implements CloudFilesClient {
 
   private async downloadFile(entry: RemoteEntry, signal: AbortSignal): Promise<Uint8Array> {
     if (entry.kind !== "file") throw contractError();
-    const response = await this.access.apiRequest(`/workspace/archivos/${encodeURIComponent(entry.id)}/contenido`, { method: "GET" }, signal);
+    const response = await this.access.apiRequest(
+      `/workspace/archivos/${encodeURIComponent(entry.id)}/contenido`,
+      { method: "GET" },
+      signal,
+    );
     checkContentHeaders(response, entry, this.maxFileBytes, this.config.requireContentMetadata);
     const bytes = await readLimitedBody(response, this.maxFileBytes, () => {
       this.access.limits.progress(signal);
@@ -370,11 +432,15 @@ class FilesClient implements CloudFilesClient {
   // --- Deletes ---
 
   private forget(path: string, folder: boolean): void {
-    for (const key of [...this.index.keys()]) if (key === path || (folder && isAtOrInside(key, path))) this.index.delete(key);
+    for (const key of [...this.index.keys()])
+      if (key === path || (folder && isAtOrInside(key, path))) this.index.delete(key);
   }
 
   private async deleteEntry(entry: RemoteEntry, signal: AbortSignal): Promise<void> {
-    const path = entry.kind === "folder" ? this.config.deleteFolderPath(entry.id) : `/workspace/archivos/${encodeURIComponent(entry.id)}`;
+    const path =
+      entry.kind === "folder"
+        ? this.config.deleteFolderPath(entry.id)
+        : `/workspace/archivos/${encodeURIComponent(entry.id)}`;
     await this.access.apiRequest(path, { method: "DELETE" }, signal);
     this.forget(entry.path, entry.kind === "folder");
   }
@@ -386,20 +452,29 @@ class FilesClient implements CloudFilesClient {
   private async deleteEmptyFolder(folder: RemoteEntry, signal: AbortSignal): Promise<void> {
     const { columns, category } = this.config;
     const folders = await rowsInFolder(this.access, "rq_folders", columns.folder, category, folder.id, 1, signal);
-    const files = folders.length > 0 ? [] : await rowsInFolder(this.access, "rq_files", columns.file, category, folder.id, 1, signal);
+    const files =
+      folders.length > 0
+        ? []
+        : await rowsInFolder(this.access, "rq_files", columns.file, category, folder.id, 1, signal);
     if (folders.length > 0 || files.length > 0) throw new CorvelaFilesError("changed");
     await this.deleteEntry(folder, signal);
   }
 
   /** The file's row as it stands now, or undefined when it is gone. */
-  private async currentFileRow(id: string, signal: AbortSignal): Promise<{ version: string; mtime: number } | undefined> {
+  private async currentFileRow(
+    id: string,
+    signal: AbortSignal,
+  ): Promise<{ version: string; mtime: number } | undefined> {
     const columns = this.config.columns.file;
     const rows = await rowsWithId(this.access, "rq_files", columns, this.config.category, id, signal);
     if (rows.length > 1) throw contractError();
     const row = rows[0];
     if (!row) return undefined;
     const sha256 = row[columns.sha256 ?? "sha256"];
-    return { version: isSha256Hex(sha256) ? sha256.toLowerCase() : "", mtime: parseCloudTime(row[columns.updatedAt ?? "updated_at"]) };
+    return {
+      version: isSha256Hex(sha256) ? sha256.toLowerCase() : "",
+      mtime: parseCloudTime(row[columns.updatedAt ?? "updated_at"]),
+    };
   }
 
   /**
@@ -416,7 +491,8 @@ class FilesClient implements CloudFilesClient {
     if (entry.kind === "folder") {
       await this.ensureIndex(signal);
       const holds = [...this.index.keys()].some((path) => path !== entry.path && isAtOrInside(path, entry.path));
-      if (holds || this.foreign.has(entry.id) || [...this.ambiguous].some((path) => isAtOrInside(path, entry.path))) throw new CorvelaFilesError("foreign");
+      if (holds || this.foreign.has(entry.id) || [...this.ambiguous].some((path) => isAtOrInside(path, entry.path)))
+        throw new CorvelaFilesError("foreign");
       await this.deleteEmptyFolder(entry, signal);
       return;
     }
@@ -425,7 +501,8 @@ class FilesClient implements CloudFilesClient {
       this.forget(entry.path, false);
       return;
     }
-    if (row.version !== entry.version.toLowerCase() || row.mtime !== entry.mtime) throw new CorvelaFilesError("changed");
+    if (row.version !== entry.version.toLowerCase() || row.mtime !== entry.mtime)
+      throw new CorvelaFilesError("changed");
     await this.deleteEntry(entry, signal);
   }
 
@@ -434,7 +511,9 @@ class FilesClient implements CloudFilesClient {
   private async moveFileByCopy(source: RemoteEntry, to: string, signal: AbortSignal): Promise<RemoteEntry> {
     const there = this.index.get(to)?.entry;
     if (there && (there.kind !== "file" || there.version !== source.version)) throw new CorvelaFilesError("move");
-    const copy = there ? copyOf(there) : await this.uploadFile(to, await this.downloadFile(source, signal), source.mtime, signal);
+    const copy = there
+      ? copyOf(there)
+      : await this.uploadFile(to, await this.downloadFile(source, signal), source.mtime, signal);
     const row = await this.currentFileRow(source.id, signal);
     if (row && (row.version !== source.version.toLowerCase() || row.mtime !== source.mtime)) {
       // The source changed while it was copied: the copy goes, and the mirror looks again.
@@ -448,11 +527,16 @@ class FilesClient implements CloudFilesClient {
   private checkNotForeign(folder: RemoteEntry): void {
     if (this.foreign.has(folder.id)) throw new CorvelaFilesError("foreign");
     for (const [path, { entry }] of this.index) {
-      if (entry.kind === "folder" && isAtOrInside(path, folder.path) && this.foreign.has(entry.id)) throw new CorvelaFilesError("foreign");
+      if (entry.kind === "folder" && isAtOrInside(path, folder.path) && this.foreign.has(entry.id))
+        throw new CorvelaFilesError("foreign");
     }
   }
 
-  private async moveFolderByCopy(folder: RemoteEntry, to: string, signal: AbortSignal): Promise<Map<string, RemoteEntry>> {
+  private async moveFolderByCopy(
+    folder: RemoteEntry,
+    to: string,
+    signal: AbortSignal,
+  ): Promise<Map<string, RemoteEntry>> {
     const results = new Map<string, RemoteEntry>();
     for (let attempt = 1; ; attempt++) {
       if (this.index.get(folder.path)?.entry.id !== folder.id) throw new CorvelaFilesError("move");
@@ -463,11 +547,18 @@ class FilesClient implements CloudFilesClient {
         .sort((a, b) => compareDepthThenLocale(a.path, b.path));
       for (const entry of inside) {
         const target = to + entry.path.slice(folder.path.length);
-        results.set(target, entry.kind === "folder" ? await this.makeFolder(target, signal) : await this.moveFileByCopy(entry, target, signal));
+        results.set(
+          target,
+          entry.kind === "folder"
+            ? await this.makeFolder(target, signal)
+            : await this.moveFileByCopy(entry, target, signal),
+        );
       }
       await this.readListing(signal);
       this.checkNotForeign(folder);
-      const left = [...this.index.values()].some(({ entry }) => entry.kind === "file" && isAtOrInside(entry.path, folder.path));
+      const left = [...this.index.values()].some(
+        ({ entry }) => entry.kind === "file" && isAtOrInside(entry.path, folder.path),
+      );
       if (!left) break;
       if (attempt >= folderMoveAttempts) throw new CorvelaFilesError("move");
     }
@@ -497,7 +588,10 @@ class FilesClient implements CloudFilesClient {
     checkCloudPath(to);
     await this.ensureIndex(signal);
     this.refuseAmbiguous(to);
-    const results = entry.kind === "folder" ? await this.moveFolderByCopy(entry, to, signal) : new Map([[to, await this.moveFileByCopy(entry, to, signal)]]);
+    const results =
+      entry.kind === "folder"
+        ? await this.moveFolderByCopy(entry, to, signal)
+        : new Map([[to, await this.moveFileByCopy(entry, to, signal)]]);
     const moved = results.get(to) ?? this.index.get(to)?.entry;
     if (!moved) throw contractError();
     return { ...copyOf(moved), relocated: [...results.values()].map(copyOf) };
@@ -505,6 +599,10 @@ class FilesClient implements CloudFilesClient {
 }
 
 /** Makes the files client of one account; the built-in configuration unless another is given. */
-export function createCloudFilesClient(account: FilesAccount, config: CloudFilesConfig | undefined, options: CloudFilesOptions): CloudFilesClient {
+export function createCloudFilesClient(
+  account: FilesAccount,
+  config: CloudFilesConfig | undefined,
+  options: CloudFilesOptions,
+): CloudFilesClient {
   return new FilesClient(account, config ?? defaultCloudFilesConfig, options);
 }

@@ -32,7 +32,10 @@ export interface CloudFilesConfig {
   baseUrl: string;
   institutionHeader: string;
   category: "personal";
-  createFolderBody(name: string, parentId: string | null): { name: string; category: "personal"; parent_id: string | null };
+  createFolderBody(
+    name: string,
+    parentId: string | null,
+  ): { name: string; category: "personal"; parent_id: string | null };
   deleteFolderPath(id: string): string;
   rootRenamePath(id: string): string;
   rootLookupPath: string;
@@ -57,7 +60,15 @@ export const defaultCloudFilesConfig: CloudFilesConfig = {
   rejectsEmptyFiles: true,
   decodeMutation,
   columns: {
-    file: { owner: "created_by", institution: "institution_id", category: "category", name: "name", parent: "folder_id", updatedAt: "updated_at", sha256: "sha256" },
+    file: {
+      owner: "created_by",
+      institution: "institution_id",
+      category: "category",
+      name: "name",
+      parent: "folder_id",
+      updatedAt: "updated_at",
+      sha256: "sha256",
+    },
     folder: { owner: "user_id", institution: "institution_id", category: "scope", name: "name", parent: "parent_id" },
   },
 };

@@ -1,7 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { checkCloudPath, isCloudEntryName, jwtSubject, parseCloudTime } from "./cloudValues";
 import { decodeMutation } from "./mutationAnswer";
-import { digests, fileReplacedAnswer, fileUploadedAnswer, folderCreatedAnswer, recordedToken } from "./testing/recordedAnswers";
+import {
+  digests,
+  fileReplacedAnswer,
+  fileUploadedAnswer,
+  folderCreatedAnswer,
+  recordedToken,
+} from "./testing/recordedAnswers";
 
 const claims = (value: unknown) => {
   const utf8 = String.fromCharCode(...new TextEncoder().encode(JSON.stringify(value)));
@@ -28,12 +34,15 @@ describe("jwtSubject", () => {
 describe("names, paths and times", () => {
   it("takes names the cloud may hold", () => {
     expect(["Plan.md", "a b", "ñ", "(versión de Corvela).md"].every(isCloudEntryName)).toBe(true);
-    expect(["", ".", "..", "a/b", "a\\b", "a:b", "a\u0000", "a\u001f", "a\u007f", 3].some(isCloudEntryName)).toBe(false);
+    expect(["", ".", "..", "a/b", "a\\b", "a:b", "a\u0000", "a\u001f", "a\u007f", 3].some(isCloudEntryName)).toBe(
+      false,
+    );
   });
 
   it("refuses paths that do not lie below the root", () => {
     expect(() => checkCloudPath("Clases/Plan.md")).not.toThrow();
-    for (const path of ["", "/Plan.md", "Clases//Plan.md", "a\\b", "../x"]) expect(() => checkCloudPath(path)).toThrow("No se pudo leer la respuesta");
+    for (const path of ["", "/Plan.md", "Clases//Plan.md", "a\\b", "../x"])
+      expect(() => checkCloudPath(path)).toThrow("No se pudo leer la respuesta");
   });
 
   it("reads service times with one parser", () => {
@@ -45,7 +54,13 @@ describe("names, paths and times", () => {
 
 describe("decodeMutation", () => {
   it("reads the recorded answers", () => {
-    expect(decodeMutation(folderCreatedAnswer.json, "folder")).toEqual({ id: "f-clases", name: "Clases", parentId: "f-root", mtime: 0, version: "" });
+    expect(decodeMutation(folderCreatedAnswer.json, "folder")).toEqual({
+      id: "f-clases",
+      name: "Clases",
+      parentId: "f-root",
+      mtime: 0,
+      version: "",
+    });
     expect(decodeMutation(fileUploadedAnswer.json, "file")).toEqual({
       id: "a-plan",
       name: "Plan.md",
@@ -74,6 +89,8 @@ describe("decodeMutation", () => {
     ["a conflict that is not a boolean", { conflicto: "sí", archivo: file }, "file"],
   ];
   it.each(refused)("refuses %s", (_case, answer, kind) => {
-    expect(() => decodeMutation(answer, kind)).toThrow(expect.objectContaining({ name: "CorvelaFilesError", code: "contract" }));
+    expect(() => decodeMutation(answer, kind)).toThrow(
+      expect.objectContaining({ name: "CorvelaFilesError", code: "contract" }),
+    );
   });
 });

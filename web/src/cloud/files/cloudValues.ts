@@ -13,7 +13,9 @@ export function jwtSubject(token: unknown): string {
   try {
     const base64 = part.replace(/-/g, "+").replace(/_/g, "/");
     const padded = base64 + "=".repeat((4 - (base64.length % 4)) % 4);
-    const claims: unknown = JSON.parse(new TextDecoder().decode(Uint8Array.from(atob(padded), (char) => char.charCodeAt(0))));
+    const claims: unknown = JSON.parse(
+      new TextDecoder().decode(Uint8Array.from(atob(padded), (char) => char.charCodeAt(0))),
+    );
     const sub = typeof claims === "object" && claims !== null ? (claims as { sub?: unknown }).sub : undefined;
     return typeof sub === "string" ? sub : "";
   } catch {
@@ -23,12 +25,15 @@ export function jwtSubject(token: unknown): string {
 
 /** Whether a text may name a file or folder of the cloud file store. */
 export function isCloudEntryName(name: unknown): name is string {
-  return typeof name === "string" && name !== "" && name !== "." && name !== ".." && !/[/\\:\u0000-\u001f\u007f]/.test(name);
+  return (
+    typeof name === "string" && name !== "" && name !== "." && name !== ".." && !/[/\\:\u0000-\u001f\u007f]/.test(name)
+  );
 }
 
 /** Checks a path relative to the notes root; an unusable one is a contract failure. */
 export function checkCloudPath(path: string): void {
-  if (path === "" || path.startsWith("/") || path.includes("\\") || !path.split("/").every(isCloudEntryName)) throw contractError();
+  if (path === "" || path.startsWith("/") || path.includes("\\") || !path.split("/").every(isCloudEntryName))
+    throw contractError();
 }
 
 /** A time of the service in ms since 1970: a number as it is, else its text parsed as a date. */

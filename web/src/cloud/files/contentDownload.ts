@@ -11,7 +11,12 @@ function cancel(response: Response): void {
 }
 
 /** Checks the content headers against the entry; a mismatch cancels the body. */
-export function checkContentHeaders(response: Response, entry: RemoteEntry, maxBytes: number, requireMetadata: boolean): void {
+export function checkContentHeaders(
+  response: Response,
+  entry: RemoteEntry,
+  maxBytes: number,
+  requireMetadata: boolean,
+): void {
   const length = response.headers.get("Content-Length")?.trim();
   if (length !== undefined && /^\d+$/.test(length) && Number(length) > maxBytes) {
     cancel(response);

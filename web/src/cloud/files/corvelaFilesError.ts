@@ -2,14 +2,16 @@
 // mirror reads only the code and status and says things in its own words.
 
 /** The codes of the client's failures. */
-export type CorvelaFilesCode = "offline" | "session" | "move" | "empty" | "foreign" | "contract" | "changed" | "timeout" | "http";
+export type CorvelaFilesCode =
+  "offline" | "session" | "move" | "empty" | "foreign" | "contract" | "changed" | "timeout" | "http";
 
 const messages: Record<Exclude<CorvelaFilesCode, "http">, string> = {
   offline: "Sin conexión a internet.",
   session: "Iniciá sesión en Corvela para copiar tus notas.",
   move: "La movida queda pendiente en Corvela. Tus archivos siguen en esta computadora.",
   empty: "Una nota vacía se copia a Corvela cuando tenga texto. Sigue en esta computadora.",
-  foreign: "La carpeta movida tiene en Corvela archivos que no son notas. Movelos desde Archivos de Corvela y se terminará de copiar.",
+  foreign:
+    "La carpeta movida tiene en Corvela archivos que no son notas. Movelos desde Archivos de Corvela y se terminará de copiar.",
   contract: "No se pudo leer la respuesta de Archivos de Corvela.",
   changed: "El archivo cambió en Archivos de Corvela. Se conservó allá.",
   timeout: "Archivos de Corvela no respondió a tiempo. Se volverá a intentar.",

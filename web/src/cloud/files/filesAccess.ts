@@ -40,7 +40,11 @@ export interface Access {
 
 /** The identity of a client made for an account. */
 export function identityOf(account: FilesAccount): FilesIdentity {
-  return { teacherId: account.teacherId ?? "", institutionId: account.institutionId ?? "", authId: account.authId ?? "" };
+  return {
+    teacherId: account.teacherId ?? "",
+    institutionId: account.institutionId ?? "",
+    authId: account.authId ?? "",
+  };
 }
 
 /** The checks and the request sender of one client. */
@@ -67,7 +71,12 @@ export class FilesAccess {
     const { authId, teacherId, institutionId } = this.identity;
     if (!authId || !teacherId || !institutionId) throw new CorvelaFilesError("session");
     const current = this.ports.getCorvelaSession();
-    if (!current || current.teacherId !== teacherId || current.institutionId !== institutionId || current.authId !== authId) {
+    if (
+      !current ||
+      current.teacherId !== teacherId ||
+      current.institutionId !== institutionId ||
+      current.authId !== authId
+    ) {
       throw new CorvelaFilesError("session");
     }
     if (!this.ports.isOnline()) throw new CorvelaFilesError("offline");
@@ -83,7 +92,13 @@ export class FilesAccess {
     this.checkIdentity(signal);
     const login = data?.session;
     const token = login?.access_token;
-    if (error || typeof token !== "string" || token === "" || login?.user?.id !== this.identity.authId || jwtSubject(token) !== this.identity.authId) {
+    if (
+      error ||
+      typeof token !== "string" ||
+      token === "" ||
+      login?.user?.id !== this.identity.authId ||
+      jwtSubject(token) !== this.identity.authId
+    ) {
       throw new CorvelaFilesError("session");
     }
     return { client, token };
@@ -98,7 +113,11 @@ export class FilesAccess {
    * Sends one request of the files API, redirects refused; a status outside 2xx fails with "http"
    * and that status.
    */
-  async apiRequest(path: string, init: { method: string; body?: BodyInit; json?: unknown; sending?: number }, signal: AbortSignal): Promise<Response> {
+  async apiRequest(
+    path: string,
+    init: { method: string; body?: BodyInit; json?: unknown; sending?: number },
+    signal: AbortSignal,
+  ): Promise<Response> {
     const { token } = await this.currentAccess(signal);
     const base = new URL(this.config.baseUrl);
     const url = new URL(path, base);

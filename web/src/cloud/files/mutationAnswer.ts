@@ -1,6 +1,13 @@
 // Reads what the files service answers to a write: the folder or file record it made or changed.
 import { contractError } from "./corvelaFilesError";
-import { isCloudEntryName, isNonEmptyText, isSha256Hex, parentIdOf, parseCloudTime, requireObject } from "./cloudValues";
+import {
+  isCloudEntryName,
+  isNonEmptyText,
+  isSha256Hex,
+  parentIdOf,
+  parseCloudTime,
+  requireObject,
+} from "./cloudValues";
 
 /** A write answer, checked. */
 export interface DecodedMutation {
@@ -32,7 +39,13 @@ export function decodeMutation(answer: unknown, kind: "file" | "folder"): Decode
   if (nested) {
     for (const field of fileFields) if (field in top && top[field] !== record[field]) throw contractError();
   }
-  const decoded: DecodedMutation = { id: record.id, name: record.name, parentId, mtime, version: record.sha256.toLowerCase() };
+  const decoded: DecodedMutation = {
+    id: record.id,
+    name: record.name,
+    parentId,
+    mtime,
+    version: record.sha256.toLowerCase(),
+  };
   if ("conflicto" in top) {
     if (typeof top.conflicto !== "boolean") throw contractError();
     decoded.conflict = top.conflicto;

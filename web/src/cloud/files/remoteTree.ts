@@ -5,7 +5,14 @@ import type { EntryKind, RemoteEntry } from "../mirror/mirrorEntries";
 import { compareLocale, isAtOrInside } from "../mirror/mirrorPaths";
 import type { ListingColumns } from "./cloudFilesConfig";
 import { contractError } from "./corvelaFilesError";
-import { checkCloudPath, isCloudEntryName, isNonEmptyText, isSha256Hex, parentIdOf, parseCloudTime } from "./cloudValues";
+import {
+  checkCloudPath,
+  isCloudEntryName,
+  isNonEmptyText,
+  isSha256Hex,
+  parentIdOf,
+  parseCloudTime,
+} from "./cloudValues";
 import type { TableRow } from "./tableRows";
 
 /** An entry with the id of the folder it lies in. */
@@ -117,7 +124,10 @@ export function buildRemoteTree(
       }
     }
     if (!isSha256Hex(sha256)) throw contractError();
-    listed.push({ entry: { id: row.id, path, kind: "file", mtime: parseCloudTime(updatedAt), version: sha256.toLowerCase() }, parentId: folderId });
+    listed.push({
+      entry: { id: row.id, path, kind: "file", mtime: parseCloudTime(updatedAt), version: sha256.toLowerCase() },
+      parentId: folderId,
+    });
   }
 
   const byPath = new Map<string, number>();

@@ -29,7 +29,9 @@ export interface SessionRemotePorts {
  * `remoteForSession` of `startMirror`: one files client per binding, telling of what its listing
  * leaves out through `tell` (the mirror's notices, which say one text once, not once a name).
  */
-export function filesRemoteForSession(ports: SessionRemotePorts): (session: AccountSession, tell?: (text: string) => void) => CloudFilesClient {
+export function filesRemoteForSession(
+  ports: SessionRemotePorts,
+): (session: AccountSession, tell?: (text: string) => void) => CloudFilesClient {
   return (session, tell = notify) =>
     createCloudFilesClient(session, undefined, {
       getCorvelaSession: ports.currentSession,

@@ -12,7 +12,13 @@ export type TableRow = Record<string, unknown>;
 
 /** The selection of a listing table: its column names joined by commas. */
 export function selectionOf(columns: ListingColumns): string {
-  return ["id", columns.name, columns.parent, ...(columns.updatedAt ? [columns.updatedAt] : []), ...(columns.sha256 ? [columns.sha256] : [])].join(",");
+  return [
+    "id",
+    columns.name,
+    columns.parent,
+    ...(columns.updatedAt ? [columns.updatedAt] : []),
+    ...(columns.sha256 ? [columns.sha256] : []),
+  ].join(",");
 }
 
 function queryError(error: TableError): CorvelaFilesError {
@@ -52,7 +58,14 @@ async function readRows(
 }
 
 /** Every row of the table that belongs to the account, page after page. */
-export async function listAllRows(access: FilesAccess, table: string, columns: ListingColumns, category: string, pageSize: number, signal: AbortSignal): Promise<TableRow[]> {
+export async function listAllRows(
+  access: FilesAccess,
+  table: string,
+  columns: ListingColumns,
+  category: string,
+  pageSize: number,
+  signal: AbortSignal,
+): Promise<TableRow[]> {
   const rows: TableRow[] = [];
   const seen = new Set<string>();
   let after: string | null = null;
@@ -73,11 +86,26 @@ export async function listAllRows(access: FilesAccess, table: string, columns: L
 }
 
 /** The account's rows of the table that lie in one folder, at most `limit` of them. */
-export function rowsInFolder(access: FilesAccess, table: string, columns: ListingColumns, category: string, folderId: string, limit: number, signal: AbortSignal): Promise<TableRow[]> {
+export function rowsInFolder(
+  access: FilesAccess,
+  table: string,
+  columns: ListingColumns,
+  category: string,
+  folderId: string,
+  limit: number,
+  signal: AbortSignal,
+): Promise<TableRow[]> {
   return readRows(access, table, columns, category, signal, (query) => query.eq(columns.parent, folderId).limit(limit));
 }
 
 /** The rows of the table with one id (the account's own only). */
-export function rowsWithId(access: FilesAccess, table: string, columns: ListingColumns, category: string, id: string, signal: AbortSignal): Promise<TableRow[]> {
+export function rowsWithId(
+  access: FilesAccess,
+  table: string,
+  columns: ListingColumns,
+  category: string,
+  id: string,
+  signal: AbortSignal,
+): Promise<TableRow[]> {
   return readRows(access, table, columns, category, signal, (query) => query.eq("id", id));
 }

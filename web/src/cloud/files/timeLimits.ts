@@ -56,7 +56,8 @@ export class TimeLimits {
   /** A request of the operation is about to send this many bytes: it may take as long as they need. */
   sending(signal: AbortSignal, bytes: number): void {
     const limit = this.limits.get(signal);
-    if (limit && !limit.controller.signal.aborted) this.wait(limit, this.settings.idleMs + (bytes / this.settings.slowestBytesPerSecond) * 1000);
+    if (limit && !limit.controller.signal.aborted)
+      this.wait(limit, this.settings.idleMs + (bytes / this.settings.slowestBytesPerSecond) * 1000);
   }
 
   private wait(limit: Limit, ms: number): void {

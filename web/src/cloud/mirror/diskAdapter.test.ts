@@ -1,7 +1,13 @@
 import { describe, expect, it, vi } from "vitest";
 import { MemoryFileSystem } from "../../documents/testing/memoryFileSystem";
 import { normalizeNotesRoot } from "./copyPaths";
-import { createMirrorDiskAdapter, FileTooLargeError, maxMirrorFileBytes, sha256Hex, type MirrorDiskOptions } from "./diskAdapter";
+import {
+  createMirrorDiskAdapter,
+  FileTooLargeError,
+  maxMirrorFileBytes,
+  sha256Hex,
+  type MirrorDiskOptions,
+} from "./diskAdapter";
 
 const root = "/home/ana/Notas";
 const text = (value: string) => new TextEncoder().encode(value);
@@ -66,7 +72,10 @@ describe("snapshot", () => {
       ["Plan_files/foto.png", "file"],
       ["Plan.md", "file"],
     ]);
-    expect(listed.find((entry) => entry.path === "Plan.md")).toMatchObject({ size: 4, sha256: await sha256Hex(text("plan")) });
+    expect(listed.find((entry) => entry.path === "Plan.md")).toMatchObject({
+      size: 4,
+      sha256: await sha256Hex(text("plan")),
+    });
     expect(ignored).toEqual([]);
   });
 
@@ -98,7 +107,12 @@ describe("snapshot", () => {
   });
 
   it("checks the notes folder once and lists each folder once when nothing changed", async () => {
-    const { fs, disk } = setUp({ "a.md": "a", "Clases/b.md": "b", "Clases/2024/c.md": "c", "Plan_files/foto.png": "p" });
+    const { fs, disk } = setUp({
+      "a.md": "a",
+      "Clases/b.md": "b",
+      "Clases/2024/c.md": "c",
+      "Plan_files/foto.png": "p",
+    });
     await disk.snapshot();
     const before = fs.calls.length;
     expect((await disk.snapshot()).map((entry) => entry.path)).toHaveLength(7);
@@ -115,7 +129,9 @@ describe("snapshot", () => {
     const { fs, disk } = setUp({ "Clases/b.md": "b" });
     const release = fs.hold("readDirsWithStats", `${root}/Clases`);
     const listing = disk.snapshot();
-    await vi.waitFor(() => expect(fs.calls.some((call) => call.path === `${root}/Clases`)).toBe(true), { timeout: 5_000 });
+    await vi.waitFor(() => expect(fs.calls.some((call) => call.path === `${root}/Clases`)).toBe(true), {
+      timeout: 5_000,
+    });
     fs.delete(`${root}/Clases`);
     fs.setText(`${root}/Clases/otra.md`, "o");
     release();
@@ -135,7 +151,10 @@ describe("snapshot", () => {
   it("reads folders 64 levels deep and sets aside one more with all it holds, telling which", async () => {
     const deep = (levels: number) => Array.from({ length: levels }, (_, index) => `n${index}`).join("/");
     const tooDeep: string[] = [];
-    const { disk } = setUp({ [`${deep(64)}/fondo.md`]: "x", [`${deep(66)}/abajo.md`]: "x", "Plan.md": "p" }, { onTooDeep: (path) => tooDeep.push(path) });
+    const { disk } = setUp(
+      { [`${deep(64)}/fondo.md`]: "x", [`${deep(66)}/abajo.md`]: "x", "Plan.md": "p" },
+      { onTooDeep: (path) => tooDeep.push(path) },
+    );
     const paths = (await disk.snapshot()).map((entry) => entry.path);
     expect(paths).toContain(`${deep(64)}/fondo.md`);
     expect(paths).toContain(deep(64));
@@ -215,7 +234,10 @@ describe("write", () => {
     expect(await disk.write("a.md", text("nube"), 5, a)).toBe(true);
     expect(fs.text(`${root}/a.md`)).toBe("nube");
     expect(await disk.write("nueva.md", text("n"), 6, undefined)).toBe(true);
-    expect(fs.calls.filter((call) => call.op === "writeFile").map((call) => call.createNew ?? false)).toEqual([false, true]);
+    expect(fs.calls.filter((call) => call.op === "writeFile").map((call) => call.createNew ?? false)).toEqual([
+      false,
+      true,
+    ]);
   });
 
   it("answers false when the page refuses the path, at any of its three questions", async () => {
@@ -231,7 +253,10 @@ describe("write", () => {
   it("reports the cloud time of what it wrote until the file changes", async () => {
     const cloudTime = 1_600_000_000_000;
     const written: string[] = [];
-    const { fs, disk } = setUp({}, { onWrite: async (path, bytes) => void written.push(`${path}=${new TextDecoder().decode(bytes)}`) });
+    const { fs, disk } = setUp(
+      {},
+      { onWrite: async (path, bytes) => void written.push(`${path}=${new TextDecoder().decode(bytes)}`) },
+    );
     expect(await disk.write("Clases.md", text("nube"), cloudTime, undefined)).toBe(true);
     expect(written).toEqual([`${root}/Clases.md=nube`]);
     expect((await disk.entry("Clases.md"))?.mtime).toBe(cloudTime);
@@ -243,8 +268,12 @@ describe("write", () => {
 
   it("checks its arguments before touching the disk", async () => {
     const { fs, disk } = setUp({}, { maxFileBytes: 2 });
-    await expect(disk.write("x.pdf", text("a"), 1, undefined)).rejects.toThrow("Ese archivo no pertenece a las notas ni sus adjuntos.");
-    await expect(disk.write("x.md", text("a"), Number.NaN, undefined)).rejects.toThrow("La fecha de la copia no es válida.");
+    await expect(disk.write("x.pdf", text("a"), 1, undefined)).rejects.toThrow(
+      "Ese archivo no pertenece a las notas ni sus adjuntos.",
+    );
+    await expect(disk.write("x.md", text("a"), Number.NaN, undefined)).rejects.toThrow(
+      "La fecha de la copia no es válida.",
+    );
     await expect(disk.write("x.md", text("abc"), 1, undefined)).rejects.toBeInstanceOf(FileTooLargeError);
     expect(fs.calls).toEqual([]);
   });
@@ -252,7 +281,7 @@ describe("write", () => {
 
 describe("ensureFolder", () => {
   it("makes missing folders one level at a time and refuses a file in the way", async () => {
-    const { fs, disk } = setUp({ "a": "soy un archivo" });
+    const { fs, disk } = setUp({ a: "soy un archivo" });
     await disk.ensureFolder("Clases/2024");
     expect(fs.has(`${root}/Clases/2024`)).toBe(true);
     await expect(disk.ensureFolder("a/b")).rejects.toThrow("Ya hay un archivo donde iría la carpeta de la copia.");
@@ -271,7 +300,7 @@ describe("ensureFolder", () => {
 describe("exclusive", () => {
   it("runs every single-path operation as a task, and the snapshot outside", async () => {
     const tasks: number[] = [];
-    const exclusive = <T,>(task: () => Promise<T>) => {
+    const exclusive = <T>(task: () => Promise<T>) => {
       tasks.push(tasks.length);
       return task();
     };

@@ -198,7 +198,13 @@ class NotesFolderDisk {
             case "file": {
               const { path } = verdict;
               files.add(path);
-              const known = knownFileEntry(path, record, this.maxFileBytes, this.digestCache.get(path), this.writtenFiles.get(path));
+              const known = knownFileEntry(
+                path,
+                record,
+                this.maxFileBytes,
+                this.digestCache.get(path),
+                this.writtenFiles.get(path),
+              );
               if (known) listed.push(known);
               else unhashed.push({ path, name: record.name, record, folder });
             }
@@ -299,7 +305,11 @@ class NotesFolderDisk {
   }
 
   /** Stats every prefix of the path; a link or a file on the way is refused. */
-  private async walk(path: string, lastMayBeMissing: boolean, anyMayBeMissing = false): Promise<StatRecord | undefined> {
+  private async walk(
+    path: string,
+    lastMayBeMissing: boolean,
+    anyMayBeMissing = false,
+  ): Promise<StatRecord | undefined> {
     const segments = splitCopyPath(path);
     await this.rootCheck();
     let record: StatRecord | undefined;
@@ -329,7 +339,13 @@ class NotesFolderDisk {
     const after = await this.walk(path, true);
     if (!after || !samePhysicalFile(record, after) || bytes.length !== record.size) throw new ChangedWhileReading();
     if (this.generation === noted) this.digestCache.set(path, { record: after, sha256 });
-    return { path, kind: "file", mtime: reportedTime(this.writtenFiles.get(path), after, sha256), size: bytes.length, sha256 };
+    return {
+      path,
+      kind: "file",
+      mtime: reportedTime(this.writtenFiles.get(path), after, sha256),
+      size: bytes.length,
+      sha256,
+    };
   }
 
   /** A fresh description for a write's checks; a file caught changing counts as not expected. */
@@ -408,9 +424,16 @@ class NotesFolderDisk {
     });
     return read.map(({ file, bytes, sha256, noted }) => {
       const after = again.get(file.folder.path)?.get(file.name);
-      if (!after || !samePhysicalFile(file.record, after) || bytes !== file.record.size) throw new ChangedWhileReading();
+      if (!after || !samePhysicalFile(file.record, after) || bytes !== file.record.size)
+        throw new ChangedWhileReading();
       if (this.generation === noted) this.digestCache.set(file.path, { record: after, sha256 });
-      return { path: file.path, kind: "file", mtime: reportedTime(this.writtenFiles.get(file.path), after, sha256), size: bytes, sha256 };
+      return {
+        path: file.path,
+        kind: "file",
+        mtime: reportedTime(this.writtenFiles.get(file.path), after, sha256),
+        size: bytes,
+        sha256,
+      };
     });
   }
 }

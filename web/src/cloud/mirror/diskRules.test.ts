@@ -34,9 +34,27 @@ describe("judgeListedEntry", () => {
     ["a note at the top", top, listed("Plan.md", "file"), 0, { kind: "file", path: "Plan.md" }],
     ["a note in a folder", sub, listed("Unidad.TXT", "file"), 1, { kind: "file", path: "Clases/Unidad.TXT" }],
     ["a file that is no note", top, listed("suelto.pdf", "file"), 0, { kind: "skip" }],
-    ["any file in attachments", attachments, listed("foto.png", "file"), 1, { kind: "file", path: "Plan_files/foto.png" }],
-    ["a folder in attachments stays in them", attachments, listed("docs", "folder"), 1, { kind: "folder", path: "Plan_files/docs", inAttachments: true }],
-    ["an attachments folder", top, listed("Plan_FILES", "folder"), 0, { kind: "folder", path: "Plan_FILES", inAttachments: true }],
+    [
+      "any file in attachments",
+      attachments,
+      listed("foto.png", "file"),
+      1,
+      { kind: "file", path: "Plan_files/foto.png" },
+    ],
+    [
+      "a folder in attachments stays in them",
+      attachments,
+      listed("docs", "folder"),
+      1,
+      { kind: "folder", path: "Plan_files/docs", inAttachments: true },
+    ],
+    [
+      "an attachments folder",
+      top,
+      listed("Plan_FILES", "folder"),
+      0,
+      { kind: "folder", path: "Plan_FILES", inAttachments: true },
+    ],
     // Hidden entries and links are passed over in silence.
     ["a hidden note", top, listed(".nota.md", "file"), 0, { kind: "skip" }],
     ["a hidden folder", top, listed(".git", "folder"), 0, { kind: "skip" }],
@@ -44,10 +62,22 @@ describe("judgeListedEntry", () => {
     // A refused name is told of where a copied entry could have stood.
     ["a note named with a colon", top, listed("Hoja:1.md", "file"), 0, { kind: "ignored", path: "Hoja:1.md" }],
     ["a folder named with a colon", sub, listed("a:b", "folder"), 1, { kind: "ignored", path: "Clases/a:b" }],
-    ["an attachment named with a colon", attachments, listed("a:b.png", "file"), 1, { kind: "ignored", path: "Plan_files/a:b.png" }],
+    [
+      "an attachment named with a colon",
+      attachments,
+      listed("a:b.png", "file"),
+      1,
+      { kind: "ignored", path: "Plan_files/a:b.png" },
+    ],
     ["a file that is no note, named with a colon", top, listed("a:b.pdf", "file"), 0, { kind: "skip" }],
     // Folder levels: one at level 64 is copied, one at 65 is not.
-    ["a folder at the deepest level", sub, listed("n", "folder"), 63, { kind: "folder", path: "Clases/n", inAttachments: false }],
+    [
+      "a folder at the deepest level",
+      sub,
+      listed("n", "folder"),
+      63,
+      { kind: "folder", path: "Clases/n", inAttachments: false },
+    ],
     ["a folder below it", sub, listed("n", "folder"), 64, { kind: "tooDeep", path: "Clases/n" }],
     ["a note beside that folder", sub, listed("a.md", "file"), 64, { kind: "file", path: "Clases/a.md" }],
   ];
@@ -95,7 +125,12 @@ describe("the checks of a write", () => {
   });
 
   it("lets an expectation without size or digest rest on the time alone", () => {
-    expect(stillExpected({ path: "a.md", kind: "file", mtime: 1_000, size: 9, sha256: "zz" }, { path: "a.md", kind: "file", mtime: 1_000 })).toBe(true);
+    expect(
+      stillExpected(
+        { path: "a.md", kind: "file", mtime: 1_000, size: 9, sha256: "zz" },
+        { path: "a.md", kind: "file", mtime: 1_000 },
+      ),
+    ).toBe(true);
   });
 
   it.each([

@@ -85,7 +85,9 @@ export function judgeListedEntry(folder: ListedIn, entry: StatEntry, depth: numb
   const path = folder.path === "" ? name : `${folder.path}/${name}`;
   if (!isCopySegment(name)) {
     // A refused name is told of only where a copied entry could have stood.
-    return folder.inAttachments || hasNoteName(name) || entry.isDirectory ? { kind: "ignored", path } : { kind: "skip" };
+    return folder.inAttachments || hasNoteName(name) || entry.isDirectory
+      ? { kind: "ignored", path }
+      : { kind: "skip" };
   }
   if (entry.isSymlink) return { kind: "skip" };
   if (entry.isDirectory) {
@@ -117,7 +119,13 @@ export function knownFileEntry(
 ): LocalEntry | undefined {
   if (record.size > maxFileBytes) return oversizedEntry(path, record);
   if (!cached || !samePhysicalFile(cached.record, record)) return undefined;
-  return { path, kind: "file", mtime: reportedTime(written, record, cached.sha256), size: record.size, sha256: cached.sha256 };
+  return {
+    path,
+    kind: "file",
+    mtime: reportedTime(written, record, cached.sha256),
+    size: record.size,
+    sha256: cached.sha256,
+  };
 }
 
 /** How many files a snapshot reads at once to hash them, and how many bytes those may hold. */
@@ -136,7 +144,11 @@ export function mayStartRead(pending: number, holding: number, size: number): bo
  * Whether what is at the path before a write refuses it at once: a folder or a link there, a file
  * where none was expected, or none (or another path, or a folder) where one was.
  */
-export function refusedBeforeWrite(path: string, before: StatRecord | undefined, expected: LocalEntry | undefined): boolean {
+export function refusedBeforeWrite(
+  path: string,
+  before: StatRecord | undefined,
+  expected: LocalEntry | undefined,
+): boolean {
   if (before && (!before.isFile || before.isSymlink)) return true;
   if (!expected) return before !== undefined;
   return !before || expected.path !== path || expected.kind !== "file";

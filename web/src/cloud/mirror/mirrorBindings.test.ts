@@ -18,13 +18,21 @@ const betoKey = '["t2","i1"]';
 
 function bindingsWith(last: Record<string, [string, string]>, authorized: Record<string, string[]>): MirrorBindings {
   const bindings = emptyMirrorBindings();
-  for (const [folder, [accountId, institutionId]] of Object.entries(last)) bindings.last[folder] = { accountId, institutionId };
+  for (const [folder, [accountId, institutionId]] of Object.entries(last))
+    bindings.last[folder] = { accountId, institutionId };
   Object.assign(bindings.authorized, authorized);
   return bindings;
 }
 
 function decide(input: Partial<BindingInput>): BindingDecision {
-  return decideBinding({ bindings: emptyMirrorBindings(), session: null, vaultPath: "/home/ana/Notas", online: true, answerFor: () => undefined, ...input });
+  return decideBinding({
+    bindings: emptyMirrorBindings(),
+    session: null,
+    vaultPath: "/home/ana/Notas",
+    online: true,
+    answerFor: () => undefined,
+    ...input,
+  });
 }
 
 describe("decideBinding", () => {
@@ -38,17 +46,77 @@ describe("decideBinding", () => {
 
   // [case, input, allowed, question kind or null]
   const cases: [string, Partial<BindingInput>, boolean, string | null][] = [
-    ["a folder the account already mirrors", { session: ana, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }) }, true, null],
-    ["another spelling of that folder", { session: ana, vaultPath: "/home/ana/Notas/", bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }) }, true, null],
-    ["a second folder of the account", { session: ana, bindings: bindingsWith({ "/home/ana/Otra": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Otra"] }) }, false, "anotherFolder"],
-    ["a second folder, answered yes", { session: ana, bindings: bindingsWith({}, { [anaKey]: ["/home/ana/Otra"] }), answerFor: () => true }, true, null],
-    ["a second folder, answered no", { session: ana, bindings: bindingsWith({}, { [anaKey]: ["/home/ana/Otra"] }), answerFor: () => false }, false, null],
-    ["a second folder without network", { session: ana, online: false, bindings: bindingsWith({}, { [anaKey]: ["/home/ana/Otra"] }) }, false, null],
+    [
+      "a folder the account already mirrors",
+      { session: ana, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }) },
+      true,
+      null,
+    ],
+    [
+      "another spelling of that folder",
+      {
+        session: ana,
+        vaultPath: "/home/ana/Notas/",
+        bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }),
+      },
+      true,
+      null,
+    ],
+    [
+      "a second folder of the account",
+      { session: ana, bindings: bindingsWith({ "/home/ana/Otra": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Otra"] }) },
+      false,
+      "anotherFolder",
+    ],
+    [
+      "a second folder, answered yes",
+      { session: ana, bindings: bindingsWith({}, { [anaKey]: ["/home/ana/Otra"] }), answerFor: () => true },
+      true,
+      null,
+    ],
+    [
+      "a second folder, answered no",
+      { session: ana, bindings: bindingsWith({}, { [anaKey]: ["/home/ana/Otra"] }), answerFor: () => false },
+      false,
+      null,
+    ],
+    [
+      "a second folder without network",
+      { session: ana, online: false, bindings: bindingsWith({}, { [anaKey]: ["/home/ana/Otra"] }) },
+      false,
+      null,
+    ],
     // Another account signing in with a folder someone else mirrored
-    ["a folder another account mirrored last", { session: beto, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }) }, false, "anotherAccount"],
-    ["the same, though this account mirrored it before", { session: beto, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"], [betoKey]: ["/home/ana/Notas"] }) }, false, "anotherAccount"],
-    ["the same, answered yes", { session: beto, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, {}), answerFor: () => true }, true, null],
-    ["the same without network", { session: beto, online: false, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, {}) }, false, null],
+    [
+      "a folder another account mirrored last",
+      { session: beto, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }) },
+      false,
+      "anotherAccount",
+    ],
+    [
+      "the same, though this account mirrored it before",
+      {
+        session: beto,
+        bindings: bindingsWith(
+          { "/home/ana/Notas": ["t1", "i1"] },
+          { [anaKey]: ["/home/ana/Notas"], [betoKey]: ["/home/ana/Notas"] },
+        ),
+      },
+      false,
+      "anotherAccount",
+    ],
+    [
+      "the same, answered yes",
+      { session: beto, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, {}), answerFor: () => true },
+      true,
+      null,
+    ],
+    [
+      "the same without network",
+      { session: beto, online: false, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, {}) },
+      false,
+      null,
+    ],
   ];
   it.each(cases)("%s", (_case, input, allowed, question) => {
     const decision = decide(input);
@@ -59,8 +127,17 @@ describe("decideBinding", () => {
   });
 
   it("binds a signed-out folder to the account that mirrored it last, offline", () => {
-    const decision = decide({ bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }) });
-    expect(decision).toMatchObject({ account: { accountId: "t1", institutionId: "i1" }, signedIn: false, allowed: true, online: false, ask: null, updated: null });
+    const decision = decide({
+      bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }),
+    });
+    expect(decision).toMatchObject({
+      account: { accountId: "t1", institutionId: "i1" },
+      signedIn: false,
+      allowed: true,
+      online: false,
+      ask: null,
+      updated: null,
+    });
   });
 
   it("binds nothing without a folder or an account", () => {
@@ -70,7 +147,11 @@ describe("decideBinding", () => {
   });
 
   it("records the new account of a folder once it was allowed", () => {
-    const decision = decide({ session: beto, bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }), answerFor: () => true });
+    const decision = decide({
+      session: beto,
+      bindings: bindingsWith({ "/home/ana/Notas": ["t1", "i1"] }, { [anaKey]: ["/home/ana/Notas"] }),
+      answerFor: () => true,
+    });
     expect(decision.updated?.last["/home/ana/Notas"]).toEqual({ accountId: "t2", institutionId: "i1" });
     expect(decision.updated?.authorized).toEqual({ [anaKey]: ["/home/ana/Notas"], [betoKey]: ["/home/ana/Notas"] });
   });
@@ -101,10 +182,17 @@ describe("names and texts", () => {
   });
 
   it("asks in the system's voice", () => {
-    expect(bindingQuestionText({ kind: "anotherFolder", allowedFolder: "/home/ana/Notas", folder: "/home/ana/Clases" })).toBe(
+    expect(
+      bindingQuestionText({ kind: "anotherFolder", allowedFolder: "/home/ana/Notas", folder: "/home/ana/Clases" }),
+    ).toBe(
       "Esta cuenta ya copia la carpeta «Notas» a Corvela. ¿Querés compartir esas notas también con «Clases»? Si hay notas distintas con el mismo nombre, se conservarán ambas.",
     );
-    expect(bindingQuestionText({ kind: "anotherAccount", folder: "/home/ana/Notas", previous: { accountId: "t1", institutionId: "i1" } }, "beto@escuela.edu")).toBe(
+    expect(
+      bindingQuestionText(
+        { kind: "anotherAccount", folder: "/home/ana/Notas", previous: { accountId: "t1", institutionId: "i1" } },
+        "beto@escuela.edu",
+      ),
+    ).toBe(
       "La carpeta «Notas» se copiaba a Corvela con otra cuenta. ¿Querés copiar sus notas también a la cuenta de beto@escuela.edu? Si elegís que no, no se copia nada.",
     );
   });

@@ -23,7 +23,11 @@ export interface MirrorBindings {
 
 /** Bindings with nothing in them. */
 export function emptyMirrorBindings(): MirrorBindings {
-  return { version: 1, last: Object.create(null) as Record<string, MirrorAccount>, authorized: Object.create(null) as Record<string, string[]> };
+  return {
+    version: 1,
+    last: Object.create(null) as Record<string, MirrorAccount>,
+    authorized: Object.create(null) as Record<string, string[]>,
+  };
 }
 
 /** The key of a notes folder: its canonical spelling. */
@@ -106,7 +110,8 @@ export interface BindingDecision {
   bindingText: string;
 }
 
-const sameAccount = (a: MirrorAccount, b: MirrorAccount) => a.accountId === b.accountId && a.institutionId === b.institutionId;
+const sameAccount = (a: MirrorAccount, b: MirrorAccount) =>
+  a.accountId === b.accountId && a.institutionId === b.institutionId;
 
 /** Decides the binding from the store's account and folder. Pure. */
 export function decideBinding({ bindings, session, vaultPath, online, answerFor }: BindingInput): BindingDecision {
@@ -116,7 +121,16 @@ export function decideBinding({ bindings, session, vaultPath, online, answerFor 
   if (signedIn) account = { accountId: session.teacherId, institutionId: session.institutionId! };
   else if (folder !== null) account = bindings.last[folder] ?? null;
   if (folder === null || account === null || !vaultPath) {
-    return { account, signedIn, questionKey: "", ask: null, allowed: false, updated: null, online: false, bindingText: "" };
+    return {
+      account,
+      signedIn,
+      questionKey: "",
+      ask: null,
+      allowed: false,
+      updated: null,
+      online: false,
+      bindingText: "",
+    };
   }
   const questionKey = JSON.stringify([account.accountId, account.institutionId, folder, signedIn]);
   const allowedFolders = bindings.authorized[accountKey(account)] ?? [];
@@ -127,7 +141,8 @@ export function decideBinding({ bindings, session, vaultPath, online, answerFor 
     const previous = bindings.last[folder];
     let question: BindingQuestion | null = null;
     if (previous && !sameAccount(previous, account)) question = { kind: "anotherAccount", folder, previous };
-    else if (!allowed && allowedFolders.length > 0) question = { kind: "anotherFolder", allowedFolder: allowedFolders[0]!, folder };
+    else if (!allowed && allowedFolders.length > 0)
+      question = { kind: "anotherFolder", allowedFolder: allowedFolders[0]!, folder };
     else if (!allowed) allowed = true;
     if (question) {
       const answer = online ? answerFor(questionKey) : undefined;
@@ -138,7 +153,10 @@ export function decideBinding({ bindings, session, vaultPath, online, answerFor 
       updated = {
         version: 1,
         last: { ...bindings.last, [folder]: account },
-        authorized: { ...bindings.authorized, [accountKey(account)]: allowedFolders.includes(folder) ? allowedFolders : [...allowedFolders, folder] },
+        authorized: {
+          ...bindings.authorized,
+          [accountKey(account)]: allowedFolders.includes(folder) ? allowedFolders : [...allowedFolders, folder],
+        },
       };
     }
   }

@@ -44,7 +44,9 @@ let stopListening: Array<() => void> = [];
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval"] });
   // The states go to the program's data folder through the file service: the same memory disk.
-  shell = installFakeShell((cmd, args) => (cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null));
+  shell = installFakeShell((cmd, args) =>
+    cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null,
+  );
   fs = new MemoryFileSystem();
   fs.makeFolder(root);
   remotes = new Map();
@@ -152,11 +154,18 @@ describe("startMirror", () => {
     store.setState({ session: session("t1") });
     await until(() => remoteOf("t1").text("Plan.md") === "plan");
     expect(remoteOf("t1").text("Plan.md")).toBe("plan");
-    expect(bindings()).toEqual({ version: 1, last: { [root]: { accountId: "t1", institutionId: "i1" } }, authorized: { '["t1","i1"]': [root] } });
+    expect(bindings()).toEqual({
+      version: 1,
+      last: { [root]: { accountId: "t1", institutionId: "i1" } },
+      authorized: { '["t1","i1"]': [root] },
+    });
   });
 
   it("asks before an account mirrors a second folder, and a no keeps it offline until the question changes", async () => {
-    window.localStorage.setItem(mirrorBindingsKey, JSON.stringify({ version: 1, last: {}, authorized: { '["t1","i1"]': ["/home/ana/Otra"] } }));
+    window.localStorage.setItem(
+      mirrorBindingsKey,
+      JSON.stringify({ version: 1, last: {}, authorized: { '["t1","i1"]': ["/home/ana/Otra"] } }),
+    );
     fs.setText(abs("Plan.md"), "plan");
     const confirmRoot = vi.fn(() => false);
     store.setState({ session: session("t1") });
@@ -179,7 +188,10 @@ describe("startMirror", () => {
   });
 
   it("asks nobody while the network is down, and asks once it is back", async () => {
-    window.localStorage.setItem(mirrorBindingsKey, JSON.stringify({ version: 1, last: {}, authorized: { '["t1","i1"]': ["/home/ana/Otra"] } }));
+    window.localStorage.setItem(
+      mirrorBindingsKey,
+      JSON.stringify({ version: 1, last: {}, authorized: { '["t1","i1"]': ["/home/ana/Otra"] } }),
+    );
     const onLine = vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
     const confirmRoot = vi.fn(() => true);
     store.setState({ session: session("t1") });
@@ -368,7 +380,12 @@ describe("startMirror", () => {
     const remote = remoteOf("t1");
     await until(() => remote.text("Abierta.md") === "base" && remote.text("Limpia.md") === "base");
     await idle();
-    store.setState({ tabs: [{ path: abs("Abierta.md"), dirty: true }, { path: abs("Limpia.md"), dirty: false }] });
+    store.setState({
+      tabs: [
+        { path: abs("Abierta.md"), dirty: true },
+        { path: abs("Limpia.md"), dirty: false },
+      ],
+    });
     await remote.put("Abierta.md", "de la web", { mtime: 1_900_000_000_000 });
     await remote.put("Limpia.md", "de la web", { mtime: 1_900_000_000_000 });
     const before = refreshes;
@@ -385,7 +402,10 @@ describe("startMirror", () => {
   it("keeps each state in a file of the program's data folder, taking over what local storage held once", async () => {
     // Kept by an earlier version: a note the user removed while the mirror was not told stays in the cloud only.
     const key = 'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas"]';
-    window.localStorage.setItem(key, '{"version":1,"serial":3,"records":{},"queue":[{"id":3,"type":"remove","path":"Vieja.md","blocked":true}]}');
+    window.localStorage.setItem(
+      key,
+      '{"version":1,"serial":3,"records":{},"queue":[{"id":3,"type":"remove","path":"Vieja.md","blocked":true}]}',
+    );
     await remoteOf("t1").put("Vieja.md", "quitada");
     fs.setText(abs("Plan.md"), "plan");
     start();
@@ -401,7 +421,11 @@ describe("startMirror", () => {
     await until(() => lists() > before);
     await idle();
     expect(fs.has(abs("Vieja.md"))).toBe(false);
-    expect(remoteOf("t1").writes().map((call) => [call.op, call.path])).toEqual([["upload", "Plan.md"]]);
+    expect(
+      remoteOf("t1")
+        .writes()
+        .map((call) => [call.op, call.path]),
+    ).toEqual([["upload", "Plan.md"]]);
   });
 
   it("reports names the disk side passes over once per binding, one notice for all of them", async () => {
@@ -414,7 +438,9 @@ describe("startMirror", () => {
       await vi.advanceTimersByTimeAsync(250);
       await idle();
     }
-    expect(notices).toEqual(["Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando."]);
+    expect(notices).toEqual([
+      "Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando.",
+    ]);
   });
 
   it("names a folder too deep to copy once per binding", async () => {

@@ -136,7 +136,8 @@ class MirrorController {
 
   constructor(private readonly options: StartMirrorOptions) {
     this.storage = options.storage ?? pageStorage;
-    this.persistence = options.persistence ?? programStatePersistence(options.io ?? shellFileSystem, () => this.storage());
+    this.persistence =
+      options.persistence ?? programStatePersistence(options.io ?? shellFileSystem, () => this.storage());
     this.bindings = parseMirrorBindings(readStored(this.storage, mirrorBindingsKey));
     this.timers = new PassTimers(options.interval ?? 30_000, {
       tick: () => this.schedule(true),
@@ -271,7 +272,8 @@ class MirrorController {
     const { confirmRoot, confirmAccount } = this.options;
     // A question that fails to be asked counts as a no.
     const answered = new Promise<boolean>((resolve) => {
-      if (asked.kind === "anotherFolder") resolve(confirmRoot ? confirmRoot(asked.allowedFolder, asked.folder) : defaultQuestion(asked, email));
+      if (asked.kind === "anotherFolder")
+        resolve(confirmRoot ? confirmRoot(asked.allowedFolder, asked.folder) : defaultQuestion(asked, email));
       else resolve(confirmAccount ? confirmAccount(asked.folder, asked.previous) : defaultQuestion(asked, email));
     });
     void answered

@@ -45,7 +45,9 @@ describe("local operations", () => {
     await mirror.settle();
     expect(mirror.stored().queue[0]).toMatchObject({ type: "remove", blocked: true });
     mirror.engine.changed("a.md");
-    expect(mirror.stored().queue).toEqual([{ id: 2, type: "change", path: "a.md", directory: false, blocked: false, replaceUnknown: true }]);
+    expect(mirror.stored().queue).toEqual([
+      { id: 2, type: "change", path: "a.md", directory: false, blocked: false, replaceUnknown: true },
+    ]);
   });
 
   it("leaves provisional paths alone", async () => {
@@ -84,7 +86,10 @@ describe("passes", () => {
     const loading = await setUpMirror({
       bind: false,
       local: { "a.md": "a" },
-      persistence: { load: () => new Promise<string | null>((resolve) => (answer = resolve)), save: async () => undefined },
+      persistence: {
+        load: () => new Promise<string | null>((resolve) => (answer = resolve)),
+        save: async () => undefined,
+      },
     });
     loading.engine.setContext(anaContext, true);
     const syncing = loading.engine.sync();
@@ -140,16 +145,19 @@ describe("passes", () => {
     ["another failure", remoteError({ code: "http", status: 500 }), mirrorNotices.generic],
     ["a request that gave up waiting", remoteError({ code: "timeout" }), mirrorNotices.generic],
   ];
-  it.each(failures)("gives one notice per path for %s, and goes on with the other paths", async (_case, error, notice) => {
-    const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
-    mirror.remote.fail("upload", error, "a.md", 99);
-    await mirror.settle();
-    mirror.engine.requestSync();
-    await mirror.settle();
-    expect(mirror.remote.text("b.md")).toBe("b");
-    expect(mirror.notices).toEqual(notice ? [notice] : []);
-    expect(mirror.stored().queue.map((entry) => entry.path)).toEqual(["a.md"]);
-  });
+  it.each(failures)(
+    "gives one notice per path for %s, and goes on with the other paths",
+    async (_case, error, notice) => {
+      const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
+      mirror.remote.fail("upload", error, "a.md", 99);
+      await mirror.settle();
+      mirror.engine.requestSync();
+      await mirror.settle();
+      expect(mirror.remote.text("b.md")).toBe("b");
+      expect(mirror.notices).toEqual(notice ? [notice] : []);
+      expect(mirror.stored().queue.map((entry) => entry.path)).toEqual(["a.md"]);
+    },
+  );
 
   it("ends the pass on a session failure while it takes the paths one by one", async () => {
     const mirror = await setUpMirror({ local: { "a.md": "a", "b.md": "b" } });
@@ -229,7 +237,9 @@ describe("binding", () => {
   });
 
   it("starts from an empty state when the stored one cannot be read, and reconciles from the contents", async () => {
-    const storage = new Map([[mirrorStateKey(anaContext), '{"version":1,"records":{},"queue":[{"id":1,"type":"move","path":"a","to":"a/b"}]}']]);
+    const storage = new Map([
+      [mirrorStateKey(anaContext), '{"version":1,"records":{},"queue":[{"id":1,"type":"move","path":"a","to":"a/b"}]}'],
+    ]);
     const mirror = await setUpMirror({
       bind: false,
       local: { "Igual.md": "igual", "Plan.md": "de aquí", "Solo aquí.md": "x" },
@@ -239,7 +249,12 @@ describe("binding", () => {
     mirror.engine.setContext(anaContext, true);
     await mirror.settle();
     expect(mirror.notices).toEqual([mirrorNotices.loadFailed, otherNoteNotice("Plan.md")]);
-    expect(mirror.localContents()).toEqual({ "Igual.md": "igual", "Plan.md": "de aquí", "Solo aquí.md": "x", "Solo allá.md": "y" });
+    expect(mirror.localContents()).toEqual({
+      "Igual.md": "igual",
+      "Plan.md": "de aquí",
+      "Solo aquí.md": "x",
+      "Solo allá.md": "y",
+    });
     expect(mirror.remote.text("Solo aquí.md")).toBe("x");
     expect(mirror.remote.writes().map((call) => [call.op, call.path])).toEqual([
       ["download", "Solo allá.md"],
@@ -253,7 +268,10 @@ describe("binding", () => {
     const mirror = await setUpMirror({
       bind: false,
       local: { "a.md": "a", "b.md": "b" },
-      persistence: { load: () => new Promise<string>((resolve) => (answer = resolve)), save: async (key, text) => void storage.set(key, text) },
+      persistence: {
+        load: () => new Promise<string>((resolve) => (answer = resolve)),
+        save: async (key, text) => void storage.set(key, text),
+      },
     });
     mirror.engine.setContext(anaContext, true);
     mirror.engine.changed("a.md");
@@ -267,7 +285,9 @@ describe("binding", () => {
     await syncing;
     expect(mirror.remote.calls).toEqual([]);
     await vi.waitFor(() => expect(storage.size).toBe(1), { timeout: 5_000 });
-    expect(parseMirrorState(storage.get(mirrorStateKey(anaContext))).queue.map((entry) => [entry.id, entry.path])).toEqual([
+    expect(
+      parseMirrorState(storage.get(mirrorStateKey(anaContext))).queue.map((entry) => [entry.id, entry.path]),
+    ).toEqual([
       [7, "b.md"],
       [8, "a.md"],
     ]);
@@ -280,7 +300,11 @@ describe("binding", () => {
     const mirror = await setUpMirror({
       bind: false,
       local: { "a.md": "a" },
-      persistence: { load: (key) => (key === mirrorStateKey(anaContext) ? new Promise<string>(() => undefined) : Promise.resolve(null)), save: async () => undefined },
+      persistence: {
+        load: (key) =>
+          key === mirrorStateKey(anaContext) ? new Promise<string>(() => undefined) : Promise.resolve(null),
+        save: async () => undefined,
+      },
     });
     mirror.engine.setContext(anaContext, true);
     void mirror.engine.sync();
@@ -291,7 +315,10 @@ describe("binding", () => {
   it("tells when a store that answers later fails", async () => {
     const mirror = await setUpMirror({
       local: { "a.md": "a" },
-      persistence: { load: () => undefined, save: () => Promise.reject(new Error("No space left on device (os error 28)")) },
+      persistence: {
+        load: () => undefined,
+        save: () => Promise.reject(new Error("No space left on device (os error 28)")),
+      },
     });
     await mirror.settle();
     await vi.waitFor(() => expect(mirror.notices).toEqual([mirrorNotices.saveFailed]), { timeout: 5_000 });

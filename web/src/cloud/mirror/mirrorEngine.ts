@@ -5,7 +5,14 @@ import { getProvisionalRevision, isProvisionalPath } from "../../documents/chang
 import { absoluteMirrorPath, canonicalNotesRoot, isAtOrInside, isMirrorPath } from "./mirrorPaths";
 import { failureNotice, mirrorNotices } from "./mirrorNotices";
 import type { MirrorDiskSide, MirrorRemote } from "./mirrorSides";
-import { clearSuppression, emptyMirrorState, enqueueChange, nextQueueId, serializeMirrorState, type MirrorState } from "./mirrorState";
+import {
+  clearSuppression,
+  emptyMirrorState,
+  enqueueChange,
+  nextQueueId,
+  serializeMirrorState,
+  type MirrorState,
+} from "./mirrorState";
 import { loadMirrorState, mirrorStateKey, type MirrorContext, type MirrorPersistence } from "./mirrorStorage";
 import { conditionKey } from "./passMaps";
 import { RestartPass, StaleBinding, type PassServices } from "./passRun";
@@ -173,7 +180,9 @@ export class MirrorEngine {
     const scope = this.accept(path);
     if (!scope) return;
     this.options.disk.invalidate?.(path);
-    const suppressed = scope.state.queue.some((entry) => entry.blocked && (entry.directory ? isAtOrInside(path, entry.path) : entry.path === path));
+    const suppressed = scope.state.queue.some(
+      (entry) => entry.blocked && (entry.directory ? isAtOrInside(path, entry.path) : entry.path === path),
+    );
     clearSuppression(scope.state, path);
     enqueueChange(scope.state, path, suppressed);
     this.accepted(scope);
@@ -187,8 +196,17 @@ export class MirrorEngine {
     this.options.disk.invalidate?.(path);
     clearSuppression(scope.state, path);
     const { state } = scope;
-    state.queue = state.queue.filter((entry) => !(entry.type === "change" && (directory ? isAtOrInside(entry.path, path) : entry.path === path)));
-    state.queue.push({ id: nextQueueId(state), type: "remove", path, directory, blocked: false, replaceUnknown: false });
+    state.queue = state.queue.filter(
+      (entry) => !(entry.type === "change" && (directory ? isAtOrInside(entry.path, path) : entry.path === path)),
+    );
+    state.queue.push({
+      id: nextQueueId(state),
+      type: "remove",
+      path,
+      directory,
+      blocked: false,
+      replaceUnknown: false,
+    });
     this.accepted(scope);
   }
 
@@ -341,7 +359,13 @@ export class MirrorEngine {
   }
 
   private alive(scope: Scope, controller: AbortController): boolean {
-    return !this.disposed && this.scope === scope && scope.online && scope.controller === controller && !controller.signal.aborted;
+    return (
+      !this.disposed &&
+      this.scope === scope &&
+      scope.online &&
+      scope.controller === controller &&
+      !controller.signal.aborted
+    );
   }
 
   private async drain(): Promise<void> {

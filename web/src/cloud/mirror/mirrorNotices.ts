@@ -4,10 +4,12 @@
 /** The notices of the mirror engine and its pass. */
 export const mirrorNotices = {
   loadFailed: "No se pudo recuperar la lista de pendientes. Tus archivos siguen en esta computadora.",
-  saveFailed: "No se pudo guardar la lista de pendientes. Tus archivos siguen en esta computadora; dejá la app abierta para volver a intentar.",
+  saveFailed:
+    "No se pudo guardar la lista de pendientes. Tus archivos siguen en esta computadora; dejá la app abierta para volver a intentar.",
   invalidName: "No se pudo copiar un archivo con ese nombre. Tus archivos siguen en esta computadora.",
   malformedCloudEntry: "No se pudo traer un archivo con ese nombre desde Corvela.",
-  foreignCloudEntry: "Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela.",
+  foreignCloudEntry:
+    "Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela.",
   sameNameInCloud: "Hay archivos con el mismo nombre en Corvela. Tus archivos siguen en esta computadora.",
   vanished: "Una nota que quitaste de esta carpeta se conservó en Corvela. No se volverá a crear en esta computadora.",
   suppression: "Un cambio sigue pendiente en Corvela. Tus archivos quedan como los dejaste en esta computadora.",
@@ -15,15 +17,19 @@ export const mirrorNotices = {
   conflict: "La nota cambió en los dos lugares. Se conservó el último guardado.",
   noSpace: "No hay espacio disponible en Corvela. La nota sigue en esta computadora y queda pendiente.",
   tooLarge: "El archivo es demasiado grande para Corvela. Sigue en esta computadora y queda pendiente.",
-  foreignMove: "La carpeta movida tiene en Corvela archivos que no son notas. Movelos desde Archivos de Corvela y se terminará de copiar.",
+  foreignMove:
+    "La carpeta movida tiene en Corvela archivos que no son notas. Movelos desde Archivos de Corvela y se terminará de copiar.",
   generic: "No se pudo copiar a Corvela. Tus archivos siguen en esta computadora y se volverá a intentar.",
-  rootMissing: "No encuentro tus notas en Archivos de Corvela. No se copia nada hasta encontrarlas: tus archivos siguen en esta computadora y se volverá a intentar.",
+  rootMissing:
+    "No encuentro tus notas en Archivos de Corvela. No se copia nada hasta encontrarlas: tus archivos siguen en esta computadora y se volverá a intentar.",
 } as const;
 
 /** The notices of the controller that binds the notes folder to an account and feeds its engine. */
 export const controllerNotices = {
-  bindingsSaveFailed: "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.",
-  ignoredName: "Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando.",
+  bindingsSaveFailed:
+    "No se pudo recordar la cuenta de esta carpeta. Tus notas siguen en esta computadora; dejá la app abierta para volver a intentar.",
+  ignoredName:
+    "Hay un archivo con un nombre que Corvela no admite. Sigue en esta computadora; las otras notas se siguen copiando.",
   /** The failure of every call of the remote side while no account may use it. */
   waitingForSignIn: "La copia de Corvela espera a que iniciés sesión.",
 } as const;

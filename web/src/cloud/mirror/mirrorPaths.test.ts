@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { canonicalNotesRoot, compareDepthThenLocale, isAtOrInside, isMirrorPath, overlaps, relativeMirrorPath } from "./mirrorPaths";
+import {
+  canonicalNotesRoot,
+  compareDepthThenLocale,
+  isAtOrInside,
+  isMirrorPath,
+  overlaps,
+  relativeMirrorPath,
+} from "./mirrorPaths";
 
 describe("isMirrorPath", () => {
   // [path, valid]

@@ -7,12 +7,28 @@ const root = "/home/ana/Notas";
 describe("routeFileEvent", () => {
   const cases: Array<[string, FileEvent, EngineOperation | null]> = [
     // Moves: both ends inside, leaving, coming in, neither.
-    ["a move inside", { kind: "moved", from: `${root}/a.md`, to: `${root}/b/a.md`, isDirectory: false }, { kind: "move", from: "a.md", to: "b/a.md", directory: false }],
-    ["a folder moved out", { kind: "moved", from: `${root}/b`, to: "/home/ana/b", isDirectory: true }, { kind: "remove", path: "b", directory: true }],
-    ["a file moved in", { kind: "moved", from: "/tmp/c.md", to: `${root}/c.md`, isDirectory: false }, { kind: "changed", path: "c.md" }],
+    [
+      "a move inside",
+      { kind: "moved", from: `${root}/a.md`, to: `${root}/b/a.md`, isDirectory: false },
+      { kind: "move", from: "a.md", to: "b/a.md", directory: false },
+    ],
+    [
+      "a folder moved out",
+      { kind: "moved", from: `${root}/b`, to: "/home/ana/b", isDirectory: true },
+      { kind: "remove", path: "b", directory: true },
+    ],
+    [
+      "a file moved in",
+      { kind: "moved", from: "/tmp/c.md", to: `${root}/c.md`, isDirectory: false },
+      { kind: "changed", path: "c.md" },
+    ],
     ["a move elsewhere", { kind: "moved", from: "/tmp/c.md", to: "/tmp/d.md", isDirectory: false }, null],
     // Single paths.
-    ["a removal", { kind: "removed", path: `${root}/x`, isDirectory: true }, { kind: "remove", path: "x", directory: true }],
+    [
+      "a removal",
+      { kind: "removed", path: `${root}/x`, isDirectory: true },
+      { kind: "remove", path: "x", directory: true },
+    ],
     ["a change", { kind: "changed", path: `${root}/x/y.md` }, { kind: "changed", path: "x/y.md" }],
     ["an opened note asks only for a pass", { kind: "opened", path: `${root}/y.md` }, { kind: "pass" }],
     // Outside the folder, or the folder itself.
@@ -25,7 +41,10 @@ describe("routeFileEvent", () => {
   });
 
   it("reads a drive path's backslashes as separators", () => {
-    expect(routeFileEvent("C:\\Notas", { kind: "changed", path: "C:\\Notas\\sub\\a.md" })).toEqual({ kind: "changed", path: "sub/a.md" });
+    expect(routeFileEvent("C:\\Notas", { kind: "changed", path: "C:\\Notas\\sub\\a.md" })).toEqual({
+      kind: "changed",
+      path: "sub/a.md",
+    });
   });
 });
 

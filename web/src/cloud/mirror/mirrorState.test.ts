@@ -34,20 +34,48 @@ describe("parseMirrorState", () => {
     ["a version other than 1", { version: 2 }, "invalid metadata"],
     ["records that are a list", { records: [] }, "invalid metadata"],
     ["a queue that is not a list", { queue: {} }, "invalid metadata"],
-    ["a record under a path that is not a mirror path", { records: { "../x.md": record("../x.md") } }, "invalid metadata"],
-    ["a record whose local path is another", { records: { "x.md": record("x.md", { local: { path: "y.md" } }) } }, "invalid metadata"],
+    [
+      "a record under a path that is not a mirror path",
+      { records: { "../x.md": record("../x.md") } },
+      "invalid metadata",
+    ],
+    [
+      "a record whose local path is another",
+      { records: { "x.md": record("x.md", { local: { path: "y.md" } }) } },
+      "invalid metadata",
+    ],
     ["a record without its cloud side", { records: { "x.md": { local: record("x.md").local } } }, "invalid metadata"],
-    ["a record of an unknown kind", { records: { "x.md": record("x.md", { remote: { kind: "link" } }) } }, "invalid metadata"],
-    ["a record whose time is not finite", { records: { "x.md": record("x.md", { local: { mtime: "10" } }) } }, "invalid metadata"],
-    ["a record whose cloud id is not a text", { records: { "x.md": record("x.md", { remote: { id: 7 } }) } }, "invalid metadata"],
+    [
+      "a record of an unknown kind",
+      { records: { "x.md": record("x.md", { remote: { kind: "link" } }) } },
+      "invalid metadata",
+    ],
+    [
+      "a record whose time is not finite",
+      { records: { "x.md": record("x.md", { local: { mtime: "10" } }) } },
+      "invalid metadata",
+    ],
+    [
+      "a record whose cloud id is not a text",
+      { records: { "x.md": record("x.md", { remote: { id: 7 } }) } },
+      "invalid metadata",
+    ],
     ["an entry whose id is not an integer", { queue: [{ id: 1.5, type: "change", path: "a.md" }] }, "invalid queue"],
     ["an entry of an unknown type", { queue: [{ id: 1, type: "copy", path: "a.md" }] }, "invalid queue"],
     ["an entry at an invalid path", { queue: [{ id: 1, type: "change", path: "/a.md" }] }, "invalid queue"],
     ["a move into its own source", { queue: [{ id: 1, type: "move", path: "a", to: "a/b" }] }, "invalid queue"],
     ["a move onto itself", { queue: [{ id: 1, type: "move", path: "a", to: "a" }] }, "invalid queue"],
     ["a move without a destination", { queue: [{ id: 1, type: "move", path: "a" }] }, "invalid queue"],
-    ["carried versions under a bare rest", { queue: [{ id: 1, type: "move", path: "a", to: "b", carried: { x: { version: "v", mtime: 1 } } }] }, "invalid queue"],
-    ["a carried version without a time", { queue: [{ id: 1, type: "move", path: "a", to: "b", carried: { "/x": { version: "v" } } }] }, "invalid queue"],
+    [
+      "carried versions under a bare rest",
+      { queue: [{ id: 1, type: "move", path: "a", to: "b", carried: { x: { version: "v", mtime: 1 } } }] },
+      "invalid queue",
+    ],
+    [
+      "a carried version without a time",
+      { queue: [{ id: 1, type: "move", path: "a", to: "b", carried: { "/x": { version: "v" } } }] },
+      "invalid queue",
+    ],
   ];
   it.each(refused)("refuses %s", (_case, value, message) => {
     expect(() => parseMirrorState(stored(value))).toThrow(message);
@@ -55,7 +83,13 @@ describe("parseMirrorState", () => {
 
   it("takes the serial from the queue, not from what was stored", () => {
     const state = parseMirrorState(
-      stored({ serial: 90, queue: [{ id: 3, type: "change", path: "a.md" }, { id: 7, type: "remove", path: "b.md" }] }),
+      stored({
+        serial: 90,
+        queue: [
+          { id: 3, type: "change", path: "a.md" },
+          { id: 7, type: "remove", path: "b.md" },
+        ],
+      }),
     );
     expect(state.serial).toBe(7);
     expect(enqueueChange(state, "c.md").id).toBe(8);
@@ -68,14 +102,29 @@ describe("parseMirrorState", () => {
         queue: [
           { id: 1, type: "change", path: "a.md", unconfirmed: true, replaceUnknown: true, extra: "x" },
           { id: 2, type: "remove", path: "b", directory: true, blocked: true, unconfirmed: true, replaceUnknown: true },
-          { id: 3, type: "move", path: "c.md", to: "d.md", blocked: 1, carried: { "": { version: "v", mtime: 5, more: 1 } } },
+          {
+            id: 3,
+            type: "move",
+            path: "c.md",
+            to: "d.md",
+            blocked: 1,
+            carried: { "": { version: "v", mtime: 5, more: 1 } },
+          },
         ],
       }),
     );
     expect(state.queue).toEqual<QueueEntry[]>([
       { id: 1, type: "change", path: "a.md", directory: false, blocked: false, replaceUnknown: true },
       { id: 2, type: "remove", path: "b", directory: true, blocked: true, unconfirmed: true, replaceUnknown: false },
-      { id: 3, type: "move", path: "c.md", to: "d.md", directory: false, blocked: false, carried: { "": { version: "v", mtime: 5 } } },
+      {
+        id: 3,
+        type: "move",
+        path: "c.md",
+        to: "d.md",
+        directory: false,
+        blocked: false,
+        carried: { "": { version: "v", mtime: 5 } },
+      },
     ]);
   });
 
@@ -84,7 +133,10 @@ describe("parseMirrorState", () => {
       stored({
         records: {
           "x.md": record("x.md", { local: { sha256: "", note: 1 }, remote: { conflict: true, relocated: [] } }),
-          Clases: { local: { path: "Clases", kind: "folder", mtime: 4 }, remote: { id: "f", path: "Clases", kind: "folder", mtime: 0, version: "" } },
+          Clases: {
+            local: { path: "Clases", kind: "folder", mtime: 4 },
+            remote: { id: "f", path: "Clases", kind: "folder", mtime: 0, version: "" },
+          },
         },
       }),
     );
@@ -96,7 +148,9 @@ describe("parseMirrorState", () => {
   });
 
   it("drops distinct marks it cannot use and keeps the rest", () => {
-    const state = parseMirrorState(stored({ distinct: { "../x.md": "id1", "y.md": 5, "Plan.md": "id3" }, records: { "x.md": record("x.md") } }));
+    const state = parseMirrorState(
+      stored({ distinct: { "../x.md": "id1", "y.md": 5, "Plan.md": "id3" }, records: { "x.md": record("x.md") } }),
+    );
     expect([...state.distinct]).toEqual([["Plan.md", "id3"]]);
     expect(state.records.has("x.md")).toBe(true);
     expect(parseMirrorState(JSON.stringify({ version: 1, records: {}, queue: [] })).distinct.size).toBe(0);
@@ -112,7 +166,13 @@ describe("parseMirrorState", () => {
   });
 
   it("writes back what it read, serial included", () => {
-    const state = parseMirrorState(stored({ records: { "x.md": record("x.md") }, queue: [{ id: 4, type: "change", path: "x.md" }], distinct: { "y.md": "c" } }));
+    const state = parseMirrorState(
+      stored({
+        records: { "x.md": record("x.md") },
+        queue: [{ id: 4, type: "change", path: "x.md" }],
+        distinct: { "y.md": "c" },
+      }),
+    );
     const text = serializeMirrorState(state);
     expect(JSON.parse(text).serial).toBe(4);
     expect(parseMirrorState(text)).toEqual(state);
@@ -135,7 +195,16 @@ describe("queue edits", () => {
     const state = emptyMirrorState();
     state.queue = [
       { id: 1, type: "remove", path: "a.md", directory: false, blocked: true, replaceUnknown: false },
-      { id: 2, type: "move", path: "b.md", to: "a.md", directory: false, blocked: true, unconfirmed: true, carried: { "": { version: "v", mtime: 1 } } },
+      {
+        id: 2,
+        type: "move",
+        path: "b.md",
+        to: "a.md",
+        directory: false,
+        blocked: true,
+        unconfirmed: true,
+        carried: { "": { version: "v", mtime: 1 } },
+      },
       { id: 3, type: "remove", path: "a.md/x", directory: false, blocked: true, replaceUnknown: false },
       { id: 4, type: "remove", path: "a.md", directory: false, blocked: false, replaceUnknown: false },
     ];

@@ -85,7 +85,8 @@ function isKind(value: unknown): value is "file" | "folder" {
 function readRecord(key: string, value: unknown): MirrorRecord {
   if (!isObject(value) || !isObject(value.local) || !isObject(value.remote)) throw new Error(invalidMetadata);
   const { local, remote } = value;
-  if (local.path !== key || remote.path !== key || !isKind(local.kind) || !isKind(remote.kind)) throw new Error(invalidMetadata);
+  if (local.path !== key || remote.path !== key || !isKind(local.kind) || !isKind(remote.kind))
+    throw new Error(invalidMetadata);
   if (typeof remote.id !== "string" || typeof remote.version !== "string") throw new Error(invalidMetadata);
   if (!isFiniteNumber(local.mtime) || !isFiniteNumber(remote.mtime)) throw new Error(invalidMetadata);
   const entry: LocalEntry = { path: key, kind: local.kind, mtime: local.mtime };
@@ -102,8 +103,14 @@ function readCarried(value: unknown): Record<string, CarriedVersion> {
   const carried: Record<string, CarriedVersion> = {};
   for (const [rest, noted] of Object.entries(value)) {
     if (rest !== "" && !rest.startsWith("/")) throw new Error(invalidQueue);
-    if (!isObject(noted) || typeof noted.version !== "string" || !isFiniteNumber(noted.mtime)) throw new Error(invalidQueue);
-    Object.defineProperty(carried, rest, { value: { version: noted.version, mtime: noted.mtime }, enumerable: true, writable: true, configurable: true });
+    if (!isObject(noted) || typeof noted.version !== "string" || !isFiniteNumber(noted.mtime))
+      throw new Error(invalidQueue);
+    Object.defineProperty(carried, rest, {
+      value: { version: noted.version, mtime: noted.mtime },
+      enumerable: true,
+      writable: true,
+      configurable: true,
+    });
   }
   return carried;
 }
@@ -112,7 +119,13 @@ function readQueueEntry(value: unknown): QueueEntry {
   if (!isObject(value) || !Number.isSafeInteger(value.id) || !isMirrorPath(value.path)) throw new Error(invalidQueue);
   const { type, path } = value;
   if (type !== "change" && type !== "remove" && type !== "move") throw new Error(invalidQueue);
-  const entry: QueueEntry = { id: value.id as number, type, path, directory: value.directory === true, blocked: value.blocked === true };
+  const entry: QueueEntry = {
+    id: value.id as number,
+    type,
+    path,
+    directory: value.directory === true,
+    blocked: value.blocked === true,
+  };
   if (type === "move") {
     if (!isMirrorPath(value.to) || isAtOrInside(value.to, path)) throw new Error(invalidQueue);
     entry.to = value.to;
@@ -141,7 +154,8 @@ export function parseMirrorState(text: string | null | undefined): MirrorState {
   }
   state.queue = value.queue.map(readQueueEntry);
   // The stored serial is not trusted: ids only have to stay unique within the queue.
-  state.serial = state.queue.length === 0 ? 0 : state.queue.reduce((largest, entry) => Math.max(largest, entry.id), -Infinity);
+  state.serial =
+    state.queue.length === 0 ? 0 : state.queue.reduce((largest, entry) => Math.max(largest, entry.id), -Infinity);
   if (isObject(value.distinct)) {
     for (const [key, id] of Object.entries(value.distinct)) {
       if (isMirrorPath(key) && typeof id === "string") state.distinct.set(key, id);
@@ -150,7 +164,8 @@ export function parseMirrorState(text: string | null | undefined): MirrorState {
   // Like `distinct`, only a reminder: what cannot be read is dropped without failing the state.
   if (isObject(value.deleted)) {
     for (const [key, note] of Object.entries(value.deleted)) {
-      if (!isMirrorPath(key) || !isObject(note) || typeof note.version !== "string" || !isFiniteNumber(note.at)) continue;
+      if (!isMirrorPath(key) || !isObject(note) || typeof note.version !== "string" || !isFiniteNumber(note.at))
+        continue;
       state.deleted.set(key, { version: note.version, at: note.at, ...(isMirrorPath(note.to) ? { to: note.to } : {}) });
     }
   }
@@ -180,9 +195,18 @@ export function nextQueueId(state: MirrorState): number {
  * new change keeps `replaceUnknown` when any of those had it.
  */
 export function enqueueChange(state: MirrorState, path: string, replaceUnknown = false): QueueEntry {
-  const keep = replaceUnknown || state.queue.some((entry) => entry.type === "change" && entry.path === path && entry.replaceUnknown);
+  const keep =
+    replaceUnknown ||
+    state.queue.some((entry) => entry.type === "change" && entry.path === path && entry.replaceUnknown);
   state.queue = state.queue.filter((entry) => !(entry.type === "change" && entry.path === path));
-  const change: QueueEntry = { id: nextQueueId(state), type: "change", path, directory: false, blocked: false, replaceUnknown: keep };
+  const change: QueueEntry = {
+    id: nextQueueId(state),
+    type: "change",
+    path,
+    directory: false,
+    blocked: false,
+    replaceUnknown: keep,
+  };
   state.queue.push(change);
   return change;
 }
@@ -196,7 +220,14 @@ export function clearSuppression(state: MirrorState, path: string): void {
   for (const entry of state.queue) {
     if (entry.blocked && entry.path === path) continue;
     if (entry.blocked && entry.type === "move" && entry.to === path) {
-      kept.push({ id: entry.id, type: "remove", path: entry.path, directory: entry.directory, blocked: true, replaceUnknown: false });
+      kept.push({
+        id: entry.id,
+        type: "remove",
+        path: entry.path,
+        directory: entry.directory,
+        blocked: true,
+        replaceUnknown: false,
+      });
       continue;
     }
     kept.push(entry);
@@ -209,7 +240,15 @@ export function clearSuppression(state: MirrorState, path: string): void {
  * paths instead of one of the queue for each, which a first pass over many notes needs.
  */
 export function enqueueNewChanges(state: MirrorState, paths: Iterable<string>): void {
-  for (const path of paths) state.queue.push({ id: nextQueueId(state), type: "change", path, directory: false, blocked: false, replaceUnknown: false });
+  for (const path of paths)
+    state.queue.push({
+      id: nextQueueId(state),
+      type: "change",
+      path,
+      directory: false,
+      blocked: false,
+      replaceUnknown: false,
+    });
 }
 
 /** Removes the queue entries with these ids. */

@@ -12,9 +12,16 @@ import {
 } from "./mirrorStorage";
 import { emptyMirrorState, enqueueChange, serializeMirrorState } from "./mirrorState";
 
-function memoryPersistence(values: Record<string, string> = {}): ImmediatePersistence & { values: Map<string, string> } {
+function memoryPersistence(
+  values: Record<string, string> = {},
+): ImmediatePersistence & { values: Map<string, string> } {
   const map = new Map(Object.entries(values));
-  return { values: map, load: (key) => map.get(key), save: (key, text) => void map.set(key, text), keys: () => [...map.keys()] };
+  return {
+    values: map,
+    load: (key) => map.get(key),
+    save: (key, text) => void map.set(key, text),
+    keys: () => [...map.keys()],
+  };
 }
 
 const ana = { accountId: "t1", institutionId: "i1" };
@@ -27,8 +34,12 @@ function stateWith(path: string): string {
 
 describe("mirror state key", () => {
   it("is the prefix and the compact JSON of account, institution and canonical folder", () => {
-    expect(mirrorStateKey({ ...ana, root: "/home/ana/Notas/" })).toBe('corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas"]');
-    expect(mirrorStateKey({ ...ana, root: "C:\\Users\\Ana\\Notas" })).toBe('corvela-editor-mirror:v1:["t1","i1","C:/Users/Ana/Notas"]');
+    expect(mirrorStateKey({ ...ana, root: "/home/ana/Notas/" })).toBe(
+      'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas"]',
+    );
+    expect(mirrorStateKey({ ...ana, root: "C:\\Users\\Ana\\Notas" })).toBe(
+      'corvela-editor-mirror:v1:["t1","i1","C:/Users/Ana/Notas"]',
+    );
   });
 
   it("gives every account its own state for one folder", () => {
@@ -42,7 +53,11 @@ describe("mirror state key", () => {
   const adopted: [string, string, string][] = [
     ["a trailing slash stored, none now", 'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas/"]', "/home/ana/Notas"],
     ["none stored, a trailing slash now", 'corvela-editor-mirror:v1:["t1","i1","/home/ana/Notas"]', "/home/ana/Notas/"],
-    ["backslashes stored", 'corvela-editor-mirror:v1:["t1","i1","C:\\\\Users\\\\Ana\\\\Notas\\\\"]', "C:/Users/Ana/Notas"],
+    [
+      "backslashes stored",
+      'corvela-editor-mirror:v1:["t1","i1","C:\\\\Users\\\\Ana\\\\Notas\\\\"]',
+      "C:/Users/Ana/Notas",
+    ],
   ];
   it.each(adopted)("adopts a state kept under another spelling: %s", (_case, oldKey, root) => {
     const persistence = memoryPersistence({ [oldKey]: stateWith("kept.md") });
@@ -55,7 +70,10 @@ describe("mirror state key", () => {
   });
 
   it("hands on a refusal of a storage that writes later", async () => {
-    const refusing = { load: () => null, save: () => Promise.reject(new Error("No space left on device (os error 28)")) };
+    const refusing = {
+      load: () => null,
+      save: () => Promise.reject(new Error("No space left on device (os error 28)")),
+    };
     await expect(saveMirrorState(refusing, { ...ana, root: "/n" }, parseState("a.md"))).rejects.toThrow("os error 28");
   });
 
@@ -90,7 +108,9 @@ describe("the program's state files", () => {
 
   beforeEach(() => {
     fs = new MemoryFileSystem();
-    shell = installFakeShell((cmd, args) => (cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null));
+    shell = installFakeShell((cmd, args) =>
+      cmd === "plugin:path|resolve_directory" && args.directory === "appData" ? appData : null,
+    );
   });
 
   afterEach(() => {
@@ -106,7 +126,13 @@ describe("the program's state files", () => {
       const digest = n.toString(16).padStart(64, "0");
       records[path] = {
         local: { path, kind: "file", mtime: 1_700_000_000_000 + n, size: 40, sha256: digest },
-        remote: { id: `00000000-0000-4000-8000-${n.toString(16).padStart(12, "0")}`, path, kind: "file", mtime: 1_700_000_000_000 + n, version: digest },
+        remote: {
+          id: `00000000-0000-4000-8000-${n.toString(16).padStart(12, "0")}`,
+          path,
+          kind: "file",
+          mtime: 1_700_000_000_000 + n,
+          version: digest,
+        },
       };
     }
     return JSON.stringify({ version: 1, serial: 0, records, queue: [], distinct: {} });

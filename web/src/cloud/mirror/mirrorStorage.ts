@@ -79,12 +79,19 @@ function sameBinding(key: string, context: MirrorContext, canonical: string): bo
  * spelling (the first in key order).
  */
 export function storedStateText(persistence: ImmediatePersistence, context: MirrorContext): string | null;
-export function storedStateText(persistence: MirrorPersistence, context: MirrorContext): string | null | Promise<string | null>;
-export function storedStateText(persistence: MirrorPersistence, context: MirrorContext): string | null | Promise<string | null> {
+export function storedStateText(
+  persistence: MirrorPersistence,
+  context: MirrorContext,
+): string | null | Promise<string | null>;
+export function storedStateText(
+  persistence: MirrorPersistence,
+  context: MirrorContext,
+): string | null | Promise<string | null> {
   const canonical = canonicalNotesRoot(context.root);
   const candidates = [keyOf(context.accountId, context.institutionId, canonical)];
   if (context.root !== canonical) candidates.push(keyOf(context.accountId, context.institutionId, context.root));
-  for (const key of [...(persistence.keys?.() ?? [])].sort()) if (sameBinding(key, context, canonical)) candidates.push(key);
+  for (const key of [...(persistence.keys?.() ?? [])].sort())
+    if (sameBinding(key, context, canonical)) candidates.push(key);
   const probe = (index: number): string | null | Promise<string | null> => {
     const key = candidates[index];
     if (key === undefined) return null;
@@ -95,20 +102,36 @@ export function storedStateText(persistence: MirrorPersistence, context: MirrorC
 
 /** Loads a binding's state; throws (or rejects) when the stored value cannot be read or checked. */
 export function loadMirrorState(persistence: ImmediatePersistence, context: MirrorContext): MirrorState;
-export function loadMirrorState(persistence: MirrorPersistence, context: MirrorContext): MirrorState | Promise<MirrorState>;
-export function loadMirrorState(persistence: MirrorPersistence, context: MirrorContext): MirrorState | Promise<MirrorState> {
+export function loadMirrorState(
+  persistence: MirrorPersistence,
+  context: MirrorContext,
+): MirrorState | Promise<MirrorState>;
+export function loadMirrorState(
+  persistence: MirrorPersistence,
+  context: MirrorContext,
+): MirrorState | Promise<MirrorState> {
   return then(storedStateText(persistence, context), parseMirrorState);
 }
 
 /** Writes a binding's state under its key; throws (or rejects) when storage refuses. */
 export function saveMirrorState(persistence: ImmediatePersistence, context: MirrorContext, state: MirrorState): void;
-export function saveMirrorState(persistence: MirrorPersistence, context: MirrorContext, state: MirrorState): void | Promise<void>;
-export function saveMirrorState(persistence: MirrorPersistence, context: MirrorContext, state: MirrorState): void | Promise<void> {
+export function saveMirrorState(
+  persistence: MirrorPersistence,
+  context: MirrorContext,
+  state: MirrorState,
+): void | Promise<void>;
+export function saveMirrorState(
+  persistence: MirrorPersistence,
+  context: MirrorContext,
+  state: MirrorState,
+): void | Promise<void> {
   return persistence.save(mirrorStateKey(context), serializeMirrorState(state));
 }
 
 /** The web view's local storage as a persistence. */
-export function localStoragePersistence(storage: () => Storage | null = () => window.localStorage): ImmediatePersistence {
+export function localStoragePersistence(
+  storage: () => Storage | null = () => window.localStorage,
+): ImmediatePersistence {
   return {
     load: (key) => storage()?.getItem(key),
     save: (key, text) => {
@@ -150,7 +173,8 @@ function bindingOfKey(key: string): string | undefined {
   if (!key.startsWith(mirrorStatePrefix)) return undefined;
   try {
     const parts: unknown = JSON.parse(key.slice(mirrorStatePrefix.length));
-    if (!Array.isArray(parts) || parts.length !== 3 || !parts.every((part) => typeof part === "string")) return undefined;
+    if (!Array.isArray(parts) || parts.length !== 3 || !parts.every((part) => typeof part === "string"))
+      return undefined;
     return JSON.stringify([parts[0], parts[1], canonicalNotesRoot(parts[2] as string)]);
   } catch {
     return undefined;
@@ -174,7 +198,8 @@ export function fileStatePersistence(options: StateFileOptions): MirrorPersisten
   const adopted = new Map<string, Set<string>>();
 
   const folderPath = (): Promise<string> => (folder ??= options.folder());
-  const fileOf = async (key: string): Promise<string> => joinPath(await folderPath(), `${await sha256Hex(new TextEncoder().encode(key))}.json`);
+  const fileOf = async (key: string): Promise<string> =>
+    joinPath(await folderPath(), `${await sha256Hex(new TextEncoder().encode(key))}.json`);
 
   async function write(key: string, text: string): Promise<void> {
     folderMade ??= folderPath().then((path) => files.mkdir(path, { recursive: true }));
@@ -260,7 +285,10 @@ class StateWriter {
  * The program's persistence: state files in the application-data folder, written through
  * `files`, local storage before them.
  */
-export function programStatePersistence(files: StateFiles, storage: () => Storage | null = () => window.localStorage): MirrorPersistence {
+export function programStatePersistence(
+  files: StateFiles,
+  storage: () => Storage | null = () => window.localStorage,
+): MirrorPersistence {
   return fileStatePersistence({
     folder: async () => joinPath(await appDataDir(), stateFolderName),
     files,

@@ -13,12 +13,17 @@ export function isSetAsideInCloud(sets: PassSets, path: string): boolean {
 
 /** Whether the cloud listed something left out strictly below the path. */
 export function holdsSetAsideBelow(sets: PassSets, path: string): boolean {
-  for (const aside of [...sets.ambiguous, ...sets.unlisted]) if (aside !== path && isAtOrInside(aside, path)) return true;
+  for (const aside of [...sets.ambiguous, ...sets.unlisted])
+    if (aside !== path && isAtOrInside(aside, path)) return true;
   return false;
 }
 
 /** Makes the cloud folder at the path, its parents first; nothing for the notes root itself. */
-export async function makeCloudFolder(run: PassServices, sets: PassSets, path: string): Promise<RemoteEntry | undefined> {
+export async function makeCloudFolder(
+  run: PassServices,
+  sets: PassSets,
+  path: string,
+): Promise<RemoteEntry | undefined> {
   if (path === "") return undefined;
   if (sets.ambiguous.has(path) || sets.unlisted.has(path)) throw new Error("ambiguous folder");
   const existing = sets.cloud.get(path);
@@ -58,6 +63,7 @@ export function acknowledge(run: PassServices, ids: Iterable<number>): void {
 export function retargetChanges(queue: QueueEntry[], from: string, to: string, directory: boolean): void {
   for (const entry of queue) {
     if (entry.type !== "change") continue;
-    if (directory ? isAtOrInside(entry.path, from) : entry.path === from) entry.path = to + entry.path.slice(from.length);
+    if (directory ? isAtOrInside(entry.path, from) : entry.path === from)
+      entry.path = to + entry.path.slice(from.length);
   }
 }

@@ -37,7 +37,13 @@ export function buildLocalMap(snapshot: readonly LocalEntry[], isProvisional: (p
   const seen = new Set<string>();
   const setAside: string[] = [];
   for (const entry of snapshot) {
-    if (typeof entry.path !== "string" || entry.path === "" || !Number.isFinite(entry.mtime) || !isKind(entry.kind) || seen.has(entry.path)) {
+    if (
+      typeof entry.path !== "string" ||
+      entry.path === "" ||
+      !Number.isFinite(entry.mtime) ||
+      !isKind(entry.kind) ||
+      seen.has(entry.path)
+    ) {
       throw new Error("invalid local snapshot");
     }
     seen.add(entry.path);
@@ -86,7 +92,10 @@ function wellFormed(entry: RemoteEntry): boolean {
 }
 
 /** Builds the cloud map from the listing, setting aside what it cannot use. */
-export function buildCloudMap(listed: readonly RemoteEntry[], accepts: (path: string, kind: "file" | "folder") => boolean): CloudMap {
+export function buildCloudMap(
+  listed: readonly RemoteEntry[],
+  accepts: (path: string, kind: "file" | "folder") => boolean,
+): CloudMap {
   const cloud = new Map<string, RemoteEntry>();
   const ambiguous = new Set<string>();
   const unlisted = new Set<string>();

@@ -2,7 +2,14 @@
 // is recorded without a transfer, same-named strangers are kept apart, and files go whichever
 // way is newer. When both sides changed, the losing version is kept as a copy beside the note.
 import { compareDepthThenLocale, isAtOrInside, parentPath } from "./mirrorPaths";
-import { isSha256Hex, sameLocalVersion, storedLocal, storedRemote, type LocalEntry, type RemoteEntry } from "./mirrorEntries";
+import {
+  isSha256Hex,
+  sameLocalVersion,
+  storedLocal,
+  storedRemote,
+  type LocalEntry,
+  type RemoteEntry,
+} from "./mirrorEntries";
 import { FileTooLargeError, sha256Hex } from "./diskAdapter";
 import { conflictCopyPaths, versionLabel } from "./conflictCopies";
 import {
@@ -38,16 +45,30 @@ interface PathWork {
 function keptBeside(sets: PassSets, path: string, digest: string): string | undefined {
   const folder = parentPath(path);
   for (const entry of sets.local.values()) {
-    if (entry.path !== path && entry.kind === "file" && entry.sha256 === digest && parentPath(entry.path) === folder) return entry.path;
+    if (entry.path !== path && entry.kind === "file" && entry.sha256 === digest && parentPath(entry.path) === folder)
+      return entry.path;
   }
   return undefined;
 }
 
 /** Writes a copy beside the note under the first free conflict name; answers its path. */
-async function writeCopy(run: PassServices, sets: PassSets, path: string, bytes: Uint8Array, mtime: number, label: string): Promise<string> {
+async function writeCopy(
+  run: PassServices,
+  sets: PassSets,
+  path: string,
+  bytes: Uint8Array,
+  mtime: number,
+  label: string,
+): Promise<string> {
   let attempts = 0;
   for (const candidate of conflictCopyPaths(path, label)) {
-    if (sets.local.has(candidate) || sets.cloud.has(candidate) || run.state.records.has(candidate) || isSetAsideInCloud(sets, candidate)) continue;
+    if (
+      sets.local.has(candidate) ||
+      sets.cloud.has(candidate) ||
+      run.state.records.has(candidate) ||
+      isSetAsideInCloud(sets, candidate)
+    )
+      continue;
     if (++attempts > copyAttempts) break;
     if (await run.step(() => run.disk.write(candidate, bytes, mtime, undefined))) {
       // The copy is a note like any other: the next pass finds it and sends it up.
@@ -62,7 +83,12 @@ async function writeCopy(run: PassServices, sets: PassSets, path: string, bytes:
  * Keeps the local version before the cloud's is written over it: the copy's path, undefined when
  * nothing is lost, or "changed" when the file is no longer the one listed.
  */
-async function keepLocalVersion(run: PassServices, sets: PassSets, work: PathWork, local: LocalEntry): Promise<string | undefined> {
+async function keepLocalVersion(
+  run: PassServices,
+  sets: PassSets,
+  work: PathWork,
+  local: LocalEntry,
+): Promise<string | undefined> {
   if (local.size === 0) return undefined;
   // Above the size cap the file cannot be read to keep it: it is not written over either.
   if (local.sha256 === undefined) throw new FileTooLargeError();
@@ -74,7 +100,12 @@ async function keepLocalVersion(run: PassServices, sets: PassSets, work: PathWor
 }
 
 /** Keeps the cloud version before the local one replaces it; undefined when nothing is lost. */
-async function keepCloudVersion(run: PassServices, sets: PassSets, work: PathWork, remote: RemoteEntry): Promise<string | undefined> {
+async function keepCloudVersion(
+  run: PassServices,
+  sets: PassSets,
+  work: PathWork,
+  remote: RemoteEntry,
+): Promise<string | undefined> {
   const beside = keptBeside(sets, work.path, remote.version);
   if (beside) return beside;
   const bytes = await run.step(() => run.remote.download(remote, run.signal));
@@ -86,7 +117,10 @@ function queuedMeanwhile(run: PassServices, work: PathWork): boolean {
   return run.state.queue.some((entry) => {
     if (entry.type === "change") return entry.path === work.path && !work.changes.includes(entry.id);
     if (entry.blocked) return false;
-    return isAtOrInside(work.path, entry.path) || (entry.type === "move" && entry.to !== undefined && isAtOrInside(work.path, entry.to));
+    return (
+      isAtOrInside(work.path, entry.path) ||
+      (entry.type === "move" && entry.to !== undefined && isAtOrInside(work.path, entry.to))
+    );
   });
 }
 
@@ -111,7 +145,13 @@ function cameBackNotice(run: PassServices, path: string, remote: RemoteEntry): s
   return deleted.to === undefined ? deletedNoteBackNotice(path) : movedNoteBackNotice(path, deleted.to);
 }
 
-async function download(run: PassServices, sets: PassSets, work: PathWork, remote: RemoteEntry, conflict: boolean): Promise<void> {
+async function download(
+  run: PassServices,
+  sets: PassSets,
+  work: PathWork,
+  remote: RemoteEntry,
+  conflict: boolean,
+): Promise<void> {
   const { path, local } = work;
   if (run.tooLargeDownloads.get(path) === remote.version) {
     // Refused once already: fetching it again at every pass would only refuse it again.
@@ -174,7 +214,13 @@ async function download(run: PassServices, sets: PassSets, work: PathWork, remot
   acknowledge(run, work.changes);
 }
 
-async function upload(run: PassServices, sets: PassSets, work: PathWork, local: LocalEntry, action: Extract<PathAction, { kind: "upload" }>): Promise<void> {
+async function upload(
+  run: PassServices,
+  sets: PassSets,
+  work: PathWork,
+  local: LocalEntry,
+  action: Extract<PathAction, { kind: "upload" }>,
+): Promise<void> {
   const { path, remote } = work;
   const bytes = await run.step(() => run.disk.read(path));
   const fresh = await freshLocalEntry(run, path);
@@ -184,7 +230,8 @@ async function upload(run: PassServices, sets: PassSets, work: PathWork, local: 
   }
   await makeCloudFolder(run, sets, parentPath(path));
   // An empty note never reaches the cloud (the cloud refuses it), so its loser needs no copy.
-  const copy = action.conflict && remote && bytes.length > 0 ? await keepCloudVersion(run, sets, work, remote) : undefined;
+  const copy =
+    action.conflict && remote && bytes.length > 0 ? await keepCloudVersion(run, sets, work, remote) : undefined;
   // The base of a replacement is the cloud version this pass saw: the record's, or the one just
   // kept as a copy. The remote refuses to write over any other.
   let answer = remote
@@ -213,7 +260,13 @@ async function upload(run: PassServices, sets: PassSets, work: PathWork, local: 
  * this version makes that computer keep its own as a copy first. Answers the new file, or nothing
  * when the cloud file changed again meanwhile (the next pass takes it from a fresh listing).
  */
-async function sendAnew(run: PassServices, path: string, replaced: RemoteEntry, bytes: Uint8Array, mtime: number): Promise<RemoteWriteAnswer | undefined> {
+async function sendAnew(
+  run: PassServices,
+  path: string,
+  replaced: RemoteEntry,
+  bytes: Uint8Array,
+  mtime: number,
+): Promise<RemoteWriteAnswer | undefined> {
   // Until the file stands anew, the note has no record: a pass that ends here finds it local
   // and either sends it or meets its own content in the cloud.
   run.state.records.delete(path);
@@ -234,7 +287,9 @@ async function reconcile(run: PassServices, sets: PassSets, work: PathWork): Pro
     remote,
     record: work.record,
     changed: work.changes.length > 0,
-    replaceUnknown: run.state.queue.some((entry) => entry.type === "change" && entry.path === path && entry.replaceUnknown),
+    replaceUnknown: run.state.queue.some(
+      (entry) => entry.type === "change" && entry.path === path && entry.replaceUnknown,
+    ),
   });
   switch (action.kind) {
     case "folderFileClash":
@@ -244,7 +299,10 @@ async function reconcile(run: PassServices, sets: PassSets, work: PathWork): Pro
       const cloudFolder = action.makeCloud ? await makeCloudFolder(run, sets, path) : remote;
       if (action.makeLocal) await run.step(() => run.disk.ensureFolder(path));
       if (!cloudFolder) return;
-      run.state.records.set(path, { local: local ?? { path, kind: "folder", mtime: cloudFolder.mtime }, remote: cloudFolder });
+      run.state.records.set(path, {
+        local: local ?? { path, kind: "folder", mtime: cloudFolder.mtime },
+        remote: cloudFolder,
+      });
       acknowledge(run, work.changes);
       return;
     }
@@ -272,11 +330,23 @@ export async function reconcilePaths(run: PassServices, sets: PassSets): Promise
     run.checkLive();
     if (run.isProvisional(path)) continue;
     const changes = changeIdsAt(run.state.queue, path);
-    const context = { queue: run.state.queue, done: sets.done, ambiguous: new Set([...sets.ambiguous, ...sets.unlisted]), inLocalMap: sets.local.has(path) };
+    const context = {
+      queue: run.state.queue,
+      done: sets.done,
+      ambiguous: new Set([...sets.ambiguous, ...sets.unlisted]),
+      inLocalMap: sets.local.has(path),
+    };
     if (isPassedOver(path, context)) continue;
     const remote = sets.cloud.get(path);
     const record = run.state.records.get(path);
-    if (record && remote && record.remote.kind === "file" && remote.kind === "file" && record.remote.version === remote.version && record.remote.id !== remote.id) {
+    if (
+      record &&
+      remote &&
+      record.remote.kind === "file" &&
+      remote.kind === "file" &&
+      record.remote.version === remote.version &&
+      record.remote.id !== remote.id
+    ) {
       // The same content under a new id (the cloud copied it).
       record.remote = storedRemote(remote, path);
     }

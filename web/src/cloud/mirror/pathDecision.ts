@@ -65,9 +65,11 @@ export function decidePath({ local, remote, record, changed, replaceUnknown }: P
     if (local?.kind === "file" || remote?.kind === "file") return { kind: "folderFileClash" };
     return { kind: "folders", makeCloud: !remote, makeLocal: !local };
   }
-  const localChanged = local !== undefined && (record === undefined || !sameLocalVersion(local, record.local) || changed);
+  const localChanged =
+    local !== undefined && (record === undefined || !sameLocalVersion(local, record.local) || changed);
   const cloudChanged =
-    remote !== undefined && (record === undefined || remote.version !== record.remote.version || remote.id !== record.remote.id);
+    remote !== undefined &&
+    (record === undefined || remote.version !== record.remote.version || remote.id !== record.remote.id);
   if (local && remote) {
     if (!localChanged && !cloudChanged) return { kind: "nothing" };
     if (local.sha256 !== undefined && local.sha256 === remote.version) return { kind: "sameContent" };
@@ -78,7 +80,12 @@ export function decidePath({ local, remote, record, changed, replaceUnknown }: P
   }
   if (local && (localChanged || !remote)) {
     const conflict = remote !== undefined && localChanged && cloudChanged;
-    return { kind: "upload", replace: remote !== undefined, conflict, bothChangedSinceRecord: conflict && record !== undefined };
+    return {
+      kind: "upload",
+      replace: remote !== undefined,
+      conflict,
+      bothChangedSinceRecord: conflict && record !== undefined,
+    };
   }
   return { kind: "nothing" };
 }

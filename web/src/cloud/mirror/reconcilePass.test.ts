@@ -1,6 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
 import { versionLabel } from "./conflictCopies";
-import { deletedNoteBackNotice, mirrorNotices, movedNoteBackNotice, otherNoteNotice, tooDeepNotice } from "./mirrorNotices";
+import {
+  deletedNoteBackNotice,
+  mirrorNotices,
+  movedNoteBackNotice,
+  otherNoteNotice,
+  tooDeepNotice,
+} from "./mirrorNotices";
 import { remoteError } from "./testing/memoryRemote";
 import { notesRoot, setUpMirror } from "./testing/mirrorHarness";
 
@@ -45,7 +51,10 @@ describe("a first pass", () => {
   });
 
   it("records equal content on both sides without a transfer, and keeps different ones apart", async () => {
-    const mirror = await setUpMirror({ local: { "Igual.md": "mismo", "Plan.md": "de aquí" }, cloud: { "Igual.md": "mismo", "Plan.md": "de allá" } });
+    const mirror = await setUpMirror({
+      local: { "Igual.md": "mismo", "Plan.md": "de aquí" },
+      cloud: { "Igual.md": "mismo", "Plan.md": "de allá" },
+    });
     await mirror.settle();
     expect(mirror.remote.writes()).toEqual([]);
     expect(mirror.notices).toEqual([otherNoteNotice("Plan.md")]);
@@ -137,7 +146,9 @@ describe("local removes", () => {
     mirror.write("c.md", "c");
     await mirror.settle();
     const queue = mirror.stored().queue;
-    expect(queue.filter((entry) => entry.type !== "change").map((entry) => [entry.type, entry.blocked, entry.unconfirmed])).toEqual([
+    expect(
+      queue.filter((entry) => entry.type !== "change").map((entry) => [entry.type, entry.blocked, entry.unconfirmed]),
+    ).toEqual([
       ["remove", true, true],
       ["move", true, true],
     ]);
@@ -178,7 +189,12 @@ describe("local removes", () => {
   });
 
   it("removes a folder's recorded files and brings back what is newer or unknown, with the folders holding it", async () => {
-    const mirror = await mirrored({ "Clases/uno.md": "1", "Clases/dos.md": "2", "Clases/Sub/tres.md": "3", "Clases/Vacía/cuatro.md": "4" });
+    const mirror = await mirrored({
+      "Clases/uno.md": "1",
+      "Clases/dos.md": "2",
+      "Clases/Sub/tres.md": "3",
+      "Clases/Vacía/cuatro.md": "4",
+    });
     await mirror.remote.put("Clases/dos.md", "2 editada en la web");
     await mirror.remote.put("Clases/Sub/nueva.md", "de otro equipo");
     mirror.fs.delete(abs("Clases"));
@@ -224,7 +240,13 @@ describe("local moves", () => {
     mirror.engine.move("Clases", "Cursos", true);
     await mirror.settle();
     const moved = { "Cursos/dos.md": "2", "Cursos/Sub/tres.md": "3", "Cursos/uno.md": "1" };
-    expect(mirror.remote.contents()).toEqual({ Clases: "/", "Clases/dos.md": "2 editada en la web", Cursos: "/", "Cursos/Sub": "/", ...moved });
+    expect(mirror.remote.contents()).toEqual({
+      Clases: "/",
+      "Clases/dos.md": "2 editada en la web",
+      Cursos: "/",
+      "Cursos/Sub": "/",
+      ...moved,
+    });
     expect(mirror.localContents()).toEqual({ "Clases/dos.md": "2 editada en la web", ...moved });
     expect(mirror.notices).toEqual([movedNoteBackNotice("Clases/dos.md", "Cursos/dos.md")]);
   });
@@ -267,7 +289,9 @@ describe("changes on both sides", () => {
     const copy = copyName("Plan", 5_000);
     expect(mirror.localContents()).toEqual({ [copy]: "de la web", "Plan.md": "de aquí" });
     expect(mirror.remote.text(copy)).toBe("de la web");
-    expect(mirror.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
+    expect(mirror.notices).toEqual([
+      `La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`,
+    ]);
   });
 
   it("keeps the local version as a copy when the cloud's is later", async () => {
@@ -280,7 +304,9 @@ describe("changes on both sides", () => {
     const copy = `Clases/${copyName("Plan", 5_000)}`;
     expect(mirror.localContents()).toEqual({ [copy]: "de aquí", "Clases/Plan.md": "de la web" });
     expect(mirror.remote.text(copy)).toBe("de aquí");
-    expect(mirror.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
+    expect(mirror.notices).toEqual([
+      `La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`,
+    ]);
   });
 
   it("writes over no cloud version that came in between its listing and its replacement, and keeps both", async () => {
@@ -298,7 +324,9 @@ describe("changes on both sides", () => {
     expect(mirror.localContents()).toEqual({ [copy]: "de la otra computadora", "Plan.md": "de aquí" });
     expect(mirror.remote.text("Plan.md")).toBe("de aquí");
     expect(mirror.remote.text(copy)).toBe("de la otra computadora");
-    expect(mirror.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
+    expect(mirror.notices).toEqual([
+      `La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`,
+    ]);
   });
 
   it("keeps the local version before writing over it another cloud file put in the note's place", async () => {
@@ -329,7 +357,9 @@ describe("changes on both sides", () => {
     mirror.engine.changed("Plan.md");
     await mirror.settle();
     expect(Object.keys(mirror.localContents()).sort()).toEqual(["Guardada.md", "Plan.md"]);
-    expect(mirror.notices).toEqual(["La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «Guardada.md»."]);
+    expect(mirror.notices).toEqual([
+      "La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «Guardada.md».",
+    ]);
   });
 
   it("keeps an attachment's extension on its copy", async () => {
@@ -506,7 +536,12 @@ describe("a cloud folder chain deeper than the mirror copies", () => {
     expect(mirror.localContents()).toEqual({ "Plan.md": "plan", [`${chain(64)}/fondo.md`]: "64" });
     expect(mirror.fs.has(`${notesRoot}/${chain(65)}`)).toBe(false);
     expect(mirror.remote.writes().filter((call) => call.op !== "download")).toEqual([]);
-    expect(mirror.remote.writes().map((call) => call.path).sort()).toEqual(["Plan.md", `${chain(64)}/fondo.md`]);
+    expect(
+      mirror.remote
+        .writes()
+        .map((call) => call.path)
+        .sort(),
+    ).toEqual(["Plan.md", `${chain(64)}/fondo.md`]);
     expect(mirror.notices).toEqual([tooDeepNotice(chain(65))]);
   });
 

@@ -35,10 +35,16 @@ export function closePass(run: PassServices, sets: PassSets): void {
   for (const [path, deleted] of [...state.deleted]) {
     if (sets.local.has(path) || state.records.has(path) || deleted.at < oldest) state.deleted.delete(path);
   }
-  const gone = state.queue.filter((entry) => entry.type === "change" && !sets.local.has(entry.path) && !sets.cloud.has(entry.path));
-  acknowledgeEntries(state, gone.map((entry) => entry.id));
+  const gone = state.queue.filter(
+    (entry) => entry.type === "change" && !sets.local.has(entry.path) && !sets.cloud.has(entry.path),
+  );
+  acknowledgeEntries(
+    state,
+    gone.map((entry) => entry.id),
+  );
   run.saveNow();
-  if (run.durable() && state.queue.every((entry) => entry.type === "change" && sets.emptyChanges.has(entry.id))) run.clearLastNotice();
+  if (run.durable() && state.queue.every((entry) => entry.type === "change" && sets.emptyChanges.has(entry.id)))
+    run.clearLastNotice();
 }
 
 /** Runs one pass on the binding's state. */
@@ -55,13 +61,25 @@ export async function runReconciliationPass(run: PassServices): Promise<void> {
   // answer must not make the mirror start another one, which would take its place for good.
   if ((remote.hasRoot?.() ?? true) || state.records.size === 0) run.rootFound();
   else if (!run.rootMissing()) return;
-  const { cloud, ambiguous, unlisted, notices } = buildCloudMap(listed, (path, kind) => disk.accepts?.(path, kind) ?? true);
+  const { cloud, ambiguous, unlisted, notices } = buildCloudMap(
+    listed,
+    (path, kind) => disk.accepts?.(path, kind) ?? true,
+  );
   for (const notice of notices) run.notice(notice.text, notice.key);
 
-  for (const notice of queueVanishedRecords(state, local, cloud, (path) => run.isProvisional(path))) run.notice(notice.text, notice.key);
+  for (const notice of queueVanishedRecords(state, local, cloud, (path) => run.isProvisional(path)))
+    run.notice(notice.text, notice.key);
   run.save();
 
-  const sets: PassSets = { local, cloud, ambiguous, unlisted, held: new Set(), done: new Set(), emptyChanges: new Set() };
+  const sets: PassSets = {
+    local,
+    cloud,
+    ambiguous,
+    unlisted,
+    held: new Set(),
+    done: new Set(),
+    emptyChanges: new Set(),
+  };
   await carryOutRemovesAndMoves(run, sets);
   await reconcilePaths(run, sets);
   closePass(run, sets);

@@ -32,20 +32,31 @@ function findById(sets: PassSets, id: string): RemoteEntry | undefined {
 }
 
 /** The cloud entry a remove or move is about, when it can be named. */
-function counterpartOf(run: PassServices, sets: PassSets, entry: QueueEntry, record: MirrorRecord | undefined): RemoteEntry | undefined {
+function counterpartOf(
+  run: PassServices,
+  sets: PassSets,
+  entry: QueueEntry,
+  record: MirrorRecord | undefined,
+): RemoteEntry | undefined {
   if (record) return findById(sets, record.remote.id);
   if (!entry.directory) return undefined;
   const there = sets.cloud.get(entry.path);
   if (there?.kind !== "folder") return undefined;
   for (const [path, inside] of run.state.records) {
-    if (path !== entry.path && isAtOrInside(path, entry.path) && sets.cloud.get(path)?.id === inside.remote.id) return there;
+    if (path !== entry.path && isAtOrInside(path, entry.path) && sets.cloud.get(path)?.id === inside.remote.id)
+      return there;
   }
   return undefined;
 }
 
 /** Whether the cloud file is the version the record at that local path knows. */
 function matchesRecord(record: MirrorRecord | undefined, file: RemoteEntry): boolean {
-  return record !== undefined && record.remote.kind === "file" && record.remote.id === file.id && record.remote.version === file.version;
+  return (
+    record !== undefined &&
+    record.remote.kind === "file" &&
+    record.remote.id === file.id &&
+    record.remote.version === file.version
+  );
 }
 
 function recordsAtSource(run: PassServices, entry: QueueEntry): string[] {
@@ -83,7 +94,12 @@ interface Stayed {
  * that still holds anything, listed or not, stays. With a local base, the records of the removed
  * folders go too.
  */
-async function removeEmptiedFolders(run: PassServices, sets: PassSets, folder: RemoteEntry, localBase: string | null): Promise<Stayed> {
+async function removeEmptiedFolders(
+  run: PassServices,
+  sets: PassSets,
+  folder: RemoteEntry,
+  localBase: string | null,
+): Promise<Stayed> {
   const folders = [...sets.cloud.values()]
     .filter((entry) => entry.kind === "folder" && isAtOrInside(entry.path, folder.path))
     .sort((a, b) => compareDepthThenLocale(b.path, a.path));
@@ -125,7 +141,13 @@ function noteDeleted(run: PassServices, entry: QueueEntry): void {
   }
 }
 
-async function carryOutRemove(run: PassServices, sets: PassSets, entry: QueueEntry, record: MirrorRecord | undefined, counterpart: RemoteEntry | undefined): Promise<void> {
+async function carryOutRemove(
+  run: PassServices,
+  sets: PassSets,
+  entry: QueueEntry,
+  record: MirrorRecord | undefined,
+  counterpart: RemoteEntry | undefined,
+): Promise<void> {
   const { state } = run;
   // A version this computer never saw is not deleted: it stays, and comes back here.
   let cameBack = false;
@@ -138,7 +160,9 @@ async function carryOutRemove(run: PassServices, sets: PassSets, entry: QueueEnt
       sets.cloud.delete(counterpart.path);
     }
   } else if (counterpart) {
-    const files = [...sets.cloud.values()].filter((file) => file.kind === "file" && isAtOrInside(file.path, counterpart.path));
+    const files = [...sets.cloud.values()].filter(
+      (file) => file.kind === "file" && isAtOrInside(file.path, counterpart.path),
+    );
     for (const file of files) {
       const localPath = entry.path + restAfter(file.path, counterpart.path);
       if (!matchesRecord(state.records.get(localPath), file)) {
@@ -159,7 +183,8 @@ async function carryOutRemove(run: PassServices, sets: PassSets, entry: QueueEnt
     // Only what is no note stayed in the cloud: it is kept there and not brought back. Records of
     // what stayed go on describing it; the others went with their cloud entries.
     const listed = new Set([...sets.cloud.values()].map((entry) => entry.id));
-    for (const path of recordsAtSource(run, entry)) if (!listed.has(state.records.get(path)!.remote.id)) state.records.delete(path);
+    for (const path of recordsAtSource(run, entry))
+      if (!listed.has(state.records.get(path)!.remote.id)) state.records.delete(path);
     keepInCloud(run, sets, entry);
     finish(run, sets, entry);
     return;
@@ -173,7 +198,13 @@ async function carryOutRemove(run: PassServices, sets: PassSets, entry: QueueEnt
 }
 
 /** Whether a cloud entry inside the destination is what an interrupted earlier move left. */
-function isLeftover(run: PassServices, sets: PassSets, entry: QueueEntry, counterpart: RemoteEntry, found: RemoteEntry): boolean {
+function isLeftover(
+  run: PassServices,
+  sets: PassSets,
+  entry: QueueEntry,
+  counterpart: RemoteEntry,
+  found: RemoteEntry,
+): boolean {
   const rest = restAfter(found.path, entry.to!);
   const source = sets.cloud.get(counterpart.path + rest);
   if (found.kind === "folder") return source === undefined || source.kind === "folder";
@@ -184,28 +215,45 @@ function isLeftover(run: PassServices, sets: PassSets, entry: QueueEntry, counte
 
 function checkDestination(run: PassServices, sets: PassSets, entry: QueueEntry, counterpart: RemoteEntry): void {
   const to = entry.to!;
-  for (const aside of [...sets.ambiguous, ...sets.unlisted]) if (isAtOrInside(aside, to)) throw new Error("destination exists");
+  for (const aside of [...sets.ambiguous, ...sets.unlisted])
+    if (isAtOrInside(aside, to)) throw new Error("destination exists");
   for (const found of sets.cloud.values()) {
     if (!isAtOrInside(found.path, to)) continue;
-    if (!run.remote.copiesMoves || !isLeftover(run, sets, entry, counterpart, found)) throw new Error("destination exists");
+    if (!run.remote.copiesMoves || !isLeftover(run, sets, entry, counterpart, found))
+      throw new Error("destination exists");
   }
 }
 
 /** Puts what a move answered into the cloud map, in place of what it took from the source. */
-function placeMoved(sets: PassSets, from: string, to: string, answer: RemoteEntry & { relocated?: RemoteEntry[] }, directory: boolean): boolean {
-  const taken = [...sets.cloud.values()].filter((listed) => (directory ? isAtOrInside(listed.path, from) : listed.path === from));
+function placeMoved(
+  sets: PassSets,
+  from: string,
+  to: string,
+  answer: RemoteEntry & { relocated?: RemoteEntry[] },
+  directory: boolean,
+): boolean {
+  const taken = [...sets.cloud.values()].filter((listed) =>
+    directory ? isAtOrInside(listed.path, from) : listed.path === from,
+  );
   for (const listed of taken) sets.cloud.delete(listed.path);
   if (answer.relocated) {
     for (const made of answer.relocated) if (isAtOrInside(made.path, to)) sets.cloud.set(made.path, storedRemote(made));
     return true;
   }
-  for (const listed of taken) sets.cloud.set(to + restAfter(listed.path, from), storedRemote(listed, to + restAfter(listed.path, from)));
+  for (const listed of taken)
+    sets.cloud.set(to + restAfter(listed.path, from), storedRemote(listed, to + restAfter(listed.path, from)));
   sets.cloud.set(to, storedRemote(answer, to));
   return false;
 }
 
 /** Moves the records at the source to the destination, each with its cloud side there. */
-function moveRecords(run: PassServices, sets: PassSets, entry: QueueEntry, relocated: boolean, stay: ReadonlySet<string>): void {
+function moveRecords(
+  run: PassServices,
+  sets: PassSets,
+  entry: QueueEntry,
+  relocated: boolean,
+  stay: ReadonlySet<string>,
+): void {
   const { state } = run;
   const from = entry.path;
   const to = entry.to!;
@@ -224,7 +272,10 @@ function moveRecords(run: PassServices, sets: PassSets, entry: QueueEntry, reloc
         // or, when the local file changed too without a noted version, keeps the two apart.
         const carried = entry.carried?.[restAfter(newPath, to)];
         const local = sets.local.get(newPath);
-        const queued = state.queue.some((queuedEntry) => queuedEntry.type === "change" && (queuedEntry.path === oldPath || queuedEntry.path === newPath));
+        const queued = state.queue.some(
+          (queuedEntry) =>
+            queuedEntry.type === "change" && (queuedEntry.path === oldPath || queuedEntry.path === newPath),
+        );
         const localChanged = local !== undefined && (!sameLocalVersion(local, record.local) || queued);
         if (localChanged && carried?.version !== found.version) {
           moved.push([newPath, undefined]);
@@ -240,7 +291,13 @@ function moveRecords(run: PassServices, sets: PassSets, entry: QueueEntry, reloc
   for (const [newPath, record] of moved) if (record) state.records.set(newPath, record);
 }
 
-async function carryOutMove(run: PassServices, sets: PassSets, entry: QueueEntry, record: MirrorRecord | undefined, counterpart: RemoteEntry | undefined): Promise<void> {
+async function carryOutMove(
+  run: PassServices,
+  sets: PassSets,
+  entry: QueueEntry,
+  record: MirrorRecord | undefined,
+  counterpart: RemoteEntry | undefined,
+): Promise<void> {
   const from = entry.path;
   const to = entry.to!;
   let relocated = false;
@@ -248,7 +305,12 @@ async function carryOutMove(run: PassServices, sets: PassSets, entry: QueueEntry
   let setAside = false;
   const stay = new Set<string>();
   if (counterpart && counterpart.path !== to) {
-    if (counterpart.kind === "file" && record && record.remote.kind === "file" && counterpart.version !== record.remote.version) {
+    if (
+      counterpart.kind === "file" &&
+      record &&
+      record.remote.kind === "file" &&
+      counterpart.version !== record.remote.version
+    ) {
       // A newer cloud version stays where it is and comes back there; the local file goes up at
       // its new path, both in this pass.
       noteDeleted(run, entry);
@@ -317,7 +379,8 @@ async function carryOut(run: PassServices, sets: PassSets, entry: QueueEntry): P
       return;
     }
   }
-  const cloudAtSource = [...sets.cloud.keys()].some((path) => atSource(entry, path)) || isSetAsideInCloud(sets, entry.path);
+  const cloudAtSource =
+    [...sets.cloud.keys()].some((path) => atSource(entry, path)) || isSetAsideInCloud(sets, entry.path);
   if (!counterpart && recordsAtSource(run, entry).length === 0 && !cloudAtSource) {
     // Neither side ever had anything there: a move is the upload of its destination.
     if (entry.type === "move") retargetChanges(state.queue, entry.path, entry.to!, entry.directory);
@@ -345,7 +408,9 @@ export async function carryOutRemovesAndMoves(run: PassServices, sets: PassSets)
     // A local operation meanwhile may have replaced the entry.
     if (!run.state.queue.includes(entry)) continue;
     if (run.isProvisional(entry.path) || (entry.to !== undefined && run.isProvisional(entry.to))) continue;
-    const touchesHeld = [...sets.held].some((held) => overlaps(held, entry.path) || (entry.to !== undefined && overlaps(held, entry.to)));
+    const touchesHeld = [...sets.held].some(
+      (held) => overlaps(held, entry.path) || (entry.to !== undefined && overlaps(held, entry.to)),
+    );
     if (touchesHeld) {
       hold(sets, entry);
       continue;

@@ -8,7 +8,8 @@ import { conditionKey, type KeyedNotice } from "./passMaps";
 
 function touchesRemoveOrMove(queue: readonly QueueEntry[], path: string): boolean {
   return queue.some(
-    (entry) => entry.type !== "change" && (overlaps(entry.path, path) || (entry.to !== undefined && overlaps(entry.to, path))),
+    (entry) =>
+      entry.type !== "change" && (overlaps(entry.path, path) || (entry.to !== undefined && overlaps(entry.to, path))),
   );
 }
 
@@ -36,14 +37,25 @@ export function queueVanishedRecords(
 
   for (const [path, record] of vanished) {
     const digest = record.local.sha256;
-    if (record.local.kind !== "file" || !digest || isProvisional(path) || touchesRemoveOrMove(state.queue, path)) continue;
+    if (record.local.kind !== "file" || !digest || isProvisional(path) || touchesRemoveOrMove(state.queue, path))
+      continue;
     if (digestCount.get(digest) !== 1) continue;
     const candidates = [...local.values()].filter(
       (entry) =>
-        entry.kind === "file" && entry.sha256 === digest && !state.records.has(entry.path) && !touchesRemoveOrMove(state.queue, entry.path),
+        entry.kind === "file" &&
+        entry.sha256 === digest &&
+        !state.records.has(entry.path) &&
+        !touchesRemoveOrMove(state.queue, entry.path),
     );
     if (candidates.length !== 1) continue;
-    state.queue.push({ id: nextQueueId(state), type: "move", path, to: candidates[0]!.path, directory: false, blocked: false });
+    state.queue.push({
+      id: nextQueueId(state),
+      type: "move",
+      path,
+      to: candidates[0]!.path,
+      directory: false,
+      blocked: false,
+    });
   }
 
   const notices: KeyedNotice[] = [];

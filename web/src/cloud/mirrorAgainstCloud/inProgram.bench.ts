@@ -47,7 +47,7 @@ async function start(email: string, password: string, root: string) {
   let snapshotMs = 0;
   let listingMs = 0;
   const notices: string[] = [];
-  const timed = async <T,>(call: () => Promise<T>, add: (ms: number) => void): Promise<T> => {
+  const timed = async <T>(call: () => Promise<T>, add: (ms: number) => void): Promise<T> => {
     const started = performance.now();
     try {
       return await call();
@@ -63,7 +63,11 @@ async function start(email: string, password: string, root: string) {
   const client = filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
   const remote: MirrorRemote = {
     copiesMoves: client.copiesMoves,
-    list: (signal) => timed(() => client.list(signal), (ms) => (listingMs += ms)),
+    list: (signal) =>
+      timed(
+        () => client.list(signal),
+        (ms) => (listingMs += ms),
+      ),
     mkdir: (path, signal) => client.mkdir(path, signal),
     remove: (entry, signal) => client.remove(entry, signal),
     move: (entry, to, signal) => client.move(entry, to, signal),
@@ -76,7 +80,10 @@ async function start(email: string, password: string, root: string) {
       ...disk,
       snapshot: () => {
         passes++;
-        return timed(() => disk.snapshot(), (ms) => (snapshotMs += ms));
+        return timed(
+          () => disk.snapshot(),
+          (ms) => (snapshotMs += ms),
+        );
       },
     },
     remote,
@@ -105,7 +112,14 @@ async function start(email: string, password: string, root: string) {
       const started = performance.now();
       engine.setContext(context, true);
       await engine.sync();
-      return { ms: performance.now() - started, passes, snapshotMs, listingMs, calls: { ...calls }, notices: [...notices] };
+      return {
+        ms: performance.now() - started,
+        passes,
+        snapshotMs,
+        listingMs,
+        calls: { ...calls },
+        notices: [...notices],
+      };
     },
     /** Ends the engine once every state it saved is written. */
     async dispose(): Promise<void> {

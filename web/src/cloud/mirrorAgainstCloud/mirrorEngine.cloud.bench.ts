@@ -27,12 +27,17 @@ function folderPaths(folderCount: number): string[] {
   const paths: string[] = [];
   for (let top = 0; top < tops && paths.length < folderCount; top++) {
     paths.push(`Curso ${top + 1}`);
-    for (let inner = 0; inner < folderCount / tops - 1 && paths.length < folderCount; inner++) paths.push(`Curso ${top + 1}/Unidad ${inner + 1}`);
+    for (let inner = 0; inner < folderCount / tops - 1 && paths.length < folderCount; inner++)
+      paths.push(`Curso ${top + 1}/Unidad ${inner + 1}`);
   }
   return paths;
 }
 
-async function measure(email: string, folderCount: number, notesPerFolder: number): Promise<{ first: PassFigures; unchanged: PassFigures; notes: number }> {
+async function measure(
+  email: string,
+  folderCount: number,
+  notesPerFolder: number,
+): Promise<{ first: PassFigures; unchanged: PassFigures; notes: number }> {
   const account = await teacher(email);
   const { session } = await signIn(account.email, account.password);
   if (!session) throw new Error(`${email} could not sign in`);
@@ -43,7 +48,11 @@ async function measure(email: string, folderCount: number, notesPerFolder: numbe
   const engine = new MirrorEngine({
     disk: createMirrorDiskAdapter(root, { io: fs }),
     remote: filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session),
-    persistence: { load: (key) => storage.get(key), save: (key, text) => void storage.set(key, text), keys: () => [...storage.keys()] },
+    persistence: {
+      load: (key) => storage.get(key),
+      save: (key, text) => void storage.set(key, text),
+      keys: () => [...storage.keys()],
+    },
     onNotice: (text) => notices.push(text),
   });
   engine.setContext({ accountId: session.teacherId, institutionId: session.institutionId, root }, true);
@@ -53,7 +62,9 @@ async function measure(email: string, folderCount: number, notesPerFolder: numbe
   fs.delete(`${root}/semilla.md`);
   engine.remove("semilla.md", false);
   await engine.sync();
-  const rootRow = (await standin.rows("rq_folders")).find((row) => row.parent_id === null && row.institution_id === session.institutionId);
+  const rootRow = (await standin.rows("rq_folders")).find(
+    (row) => row.parent_id === null && row.institution_id === session.institutionId,
+  );
   expect(rootRow).toBeDefined();
   const owner = { userId: String(rootRow!.user_id), institutionId: String(rootRow!.institution_id) };
 
@@ -65,14 +76,24 @@ async function measure(email: string, folderCount: number, notesPerFolder: numbe
   }
   const notes: [string, string, string][] = [];
   for (const folder of folderPaths(folderCount)) {
-    for (let n = 1; n <= notesPerFolder; n++) notes.push([`${folder}/nota ${n}.md`, `# ${folder}, nota ${n}\nTexto de la nota.\n`, folderIds.get(folder)!]);
+    for (let n = 1; n <= notesPerFolder; n++)
+      notes.push([`${folder}/nota ${n}.md`, `# ${folder}, nota ${n}\nTexto de la nota.\n`, folderIds.get(folder)!]);
   }
   // The control channel takes a few at a time.
   for (let at = 0; at < notes.length; at += 32) {
-    await Promise.all(notes.slice(at, at + 32).map(([path, text, folderId]) => {
-      fs.setText(`${root}/${path}`, text);
-      return standin.addFile({ createdBy: owner.userId, institutionId: owner.institutionId, name: path.slice(path.lastIndexOf("/") + 1), folderId, content: text, mimeType: "text/markdown" });
-    }));
+    await Promise.all(
+      notes.slice(at, at + 32).map(([path, text, folderId]) => {
+        fs.setText(`${root}/${path}`, text);
+        return standin.addFile({
+          createdBy: owner.userId,
+          institutionId: owner.institutionId,
+          name: path.slice(path.lastIndexOf("/") + 1),
+          folderId,
+          content: text,
+          mimeType: "text/markdown",
+        });
+      }),
+    );
   }
 
   const pass = async (): Promise<PassFigures> => {
@@ -86,7 +107,11 @@ async function measure(email: string, folderCount: number, notesPerFolder: numbe
   const unchanged = await pass();
   expect(notices).toEqual([]);
   // Nothing was sent or fetched: every request of the unchanged pass is a listing's.
-  const listing = new Set(["GET /rest/v1/rq_folders", "GET /workspace/archivos/carpetas/raiz-de-notas", "GET /rest/v1/rq_files"]);
+  const listing = new Set([
+    "GET /rest/v1/rq_folders",
+    "GET /workspace/archivos/carpetas/raiz-de-notas",
+    "GET /rest/v1/rq_files",
+  ]);
   expect(unchanged.requests.filter((line) => !listing.has(line))).toEqual([]);
   expect(fs.files(root)).toHaveLength(notes.length);
   return { first, unchanged, notes: notes.length };
@@ -99,10 +124,10 @@ function describeFigures(label: string, figures: Awaited<ReturnType<typeof measu
   return [
     `${label}: ${figures.notes} notes`,
     `  first pass (records the notes both sides hold): ${first.ms.toFixed(0)} ms, ${first.requests.length} requests`,
-    `  unchanged pass: ${unchanged.ms.toFixed(0)} ms, ${unchanged.requests.length} requests`
-      + ` (folder pages ${countOf(unchanged.requests, "GET /rest/v1/rq_folders")},`
-      + ` notes root ${countOf(unchanged.requests, "GET /workspace/archivos/carpetas/raiz-de-notas")},`
-      + ` file pages ${countOf(unchanged.requests, "GET /rest/v1/rq_files")})`,
+    `  unchanged pass: ${unchanged.ms.toFixed(0)} ms, ${unchanged.requests.length} requests` +
+      ` (folder pages ${countOf(unchanged.requests, "GET /rest/v1/rq_folders")},` +
+      ` notes root ${countOf(unchanged.requests, "GET /workspace/archivos/carpetas/raiz-de-notas")},` +
+      ` file pages ${countOf(unchanged.requests, "GET /rest/v1/rq_files")})`,
   ].join("\n");
 }
 
@@ -110,11 +135,13 @@ it("prints the cost of an unchanged pass over 5,000 notes in 200 folders beside 
   const anchor = await measure("anchor@escuela.edu", 2, 25);
   const large = await measure("ana@escuela.edu", 200, 25);
   const perNote = (figures: typeof large) => (figures.unchanged.ms / figures.notes).toFixed(3);
-  console.log([
-    "Unchanged mirror pass against the cloud stand-in",
-    describeFigures("anchor, the same pass over 50 notes in 2 folders", anchor),
-    describeFigures("5,000 notes in 200 folders", large),
-    `time per note of the unchanged pass: ${perNote(large)} ms (anchor ${perNote(anchor)} ms); `
-      + `requests beyond the anchor's: ${large.unchanged.requests.length - anchor.unchanged.requests.length}, all of them listing pages`,
-  ].join("\n"));
+  console.log(
+    [
+      "Unchanged mirror pass against the cloud stand-in",
+      describeFigures("anchor, the same pass over 50 notes in 2 folders", anchor),
+      describeFigures("5,000 notes in 200 folders", large),
+      `time per note of the unchanged pass: ${perNote(large)} ms (anchor ${perNote(anchor)} ms); ` +
+        `requests beyond the anchor's: ${large.unchanged.requests.length - anchor.unchanged.requests.length}, all of them listing pages`,
+    ].join("\n"),
+  );
 }, 600_000);

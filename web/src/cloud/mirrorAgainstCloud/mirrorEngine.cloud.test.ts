@@ -31,12 +31,20 @@ function computer(session: AccountSession, fetchPort?: typeof fetch): Computer {
   const storage = new Map<string, string>();
   const notices: string[] = [];
   const remote = fetchPort
-    ? createCloudFilesClient(session, undefined, { getCorvelaSession: () => session, getSupabase: pageCloudTables, fetch: fetchPort })
+    ? createCloudFilesClient(session, undefined, {
+        getCorvelaSession: () => session,
+        getSupabase: pageCloudTables,
+        fetch: fetchPort,
+      })
     : filesRemoteForSession({ currentSession: () => session, getCloudClient: pageCloudTables })(session);
   const engine = new MirrorEngine({
     disk: createMirrorDiskAdapter(root, { io: fs }),
     remote,
-    persistence: { load: (key) => storage.get(key), save: (key, text) => void storage.set(key, text), keys: () => [...storage.keys()] },
+    persistence: {
+      load: (key) => storage.get(key),
+      save: (key, text) => void storage.set(key, text),
+      keys: () => [...storage.keys()],
+    },
     onNotice: (text) => notices.push(text),
   });
   const context = { accountId: session.teacherId, institutionId: session.institutionId, root };
@@ -103,7 +111,11 @@ describe("two computers of one account mirroring through the cloud", () => {
     await standin.clearRequests();
     await home.settle();
     await school.settle();
-    const listing = ["GET /rest/v1/rq_folders", "GET /workspace/archivos/carpetas/raiz-de-notas", "GET /rest/v1/rq_files"];
+    const listing = [
+      "GET /rest/v1/rq_folders",
+      "GET /workspace/archivos/carpetas/raiz-de-notas",
+      "GET /rest/v1/rq_files",
+    ];
     expect(await requestLines()).toEqual([...listing, ...listing]);
     expect([...home.notices, ...school.notices]).toEqual([]);
   });
@@ -124,7 +136,12 @@ describe("two computers of one account mirroring through the cloud", () => {
 
     await school.settle();
     // The mirror never deletes nor moves anything on a computer: the old folder stays there too.
-    expect(school.texts()).toEqual({ "Clases/plan.md": "uno", "Clases/Unidad/tarea.md": "dos", "Cursos/plan.md": "uno", "Cursos/Unidad/tarea.md": "dos" });
+    expect(school.texts()).toEqual({
+      "Clases/plan.md": "uno",
+      "Clases/Unidad/tarea.md": "dos",
+      "Cursos/plan.md": "uno",
+      "Cursos/Unidad/tarea.md": "dos",
+    });
   });
 
   it("keeps both versions on both computers of a note edited on each while one was offline", async () => {
@@ -147,7 +164,9 @@ describe("two computers of one account mirroring through the cloud", () => {
     const both = { "plan.md": "escrito en la escuela", [copy!]: "escrito en casa" };
     expect(school.texts()).toEqual(both);
     expect(home.texts()).toEqual(both);
-    expect(school.notices).toEqual([`La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`]);
+    expect(school.notices).toEqual([
+      `La nota cambió en los dos lugares. Se conservaron las dos versiones: la otra quedó en «${copy}».`,
+    ]);
   });
 
   it("keeps an edit made on one computer while the note was deleted on the other, on both", async () => {
@@ -281,7 +300,10 @@ describe("two computers of one account mirroring through the cloud", () => {
 
   it.each([
     ["an empty folder listing", { method: "GET", path: "/rest/v1/rq_folders", status: 200, body: [] }],
-    ["a root lookup answered 404", { method: "GET", path: "/workspace/archivos/carpetas/raiz-de-notas", status: 404, body: { ok: false } }],
+    [
+      "a root lookup answered 404",
+      { method: "GET", path: "/workspace/archivos/carpetas/raiz-de-notas", status: 404, body: { ok: false } },
+    ],
   ])("makes no second notes root on %s, and no older version comes over a newer one", async (_case, fault) => {
     const [home, school] = await twoComputers();
     home.write("plan.md", "base");
@@ -329,13 +351,21 @@ describe("two computers of one account mirroring through the cloud", () => {
     home.write("plan.md", "uno");
     await home.settle();
     const rootId = (await standin.rows("rq_folders"))[0]!.id as string;
-    await standin.addFile({ createdBy: session.teacherId, institutionId: session.institutionId, folderId: rootId, name: "informe.pdf", content: "%PDF-1.4" });
+    await standin.addFile({
+      createdBy: session.teacherId,
+      institutionId: session.institutionId,
+      folderId: rootId,
+      name: "informe.pdf",
+      content: "%PDF-1.4",
+    });
 
     await home.settle();
     await home.settle();
 
     expect(home.texts()).toEqual({ "plan.md": "uno" });
     expect(await cloudNames()).toEqual(["informe.pdf", "plan.md"]);
-    expect(home.notices).toEqual(["Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela."]);
+    expect(home.notices).toEqual([
+      "Hay archivos en Corvela que no pertenecen a las notas ni sus adjuntos. Se conservaron en Corvela.",
+    ]);
   });
 });

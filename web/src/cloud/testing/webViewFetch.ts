@@ -7,8 +7,9 @@
 // they are copied into Node's own FormData first.
 const nodeFetch = globalThis.fetch;
 // jsdom replaced the global FormData and Blob; Node's are the classes of what its Response reads.
-const NodeFormData = (await new Response("", { headers: { "content-type": "application/x-www-form-urlencoded" } }).formData())
-  .constructor as typeof FormData;
+const NodeFormData = (
+  await new Response("", { headers: { "content-type": "application/x-www-form-urlencoded" } }).formData()
+).constructor as typeof FormData;
 const NodeBlob = (await new Response("").blob()).constructor as typeof Blob;
 
 async function sendableBody(body: RequestInit["body"]): Promise<RequestInit["body"]> {
@@ -25,7 +26,8 @@ globalThis.fetch = async (input: RequestInfo | URL, init?: RequestInit): Promise
   try {
     return await nodeFetch(input, init?.body ? { ...init, body: await sendableBody(init.body) } : init);
   } catch (error) {
-    if (error instanceof TypeError && error.message === "fetch failed") throw new TypeError("Load failed", { cause: error });
+    if (error instanceof TypeError && error.message === "fetch failed")
+      throw new TypeError("Load failed", { cause: error });
     throw error;
   }
 };

@@ -2,7 +2,15 @@
 // text failures ending in "(os error N)", "forbidden path: …" outside its scopes, whole-file
 // writes that either happen or leave the old file as it was). Failures and slow calls can be
 // scripted per operation and path.
-import type { DirEntry, DirListing, DirPart, EntryInfo, ShellFileSystem, StatListing, WriteOptions } from "../fileSystemPort";
+import type {
+  DirEntry,
+  DirListing,
+  DirPart,
+  EntryInfo,
+  ShellFileSystem,
+  StatListing,
+  WriteOptions,
+} from "../fileSystemPort";
 
 /** What `lstat` tells of an entry besides its kind: each write makes a new file (as the shell's
  * write through a temporary name does), with its own inode and time. */
@@ -12,7 +20,9 @@ interface Stamp {
   ino: number;
 }
 
-type Entry = ({ kind: "file"; bytes: Uint8Array } | { kind: "dir" } | { kind: "symlink"; target: string }) & { stamp: Stamp };
+type Entry = ({ kind: "file"; bytes: Uint8Array } | { kind: "dir" } | { kind: "symlink"; target: string }) & {
+  stamp: Stamp;
+};
 
 /** The operations of the file service. */
 export type FileOperation = keyof ShellFileSystem;
@@ -65,7 +75,9 @@ export class MemoryFileSystem implements ShellFileSystem {
   /** The time the next write gets, in ms; every write moves it on by one. */
   clock = 1_700_000_000_000;
   private inodes = 1;
-  private readonly entries = new Map<string, Entry>([["/", { kind: "dir", stamp: { mtime: 0, birthtime: 0, ino: 1 } }]]);
+  private readonly entries = new Map<string, Entry>([
+    ["/", { kind: "dir", stamp: { mtime: 0, birthtime: 0, ino: 1 } }],
+  ]);
   private readonly failures: Failure[] = [];
   private readonly holds: Hold[] = [];
   /** Every call, in order. */

@@ -14,7 +14,11 @@ function dispatchClipboard(view: EditorView, type: "copy" | "cut" | "paste", dat
   return event;
 }
 
-function copied(doc: string, levels: LinePairs = [], type: "copy" | "cut" = "copy"): { data: FakeClipboardData; view: EditorView } {
+function copied(
+  doc: string,
+  levels: LinePairs = [],
+  type: "copy" | "cut" = "copy",
+): { data: FakeClipboardData; view: EditorView } {
   const view = mount(doc, levels);
   const data = new FakeClipboardData();
   dispatchClipboard(view, type, data);
@@ -50,14 +54,20 @@ describe("the whole-line selection", () => {
 
 describe("copy and paste with levels", () => {
   it("gives three whole lines at levels 0, 2 and 1 their levels back at another line's start", () => {
-    const { data } = copied("<uno\ndos\ntres\n>fin", [[2, 2], [3, 1]]);
+    const { data } = copied("<uno\ndos\ntres\n>fin", [
+      [2, 2],
+      [3, 1],
+    ]);
     expect(data.entries()).toEqual({
       "text/plain": "uno\ndos\ntres\n",
       [indentClipboardFormat]: JSON.stringify({ text: "uno\ndos\ntres\n", levels: [0, 2, 1] }),
     });
     const view = pasted("x\n|y", data);
     expect(stateStr(view.state)).toBe("x\nuno\ndos\ntres\n|y");
-    expect(levelPairs(view.state)).toEqual([[3, 2], [4, 1]]);
+    expect(levelPairs(view.state)).toEqual([
+      [3, 2],
+      [4, 1],
+    ]);
     undo(view);
     expect(stateStr(view.state)).toBe("x\n|y");
   });
@@ -65,11 +75,18 @@ describe("copy and paste with levels", () => {
   it("in the middle of a line pastes plain text whose lines follow the new-line rule", () => {
     const view = pasted("ab|cd", withLevels("uno\ndos\n", [0, 4]), [[1, 3]]);
     expect(stateStr(view.state)).toBe("abuno\ndos\n|cd");
-    expect(levelPairs(view.state)).toEqual([[1, 3], [2, 3], [3, 3]]);
+    expect(levelPairs(view.state)).toEqual([
+      [1, 3],
+      [2, 3],
+      [3, 3],
+    ]);
   });
 
   it("copies a selection ending after a line break with that line's level and not the next one's", () => {
-    const { data } = copied("<uno\n>dos", [[1, 2], [2, 4]]);
+    const { data } = copied("<uno\n>dos", [
+      [1, 2],
+      [2, 4],
+    ]);
     expect(JSON.parse(data.getData(indentClipboardFormat))).toEqual({ text: "uno\n", levels: [2] });
   });
 
@@ -84,7 +101,10 @@ describe("copy and paste with levels", () => {
     const view = pasted("|fin", withLevels("## T\nx\n", [4, 3]));
     expect(stateStr(view.state)).toBe("## T\nx\n|fin");
     // The line after the pasted ones is no pasted line: it follows the new-line rule.
-    expect(levelPairs(view.state)).toEqual([[2, 3], [3, 2]]);
+    expect(levelPairs(view.state)).toEqual([
+      [2, 3],
+      [3, 2],
+    ]);
   });
 
   it("cuts whole lines with their levels in one step", () => {
@@ -96,7 +116,13 @@ describe("copy and paste with levels", () => {
   // Data of the own format that does not belong to the plain text is ignored.
   const invalid: [string, FakeClipboardData][] = [
     ["not JSON", new FakeClipboardData({ "text/plain": "a\n", [indentClipboardFormat]: "{a" })],
-    ["another text", new FakeClipboardData({ "text/plain": "a\n", [indentClipboardFormat]: JSON.stringify({ text: "a\r\n", levels: [3] }) })],
+    [
+      "another text",
+      new FakeClipboardData({
+        "text/plain": "a\n",
+        [indentClipboardFormat]: JSON.stringify({ text: "a\r\n", levels: [3] }),
+      }),
+    ],
     ["a level above 5", withLevels("a\n", [6])],
     ["a fractional level", withLevels("a\n", [1.5])],
     ["levels that are no list", withLevels("a\n", { 0: 3 })],
@@ -109,7 +135,10 @@ describe("copy and paste with levels", () => {
 
   it("accepts the data under the asynchronous clipboard's name too", () => {
     expect(readIndentData(JSON.stringify({ text: "a", levels: [2] }), "a")).toEqual({ text: "a", levels: [2] });
-    const data = new FakeClipboardData({ "text/plain": "a\n", [`web ${indentClipboardFormat}`]: JSON.stringify({ text: "a\n", levels: [2] }) });
+    const data = new FakeClipboardData({
+      "text/plain": "a\n",
+      [`web ${indentClipboardFormat}`]: JSON.stringify({ text: "a\n", levels: [2] }),
+    });
     expect(levelPairs(pasted("|b", data).state)).toEqual([[1, 2]]);
   });
 });
@@ -137,15 +166,23 @@ describe("pasting into a pill", () => {
 
   it("leaves selections that start in a hidden prefix or leave the pill to the other rules", () => {
     expect(stateStr(pasted(":::pi<ll [ ] T>", new FakeClipboardData({ "text/plain": "x" })).state)).toBe(":::pix|");
-    expect(stateStr(pasted(":::pill [ ] T\n | a", new FakeClipboardData({ "text/plain": "x\ny" })).state)).toBe(":::pill [ ] T\n x\ny| a");
-    expect(stateStr(pasted(":::pill [ ] T\n  <a\nfu>era", new FakeClipboardData({ "text/plain": "x\ny" })).state)).toBe(":::pill [ ] T\n  x\ny|era");
+    expect(stateStr(pasted(":::pill [ ] T\n | a", new FakeClipboardData({ "text/plain": "x\ny" })).state)).toBe(
+      ":::pill [ ] T\n x\ny| a",
+    );
+    expect(stateStr(pasted(":::pill [ ] T\n  <a\nfu>era", new FakeClipboardData({ "text/plain": "x\ny" })).state)).toBe(
+      ":::pill [ ] T\n  x\ny|era",
+    );
   });
 });
 
 describe("a paste with nothing usable", () => {
   it("keeps the selection and its text", () => {
     const view = mount("a<bc>d");
-    const event = dispatchClipboard(view, "paste", new FakeClipboardData({}, [new File([new Uint8Array([1])], "x.bin", { type: "application/octet-stream" })]));
+    const event = dispatchClipboard(
+      view,
+      "paste",
+      new FakeClipboardData({}, [new File([new Uint8Array([1])], "x.bin", { type: "application/octet-stream" })]),
+    );
     expect(event.defaultPrevented).toBe(true);
     expect(stateStr(view.state)).toBe("a<bc>d");
   });

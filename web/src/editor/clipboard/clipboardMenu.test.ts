@@ -38,7 +38,9 @@ function item(entries: Record<string, string | Blob>): Item {
   };
 }
 
-function access(options: { exec?: boolean; items?: Item[]; text?: string; shell?: boolean; read?: boolean; fail?: boolean } = {}) {
+function access(
+  options: { exec?: boolean; items?: Item[]; text?: string; shell?: boolean; read?: boolean; fail?: boolean } = {},
+) {
   const notices: string[] = [];
   const written: string[] = [];
   const exec = vi.fn((_command: string) => options.exec ?? false);
@@ -51,9 +53,19 @@ function access(options: { exec?: boolean; items?: Item[]; text?: string; shell?
       if (options.fail) throw new Error("denied");
       return options.text ?? "";
     },
-    ...(options.read === false ? {} : { read: async () => (options.fail ? Promise.reject(new Error("denied")) : ((options.items ?? []) as unknown as ClipboardItems)) }),
+    ...(options.read === false
+      ? {}
+      : {
+          read: async () =>
+            options.fail ? Promise.reject(new Error("denied")) : ((options.items ?? []) as unknown as ClipboardItems),
+        }),
   };
-  const value: ClipboardAccess = { execCommand: exec, clipboard, inDesktopShell: () => options.shell ?? false, notify: (m) => void notices.push(m) };
+  const value: ClipboardAccess = {
+    execCommand: exec,
+    clipboard,
+    inDesktopShell: () => options.shell ?? false,
+    notify: (m) => void notices.push(m),
+  };
   return { value, notices, written, exec };
 }
 
@@ -88,7 +100,10 @@ describe("clipboard commands from a menu", () => {
     const a = access({ items: [item({ "text/plain": "uno\ndos\n", [`web ${indentClipboardFormat}`]: payload })] });
     await runClipboardCommand(view, "paste", a.value);
     expect(stateStr(view.state)).toBe("x\nuno\ndos\n|y");
-    expect(levelPairs(view.state)).toEqual([[2, 2], [3, 1]]);
+    expect(levelPairs(view.state)).toEqual([
+      [2, 2],
+      [3, 1],
+    ]);
   });
 
   it("paste reads the plain text alone where items cannot be read", async () => {
@@ -115,11 +130,20 @@ describe("clipboard commands from a menu", () => {
     const seen: File[][] = [];
     for (const shell of [false, true]) {
       const view = mount("|");
-      view.contentDOM.addEventListener("paste", (event) => {
-        seen.push([...((event as unknown as FakeClipboardEvent).clipboardData?.files ?? [])]);
-        event.preventDefault();
-      }, { capture: true });
-      await runClipboardCommand(view, "paste", access({ shell, items: [item({ "text/plain": "https://example.org/a.png" }), item({ "image/png": png })] }).value);
+      view.contentDOM.addEventListener(
+        "paste",
+        (event) => {
+          seen.push([...((event as unknown as FakeClipboardEvent).clipboardData?.files ?? [])]);
+          event.preventDefault();
+        },
+        { capture: true },
+      );
+      await runClipboardCommand(
+        view,
+        "paste",
+        access({ shell, items: [item({ "text/plain": "https://example.org/a.png" }), item({ "image/png": png })] })
+          .value,
+      );
     }
     expect(seen.map((files) => files.map((file) => [file.name, file.type]))).toEqual([[], [["Imagen", "image/png"]]]);
   });

@@ -23,7 +23,7 @@ export interface ClipboardAccess {
   /** The browser's own command; false when the web view refuses it. */
   execCommand(command: ClipboardCommand): boolean;
   /** The asynchronous clipboard, when the web view has one. */
-  clipboard: Pick<Clipboard, "writeText" | "readText"> & Partial<Pick<Clipboard, "read">> | undefined;
+  clipboard: (Pick<Clipboard, "writeText" | "readText"> & Partial<Pick<Clipboard, "read">>) | undefined;
   inDesktopShell(): boolean;
   notify(message: string): void;
 }
@@ -73,11 +73,17 @@ function syntheticPaste(read: ReadClipboard): ClipboardEvent {
  * Runs a menu's clipboard command on the editor. `current` tells whether the view is still the
  * editor's; each later step goes on only while it shows the same text and selection.
  */
-export async function runClipboardCommand(view: EditorView, command: ClipboardCommand, access: ClipboardAccess, current: () => boolean = () => true): Promise<void> {
+export async function runClipboardCommand(
+  view: EditorView,
+  command: ClipboardCommand,
+  access: ClipboardAccess,
+  current: () => boolean = () => true,
+): Promise<void> {
   view.focus();
   const doc = view.state.doc;
   const selection = view.state.selection;
-  const unchanged = () => current() && view.dom.isConnected && view.state.doc === doc && view.state.selection.eq(selection);
+  const unchanged = () =>
+    current() && view.dom.isConnected && view.state.doc === doc && view.state.selection.eq(selection);
   try {
     if (access.execCommand(command)) return;
     if (command === "paste") {
@@ -91,7 +97,12 @@ export async function runClipboardCommand(view: EditorView, command: ClipboardCo
     if (!access.clipboard) throw new Error("no clipboard");
     await access.clipboard.writeText(view.state.sliceDoc(from, to));
     if (command === "cut" && unchanged()) {
-      view.dispatch({ changes: { from, to }, selection: EditorSelection.cursor(from), userEvent: "delete.cut", scrollIntoView: true });
+      view.dispatch({
+        changes: { from, to },
+        selection: EditorSelection.cursor(from),
+        userEvent: "delete.cut",
+        scrollIntoView: true,
+      });
     }
   } catch {
     if (command === "paste" && unchanged() && access.execCommand("paste")) return;

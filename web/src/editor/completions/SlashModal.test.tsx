@@ -47,14 +47,17 @@ function type(input: HTMLInputElement, value: string): void {
   });
 }
 
-const key = (target: Element, name: string) => act(() => void target.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true })));
+const key = (target: Element, name: string) =>
+  act(() => void target.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true })));
 
 describe("the note dialog", () => {
   it("shows each note's name in bold and its path relative to the notes folder", () => {
     render();
     expect(dialog().getAttribute("aria-label")).toBe("Enlazar otra nota");
     expect(document.querySelector('[role="listbox"]')!.getAttribute("aria-label")).toBe("Notas");
-    expect(options().map((o) => [o.querySelector("strong")!.textContent, o.querySelector("span")!.textContent])).toEqual([
+    expect(
+      options().map((o) => [o.querySelector("strong")!.textContent, o.querySelector("span")!.textContent]),
+    ).toEqual([
       ["Canción", "Canción.md"],
       ["Plan", "sub/Plan.markdown"],
       ["Lista", "/home/ana/Otras/Lista.txt"],
@@ -119,7 +122,10 @@ describe("the file dialog", () => {
     expect(button("Adjuntar").hasAttribute("disabled")).toBe(true);
     choose([new File(["a"], "a.pdf")]);
     choose([new File(["b"], "b.pdf"), new File(["c"], "c.pdf")]);
-    expect([...document.querySelectorAll(".slash-file-list li")].map((li) => li.textContent)).toEqual(["b.pdf", "c.pdf"]);
+    expect([...document.querySelectorAll(".slash-file-list li")].map((li) => li.textContent)).toEqual([
+      "b.pdf",
+      "c.pdf",
+    ]);
     await act(async () => button("Adjuntar").click());
     expect(calls.attach.map((files) => files.map((f) => f.name))).toEqual([["b.pdf", "c.pdf"]]);
     expect(calls.close).toBe(1);
@@ -132,7 +138,10 @@ describe("the file dialog", () => {
     act(() => button("Adjuntar").click());
     expect(button("Guardando…").hasAttribute("disabled")).toBe(true);
     key(document.body, "Escape");
-    act(() => void document.querySelector(".modal-overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
+    act(
+      () =>
+        void document.querySelector(".modal-overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })),
+    );
     expect(calls.close).toBe(0);
     await act(async () => finish());
     expect(calls.close).toBe(1);
@@ -153,7 +162,10 @@ describe("the file dialog", () => {
     expect(calls.close).toBe(0);
     key(document.body, "Escape");
     act(() => document.querySelector<HTMLButtonElement>('[aria-label="Cerrar"]')!.click());
-    act(() => void document.querySelector(".modal-overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
+    act(
+      () =>
+        void document.querySelector(".modal-overlay")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })),
+    );
     expect(calls.close).toBe(3);
   });
 });

@@ -88,7 +88,12 @@ function FileBody({ busy, run, setError, onClose, onAttach }: BodyProps & Pick<S
         <button type="button" disabled={busy} onClick={onClose}>
           Cancelar
         </button>
-        <button type="button" className="slash-modal-primary" disabled={busy || files.length === 0} onClick={() => run(() => onAttach(files), "No se pudieron adjuntar los archivos.")}>
+        <button
+          type="button"
+          className="slash-modal-primary"
+          disabled={busy || files.length === 0}
+          onClick={() => run(() => onAttach(files), "No se pudieron adjuntar los archivos.")}
+        >
           {busy ? "Guardando…" : "Adjuntar"}
         </button>
       </div>
@@ -96,7 +101,17 @@ function FileBody({ busy, run, setError, onClose, onAttach }: BodyProps & Pick<S
   );
 }
 
-function NoteBody({ busy, run, setError, onClose, onLinkNote, pickNoteFile, notes, notesLoading, rootPath }: BodyProps & Pick<SlashModalProps, "onLinkNote" | "pickNoteFile" | "notes" | "notesLoading" | "rootPath">) {
+function NoteBody({
+  busy,
+  run,
+  setError,
+  onClose,
+  onLinkNote,
+  pickNoteFile,
+  notes,
+  notesLoading,
+  rootPath,
+}: BodyProps & Pick<SlashModalProps, "onLinkNote" | "pickNoteFile" | "notes" | "notesLoading" | "rootPath">) {
   const [query, setQuery] = useState("");
   const [highlighted, setHighlighted] = useState(0);
   const shown = useMemo(() => notes.filter((path) => includesIgnoringAccents(path, query)), [notes, query]);
@@ -127,7 +142,16 @@ function NoteBody({ busy, run, setError, onClose, onLinkNote, pickNoteFile, note
   };
   return (
     <>
-      <input className="slash-note-search" type="text" autoFocus placeholder="Buscar nota…" value={query} disabled={busy} onChange={(event) => setQuery(event.currentTarget.value)} onKeyDown={onKeyDown} />
+      <input
+        className="slash-note-search"
+        type="text"
+        autoFocus
+        placeholder="Buscar nota…"
+        value={query}
+        disabled={busy}
+        onChange={(event) => setQuery(event.currentTarget.value)}
+        onKeyDown={onKeyDown}
+      />
       <div className="slash-note-list" role="listbox" aria-label="Notas">
         {notesLoading ? (
           <p className="slash-note-message">Buscando notas…</p>
@@ -224,7 +248,18 @@ export function SlashModal(props: SlashModalProps) {
             <p>{command.subtitle}</p>
           </div>
         </div>
-        {mode === "file" ? <FileBody {...body} onAttach={props.onAttach} /> : <NoteBody {...body} onLinkNote={props.onLinkNote} pickNoteFile={props.pickNoteFile} notes={props.notes} notesLoading={props.notesLoading} rootPath={props.rootPath} />}
+        {mode === "file" ? (
+          <FileBody {...body} onAttach={props.onAttach} />
+        ) : (
+          <NoteBody
+            {...body}
+            onLinkNote={props.onLinkNote}
+            pickNoteFile={props.pickNoteFile}
+            notes={props.notes}
+            notesLoading={props.notesLoading}
+            rootPath={props.rootPath}
+          />
+        )}
         {error !== "" && (
           <p className="slash-modal-error" role="alert">
             {error}

@@ -1,7 +1,10 @@
 // Search without accents: "cancion" finds "Canción".
 
 function folded(text: string): string {
-  return text.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLocaleLowerCase();
+  return text
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .toLocaleLowerCase();
 }
 
 /** Whether `text` contains `query`, both compared without accents and letter case. */

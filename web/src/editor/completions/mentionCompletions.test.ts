@@ -1,7 +1,19 @@
-import { acceptCompletion, CompletionContext, completionStatus, startCompletion, type CompletionResult } from "@codemirror/autocomplete";
+import {
+  acceptCompletion,
+  CompletionContext,
+  completionStatus,
+  startCompletion,
+  type CompletionResult,
+} from "@codemirror/autocomplete";
 import { EditorState } from "@codemirror/state";
 import { describe, expect, it, vi } from "vitest";
-import { loadMentionUsers, mentionCompletions, mentionSource, mentionUserOf, type MentionRowReader } from "./mentionCompletions";
+import {
+  loadMentionUsers,
+  mentionCompletions,
+  mentionSource,
+  mentionUserOf,
+  type MentionRowReader,
+} from "./mentionCompletions";
 import { noteView, stateStr, viewsOfEachTest } from "../testing/editorFixture";
 
 const { keep } = viewsOfEachTest();
@@ -11,15 +23,28 @@ const colleagues = [
   { id: "2", name: "Bruno", email: "bruno@escuela.edu", role: "admin" },
   { id: "3", name: "Luciana", email: "lu@escuela.edu" },
   { id: 4, name: "Carla", email: "DIANA.c@escuela.edu", role: "teacher" },
-  ...["Dario", "Eva", "Fede", "Gabi", "Hugo", "Iris"].map((name, i) => ({ id: String(10 + i), name, email: `${name.toLowerCase()}@escuela.edu`, role: "teacher" })),
+  ...["Dario", "Eva", "Fede", "Gabi", "Hugo", "Iris"].map((name, i) => ({
+    id: String(10 + i),
+    name,
+    email: `${name.toLowerCase()}@escuela.edu`,
+    role: "teacher",
+  })),
 ];
 
 // Each test reads its own institution: the cache lives as long as the page.
 let institution = 0;
 const nextInstitution = () => `inst-${++institution}`;
 
-async function complete(doc: string, read: MentionRowReader, institutionId: string | null = nextInstitution()): Promise<CompletionResult | null> {
-  const state = EditorState.create({ doc, selection: { anchor: doc.length }, extensions: mentionSource.of({ institutionId: () => institutionId, readUsers: read }) });
+async function complete(
+  doc: string,
+  read: MentionRowReader,
+  institutionId: string | null = nextInstitution(),
+): Promise<CompletionResult | null> {
+  const state = EditorState.create({
+    doc,
+    selection: { anchor: doc.length },
+    extensions: mentionSource.of({ institutionId: () => institutionId, readUsers: read }),
+  });
   return mentionCompletions(new CompletionContext(state, doc.length, false));
 }
 
@@ -68,12 +93,21 @@ describe("mention completions", () => {
   });
 
   it("read a row with missing fields with their defaults", () => {
-    expect(mentionUserOf({ id: 7 })).toEqual({ id: "7", name: "", email: "", photo: null, avatarColor: null, role: "operational" });
+    expect(mentionUserOf({ id: 7 })).toEqual({
+      id: "7",
+      name: "",
+      email: "",
+      photo: null,
+      avatarColor: null,
+      role: "operational",
+    });
   });
 
   it("write @, the name and one blank when one is chosen", async () => {
     const id = nextInstitution();
-    const { view } = noteView("Hola @luc|", [], [], { mentions: { institutionId: () => id, readUsers: async () => colleagues } });
+    const { view } = noteView("Hola @luc|", [], [], {
+      mentions: { institutionId: () => id, readUsers: async () => colleagues },
+    });
     keep(view);
     startCompletion(view);
     await vi.waitFor(() => expect(completionStatus(view.state)).toBe("active"));

@@ -15,10 +15,18 @@ const colleagues = [
 let institution = 0;
 
 /** A view with mentions and a count of the updates it went through. */
-function mount(doc: string, read: MentionRowReader = async () => colleagues): { view: EditorView; updates: () => number } {
+function mount(
+  doc: string,
+  read: MentionRowReader = async () => colleagues,
+): { view: EditorView; updates: () => number } {
   let updates = 0;
   const id = `inst-completions-${++institution}`;
-  const { view } = noteView(doc, [], EditorView.updateListener.of(() => void updates++), { mentions: { institutionId: () => id, readUsers: read } });
+  const { view } = noteView(
+    doc,
+    [],
+    EditorView.updateListener.of(() => void updates++),
+    { mentions: { institutionId: () => id, readUsers: read } },
+  );
   ensureSyntaxTree(view.state, view.state.doc.length, 5000);
   keep(view);
   return { view, updates: () => updates };

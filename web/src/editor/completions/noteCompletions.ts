@@ -25,7 +25,9 @@ function sourcesAt(
   sources: readonly { trigger: RegExp; source: CompletionSource }[],
 ): { autocomplete: CompletionSource }[] {
   const context = new CompletionContext(state, pos, false);
-  return sources.filter(({ trigger }) => context.matchBefore(trigger) !== null).map(({ source }) => ({ autocomplete: source }));
+  return sources
+    .filter(({ trigger }) => context.matchBefore(trigger) !== null)
+    .map(({ source }) => ({ autocomplete: source }));
 }
 
 /** Autocompletion with the mention and slash sources; a chosen command goes to `onSlashCommand`. */

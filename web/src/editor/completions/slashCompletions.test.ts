@@ -9,7 +9,9 @@ import { noteView, stateStr, viewsOfEachTest } from "../testing/editorFixture";
 const { keep } = viewsOfEachTest();
 
 function mount(doc: string, started: [SlashCommandId, number][] = []): EditorView {
-  const { view } = noteView(doc, [], [], { onSlashCommand: (command, position) => void started.push([command, position]) });
+  const { view } = noteView(doc, [], [], {
+    onSlashCommand: (command, position) => void started.push([command, position]),
+  });
   ensureSyntaxTree(view.state, view.state.doc.length, 5000);
   keep(view);
   return view;

@@ -38,7 +38,11 @@ const codeNodes = new Set(["FencedCode", "CodeBlock", "InlineCode"]);
 
 /** Whether the character at `pos` lies in fenced, indented or inline code. */
 function inCodeAt(state: EditorState, pos: number): boolean {
-  for (let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1); node; node = node.parent) {
+  for (
+    let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(state).resolveInner(pos, 1);
+    node;
+    node = node.parent
+  ) {
     if (codeNodes.has(node.name)) return true;
   }
   return false;
@@ -93,7 +97,11 @@ export function startTypedSlashCommand(view: EditorView): boolean {
   const start = view.state.facet(slashCommandStart);
   const typed = start ? typedSlashCommand(view) : null;
   if (!start || !typed) return false;
-  view.dispatch({ changes: { from: typed.from, to: view.state.selection.main.head }, selection: EditorSelection.cursor(typed.from), userEvent: "input" });
+  view.dispatch({
+    changes: { from: typed.from, to: view.state.selection.main.head },
+    selection: EditorSelection.cursor(typed.from),
+    userEvent: "input",
+  });
   start(typed.command, typed.from);
   return true;
 }

@@ -64,14 +64,22 @@ function insertSlashLinks(env: SlashEnvironment, tabId: string, links: readonly 
   let insert = links.join(pill ? "\n" + pill.bodyPrefix : "\n");
   if (at > 0 && !/\s/.test(state.sliceDoc(at - 1, at))) insert = " " + insert;
   if (at < state.doc.length && !/\s/.test(state.sliceDoc(at, at + 1))) insert += " ";
-  view.dispatch({ changes: { from: at, insert }, selection: EditorSelection.cursor(at + insert.length), userEvent: "input" });
+  view.dispatch({
+    changes: { from: at, insert },
+    selection: EditorSelection.cursor(at + insert.length),
+    userEvent: "input",
+  });
 }
 
 /** Attaches the files to the note and links each of them. */
 export async function attachFromSlash(env: SlashEnvironment, files: readonly AttachableFile[]): Promise<void> {
   const { tabId, path } = await readyNote(env);
   const written = await env.store.files.attachFiles(path, files);
-  insertSlashLinks(env, tabId, written.map((file) => markdownLinkFor(path, file.path, file.name)));
+  insertSlashLinks(
+    env,
+    tabId,
+    written.map((file) => markdownLinkFor(path, file.path, file.name)),
+  );
 }
 
 /** Links another note. */
@@ -79,6 +87,7 @@ export async function linkNoteFromSlash(env: SlashEnvironment, target: string): 
   const { tabId, path } = await readyNote(env);
   if (target === path) throw new Error("Elegí otra nota.");
   if (!isNotePath(target)) throw new Error("Elegí una nota .md, .markdown o .txt.");
-  if (env.inDesktopShell() && !(await env.linkTargetExists(target).catch(() => false))) throw new Error("No encontré esa nota en el disco.");
+  if (env.inDesktopShell() && !(await env.linkTargetExists(target).catch(() => false)))
+    throw new Error("No encontré esa nota en el disco.");
   insertSlashLinks(env, tabId, [markdownLinkFor(path, target, baseName(target))]);
 }

@@ -24,7 +24,11 @@ function notesOf(nodes: readonly NoteTreeNode[], out: string[]): void {
 }
 
 /** The candidate note paths, without repeats and without the current note, in the locale's order. */
-export async function listSlashNotes(files: NoteFiles, vaultPath: string | null, notePath: string | null): Promise<string[]> {
+export async function listSlashNotes(
+  files: NoteFiles,
+  vaultPath: string | null,
+  notePath: string | null,
+): Promise<string[]> {
   const found: string[] = [];
   for (const folder of slashNoteFolders(vaultPath, notePath)) notesOf(await files.listNoteTree(folder), found);
   return [...new Set(found)].filter((path) => path !== notePath).sort((a, b) => a.localeCompare(b));

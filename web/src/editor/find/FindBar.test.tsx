@@ -106,7 +106,12 @@ describe("FindBar", () => {
     expect(field().getAttribute("aria-label")).toBe("Texto a buscar");
     expect(field().getAttribute("spellcheck")).toBe("false");
     expect(bar.querySelector(".find-bar-status")!.getAttribute("aria-live")).toBe("polite");
-    expect([...bar.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["Encontrar", "Siguiente", "Encontrar todos", "×"]);
+    expect([...bar.querySelectorAll("button")].map((b) => b.textContent)).toEqual([
+      "Encontrar",
+      "Siguiente",
+      "Encontrar todos",
+      "×",
+    ]);
     const close = button("×");
     expect(close.getAttribute("aria-label")).toBe("Cerrar buscador");
     expect(close.title).toBe("Cerrar (Esc)");
@@ -215,7 +220,9 @@ describe("FindBar with the note editor", () => {
   it("takes the editor's one-line selection and steps through its matches", async () => {
     const { store, queue } = createEditorStore();
     store.setState({
-      tabs: [{ id: "a", path: null, title: "Sin título", content: "uno dos\nuno", dirty: false, indentModelVersion: 3 }],
+      tabs: [
+        { id: "a", path: null, title: "Sin título", content: "uno dos\nuno", dirty: false, indentModelVersion: 3 },
+      ],
       activeTabId: "a",
     });
     let bump: () => void = () => {};
@@ -224,7 +231,13 @@ describe("FindBar with the note editor", () => {
       bump = () => setRequest((n) => n + 1);
       return (
         <>
-          <NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} cursorNoticeEnabled={() => true} />
+          <NoteEditor
+            store={store}
+            enqueueFileWork={(task) => queue.enqueue(task)}
+            onContextMenu={() => {}}
+            onQuickMenu={() => {}}
+            cursorNoticeEnabled={() => true}
+          />
           {request > 0 && <FindBar openRequest={request} onClose={() => {}} />}
         </>
       );

@@ -110,7 +110,13 @@ export function FindBar({ openRequest, onClose }: FindBarProps) {
       <button type="button" className="find-bar-button" onClick={() => search("all")}>
         Encontrar todos
       </button>
-      <button type="button" className="find-bar-close" aria-label="Cerrar buscador" title="Cerrar (Esc)" onClick={close}>
+      <button
+        type="button"
+        className="find-bar-close"
+        aria-label="Cerrar buscador"
+        title="Cerrar (Esc)"
+        onClick={close}
+      >
         ×
       </button>
     </div>

@@ -44,7 +44,12 @@ describe("findMatches", () => {
     ["pattern characters stand for themselves", "f(x) = x*2+1 y x2", "x*2+1", ["7:x*2+1"]],
     ["a backslash and braces are literal", "a\\d{2} a12", "\\d{2}", ["1:\\d{2}"]],
     ["no whole-word rule", "pillar", "pill", ["0:pill"]],
-    ["the word pill in title and body, never in the hidden prefix", ":::pill [ ] pill uno\n  otra pill", "pill", ["12:pill", "28:pill"]],
+    [
+      "the word pill in title and body, never in the hidden prefix",
+      ":::pill [ ] pill uno\n  otra pill",
+      "pill",
+      ["12:pill", "28:pill"],
+    ],
     ["an indented header hides from its marker to the title", "  :::pill [x]  Pill", "pill", ["15:Pill"]],
     ["a match running from the prefix into the title is hidden", ":::pill [ ] Título", "] t", []],
     ["task markers are never matched", "- [ ] tarea\n  * [x] hecha\ntexto [ ] suelto", "[ ]", ["32:[ ]"]],
@@ -56,7 +61,9 @@ describe("findMatches", () => {
     ["an empty query has no matches", "texto", "", []],
   ];
   it.each(cases)("%s", (_name, text, query, expected) => {
-    expect(findMatches(languageState(text), query).map(({ from, to }) => `${from}:${text.slice(from, to)}`)).toEqual(expected);
+    expect(findMatches(languageState(text), query).map(({ from, to }) => `${from}:${text.slice(from, to)}`)).toEqual(
+      expected,
+    );
   });
 });
 

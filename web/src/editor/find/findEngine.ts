@@ -39,7 +39,10 @@ function hiddenRanges(state: EditorState): FindMatch[] {
 export function findMatches(state: EditorState, query: string): FindMatch[] {
   if (query === "") return [];
   const pattern = new RegExp(query.replace(patternCharacters, "\\$&"), "giu");
-  const found = Array.from(state.doc.toString().matchAll(pattern), (m) => ({ from: m.index, to: m.index + m[0].length }));
+  const found = Array.from(state.doc.toString().matchAll(pattern), (m) => ({
+    from: m.index,
+    to: m.index + m[0].length,
+  }));
   if (found.length === 0) return found;
   const hidden = hiddenRanges(state);
   let h = 0;
@@ -71,7 +74,10 @@ export function runFind(view: EditorView, query: string, action: FindAction): Fi
   }
   if (action === "all") {
     view.dispatch({
-      effects: [setSearchHighlights.of({ ranges: matches, current: -1 }), EditorView.scrollIntoView(matches[0]!.from, { y: "center" })],
+      effects: [
+        setSearchHighlights.of({ ranges: matches, current: -1 }),
+        EditorView.scrollIntoView(matches[0]!.from, { y: "center" }),
+      ],
     });
     return { count: matches.length, index: -1 };
   }

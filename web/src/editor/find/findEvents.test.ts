@@ -57,7 +57,8 @@ describe("find events", () => {
   ];
   it.each(selections)("the selection request with %s", (_name, marked, backwards, expected) => {
     const view = mount(marked);
-    if (backwards) view.dispatch({ selection: { anchor: view.state.selection.main.to, head: view.state.selection.main.from } });
+    if (backwards)
+      view.dispatch({ selection: { anchor: view.state.selection.main.to, head: view.state.selection.main.from } });
     listen(view);
     expect(requestSelectedText()).toBe(expected);
     const detail = { text: "antes" };

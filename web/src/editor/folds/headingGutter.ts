@@ -1,7 +1,15 @@
 // Gutter rows of heading lines carry the heading's level, so that the theme can give them the
 // heading's larger row height. After an edit only the lines that the line pass read again get
 // their rows anew; the others move with the text.
-import { RangeSet, RangeSetBuilder, StateField, type EditorState, type Range, type Text, type Transaction } from "@codemirror/state";
+import {
+  RangeSet,
+  RangeSetBuilder,
+  StateField,
+  type EditorState,
+  type Range,
+  type Text,
+  type Transaction,
+} from "@codemirror/state";
 import { GutterMarker, gutterLineClass } from "@codemirror/view";
 import { linesOfDoc, linesReadAgain, type NoteLineScan, noteLinesOf } from "../lines";
 
@@ -57,7 +65,12 @@ export function carriedRows(
   const doc = tr.state.doc;
   const from = doc.line(again.fromLine).from;
   const to = doc.line(again.toLine).to;
-  return value.map(tr.changes).update({ filterFrom: from, filterTo: to, filter: (at) => at < from || at > to, add: rowsOf(doc, lines, again.fromLine, again.toLine) });
+  return value.map(tr.changes).update({
+    filterFrom: from,
+    filterTo: to,
+    filter: (at) => at < from || at > to,
+    add: rowsOf(doc, lines, again.fromLine, again.toLine),
+  });
 }
 
 const headingRowField = StateField.define<RangeSet<GutterMarker>>({

@@ -27,11 +27,23 @@ describe("heading sections", () => {
   };
 
   it("a level-2 heading folds the lines at level 2 or more up to the next heading of level 1 or 2", () => {
-    expect(foldOf("## A\nx\n### s\ny\n## B\nz", [[2, 2], [4, 3], [6, 2]])).toEqual([1, 4]);
+    expect(
+      foldOf("## A\nx\n### s\ny\n## B\nz", [
+        [2, 2],
+        [4, 3],
+        [6, 2],
+      ]),
+    ).toEqual([1, 4]);
   });
 
   it("the section ends at the first line below the heading's level", () => {
-    expect(foldOf("## A\nx\ny\nz", [[2, 2], [3, 1], [4, 2]])).toEqual([1, 2]);
+    expect(
+      foldOf("## A\nx\ny\nz", [
+        [2, 2],
+        [3, 1],
+        [4, 2],
+      ]),
+    ).toEqual([1, 2]);
   });
 
   it("a heading whose next line is at level 0 does not fold", () => {
@@ -39,7 +51,11 @@ describe("heading sections", () => {
   });
 
   it("walks a section once per text and levels, and again once either changes", () => {
-    const { view } = mount("## A\nx\ny\n## B\nz", [[2, 2], [3, 2], [5, 2]]);
+    const { view } = mount("## A\nx\ny\n## B\nz", [
+      [2, 2],
+      [3, 2],
+      [5, 2],
+    ]);
     const section = (state: EditorState) => {
       const at = state.doc.line(1);
       const range = foldable(state, at.from, at.to);
@@ -53,7 +69,10 @@ describe("heading sections", () => {
     expect(lookups).not.toHaveBeenCalled();
     view.dispatch({ effects: setLineLevel.of({ from: view.state.doc.line(3).from, level: 0 }) });
     expect(section(view.state)).toBe(2);
-    view.dispatch({ changes: { from: view.state.doc.line(3).from, insert: "w\n" }, effects: setLineLevel.of({ from: view.state.doc.line(3).from, level: 2 }) });
+    view.dispatch({
+      changes: { from: view.state.doc.line(3).from, insert: "w\n" },
+      effects: setLineLevel.of({ from: view.state.doc.line(3).from, level: 2 }),
+    });
     expect(section(view.state)).toBe(3);
     expect(lookups).toHaveBeenCalled();
   });

@@ -16,7 +16,8 @@ const controls = [
 /** Folds a pill on a click on its header line. */
 export const pillHeaderClick = EditorView.domEventHandlers({
   click(event, view) {
-    if (event.button !== 0 || event.detail !== 1 || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey) return false;
+    if (event.button !== 0 || event.detail !== 1 || event.ctrlKey || event.metaKey || event.altKey || event.shiftKey)
+      return false;
     const target = event.target instanceof Element ? event.target : null;
     const lineElement = target?.closest<HTMLElement>(".cm-line.cm-pill-header");
     if (!target || !lineElement || !view.contentDOM.contains(lineElement) || target.closest(controls)) return false;

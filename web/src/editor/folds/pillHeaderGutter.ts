@@ -26,7 +26,9 @@ function headerRows(state: EditorState): RangeSet<GutterMarker> {
 }
 
 function headersOfLines(_doc: Text, lines: NoteLineScan, fromLine: number, toLine: number): Range<GutterMarker>[] {
-  return lines.pills.filter((pill) => pill.headerLine >= fromLine && pill.headerLine <= toLine).map((pill) => headerRow.range(pill.headerFrom));
+  return lines.pills
+    .filter((pill) => pill.headerLine >= fromLine && pill.headerLine <= toLine)
+    .map((pill) => headerRow.range(pill.headerFrom));
 }
 
 /** The gutter line class "cm-pill-header-gutter" on every pill header. */

@@ -24,7 +24,12 @@ describe("the fold start of a wrapped line", () => {
   });
 
   it("leaves nested kept ranges at the outermost start", () => {
-    expect(outOfKeptRanges(15, [{ from: 12, to: 20 }, { from: 5, to: 12 }])).toBe(5);
+    expect(
+      outOfKeptRanges(15, [
+        { from: 12, to: 20 },
+        { from: 5, to: 12 },
+      ]),
+    ).toBe(5);
     expect(outOfKeptRanges(12, [{ from: 12, to: 20 }])).toBe(12);
   });
 

@@ -21,7 +21,7 @@ function skipSpaceBack(text: string, at: number): number {
  * until none moves it.
  */
 export function outOfKeptRanges(pos: number, ranges: readonly KeptRange[]): number {
-  for (let moved = true; moved; ) {
+  for (let moved = true; moved;) {
     moved = false;
     for (const range of ranges) {
       if (range.from < pos && pos <= range.to) {
@@ -37,7 +37,13 @@ export function outOfKeptRanges(pos: number, ranges: readonly KeptRange[]): numb
  * The fold start of a line that starts at `lineFrom` with text `text`, whose visible text starts
  * at `textStart` and whose first visual line ends at `visualEnd`; null when the line gets none.
  */
-export function foldStartBefore(text: string, lineFrom: number, textStart: number, visualEnd: number, ranges: readonly KeptRange[]): number | null {
+export function foldStartBefore(
+  text: string,
+  lineFrom: number,
+  textStart: number,
+  visualEnd: number,
+  ranges: readonly KeptRange[],
+): number | null {
   if (visualEnd <= lineFrom || visualEnd >= lineFrom + text.length) return null;
   let at = skipSpaceBack(text, visualEnd - lineFrom);
   for (let i = 0; i < foldStartClusters && at > 0; i++) at = findClusterBreak(text, at, false);
@@ -53,7 +59,13 @@ export function foldStartBefore(text: string, lineFrom: number, textStart: numbe
  * "end" when that reaches the line's end, else the new start after its checks, or null when
  * it would not move forward.
  */
-export function foldStartForward(text: string, lineFrom: number, start: number, clusters: number, ranges: readonly KeptRange[]): number | "end" | null {
+export function foldStartForward(
+  text: string,
+  lineFrom: number,
+  start: number,
+  clusters: number,
+  ranges: readonly KeptRange[],
+): number | "end" | null {
   let at = start - lineFrom;
   for (let i = 0; i < clusters && at < text.length; i++) at = findClusterBreak(text, at, true);
   if (at >= text.length) return "end";

@@ -27,7 +27,14 @@ describe("the wrap fold service", () => {
 
   it("takes in a heading's section below a wrapped heading", () => {
     const doc = "## Título largo\nuno\ndos\n## Otro";
-    const view = mount(doc, [[0, 9]], [[2, 2], [3, 2]]);
+    const view = mount(
+      doc,
+      [[0, 9]],
+      [
+        [2, 2],
+        [3, 2],
+      ],
+    );
     expect(foldable(view.state, 0, 15)).toEqual({ from: 9, to: doc.indexOf("\n## Otro") });
   });
 
@@ -47,12 +54,12 @@ describe("the wrap fold service", () => {
     toggleWrapFold(view, view.state.doc.line(1));
     expect(folds(view)).toEqual([[9, 15]]);
     const marker = view.dom.querySelector(".cm-foldPlaceholder")!;
-    expect([marker.className, marker.textContent, marker.getAttribute("aria-label"), (marker as HTMLElement).title]).toEqual([
-      "cm-foldPlaceholder cm-foldPlaceholder-line",
-      "…",
-      "Texto plegado",
-      "Desplegar",
-    ]);
+    expect([
+      marker.className,
+      marker.textContent,
+      marker.getAttribute("aria-label"),
+      (marker as HTMLElement).title,
+    ]).toEqual(["cm-foldPlaceholder cm-foldPlaceholder-line", "…", "Texto plegado", "Desplegar"]);
     toggleWrapFold(view, view.state.doc.line(1));
     expect(folds(view)).toEqual([]);
     view.dispatch({ effects: foldEffect.of({ from: 15, to: 21 }) });

@@ -3,8 +3,26 @@
 // item's children). Fold starts are measured on the drawn lines and kept in the state; when the
 // editor's width changes, every visible fold is fitted again so its line still fills one visual
 // line.
-import { EditorSelection, Facet, Prec, Transaction, type ChangeDesc, type EditorState, type Extension, type Line, type StateEffect } from "@codemirror/state";
-import { codeFolding, foldable, foldEffect, foldedRanges, foldService, syntaxTree, unfoldEffect } from "@codemirror/language";
+import {
+  EditorSelection,
+  Facet,
+  Prec,
+  Transaction,
+  type ChangeDesc,
+  type EditorState,
+  type Extension,
+  type Line,
+  type StateEffect,
+} from "@codemirror/state";
+import {
+  codeFolding,
+  foldable,
+  foldEffect,
+  foldedRanges,
+  foldService,
+  syntaxTree,
+  unfoldEffect,
+} from "@codemirror/language";
 import { EditorView, ViewPlugin, type ViewUpdate } from "@codemirror/view";
 import { foldStarts, setFoldStarts } from "./foldStarts";
 import { layoutOnly, movedWithText, touchesFold } from "../lines";
@@ -134,7 +152,10 @@ interface Measured {
 }
 
 /** Ranges of the current text, moved along with each change. */
-function mapRanges(ranges: readonly { from: number; to: number }[], changes: ChangeDesc): { from: number; to: number }[] {
+function mapRanges(
+  ranges: readonly { from: number; to: number }[],
+  changes: ChangeDesc,
+): { from: number; to: number }[] {
   return ranges.map(({ from, to }) => ({ from: changes.mapPos(from, -1), to: changes.mapPos(to, 1) }));
 }
 
@@ -208,18 +229,23 @@ class WrapFoldMeasure {
     // measured change of the width or of the line heights may have moved any line's first
     // visual end.
     const measured =
-      !update.docChanged && (update.geometryChanged || update.heightChanged) && !(this.readPending && update.transactions.length === 0);
+      !update.docChanged &&
+      (update.geometryChanged || update.heightChanged) &&
+      !(this.readPending && update.transactions.length === 0);
     if (folded || config.remeasure?.(update)) this.fullDue = "all";
     else if (measured) this.fullDue ??= "resized";
     if (update.docChanged) {
       if (this.readHeights.size > 0) {
-        this.readHeights = new Map([...this.readHeights].map(([pos, height]) => [update.changes.mapPos(pos, -1), height]));
+        this.readHeights = new Map(
+          [...this.readHeights].map(([pos, height]) => [update.changes.mapPos(pos, -1), height]),
+        );
       }
       this.startless = new Set([...this.startless].map((pos) => update.changes.mapPos(pos, -1)));
       if (this.firstEnds.size > 0) {
         const ends = new Map<number, number>();
         for (const [from, end] of this.firstEnds) {
-          if (!update.changes.touchesRange(from, end)) ends.set(update.changes.mapPos(from, -1), update.changes.mapPos(end, -1));
+          if (!update.changes.touchesRange(from, end))
+            ends.set(update.changes.mapPos(from, -1), update.changes.mapPos(end, -1));
         }
         this.firstEnds = ends;
       }
@@ -242,7 +268,8 @@ class WrapFoldMeasure {
     if (this.fullDue || (update.viewportChanged && !movedWithText(update, oldViewport))) this.schedule();
     else if (update.docChanged) {
       const { from, to } = update.view.viewport;
-      const foldInView = touchesFold(update.startState, oldViewport.from, oldViewport.to) || touchesFold(update.state, from, to);
+      const foldInView =
+        touchesFold(update.startState, oldViewport.from, oldViewport.to) || touchesFold(update.state, from, to);
       if (!foldInView && this.typedPastFirstEnds(update)) this.scheduleAfterPause();
       else this.schedule();
     }
@@ -270,7 +297,11 @@ class WrapFoldMeasure {
 
   private schedule(): void {
     this.clearPause();
-    this.view.requestMeasure<Measured>({ key: this, read: (view) => this.read(view), write: (measured) => this.write(measured) });
+    this.view.requestMeasure<Measured>({
+      key: this,
+      read: (view) => this.read(view),
+      write: (measured) => this.write(measured),
+    });
   }
 
   private scheduleAfterPause(): void {
@@ -288,7 +319,13 @@ class WrapFoldMeasure {
   }
 
   // Re-fits a fold that starts inside a drawn line; answers the move, or null when it stays.
-  private refit(line: Line, fold: { from: number; to: number }, alone: boolean, ranges: KeptRange[], textStart: number): Move | null {
+  private refit(
+    line: Line,
+    fold: { from: number; to: number },
+    alone: boolean,
+    ranges: KeptRange[],
+    textStart: number,
+  ): Move | null {
     const { view } = this;
     const element = lineElement(view, line);
     if (!element) return null;
@@ -333,7 +370,9 @@ class WrapFoldMeasure {
     const touched = this.touched;
     const wasTouched = (line: Line) => touched.some((range) => range.from <= line.to && range.to >= line.from);
     // The touched lines read here are measured now; the others wait until they are drawn.
-    this.touched = touched.filter((range) => !view.visibleRanges.some(({ from, to }) => from <= range.from && range.to <= to));
+    this.touched = touched.filter(
+      (range) => !view.visibleRanges.some(({ from, to }) => from <= range.from && range.to <= to),
+    );
     const wasStartless = this.startless;
     const startless = new Set<number>();
     this.startless = startless;
@@ -341,7 +380,7 @@ class WrapFoldMeasure {
     const ends = new Map<number, number>();
     this.firstEnds = ends;
     const readLines = (from: number, to: number, folds: boolean) => {
-      for (let pos = from; pos <= to; ) {
+      for (let pos = from; pos <= to;) {
         const line = state.doc.lineAt(pos);
         pos = line.to + 1;
         if (line.length === 0 || seen.has(line.number)) continue;
@@ -369,7 +408,10 @@ class WrapFoldMeasure {
         }
         // A new layout has every line searched; an edit after a line's first visual end leaves
         // it there unless the line now wraps elsewhere.
-        const end = !full && endBefore !== undefined && endsFirstVisualLine(view, line, endBefore) ? endBefore : firstVisualEnd(view, line);
+        const end =
+          !full && endBefore !== undefined && endsFirstVisualLine(view, line, endBefore)
+            ? endBefore
+            : firstVisualEnd(view, line);
         ends.set(line.from, end);
         const start = foldStartBefore(line.text, line.from, config.textStart(state, line), end, keptRanges(view, line));
         if (start !== null) starts.set(line.from, start);
@@ -385,7 +427,8 @@ class WrapFoldMeasure {
       for (const block of view.viewportLineBlocks) {
         if (block.height < wrapsAbove * view.defaultLineHeight) continue;
         for (const { from, to } of view.visibleRanges) {
-          if (from <= block.to && to >= block.from) readLines(Math.max(from, block.from), Math.min(to, block.to), false);
+          if (from <= block.to && to >= block.from)
+            readLines(Math.max(from, block.from), Math.min(to, block.to), false);
         }
       }
     }
@@ -396,7 +439,10 @@ class WrapFoldMeasure {
   private write({ state, starts, moves }: Measured): void {
     this.readPending = false;
     const current = state.field(foldStarts, false);
-    const same = current !== undefined && current.size === starts.size && [...starts].every(([line, start]) => current.get(line) === start);
+    const same =
+      current !== undefined &&
+      current.size === starts.size &&
+      [...starts].every(([line, start]) => current.get(line) === start);
     if (moves.length === 0 && same) return;
     queueMicrotask(() => {
       const { view } = this;

@@ -29,7 +29,12 @@ function listBackspace(view: EditorView): boolean | null {
   if (!item || (head !== item.to && head !== item.from)) return null;
   const pill = pillAt(state, line.number);
   if (pill && pill.headerLine !== line.number && item.indent === pill.bodyPrefix) {
-    view.dispatch(ruleEdit({ changes: { from: item.from, to: item.to }, selection: EditorSelection.cursor(item.from) }, "delete.backward"));
+    view.dispatch(
+      ruleEdit(
+        { changes: { from: item.from, to: item.to }, selection: EditorSelection.cursor(item.from) },
+        "delete.backward",
+      ),
+    );
     return true;
   }
   const step = indentStep(item.indent);

@@ -14,7 +14,11 @@ describe("Delete", () => {
     ["at the end of a line with text before a pill unwraps that pill", "a|\n:::pill [ ] T\n  b", "a|\n- [ ] T\nb"],
     ["at the end of a blank line above a pill pulls the pill up", "a\n|\n:::pill [ ] T", "a\n|:::pill [ ] T"],
     ["never merges two pills", ":::pill [ ] A\n  x|\n:::pill [ ] B", ":::pill [ ] A\n  x|\n:::pill [ ] B"],
-    ["joins the next body line of the same pill without its prefix", ":::pill [ ] A\n  x|\n  y", ":::pill [ ] A\n  x|y"],
+    [
+      "joins the next body line of the same pill without its prefix",
+      ":::pill [ ] A\n  x|\n  y",
+      ":::pill [ ] A\n  x|y",
+    ],
     ["joins the next task line", "a|\n- [ ] b", "a |b"],
     ["at a pill header's start unwraps the pill", "|:::pill [ ] T\n  a", "- [ ] |T\na"],
     ["at the start of a pill body line takes it out of the pill", ":::pill [ ] T\n|  a", ":::pill [ ] T\n|a"],

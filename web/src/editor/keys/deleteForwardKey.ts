@@ -14,10 +14,16 @@ export function deleteForwardKey(view: EditorView): boolean {
   const head = sel.head;
   const line = state.doc.lineAt(head);
   const pill = pillAt(state, line.number);
-  if (pill && line.number === pill.headerLine && (head === line.from || head === pill.markerFrom)) return unwrapPill(view, pill);
+  if (pill && line.number === pill.headerLine && (head === line.from || head === pill.markerFrom))
+    return unwrapPill(view, pill);
   if (pill && line.number !== pill.headerLine && head === line.from) {
     const blanks = line.from + pill.indent.length;
-    view.dispatch(ruleEdit({ changes: { from: blanks, to: blanks + 2 }, selection: EditorSelection.cursor(line.from) }, "delete.forward"));
+    view.dispatch(
+      ruleEdit(
+        { changes: { from: blanks, to: blanks + 2 }, selection: EditorSelection.cursor(line.from) },
+        "delete.forward",
+      ),
+    );
     return true;
   }
   if (head !== line.to || line.number === state.doc.lines) return false;
@@ -27,12 +33,22 @@ export function deleteForwardKey(view: EditorView): boolean {
   if (nextPill && nextPill.headerLine === next.number) {
     if (pill) return true;
     if (line.text.trim() !== "") return unwrapPill(view, nextPill, head);
-    view.dispatch(ruleEdit({ changes: { from: line.from, to: next.from }, selection: EditorSelection.cursor(line.from) }, "delete.forward"));
+    view.dispatch(
+      ruleEdit(
+        { changes: { from: line.from, to: next.from }, selection: EditorSelection.cursor(line.from) },
+        "delete.forward",
+      ),
+    );
     return true;
   }
   const task = taskAt(state, next);
   if (pill && nextPill === pill && !task) {
-    view.dispatch(ruleEdit({ changes: { from: line.to, to: next.from + pill.bodyPrefix.length }, selection: EditorSelection.cursor(head) }, "delete.forward"));
+    view.dispatch(
+      ruleEdit(
+        { changes: { from: line.to, to: next.from + pill.bodyPrefix.length }, selection: EditorSelection.cursor(head) },
+        "delete.forward",
+      ),
+    );
     return true;
   }
   if (task) return joinTaskLine(view, next, task, "delete.forward");

@@ -12,7 +12,11 @@ type KeyCase = [string, string, string | null];
 
 describe("Enter", () => {
   const cases: KeyCase[] = [
-    ["removes the marker of an empty ordered item and renumbers the next down", "1. a\n2. b\n3. |\n4. d", "1. a\n2. b\n|\n3. d"],
+    [
+      "removes the marker of an empty ordered item and renumbers the next down",
+      "1. a\n2. b\n3. |\n4. d",
+      "1. a\n2. b\n|\n3. d",
+    ],
     ["splits an ordered item and renumbers the rest up", "1. a\n2. b|c\n3. d", "1. a\n2. b\n3. |c\n4. d"],
     ["adds item 2 after item 1 and renumbers 2 and 3 to 3 and 4", "1. a|\n2. b\n3. c", "1. a\n2. |\n3. b\n4. c"],
     ["continues a task with an unchecked one", "- [x] hecho|", "- [x] hecho\n- [ ] |"],
@@ -25,7 +29,11 @@ describe("Enter", () => {
     ["splits a pill's title into its body", ":::pill [ ] Ti|tulo", ":::pill [ ] Ti\n  |tulo"],
     ["continues a task in a pill body", ":::pill [ ] T\n  - [ ] a|", ":::pill [ ] T\n  - [ ] a\n  - [ ] |"],
     ["continues a plain pill body line with the prefix", ":::pill [ ] T\n  a|", ":::pill [ ] T\n  a\n  |"],
-    ["empties an empty item of a pill to its prefix", ":::pill [ ] T\n  - [ ] a\n  - [ ] |", ":::pill [ ] T\n  - [ ] a\n  |"],
+    [
+      "empties an empty item of a pill to its prefix",
+      ":::pill [ ] T\n  - [ ] a\n  - [ ] |",
+      ":::pill [ ] T\n  - [ ] a\n  |",
+    ],
     ["leaves a selection inside a pill's prefix to the next bindings", ":::pi|ll [ ] T\n  a", null],
     ["leaves a plain line to the next bindings", "texto|", null],
   ];
@@ -66,6 +74,9 @@ describe("Enter", () => {
   it("a new line keeps the level of the line it came from", () => {
     const view = mount("- a|", [[1, 3]]);
     enterKey(view);
-    expect(levelPairs(view.state)).toEqual([[1, 3], [2, 3]]);
+    expect(levelPairs(view.state)).toEqual([
+      [1, 3],
+      [2, 3],
+    ]);
   });
 });

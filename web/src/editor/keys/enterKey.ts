@@ -49,7 +49,9 @@ function headingEnter(view: EditorView): boolean {
     ...(marks ? [{ from: runEnd, insert: marks }] : []),
     { from: sel.from, to: sel.to, insert: state.lineBreak },
   ];
-  view.dispatch(ruleEdit({ changes, selection: EditorSelection.cursor(sel.from + marks.length + state.lineBreak.length) }, "input"));
+  view.dispatch(
+    ruleEdit({ changes, selection: EditorSelection.cursor(sel.from + marks.length + state.lineBreak.length) }, "input"),
+  );
   return true;
 }
 
@@ -78,7 +80,12 @@ function indentedEnter(view: EditorView): boolean {
   if (blanks === "" || sel.from < line.from + blanks.length || sel.to > line.to) return false;
   if (listItemAt(state, line) || inFencedCode(state, line)) return false;
   const insert = state.lineBreak + blanks;
-  view.dispatch(ruleEdit({ changes: { from: sel.from, to: sel.to, insert }, selection: EditorSelection.cursor(sel.from + insert.length) }, "input"));
+  view.dispatch(
+    ruleEdit(
+      { changes: { from: sel.from, to: sel.to, insert }, selection: EditorSelection.cursor(sel.from + insert.length) },
+      "input",
+    ),
+  );
   return true;
 }
 

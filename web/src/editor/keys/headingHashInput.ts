@@ -23,7 +23,15 @@ export const headingHashInput = Prec.highest(
     const level = Math.min(5, Math.max(1, current + 1));
     const marks = "#".repeat(level);
     const to2 = heading > 0 && atEdge ? runEnd : from;
-    view.dispatch(ruleEdit({ changes: { from: line.from, to: to2, insert: marks }, selection: EditorSelection.cursor(line.from + marks.length) }, "input.type"));
+    view.dispatch(
+      ruleEdit(
+        {
+          changes: { from: line.from, to: to2, insert: marks },
+          selection: EditorSelection.cursor(line.from + marks.length),
+        },
+        "input.type",
+      ),
+    );
     return true;
   }),
 );

@@ -15,7 +15,12 @@ export function insertCheckbox(view: EditorView): void {
     view.dispatch({ selection: EditorSelection.cursor(task.to), scrollIntoView: true });
   } else if (headingLevelAt(state, line) !== 0) {
     const insert = state.lineBreak + taskMarker;
-    view.dispatch({ changes: { from: line.to, insert }, selection: EditorSelection.cursor(line.to + insert.length), userEvent: "input", scrollIntoView: true });
+    view.dispatch({
+      changes: { from: line.to, insert },
+      selection: EditorSelection.cursor(line.to + insert.length),
+      userEvent: "input",
+      scrollIntoView: true,
+    });
   } else {
     const item = listItemAt(state, line);
     const from = line.from;
@@ -23,7 +28,12 @@ export function insertCheckbox(view: EditorView): void {
     const insert = item ? item.indent + taskMarker : state.doc.sliceString(line.from, to) + taskMarker;
     const markerEnd = from + insert.length;
     const mapped = head <= to ? markerEnd : head - (to - from) + insert.length;
-    view.dispatch({ changes: { from, to, insert }, selection: EditorSelection.cursor(mapped), userEvent: "input", scrollIntoView: true });
+    view.dispatch({
+      changes: { from, to, insert },
+      selection: EditorSelection.cursor(mapped),
+      userEvent: "input",
+      scrollIntoView: true,
+    });
   }
   view.focus();
 }

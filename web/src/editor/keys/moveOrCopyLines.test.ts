@@ -10,9 +10,32 @@ describe("line moves", () => {
     ["moves a line up with its level", "a\nb|", "moveUp", "b|\na", [[2, 3]], [[1, 3]]],
     ["moves a line down", "a|\nb\nc", "moveDown", "b\na|\nc", [[1, 2]], [[2, 2]]],
     ["does nothing above the first line", "a|\nb", "moveUp", "a|\nb", [], []],
-    ["copies a line up, the cursor on the upper copy", "a|\nb", "copyUp", "a|\na\nb", [[1, 1]], [[1, 1], [2, 1]]],
+    [
+      "copies a line up, the cursor on the upper copy",
+      "a|\nb",
+      "copyUp",
+      "a|\na\nb",
+      [[1, 1]],
+      [
+        [1, 1],
+        [2, 1],
+      ],
+    ],
     ["copies a line down, the cursor on the lower copy", "a|\nb", "copyDown", "a\na|\nb", [], []],
-    ["moves a whole pill from its header", "x\n:::pill [ ] |T\n  y", "moveUp", ":::pill [ ] |T\n  y\nx", [[1, 1], [3, 2]], [[2, 2], [3, 1]]],
+    [
+      "moves a whole pill from its header",
+      "x\n:::pill [ ] |T\n  y",
+      "moveUp",
+      ":::pill [ ] |T\n  y\nx",
+      [
+        [1, 1],
+        [3, 2],
+      ],
+      [
+        [2, 2],
+        [3, 1],
+      ],
+    ],
   ];
   it.each(cases)("%s", (_name, before, mode, after, levels, levelsAfter) => {
     const view = mount(before, levels);

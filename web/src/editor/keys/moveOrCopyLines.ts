@@ -35,7 +35,10 @@ export function moveOrCopyLines(view: EditorView, mode: LineMoveMode): boolean {
   switch (mode) {
     case "moveUp": {
       const above = doc.line(first - 1);
-      changes = [{ from: above.from, to: above.to + 1 }, { from: blockTo, insert: lineBreak + above.text }];
+      changes = [
+        { from: above.from, to: above.to + 1 },
+        { from: blockTo, insert: lineBreak + above.text },
+      ];
       shift = -(above.length + 1);
       range(1, first - 2);
       range(first, last);
@@ -45,7 +48,10 @@ export function moveOrCopyLines(view: EditorView, mode: LineMoveMode): boolean {
     }
     case "moveDown": {
       const below = doc.line(last + 1);
-      changes = [{ from: blockFrom, insert: below.text + lineBreak }, { from: blockTo, to: below.to }];
+      changes = [
+        { from: blockFrom, insert: below.text + lineBreak },
+        { from: blockTo, to: below.to },
+      ];
       shift = below.length + 1;
       range(1, first - 1);
       order.push(last + 1);

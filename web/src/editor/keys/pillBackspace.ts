@@ -14,13 +14,19 @@ export function pillBackspace(view: EditorView): boolean {
   const pill = pillAt(state, line.number);
   if (!pill) return false;
   if (line.number === pill.headerLine) {
-    if (sel.head === pill.titleFrom || sel.head === pill.markerFrom || sel.head === line.from) return unwrapPill(view, pill);
+    if (sel.head === pill.titleFrom || sel.head === pill.markerFrom || sel.head === line.from)
+      return unwrapPill(view, pill);
     return false;
   }
   const prefixEnd = line.from + pill.bodyPrefix.length;
   if (sel.head !== line.from && sel.head !== prefixEnd) return false;
   if (line.number > 1 && line.text.slice(pill.bodyPrefix.length).trim() === "") {
-    view.dispatch(ruleEdit({ changes: { from: line.from - 1, to: line.to }, selection: EditorSelection.cursor(line.from - 1) }, "delete.backward"));
+    view.dispatch(
+      ruleEdit(
+        { changes: { from: line.from - 1, to: line.to }, selection: EditorSelection.cursor(line.from - 1) },
+        "delete.backward",
+      ),
+    );
     return true;
   }
   const blanks = line.from + pill.indent.length;

@@ -22,7 +22,15 @@ export function pillEnter(view: EditorView): boolean {
   if (line.number === pill.headerLine) {
     if (sel.from < pill.titleFrom) return false;
     const insert = lineBreak + pill.bodyPrefix;
-    view.dispatch(ruleEdit({ changes: { from: sel.from, to: sel.to, insert }, selection: EditorSelection.cursor(sel.from + insert.length) }, "input"));
+    view.dispatch(
+      ruleEdit(
+        {
+          changes: { from: sel.from, to: sel.to, insert },
+          selection: EditorSelection.cursor(sel.from + insert.length),
+        },
+        "input",
+      ),
+    );
     return true;
   }
   const prefixEnd = line.from + pill.bodyPrefix.length;
@@ -42,10 +50,17 @@ export function pillEnter(view: EditorView): boolean {
       );
       return true;
     }
-    if (state.field(emptiedPillItemField, false) === line.from && line.number === pill.lastLine && line.text === pill.bodyPrefix) {
+    if (
+      state.field(emptiedPillItemField, false) === line.from &&
+      line.number === pill.lastLine &&
+      line.text === pill.bodyPrefix
+    ) {
       view.dispatch(
         ruleEdit(
-          { changes: { from: line.from, to: line.to, insert: pill.indent }, selection: EditorSelection.cursor(line.from + pill.indent.length) },
+          {
+            changes: { from: line.from, to: line.to, insert: pill.indent },
+            selection: EditorSelection.cursor(line.from + pill.indent.length),
+          },
           "input",
         ),
       );
@@ -56,7 +71,10 @@ export function pillEnter(view: EditorView): boolean {
   const renumber = item && item.to <= sel.from ? renumberAfter(state, line, item, (item.number ?? 0) + 2, pill) : [];
   view.dispatch(
     ruleEdit(
-      { changes: [{ from: sel.from, to: sel.to, insert }, ...renumber], selection: EditorSelection.cursor(sel.from + insert.length) },
+      {
+        changes: [{ from: sel.from, to: sel.to, insert }, ...renumber],
+        selection: EditorSelection.cursor(sel.from + insert.length),
+      },
       "input",
     ),
   );

@@ -19,7 +19,11 @@ class SelectionRestorer {
       const head = Math.min(Math.max(wanted.head, 0), length);
       const main = this.view.state.selection.main;
       if (main.anchor === anchor && main.head === head) return;
-      this.view.dispatch({ selection: EditorSelection.single(anchor, head), annotations: Transaction.addToHistory.of(false), scrollIntoView: true });
+      this.view.dispatch({
+        selection: EditorSelection.single(anchor, head),
+        annotations: Transaction.addToHistory.of(false),
+        scrollIntoView: true,
+      });
     });
   }
 

@@ -12,7 +12,14 @@ describe("Tab and Shift-Tab", () => {
     ["Tab on a list item nests it two blanks deeper", "- a|", [], 1, "  - a|", []],
     ["Shift-Tab on a nested list item takes one step out", "  - a|", [], -1, "- a|", []],
     ["Shift-Tab on an unindented item lowers its level", "- a|", [[1, 2]], -1, "- a|", [[1, 1]]],
-    ["Tab over a heading changes only the other lines' levels and deepens the heading", "<# A\nb>", [], 1, "<## A\nb>", [[2, 1]]],
+    [
+      "Tab over a heading changes only the other lines' levels and deepens the heading",
+      "<# A\nb>",
+      [],
+      1,
+      "<## A\nb>",
+      [[2, 1]],
+    ],
     ["Shift-Tab on a heading removes a mark", "## A|", [], -1, "# A|", []],
     ["Shift-Tab on a level-1 heading leaves it", "# A|", [], -1, "# A|", []],
     ["Tab on a quote quotes it once more", "> a|", [], 1, "> > a|", []],
@@ -21,7 +28,17 @@ describe("Tab and Shift-Tab", () => {
     ["Tab on a lone indented line is left to the library", "  |x", [], 1, null, []],
     ["Tab on several indented lines indents each", "<  a\n  b>", [], 1, "  <  a\n    b>", []],
     ["Shift-Tab to a line's natural level removes its entry", "a|", [[1, 1]], -1, "a|", []],
-    ["Tab on a pill header raises the whole pill", ":::pill [ ] |T\n  a", [], 1, ":::pill [ ] |T\n  a", [[1, 1], [2, 1]]],
+    [
+      "Tab on a pill header raises the whole pill",
+      ":::pill [ ] |T\n  a",
+      [],
+      1,
+      ":::pill [ ] |T\n  a",
+      [
+        [1, 1],
+        [2, 1],
+      ],
+    ],
   ];
   it.each(cases)("%s", (_name, before, levels, direction, after, levelsAfter) => {
     const view = mount(before, levels);

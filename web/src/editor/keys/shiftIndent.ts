@@ -76,7 +76,8 @@ export function shiftIndent(view: EditorView, direction: 1 | -1): boolean {
       const item = listItemAt(state, line);
       if (item) {
         if (direction > 0) changes.push({ from: line.from, insert: "  " });
-        else if (indentStep(item.indent) > 0) changes.push({ from: item.from - indentStep(item.indent), to: item.from });
+        else if (indentStep(item.indent) > 0)
+          changes.push({ from: item.from - indentStep(item.indent), to: item.from });
         else levelChanges.push(shifted);
         continue;
       }

@@ -41,7 +41,10 @@ describe("model headings", () => {
   });
 
   it("sees no heading inside a pill or fenced code", () => {
-    const state = EditorState.create({ doc: ":::pill [ ] T\n  # in pill\n```\n# in code\n```\n# out", extensions: noteMarkdownLanguage });
+    const state = EditorState.create({
+      doc: ":::pill [ ] T\n  # in pill\n```\n# in code\n```\n# out",
+      extensions: noteMarkdownLanguage,
+    });
     expect([...modelHeadings(state)]).toEqual([[6, 1]]);
     expect(headingLevelAt(state, state.doc.line(2))).toBe(0);
   });
@@ -54,7 +57,10 @@ describe("levels through edits", () => {
   it("a line broken at its end gives the new line its level", () => {
     const { view } = mount("abc", [[1, 3]]);
     insertAt(view, 3, "\n");
-    expect(levelPairs(view.state)).toEqual([[1, 3], [2, 3]]);
+    expect(levelPairs(view.state)).toEqual([
+      [1, 3],
+      [2, 3],
+    ]);
   });
 
   it("a line broken at the end of a heading gives the new line the heading's level", () => {
@@ -69,9 +75,14 @@ describe("levels through edits", () => {
     const next = seeded(11);
     const pieces = ["x", "", " ", "#", "## ", "```", "`", ":::pill [ ] ", "- "];
     for (let round = 0; round < 30; round++) {
-      let state = EditorState.create({ doc: randomNote(next, 30), extensions: [noteLines, indentLevelsField, EditorState.lineSeparator.of("\n")] });
+      let state = EditorState.create({
+        doc: randomNote(next, 30),
+        extensions: [noteLines, indentLevelsField, EditorState.lineSeparator.of("\n")],
+      });
       state = state.update({
-        effects: Array.from({ length: state.doc.lines }, (_, i) => setLineLevel.of({ from: state.doc.line(i + 1).from, level: 1 + (i % 5) })),
+        effects: Array.from({ length: state.doc.lines }, (_, i) =>
+          setLineLevel.of({ from: state.doc.line(i + 1).from, level: 1 + (i % 5) }),
+        ),
       }).state;
       for (let edit = 0; edit < 20; edit++) {
         const before = new Map(levelPairs(state));
@@ -82,9 +93,13 @@ describe("levels through edits", () => {
         state = tr.state;
         const headings = modelHeadings(state);
         const expected = [...before].filter(([number]) => !headings.has(number));
-        expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc.toString()}`).toEqual(expected);
+        expect(levelPairs(state), `edit ${edit} of round ${round} at ${from}-${to}:\n${state.doc.toString()}`).toEqual(
+          expected,
+        );
         // Only a line that became a heading lost its level; every other entry only moved.
-        expect(levelsChangedIn(tr), `levels changed by edit ${edit} of round ${round}`).toBe(expected.length !== before.size);
+        expect(levelsChangedIn(tr), `levels changed by edit ${edit} of round ${round}`).toBe(
+          expected.length !== before.size,
+        );
       }
     }
   });
@@ -96,7 +111,8 @@ describe("levels through edits", () => {
     const extensions = [noteLines, indentLevelsField, EditorState.lineSeparator.of("\n")];
     const plain = (count: number, name: string) => Array.from({ length: count }, (_, i) => `${name} ${i}`);
     const withLevels = (state: EditorState, pairs: LinePairs) =>
-      state.update({ effects: pairs.map(([n, level]) => setLineLevel.of({ from: state.doc.line(n).from, level })) }).state;
+      state.update({ effects: pairs.map(([n, level]) => setLineLevel.of({ from: state.doc.line(n).from, level })) })
+        .state;
     for (let round = 0; round < 6; round++) {
       const before = [...plain(600, "antes"), ""];
       const after = ["", ...plain(600, "después")];
@@ -107,23 +123,32 @@ describe("levels through edits", () => {
       const stretchLevels: LinePairs = [];
       for (let n = 1; n <= stretchLines; n++) if (n % 3 !== 0) stretchLevels.push([n, 1 + (n % 5)]);
       alone = withLevels(alone, stretchLevels);
-      const aroundLines = [...before.keys()].map((i) => i + 1).concat([...after.keys()].map((i) => before.length + stretchLines + i + 1));
+      const aroundLines = [...before.keys()]
+        .map((i) => i + 1)
+        .concat([...after.keys()].map((i) => before.length + stretchLines + i + 1));
       const aroundLevels: LinePairs = aroundLines.filter((n) => n % 7 !== 0).map((n) => [n, 1 + (n % 4)]);
-      long = withLevels(long, [...stretchLevels.map(([n, level]): [number, number] => [n + before.length, level]), ...aroundLevels]);
+      long = withLevels(long, [
+        ...stretchLevels.map(([n, level]): [number, number] => [n + before.length, level]),
+        ...aroundLevels,
+      ]);
       const offset = long.doc.line(before.length + 1).from;
       const pairsAround = (state: EditorState, lines: number) => {
         const pairs = levelPairs(state);
         const tail = state.doc.lines - after.length;
         return {
           inside: pairs.filter(([n]) => n > before.length && n <= tail).map(([n, level]) => [n - before.length, level]),
-          around: pairs.filter(([n]) => n <= before.length || n > tail).map(([n, level]) => [n > tail ? n - lines : n, level]),
+          around: pairs
+            .filter(([n]) => n <= before.length || n > tail)
+            .map(([n, level]) => [n > tail ? n - lines : n, level]),
         };
       };
       const aroundAtStart = pairsAround(long, stretchLines).around;
       for (let edit = 0; edit < 30; edit++) {
         const change = randomEdit(next, alone.doc) as { from: number; to: number; insert: string };
         alone = alone.update({ changes: change }).state;
-        long = long.update({ changes: { from: change.from + offset, to: change.to + offset, insert: change.insert } }).state;
+        long = long.update({
+          changes: { from: change.from + offset, to: change.to + offset, insert: change.insert },
+        }).state;
         const { inside, around } = pairsAround(long, alone.doc.lines);
         expect(inside, `edit ${edit} of round ${round}: ${JSON.stringify(change)}`).toEqual(levelPairs(alone));
         expect(around, `lines around, edit ${edit} of round ${round}`).toEqual(aroundAtStart);
@@ -132,13 +157,19 @@ describe("levels through edits", () => {
       const from = 1 + Math.floor(next() * long.doc.lines);
       const walked: number[] = [];
       walkEffectiveLevels(long, from, (_n, level) => walked.push(level) > 0);
-      const looked = Array.from({ length: long.doc.lines - from + 1 }, (_, i) => effectiveLevelAt(long, long.doc.line(from + i)));
+      const looked = Array.from({ length: long.doc.lines - from + 1 }, (_, i) =>
+        effectiveLevelAt(long, long.doc.line(from + i)),
+      );
       expect(walked, `walk from line ${from} of round ${round}`).toEqual(looked);
     }
   });
 
   it("a set made from entries in any order holds them by position", () => {
-    const entries = [{ from: 8, level: 2 }, { from: 0, level: 1 }, { from: 12, level: 5 }];
+    const entries = [
+      { from: 8, level: 2 },
+      { from: 0, level: 1 },
+      { from: 12, level: 5 },
+    ];
     const sorted = [...entries].sort((a, b) => a.from - b.from);
     expect(levelsIn(levelSetOf(entries))).toEqual(sorted);
     expect(levelsIn(levelSetOf(sorted))).toEqual(sorted);
@@ -151,28 +182,49 @@ describe("levels through edits", () => {
   });
 
   it("deleting a whole line with its line break removes its entry; deleting only its text keeps it", () => {
-    const whole = mount("a\nbc\nd", [[2, 2], [3, 1]]).view;
+    const whole = mount("a\nbc\nd", [
+      [2, 2],
+      [3, 1],
+    ]).view;
     whole.dispatch({ changes: { from: 2, to: 5 } });
     expect(levelPairs(whole.state)).toEqual([[2, 1]]);
-    const text = mount("a\nbc\nd", [[2, 2], [3, 1]]).view;
+    const text = mount("a\nbc\nd", [
+      [2, 2],
+      [3, 1],
+    ]).view;
     text.dispatch({ changes: { from: 2, to: 4 } });
-    expect(levelPairs(text.state)).toEqual([[2, 2], [3, 1]]);
+    expect(levelPairs(text.state)).toEqual([
+      [2, 2],
+      [3, 1],
+    ]);
   });
 
   it("pasted lines take the level of the line they went into, and a pasted heading sets it for the lines after", () => {
     const { view } = mount("ab", [[1, 2]]);
     insertAt(view, 2, "\nq\n# R\ns");
-    expect(levelPairs(view.state)).toEqual([[1, 2], [2, 2], [4, 1]]);
+    expect(levelPairs(view.state)).toEqual([
+      [1, 2],
+      [2, 2],
+      [4, 1],
+    ]);
   });
 
   it("undo after Tab puts the earlier levels back exactly, and redo repeats them", () => {
     const { view, sink } = mount("<a\nb\nc>", [[2, 1]]);
     shiftIndent(view, 1);
-    expect(levelPairs(view.state)).toEqual([[1, 1], [2, 2], [3, 1]]);
+    expect(levelPairs(view.state)).toEqual([
+      [1, 1],
+      [2, 2],
+      [3, 1],
+    ]);
     undo(view);
     expect(levelPairs(view.state)).toEqual([[2, 1]]);
     redo(view);
-    expect(levelPairs(view.state)).toEqual([[1, 1], [2, 2], [3, 1]]);
+    expect(levelPairs(view.state)).toEqual([
+      [1, 1],
+      [2, 2],
+      [3, 1],
+    ]);
     expect(sink.levels.length).toBe(3);
   });
 

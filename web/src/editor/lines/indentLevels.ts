@@ -57,7 +57,10 @@ export type LevelSet = RangeSet<LevelMark>;
 export function levelSetOf(list: readonly IndentLevel[]): LevelSet {
   // Stored and cleaned lists come sorted: they are built as they stand, without sorting.
   if (!list.every((entry, i) => i === 0 || list[i - 1]!.from <= entry.from)) {
-    return RangeSet.of(list.map((entry) => markOf(entry.level).range(entry.from)), true);
+    return RangeSet.of(
+      list.map((entry) => markOf(entry.level).range(entry.from)),
+      true,
+    );
   }
   const builder = new RangeSetBuilder<LevelMark>();
   for (const entry of list) builder.add(entry.from, entry.from, markOf(entry.level));
@@ -87,7 +90,8 @@ export function explicitLevels(state: EditorState): readonly IndentLevel[] {
 /** Levels as effects carry them: a list of entries, or a state's own set. */
 export type LevelSource = readonly IndentLevel[] | LevelSet;
 
-const entriesOf = (source: LevelSource): readonly IndentLevel[] => (source instanceof RangeSet ? levelsIn(source) : source);
+const entriesOf = (source: LevelSource): readonly IndentLevel[] =>
+  source instanceof RangeSet ? levelsIn(source) : source;
 
 /** Sets the explicit level of the line starting at `from`; null removes it. */
 export const setLineLevel = StateEffect.define<{ from: number; level: number | null }>({
@@ -156,11 +160,20 @@ function mapEntries(set: LevelSet, tr: Transaction): LevelSet {
     if (inserted.length > 0 || toA <= fromA) return;
     set.between(fromA, toA, (at) => {
       const line = doc.lineAt(at);
-      const lineGone = (line.to < doc.length && fromA <= line.from && toA >= line.to + 1) || (line.from > 0 && fromA <= line.from - 1 && toA >= line.to);
+      const lineGone =
+        (line.to < doc.length && fromA <= line.from && toA >= line.to + 1) ||
+        (line.from > 0 && fromA <= line.from - 1 && toA >= line.to);
       if (lineGone) removed.add(at);
     });
   });
-  const kept = removed.size === 0 ? set : set.update({ filter: (at) => !removed.has(at), filterFrom: Math.min(...removed), filterTo: Math.max(...removed) });
+  const kept =
+    removed.size === 0
+      ? set
+      : set.update({
+          filter: (at) => !removed.has(at),
+          filterFrom: Math.min(...removed),
+          filterTo: Math.max(...removed),
+        });
   return kept.map(tr.changes);
 }
 
@@ -232,7 +245,8 @@ function cleanStretch(
     else stretch.set(at, entry);
   }
   const kept = cleanLevels(stretch.values(), doc);
-  const changed = kept.length !== old.length || kept.some((entry, i) => entry.from !== old[i]!.from || entry.level !== old[i]!.level);
+  const changed =
+    kept.length !== old.length || kept.some((entry, i) => entry.from !== old[i]!.from || entry.level !== old[i]!.level);
   if (!changed) return { set, changed };
   const add = kept.map((entry) => markOf(entry.level).range(entry.from));
   return { set: set.update({ filter: (at) => at < from || at > to, filterFrom: from, filterTo: to, add }), changed };
@@ -256,7 +270,11 @@ function sameSets(a: LevelSet, b: LevelSet): boolean {
  * The explicit levels with the field's rules applied: sorted, one per line, only at starts of
  * lines that are no model heading, clamped. An equal list gives back `previous`.
  */
-export function cleanLevels(list: Iterable<IndentLevel>, doc: Text, previous?: readonly IndentLevel[]): readonly IndentLevel[] {
+export function cleanLevels(
+  list: Iterable<IndentLevel>,
+  doc: Text,
+  previous?: readonly IndentLevel[],
+): readonly IndentLevel[] {
   const headings = headingsOfText(doc);
   const byLine = new Map<number, IndentLevel>();
   for (const entry of list) {
@@ -386,7 +404,11 @@ export function effectiveLevelAt(state: EditorState, line: Line): number {
  * Calls `visit` with the effective level of each line from `fromLine` on, until it answers
  * false: one walk over the lines and the explicit levels together, not a lookup per line.
  */
-export function walkEffectiveLevels(state: EditorState, fromLine: number, visit: (line: number, level: number) => boolean): void {
+export function walkEffectiveLevels(
+  state: EditorState,
+  fromLine: number,
+  visit: (line: number, level: number) => boolean,
+): void {
   const { doc } = state;
   if (fromLine > doc.lines) return;
   const { headingLevels } = noteLinesOf(doc);

@@ -53,4 +53,3 @@ export function selectionToRestoreIn(transactions: readonly Transaction[]): { an
   for (const tr of transactions) for (const e of tr.effects) if (e.is(selectionToRestore)) found = e.value;
   return found;
 }
-

@@ -38,7 +38,14 @@ describe("tasks and list items", () => {
 
   it("takes a task marker apart", () => {
     const state = languageState("  * [X]  hecho");
-    expect(taskAt(state, state.doc.line(1))).toEqual({ indent: "  ", from: 2, to: 9, markerFrom: 4, checked: true, bullet: "*" });
+    expect(taskAt(state, state.doc.line(1))).toEqual({
+      indent: "  ",
+      from: 2,
+      to: 9,
+      markerFrom: 4,
+      checked: true,
+      bullet: "*",
+    });
   });
 
   it("sees no task or item in fenced code", () => {

@@ -67,7 +67,21 @@ function hasAncestor(state: EditorState, line: Line, names: readonly string[]): 
 
 const codeBlockNodes = new Set(["FencedCode", "CodeBlock"]);
 // Blocks that hold no other block: their inline content is not walked.
-const leafBlocks = new Set(["Paragraph", "ATXHeading1", "ATXHeading2", "ATXHeading3", "ATXHeading4", "ATXHeading5", "ATXHeading6", "SetextHeading1", "SetextHeading2", "HTMLBlock", "LinkReference", "HorizontalRule", "Table"]);
+const leafBlocks = new Set([
+  "Paragraph",
+  "ATXHeading1",
+  "ATXHeading2",
+  "ATXHeading3",
+  "ATXHeading4",
+  "ATXHeading5",
+  "ATXHeading6",
+  "SetextHeading1",
+  "SetextHeading2",
+  "HTMLBlock",
+  "LinkReference",
+  "HorizontalRule",
+  "Table",
+]);
 
 /**
  * The fenced and indented code blocks of a tree that touch `from`…`to`, in text order, as
@@ -142,7 +156,13 @@ export function listItemAt(state: EditorState, line: Line): ListItem | null {
   if (task) {
     const marker = taskAt(state, line);
     if (!marker) return null;
-    return { kind: "task", indent: marker.indent, from: marker.from, to: marker.to, next: `${marker.indent}${marker.bullet} [ ] ` };
+    return {
+      kind: "task",
+      indent: marker.indent,
+      from: marker.from,
+      to: marker.to,
+      next: `${marker.indent}${marker.bullet} [ ] `,
+    };
   }
   if (isThematicBreak(text)) return null;
   const bullet = bulletPattern.exec(text);

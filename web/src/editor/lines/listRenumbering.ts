@@ -8,7 +8,13 @@ import type { PillBlock } from "./noteLines";
  * The renumbering of the items after an ordered `item` on `line`, counting from `start`; none
  * for other kinds of items. Inside a pill it stops at the pill's last line.
  */
-export function renumberAfter(state: EditorState, line: Line, item: ListItem, start: number, pill: PillBlock | null = null): NumberChange[] {
+export function renumberAfter(
+  state: EditorState,
+  line: Line,
+  item: ListItem,
+  start: number,
+  pill: PillBlock | null = null,
+): NumberChange[] {
   if (item.kind !== "ordered" || item.number === undefined || item.delimiter === undefined) return [];
   return renumberOrderedList(state.doc, line.number, item.indent, item.delimiter, start, {
     previousNumber: item.number,

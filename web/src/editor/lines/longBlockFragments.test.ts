@@ -76,7 +76,9 @@ describe("incremental parses around a very long paragraph", () => {
     const tree = noteParser.parse(text);
     // At a line's start the old tree's piece before the key ends between two blocks.
     for (const at of [text.indexOf(line(5000)), text.indexOf(line(5000)) + line(5000).length]) {
-      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [{ fromA: at, toA: at, fromB: at, toB: at + 1 }]);
+      const fragments = TreeFragment.applyChanges(TreeFragment.addTree(tree), [
+        { fromA: at, toA: at, fromB: at, toB: at + 1 },
+      ]);
       expect(cutAtLongBlocks(fragments, longParagraphLength)).toBe(fragments);
     }
   });
@@ -92,7 +94,10 @@ describe("incremental parses around a very long paragraph", () => {
       const length = state.doc.length;
       // Half the edits fall within a few characters of a long line's end, where typing goes on.
       const lineEnds = [state.doc.line(5).to, state.doc.lineAt(Math.floor(length * 0.8)).to];
-      const at = next() < 0.5 ? Math.max(0, lineEnds[Math.floor(next() * 2)]! - Math.floor(next() * 5)) : Math.floor(next() * (length + 1));
+      const at =
+        next() < 0.5
+          ? Math.max(0, lineEnds[Math.floor(next() * 2)]! - Math.floor(next() * 5))
+          : Math.floor(next() * (length + 1));
       const remove = next() < 0.3 ? Math.min(length - at, 1 + Math.floor(next() * 3)) : 0;
       const insert = remove && next() < 0.5 ? "" : inserts[Math.floor(next() * inserts.length)]!;
       state = state.update({ changes: { from: at, to: at + remove, insert } }).state;

@@ -32,7 +32,8 @@ export function cutAtLongBlocks(fragments: readonly TreeFragment[], longest: num
     }
     out ??= fragments.slice(0, index);
     const cut = block.from - fragment.offset;
-    if (cut > fragment.from) out.push(new TreeFragment(fragment.from, cut, fragment.tree, fragment.offset, fragment.openStart, true));
+    if (cut > fragment.from)
+      out.push(new TreeFragment(fragment.from, cut, fragment.tree, fragment.offset, fragment.openStart, true));
   });
   return out ?? fragments;
 }
@@ -46,7 +47,11 @@ export class LongBlockParser extends Parser {
     super();
   }
 
-  createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
+  createParse(
+    input: Input,
+    fragments: readonly TreeFragment[],
+    ranges: readonly { from: number; to: number }[],
+  ): PartialParse {
     return this.inner.createParse(input, cutAtLongBlocks(fragments, this.longest), ranges);
   }
 }

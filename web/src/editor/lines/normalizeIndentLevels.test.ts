@@ -14,12 +14,64 @@ describe("normalizeIndentLevels", () => {
   const outline = "## A\nuno\ndos\n# B\ntres";
   // [case, text, stored entries, version, expected [line, level] pairs]
   const cases: [string, string, unknown[] | undefined, 2 | 3 | undefined, LinePairs][] = [
-    ["version 2 without stored levels takes the headings' levels", outline, undefined, 2, [[2, 2], [3, 2], [5, 1]]],
+    [
+      "version 2 without stored levels takes the headings' levels",
+      outline,
+      undefined,
+      2,
+      [
+        [2, 2],
+        [3, 2],
+        [5, 1],
+      ],
+    ],
     ["version 3 without entries has none", outline, [], 3, []],
-    ["version 3 keeps the valid entries", outline, levelsAt(outline, [[2, 4], [5, 1]]), 3, [[2, 4], [5, 1]]],
-    ["version 2 lets an entry win over the heading's level, for its line only", "# A\nx\ny\nz", levelsAt("# A\nx\ny\nz", [[3, 3]]), 2, [[2, 1], [3, 3], [4, 1]]],
-    ["a missing version carries a running level", "x\n## H\ny\nz\n# I\nw", levelsAt("x\n## H\ny\nz\n# I\nw", [[3, 4]]), undefined, [[3, 4], [4, 4], [6, 1]]],
-    ["a missing version without entries follows the headings", outline, undefined, undefined, [[2, 2], [3, 2], [5, 1]]],
+    [
+      "version 3 keeps the valid entries",
+      outline,
+      levelsAt(outline, [
+        [2, 4],
+        [5, 1],
+      ]),
+      3,
+      [
+        [2, 4],
+        [5, 1],
+      ],
+    ],
+    [
+      "version 2 lets an entry win over the heading's level, for its line only",
+      "# A\nx\ny\nz",
+      levelsAt("# A\nx\ny\nz", [[3, 3]]),
+      2,
+      [
+        [2, 1],
+        [3, 3],
+        [4, 1],
+      ],
+    ],
+    [
+      "a missing version carries a running level",
+      "x\n## H\ny\nz\n# I\nw",
+      levelsAt("x\n## H\ny\nz\n# I\nw", [[3, 4]]),
+      undefined,
+      [
+        [3, 4],
+        [4, 4],
+        [6, 1],
+      ],
+    ],
+    [
+      "a missing version without entries follows the headings",
+      outline,
+      undefined,
+      undefined,
+      [
+        [2, 2],
+        [3, 2],
+        [5, 1],
+      ],
+    ],
   ];
   it.each(cases)("%s", (_name, text, entries, version, expected) => {
     expect(pairsOf(text, normalizeIndentLevels(text, entries, version))).toEqual(expected);
@@ -40,7 +92,11 @@ describe("normalizeIndentLevels", () => {
       { from: "4", level: 1 },
       null,
     ];
-    expect(pairsOf(text, normalizeIndentLevels(text, stored, 3))).toEqual([[2, 5], [3, 0], [4, 1]]);
+    expect(pairsOf(text, normalizeIndentLevels(text, stored, 3))).toEqual([
+      [2, 5],
+      [3, 0],
+      [4, 1],
+    ]);
   });
 
   // Headings set the level of the lines after them; an entry sets its own line's level and, with
@@ -76,7 +132,8 @@ describe("normalizeIndentLevels", () => {
       const text = trickyNote(next, 1 + Math.floor(next() * 60));
       const starts = [0];
       for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) starts.push(at + 1);
-      const entries = next() < 0.3 ? [] : starts.filter(() => next() < 0.2).map((from) => ({ from, level: Math.floor(next() * 6) }));
+      const entries =
+        next() < 0.3 ? [] : starts.filter(() => next() < 0.2).map((from) => ({ from, level: Math.floor(next() * 6) }));
       for (const version of [2, undefined] as const) {
         const expected = referenceLevels(text, entries, version);
         const label = `round ${round}, version ${version}:\n${text}`;

@@ -26,14 +26,19 @@ function validEntries(doc: Text, entries: readonly unknown[]): Map<number, numbe
  * missing). Invalid entries are dropped; of several for one line the last wins. Given the
  * `Text` the editor state is then made with, the line pass taken here is the state's too.
  */
-export function normalizeIndentLevels(text: string | Text, entries: readonly unknown[] | undefined, version: number | undefined): IndentLevel[] {
+export function normalizeIndentLevels(
+  text: string | Text,
+  entries: readonly unknown[] | undefined,
+  version: number | undefined,
+): IndentLevel[] {
   const stored = Array.isArray(entries) ? entries : [];
   if (version === 3 && stored.length === 0) return [];
   const doc = typeof text === "string" ? noteDoc(text) : text;
   const valid = validEntries(doc, stored);
   const result: IndentLevel[] = [];
   if (version === 3) {
-    for (const [line, level] of [...valid].sort((a, b) => a[0] - b[0])) result.push({ from: doc.line(line).from, level });
+    for (const [line, level] of [...valid].sort((a, b) => a[0] - b[0]))
+      result.push({ from: doc.line(line).from, level });
     return result;
   }
   const { headingLevels } = noteLinesOf(doc);

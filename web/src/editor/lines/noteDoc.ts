@@ -19,6 +19,6 @@ export function noteDoc(text: string): Text {
 export function linesOfDoc(doc: Text): readonly string[] {
   if (last?.doc === doc) return last.lines;
   const lines: string[] = [];
-  for (const iter = doc.iterLines(); !iter.next().done; ) lines.push(iter.value);
+  for (const iter = doc.iterLines(); !iter.next().done;) lines.push(iter.value);
   return lines;
 }

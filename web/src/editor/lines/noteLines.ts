@@ -146,7 +146,13 @@ interface PassState {
 }
 
 /** Reads line `n`, starting at `from`, into the arrays and moves the state past it. */
-function readLine(lineText: string, n: number, from: number, state: PassState, out: { pills: PillBlock[]; pillOfLine: Int32Array; fenced: Uint8Array; headingLevels: Uint8Array }): void {
+function readLine(
+  lineText: string,
+  n: number,
+  from: number,
+  state: PassState,
+  out: { pills: PillBlock[]; pillOfLine: Int32Array; fenced: Uint8Array; headingLevels: Uint8Array },
+): void {
   const to = from + lineText.length;
   const { pill } = state;
   if (pill && lineText.startsWith(pill.bodyPrefix)) {
@@ -204,7 +210,8 @@ function readClosedLine(lineText: string): string | PillHeader | number {
   // A pill header and a heading each have their own first character after the spaces: most
   // lines have neither.
   const first = lineText.charCodeAt(afterSpaces(lineText));
-  const header = (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
+  const header =
+    (first === colon || first === space || first === tab) && pillLike(lineText) ? parsePillHeader(lineText) : null;
   if (header) return header;
   return first === hash ? headingMarks(lineText) : 0;
 }
@@ -220,7 +227,10 @@ function emptyArrays(lines: number) {
 
 let serials = 0;
 
-function finish(out: Pick<NoteLineScan, "pills" | "pillOfLine" | "fenced" | "headingLevels">, readAgain?: ReadAgain): NoteLineScan {
+function finish(
+  out: Pick<NoteLineScan, "pills" | "pillOfLine" | "fenced" | "headingLevels">,
+  readAgain?: ReadAgain,
+): NoteLineScan {
   const scan: NoteLineScan = { ...out, headings: new HeadingMap(out.headingLevels), serial: ++serials };
   if (readAgain) scan.readAgain = readAgain;
   return scan;
@@ -263,7 +273,12 @@ function shiftedPill(pill: PillBlock, lines: number, by: number): PillBlock {
  * opens nothing and keeps its heading level: the old per-line arrays hold for the new text as
  * they are, and only the pills after the line move. Null when the change is not such a one.
  */
-function withinClosedLine(old: NoteLineScan, oldDoc: Text, span: { fromA: number; toA: number; toB: number }, doc: Text): NoteLineScan | null {
+function withinClosedLine(
+  old: NoteLineScan,
+  oldDoc: Text,
+  span: { fromA: number; toA: number; toB: number },
+  doc: Text,
+): NoteLineScan | null {
   if (doc.lines !== oldDoc.lines) return null;
   const line = oldDoc.lineAt(span.fromA);
   const n = line.number;
@@ -301,7 +316,14 @@ function carriedOver(old: NoteLineScan, oldDoc: Text, changes: ChangeSet, doc: T
     readLine(line.text, line.number, line.from, state, out);
     const n = line.number;
     const oldN = n - lineShift;
-    if (n >= lastChanged && oldN >= lastChangedOld && oldN < oldDoc.lines && state.fence === null && state.pill === null && closedAfter(old, oldN)) {
+    if (
+      n >= lastChanged &&
+      oldN >= lastChangedOld &&
+      oldN < oldDoc.lines &&
+      state.fence === null &&
+      state.pill === null &&
+      closedAfter(old, oldN)
+    ) {
       // Both passes are closed after this line: the rest is the old pass, moved.
       const by = doc.line(n + 1).from - oldDoc.line(oldN + 1).from;
       let firstMoved = keptPills;

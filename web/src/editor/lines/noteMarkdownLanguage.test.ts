@@ -58,7 +58,8 @@ describe("a very long paragraph", () => {
       `> ${words(longParagraphLength - 2)}`,
       `[ref]: ref.md\n\n${words(2000)}\n${words(2000)}`,
     ];
-    for (const text of notes) expect(nodeList(noteParser.parse(text)), text.slice(0, 200)).toEqual(nodeList(withoutLimit.parse(text)));
+    for (const text of notes)
+      expect(nodeList(noteParser.parse(text)), text.slice(0, 200)).toEqual(nodeList(withoutLimit.parse(text)));
   });
 
   it.each([
@@ -78,7 +79,10 @@ describe("a very long paragraph", () => {
 
   it("leaves a long task and a long table parsed as such", () => {
     const long = "palabra ".repeat(Math.ceil(longParagraphLength / 8) + 1);
-    for (const [text, node] of [[`- [ ] ${long}`, "TaskMarker"], [`| a | b |\n|---|---|\n| ${long} | c |`, "TableCell"]] as const) {
+    for (const [text, node] of [
+      [`- [ ] ${long}`, "TaskMarker"],
+      [`| a | b |\n|---|---|\n| ${long} | c |`, "TableCell"],
+    ] as const) {
       expect(nodeList(noteParser.parse(text)).some((entry) => entry.startsWith(`${node} `))).toBe(true);
     }
   });
@@ -86,7 +90,21 @@ describe("a very long paragraph", () => {
   it("keeps the blocks around it parsed", () => {
     const text = `# Título [a](a.md)\n\n${words(longParagraphLength + 10)}\n\nfin *x*`;
     const names = nodeList(noteParser.parse(text)).map((entry) => entry.split(" ")[0]);
-    expect(names).toEqual(["Document", "ATXHeading1", "HeaderMark", "Link", "LinkMark", "LinkMark", "LinkMark", "URL", "LinkMark",
-      "Paragraph", "Paragraph", "Emphasis", "EmphasisMark", "EmphasisMark"]);
+    expect(names).toEqual([
+      "Document",
+      "ATXHeading1",
+      "HeaderMark",
+      "Link",
+      "LinkMark",
+      "LinkMark",
+      "LinkMark",
+      "URL",
+      "LinkMark",
+      "Paragraph",
+      "Paragraph",
+      "Emphasis",
+      "EmphasisMark",
+      "EmphasisMark",
+    ]);
   });
 });

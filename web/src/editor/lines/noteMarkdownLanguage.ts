@@ -4,7 +4,13 @@
 import { commonmarkLanguage } from "@codemirror/lang-markdown";
 import { foldNodeProp, HighlightStyle, Language } from "@codemirror/language";
 import { tags } from "@lezer/highlight";
-import { Table, type BlockParser, type LeafBlockParser, type MarkdownConfig, type MarkdownParser } from "@lezer/markdown";
+import {
+  Table,
+  type BlockParser,
+  type LeafBlockParser,
+  type MarkdownConfig,
+  type MarkdownParser,
+} from "@lezer/markdown";
 import { noteMarkdownExtensions } from "../../documents/markdownParser";
 import { LongBlockParser } from "./longBlockFragments";
 
@@ -38,7 +44,10 @@ const longParagraphs: MarkdownConfig = {
   parseBlock: [
     // The table parser looks for a "|" through the whole first line of every paragraph; a first
     // line this long is no table row anyone reads, and the search would be repeated on every key.
-    { name: "Table", leaf: (cx, leaf) => (leaf.content.length > longParagraphLength ? null : gfmTable.leaf!(cx, leaf)) },
+    {
+      name: "Table",
+      leaf: (cx, leaf) => (leaf.content.length > longParagraphLength ? null : gfmTable.leaf!(cx, leaf)),
+    },
     { name: "LongParagraph", leaf: () => plainLongParagraph, after: "TaskList" },
   ],
 };
@@ -53,7 +62,10 @@ const commonmarkParser = commonmarkLanguage.parser as MarkdownParser;
 /** The Markdown language of notes: the library's language data on the note parser. */
 export const noteMarkdownLanguage = new Language(
   commonmarkLanguage.data,
-  new LongBlockParser(commonmarkParser.configure([...noteMarkdownExtensions, foldableTables, longParagraphs]), longParagraphLength),
+  new LongBlockParser(
+    commonmarkParser.configure([...noteMarkdownExtensions, foldableTables, longParagraphs]),
+    longParagraphLength,
+  ),
   [],
   "markdown",
 );

@@ -57,7 +57,7 @@ export function renumberOrderedList(
   const sameList = (marker: OrderedMarker | null): marker is OrderedMarker =>
     marker !== null && marker.indent === indent && marker.delimiter === delimiter;
 
-  for (let n = lineNumber + 1; n <= lastLine; ) {
+  for (let n = lineNumber + 1; n <= lastLine;) {
     if (skip(n)) break;
     const line = doc.line(n);
     if (isBlank(line.text)) {

@@ -28,13 +28,23 @@ describe("scanPills", () => {
     ["a backtick fence whose rest holds a backtick opens nothing", "``` a`b\n:::pill [ ] A", ["2-2 A"]],
   ];
   it.each(cases)("%s", (_name, text, expected) => {
-    const pills = scanPills(languageState(text)).map((p) => `${p.headerLine}-${p.lastLine} ${p.title}${p.checked ? " x" : ""}`);
+    const pills = scanPills(languageState(text)).map(
+      (p) => `${p.headerLine}-${p.lastLine} ${p.title}${p.checked ? " x" : ""}`,
+    );
     expect(pills).toEqual(expected);
   });
 
   it("gives the offsets of the header's parts", () => {
     const [pill] = scanPills(languageState("  :::pill  [x] Tarea\n    cuerpo"));
-    expect(pill).toMatchObject({ markerFrom: 2, checkFrom: 12, titleFrom: 15, prefixTo: 15, indent: "  ", bodyPrefix: "    ", headerTo: 20 });
+    expect(pill).toMatchObject({
+      markerFrom: 2,
+      checkFrom: 12,
+      titleFrom: 15,
+      prefixTo: 15,
+      indent: "  ",
+      bodyPrefix: "    ",
+      headerTo: 20,
+    });
   });
 });
 
@@ -49,7 +59,9 @@ describe("pill folding and counts", () => {
     const stats = view.dom.querySelector(".cm-pill-stats")!;
     expect(stats.getAttribute("aria-label")).toBe("2 líneas, 1 check vacío, 1 check lleno");
     expect(view.dom.querySelector(".cm-pill-header")!.classList).toContain("cm-pill-collapsed");
-    expect(view.dom.querySelector(".cm-pill-checkbox")!.getAttribute("aria-label")).toBe("Marcar píldora como pendiente");
+    expect(view.dom.querySelector(".cm-pill-checkbox")!.getAttribute("aria-label")).toBe(
+      "Marcar píldora como pendiente",
+    );
     expect(view.dom.querySelector(".cm-pill-collapsed-indicator")!.textContent).toBe(">>>");
   });
 
@@ -71,7 +83,9 @@ describe("pill folding and counts", () => {
     const view = mount("|:::pill [ ] A\n  b\n  c");
     const pill = scanPills(view.state)[0]!;
     const click = () =>
-      view.dom.querySelector(".cm-pill-header")!.dispatchEvent(new MouseEvent("click", { bubbles: true, button: 0, detail: 1 }));
+      view.dom
+        .querySelector(".cm-pill-header")!
+        .dispatchEvent(new MouseEvent("click", { bubbles: true, button: 0, detail: 1 }));
     click();
     expect(isPillCollapsed(view.state, pill)).toBe(true);
     click();

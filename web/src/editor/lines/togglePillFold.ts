@@ -13,7 +13,7 @@ function headerElement(view: EditorView, headerStart: number): HTMLElement | nul
   } catch {
     return null;
   }
-  const element = node instanceof HTMLElement ? node : node?.parentElement ?? null;
+  const element = node instanceof HTMLElement ? node : (node?.parentElement ?? null);
   return element?.closest<HTMLElement>(".cm-line.cm-pill-header") ?? null;
 }
 
@@ -34,10 +34,19 @@ function animateHeader(view: EditorView, headerStart: number, collapse: boolean)
  * Folds (or, when `collapsed`, unfolds) a pill's body range `from`–`to`; an empty range does
  * nothing.
  */
-export function togglePillFold(view: EditorView, headerStart: number, from: number, to: number, collapsed: boolean): void {
+export function togglePillFold(
+  view: EditorView,
+  headerStart: number,
+  from: number,
+  to: number,
+  collapsed: boolean,
+): void {
   if (to <= from) return;
   const range = { from, to };
-  view.dispatch({ effects: collapsed ? unfoldEffect.of(range) : foldEffect.of(range), annotations: Transaction.addToHistory.of(false) });
+  view.dispatch({
+    effects: collapsed ? unfoldEffect.of(range) : foldEffect.of(range),
+    annotations: Transaction.addToHistory.of(false),
+  });
   animateHeader(view, headerStart, !collapsed);
   view.focus();
 }

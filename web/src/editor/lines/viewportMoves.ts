@@ -6,5 +6,8 @@ import type { ViewUpdate } from "@codemirror/view";
 export function movedWithText(update: ViewUpdate, old: { from: number; to: number }): boolean {
   const { state, changes } = update;
   const { from, to } = update.view.viewport;
-  return state.doc.lineAt(changes.mapPos(old.from, -1)).from === from && state.doc.lineAt(changes.mapPos(old.to, 1)).to === to;
+  return (
+    state.doc.lineAt(changes.mapPos(old.from, -1)).from === from &&
+    state.doc.lineAt(changes.mapPos(old.to, 1)).to === to
+  );
 }

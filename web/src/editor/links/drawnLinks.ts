@@ -27,7 +27,10 @@ function sameRanges(a: readonly Span[], b: readonly Span[]): boolean {
  */
 function editedSpan(update: ViewUpdate, oldRanges: readonly Span[], ranges: readonly Span[]): Span | null {
   if (!update.docChanged || foldsChanged(update) || foldedRanges(update.state).size > 0) return null;
-  const moved = oldRanges.map(({ from, to }) => ({ from: update.changes.mapPos(from, -1), to: update.changes.mapPos(to, 1) }));
+  const moved = oldRanges.map(({ from, to }) => ({
+    from: update.changes.mapPos(from, -1),
+    to: update.changes.mapPos(to, 1),
+  }));
   if (!sameRanges(moved, ranges)) return null;
   return update.state.field(noteLinkIndex).changedSince(update.startState.field(noteLinkIndex));
 }
@@ -86,9 +89,17 @@ export class DrawnLinks {
       .filter(({ from, to }) => from <= to);
     const add: Range<Decoration>[] = [];
     if (within.length && mayHoldLink(update.state, within, this.marks)) {
-      this.build(update.state, within).between(0, update.state.doc.length, (from, to, value) => void add.push(value.range(from, to)));
+      this.build(update.state, within).between(
+        0,
+        update.state.doc.length,
+        (from, to, value) => void add.push(value.range(from, to)),
+      );
     }
-    return this.decorations.map(update.changes).update({ filterFrom: span.from, filterTo: span.to, filter: (from, to) => to < span.from || from > span.to, add });
+    return this.decorations.map(update.changes).update({
+      filterFrom: span.from,
+      filterTo: span.to,
+      filter: (from, to) => to < span.from || from > span.to,
+      add,
+    });
   }
 }
-

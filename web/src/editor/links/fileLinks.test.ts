@@ -12,7 +12,11 @@ import { randomEdit, randomNote, seeded } from "../testing/randomNotes";
 
 const { keep } = viewsOfEachTest();
 
-function mount(doc: string, opener: Partial<LinkOpener> = {}, notePath: string | null = "/home/ana/Notas/Plan.md"): EditorView {
+function mount(
+  doc: string,
+  opener: Partial<LinkOpener> = {},
+  notePath: string | null = "/home/ana/Notas/Plan.md",
+): EditorView {
   const services = plainServices();
   // The text is put in after the start, since the notation would read "<" and ">" as a selection.
   const { view } = noteView("", [], [], {
@@ -59,7 +63,11 @@ describe("which links are drawn as file links", () => {
 
   it("names the edit button after the link", () => {
     const edit = mount("[Plan](plan.pdf)").dom.querySelector(".cm-file-link-edit")!;
-    expect([edit.textContent, edit.getAttribute("title"), edit.getAttribute("aria-label")]).toEqual(["Editar", "Cambiar nombre visible y archivo", "Editar enlace Plan"]);
+    expect([edit.textContent, edit.getAttribute("title"), edit.getAttribute("aria-label")]).toEqual([
+      "Editar",
+      "Cambiar nombre visible y archivo",
+      "Editar enlace Plan",
+    ]);
   });
 });
 
@@ -124,13 +132,19 @@ describe("the drawn links after an edit", () => {
           view.dispatch({ effects: foldEffect.of({ from: line.to, to: doc.line(line.number + 1).to }) });
         } else {
           const change = randomEdit(next, doc) as { from: number; to: number; insert: string };
-          view.dispatch({ changes: change, selection: EditorSelection.cursor(change.from + change.insert.length), userEvent: "input.type" });
+          view.dispatch({
+            changes: change,
+            selection: EditorSelection.cursor(change.from + change.insert.length),
+            userEvent: "input.type",
+          });
         }
         const fresh = listed(fileLinkDecorationsIn(view.state, drawnRanges(view)));
         const drawnNow = listed(fileLinkSet(view) ?? Decoration.none);
         const what = `step ${step} of round ${round}:\n${view.state.doc.toString()}`;
         expect(drawnNow.out, what).toEqual(fresh.out);
-        drawnNow.widgets.forEach((widget, i) => expect((widget as FileLinkWidget).eq(fresh.widgets[i] as FileLinkWidget), what).toBe(true));
+        drawnNow.widgets.forEach((widget, i) =>
+          expect((widget as FileLinkWidget).eq(fresh.widgets[i] as FileLinkWidget), what).toBe(true),
+        );
       }
     }
   });
@@ -154,7 +168,9 @@ describe("the drawn links after an edit", () => {
     const view = mount("Ver [Plan][p]\n\ntexto\n\n");
     expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual([]);
     view.dispatch({ changes: { from: view.state.doc.length, insert: "[p]: plan.pdf" }, userEvent: "input.type" });
-    expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual(listed(fileLinkDecorationsIn(view.state, drawnRanges(view))).out);
+    expect(listed(fileLinkSet(view) ?? Decoration.none).out).toEqual(
+      listed(fileLinkDecorationsIn(view.state, drawnRanges(view))).out,
+    );
   });
 });
 
@@ -164,7 +180,14 @@ describe("whether drawn lines may hold a file link", () => {
   const link = doc.indexOf("[Plan]");
   // [ranges, expected]
   const cases: [string, { from: number; to: number }[], boolean][] = [
-    ["lines without one", [{ from: 0, to: 5 }, { from: doc.indexOf("otro"), to: doc.length }], false],
+    [
+      "lines without one",
+      [
+        { from: 0, to: 5 },
+        { from: doc.indexOf("otro"), to: doc.length },
+      ],
+      false,
+    ],
     ["a range on the link's line but not on the link", [{ from: link + 16, to: link + 18 }], true],
     ["a range that ends just before the link", [{ from: 0, to: link - 1 }], true],
     ["a range inside the label", [{ from: link + 1, to: link + 2 }], true],

@@ -20,25 +20,39 @@ const plainLink = /^\[((?:\\[\s\S]|[^\\\]])*)\]\((<[^>\n]*>|\S+)\)$/;
  */
 function isFileDestination(destination: string): boolean {
   if (/^file:\/\//i.test(destination)) return true;
-  return !(hasScheme(destination) || destination.startsWith("//") || destination.startsWith("#") || destination.startsWith("?"));
+  return !(
+    hasScheme(destination) ||
+    destination.startsWith("//") ||
+    destination.startsWith("#") ||
+    destination.startsWith("?")
+  );
 }
 
 /** The drawn file links that touch the given ranges. */
-export function fileLinkDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {
+export function fileLinkDecorationsIn(
+  state: EditorState,
+  within: readonly { from: number; to: number }[],
+): DecorationSet {
   const ranges: Range<Decoration>[] = [];
   const seen = new Set<number>();
   const index = state.field(noteLinkIndex);
   const tree = syntaxTree(state);
   for (const occurrence of within.flatMap(({ from, to }) => index.between(from, to, tree))) {
     const link = occurrence.link;
-    if (!link || seen.has(link.from) || state.doc.lineAt(link.from).number !== state.doc.lineAt(link.to).number) continue;
+    if (!link || seen.has(link.from) || state.doc.lineAt(link.from).number !== state.doc.lineAt(link.to).number)
+      continue;
     seen.add(link.from);
     const match = plainLink.exec(state.sliceDoc(link.from, link.to));
     if (!match) continue;
     const destination = decodeLinkDestination(state.sliceDoc(occurrence.from, occurrence.to));
     if (!isFileDestination(destination) || touchesFold(state, link.from, link.to)) continue;
     const label = match[1]!.replace(/\\([\\[\]])/g, "$1");
-    ranges.push(Decoration.replace({ widget: new FileLinkWidget(link.to - link.from, label, destination) }).range(link.from, link.to));
+    ranges.push(
+      Decoration.replace({ widget: new FileLinkWidget(link.to - link.from, label, destination) }).range(
+        link.from,
+        link.to,
+      ),
+    );
   }
   return Decoration.set(ranges, true);
 }
@@ -75,7 +89,10 @@ const fileLinkTheme = EditorView.baseTheme({
   ".cm-file-link-name": { textDecoration: "underline", overflowWrap: "anywhere", textAlign: "left" },
   ".cm-file-link-edit": { fontSize: "11px", visibility: "hidden" },
   ".cm-file-link:hover .cm-file-link-edit, .cm-file-link:focus-within .cm-file-link-edit": { visibility: "visible" },
-  ".cm-file-link-name:focus-visible, .cm-file-link-edit:focus-visible": { outline: "2px solid var(--accent)", outlineOffset: "1px" },
+  ".cm-file-link-name:focus-visible, .cm-file-link-edit:focus-visible": {
+    outline: "2px solid var(--accent)",
+    outlineOffset: "1px",
+  },
 });
 
 /** File links of notes: the link index, the drawn links (also atomic ranges) and their look. */

@@ -41,8 +41,13 @@ describe("preparing a pasted image", () => {
     vi.stubGlobal("createImageBitmap", async () => ({ width: 3, height: 2, close }));
     const png = bytes([0x89, 0x50, 0x4e, 0x47]);
     const drawn: unknown[] = [];
-    const getContext = vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue({ drawImage: (...args: unknown[]) => drawn.push(args) } as never);
-    const toBlob = vi.spyOn(HTMLCanvasElement.prototype, "toBlob").mockImplementation(function (this: HTMLCanvasElement, done) {
+    const getContext = vi
+      .spyOn(HTMLCanvasElement.prototype, "getContext")
+      .mockReturnValue({ drawImage: (...args: unknown[]) => drawn.push(args) } as never);
+    const toBlob = vi.spyOn(HTMLCanvasElement.prototype, "toBlob").mockImplementation(function (
+      this: HTMLCanvasElement,
+      done,
+    ) {
       drawn.push([this.width, this.height]);
       done(new Blob([png]));
     });
@@ -62,7 +67,9 @@ describe("preparing a pasted image", () => {
     vi.stubGlobal("createImageBitmap", async () => ({ width: 1, height: 1, close }));
     const getContext = vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
     try {
-      await expect(prepareImageBytes(new File([bytes("raro")], "x", { type: "image/x-raro" }))).rejects.toThrow("No se pudo preparar la imagen");
+      await expect(prepareImageBytes(new File([bytes("raro")], "x", { type: "image/x-raro" }))).rejects.toThrow(
+        "No se pudo preparar la imagen",
+      );
       expect(close).toHaveBeenCalledOnce();
     } finally {
       getContext.mockRestore();

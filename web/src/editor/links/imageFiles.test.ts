@@ -16,21 +16,26 @@ describe("writing a pasted image", () => {
     expect(await writePastedImage(h.files, note, png)).toBe("/home/ana/Notas/Plan_files/imagen-1.png");
     expect(await writePastedImage(h.files, note, png)).toBe("/home/ana/Notas/Plan_files/imagen-2.png");
     // The number counts per name, extension included.
-    expect(await writePastedImage(h.files, note, { ...png, extension: "jpg" })).toBe("/home/ana/Notas/Plan_files/imagen-1.jpg");
+    expect(await writePastedImage(h.files, note, { ...png, extension: "jpg" })).toBe(
+      "/home/ana/Notas/Plan_files/imagen-1.jpg",
+    );
     h.fs.delete("/home/ana/Notas/Plan_files/imagen-1.png");
     expect(await writePastedImage(h.files, note, png)).toBe("/home/ana/Notas/Plan_files/imagen-1.png");
-    expect(h.fs.files("/home/ana/Notas/Plan_files")).toEqual(["imagen-1.jpg", "imagen-1.png", "imagen-2.png"].map((n) => `/home/ana/Notas/Plan_files/${n}`));
+    expect(h.fs.files("/home/ana/Notas/Plan_files")).toEqual(
+      ["imagen-1.jpg", "imagen-1.png", "imagen-2.png"].map((n) => `/home/ana/Notas/Plan_files/${n}`),
+    );
     expect(h.fs.calls.filter((c) => c.op === "writeFile").every((c) => c.createNew === true)).toBe(true);
   });
 
   // A name that another writer took between the existence test and the write.
-  it.each(["File exists (os error 17)", "Cannot create a file when that file already exists. (os error 183)", "EEXIST: file already exists"])(
-    "goes on to the next number when the write says %j",
-    async (refusal) => {
-      h.fs.fail("writeFile", "/home/ana/Notas/Plan_files/imagen-1.png", refusal);
-      expect(await writePastedImage(h.files, note, png)).toBe("/home/ana/Notas/Plan_files/imagen-2.png");
-    },
-  );
+  it.each([
+    "File exists (os error 17)",
+    "Cannot create a file when that file already exists. (os error 183)",
+    "EEXIST: file already exists",
+  ])("goes on to the next number when the write says %j", async (refusal) => {
+    h.fs.fail("writeFile", "/home/ana/Notas/Plan_files/imagen-1.png", refusal);
+    expect(await writePastedImage(h.files, note, png)).toBe("/home/ana/Notas/Plan_files/imagen-2.png");
+  });
 
   it("gives up on any other failure, and on a note path without file name", async () => {
     h.fs.fail("writeFile", undefined, "No space left on device (os error 28)");

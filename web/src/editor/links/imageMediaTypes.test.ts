@@ -3,7 +3,9 @@ import { extensionOfMediaType, isImageFile, mediaTypeOfName } from "./imageMedia
 
 describe("image media types", () => {
   it("reads a name's extension in any letter case", () => {
-    expect(["a.PNG", "b.jpeg", "c.Tif", "d.svg", "e.ico", "f.pdf", "sin-punto", "x.png.txt"].map(mediaTypeOfName)).toEqual([
+    expect(
+      ["a.PNG", "b.jpeg", "c.Tif", "d.svg", "e.ico", "f.pdf", "sin-punto", "x.png.txt"].map(mediaTypeOfName),
+    ).toEqual([
       "image/png",
       "image/jpeg",
       "image/tiff",
@@ -16,15 +18,17 @@ describe("image media types", () => {
   });
 
   it("answers the first extension of a media type, and the two extra names", () => {
-    expect(["image/jpeg", "image/tiff", "IMAGE/PNG", "image/jpg", "image/vnd.microsoft.icon", "image/x-icon", "text/plain"].map(extensionOfMediaType)).toEqual([
-      "jpg",
-      "tiff",
-      "png",
-      "jpg",
-      "ico",
-      "ico",
-      undefined,
-    ]);
+    expect(
+      [
+        "image/jpeg",
+        "image/tiff",
+        "IMAGE/PNG",
+        "image/jpg",
+        "image/vnd.microsoft.icon",
+        "image/x-icon",
+        "text/plain",
+      ].map(extensionOfMediaType),
+    ).toEqual(["jpg", "tiff", "png", "jpg", "ico", "ico", undefined]);
   });
 
   // [name, media type, is an image]

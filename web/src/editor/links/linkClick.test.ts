@@ -61,10 +61,15 @@ describe("opening a link target", () => {
     expect(outside.notify).toHaveBeenCalledWith(
       "Corvela Tessaro no tiene permiso para abrir «plan.md». Solo puede abrir archivos que estén dentro de tu carpeta personal.",
     );
-    const refused = { ...opener(true), openWithSystem: vi.fn(async () => Promise.reject("not allowed to open path /home/ana/informe.pdf")) };
+    const refused = {
+      ...opener(true),
+      openWithSystem: vi.fn(async () => Promise.reject("not allowed to open path /home/ana/informe.pdf")),
+    };
     await openLinkTarget("/home/ana/informe.pdf", refused);
     const [[sentence]] = refused.notify.mock.calls as unknown as [[string]];
-    expect(sentence).toMatch(/^Corvela Tessaro solo abre con otras aplicaciones los adjuntos guardados junto a la nota, y «informe\.pdf» está afuera\./);
+    expect(sentence).toMatch(
+      /^Corvela Tessaro solo abre con otras aplicaciones los adjuntos guardados junto a la nota, y «informe\.pdf» está afuera\./,
+    );
     expect(sentence).not.toContain("not allowed");
   });
 });

@@ -20,7 +20,14 @@ export interface LinkOpener {
 
 /** The resolved target of the link under `pos`, or null. */
 export function linkTargetAt(view: EditorView, pos: number, notePath: string | null): string | null {
-  for (let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(view.state).resolveInner(pos, -1); node; node = node.parent) {
+  for (
+    let node: ReturnType<ReturnType<typeof syntaxTree>["resolveInner"]> | null = syntaxTree(view.state).resolveInner(
+      pos,
+      -1,
+    );
+    node;
+    node = node.parent
+  ) {
     if (node.name !== "Link") continue;
     const url = node.getChild("URL");
     if (!url || notePath === null) return null;
@@ -30,7 +37,10 @@ export function linkTargetAt(view: EditorView, pos: number, notePath: string | n
 }
 
 /** Opens a resolved link target; a failure becomes a notice. */
-export async function openLinkTarget(target: string, opener: Pick<LinkOpener, "linkTargetExists" | "openPath" | "openWithSystem" | "notify">): Promise<void> {
+export async function openLinkTarget(
+  target: string,
+  opener: Pick<LinkOpener, "linkTargetExists" | "openPath" | "openWithSystem" | "notify">,
+): Promise<void> {
   try {
     if (!(await opener.linkTargetExists(target))) throw new Error("No encontré el archivo enlazado.");
     if (isNotePath(target)) await opener.openPath(target);

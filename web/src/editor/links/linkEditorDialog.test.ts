@@ -45,7 +45,11 @@ describe("the link dialog", () => {
   it("shows the link's name and target, and saves a new name as one edit with the cursor after it", async () => {
     show("ver [Plan](Plan_files/plan.pdf#page=2) fin");
     const dialog = openDialog();
-    expect([dialog.element.getAttribute("aria-label"), dialog.name.value, dialog.target.value]).toEqual(["Editar enlace", "Plan", "Plan_files/plan.pdf#page=2"]);
+    expect([dialog.element.getAttribute("aria-label"), dialog.name.value, dialog.target.value]).toEqual([
+      "Editar enlace",
+      "Plan",
+      "Plan_files/plan.pdf#page=2",
+    ]);
     expect(document.activeElement).toBe(dialog.name);
     dialog.name.value = "  El [plan] \\ nuevo ";
     dialog.submit();
@@ -105,7 +109,9 @@ describe("the link dialog", () => {
     const dialog = openDialog();
     view().dispatch({ changes: { from: view().state.doc.length, insert: "!" } });
     dialog.submit();
-    await vi.waitFor(() => expect(dialog.alert.textContent).toBe("La nota cambió. Cerrá este diálogo y volvé a abrir el enlace."));
+    await vi.waitFor(() =>
+      expect(dialog.alert.textContent).toBe("La nota cambió. Cerrá este diálogo y volvé a abrir el enlace."),
+    );
     expect(view().state.doc.toString()).toBe("[Plan](Plan_files/plan.pdf) fin!");
   });
 
@@ -119,7 +125,9 @@ describe("the link dialog", () => {
       throw "dialog failed";
     };
     dialog.pick.click();
-    await vi.waitFor(() => expect(dialog.alert.textContent).toBe("No pude seleccionar el archivo. Podés editar la ruta."));
+    await vi.waitFor(() =>
+      expect(dialog.alert.textContent).toBe("No pude seleccionar el archivo. Podés editar la ruta."),
+    );
   });
 
   it("cannot choose a file for a note without path; Escape closes and removes the dialog", () => {

@@ -13,7 +13,11 @@ const unusableSentence = "Elegí un archivo o indicá una ruta relativa o URL de
 const pickFailedSentence = "No pude seleccionar el archivo. Podés editar la ruta.";
 const prepareFailedSentence = "No pude preparar el archivo de destino.";
 
-function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: string, text?: string): HTMLElementTagNameMap[K] {
+function element<K extends keyof HTMLElementTagNameMap>(
+  tag: K,
+  className: string,
+  text?: string,
+): HTMLElementTagNameMap[K] {
   const made = document.createElement(tag);
   if (className) made.className = className;
   if (text !== undefined) made.textContent = text;
@@ -45,7 +49,13 @@ function messageOf(error: unknown): string {
 }
 
 /** Opens the dialog for the link that spans `from`–`to` in `view`; answers the dialog element. */
-export function openLinkEditor(view: EditorView, from: number, to: number, label: string, destination: string): HTMLDialogElement {
+export function openLinkEditor(
+  view: EditorView,
+  from: number,
+  to: number,
+  label: string,
+  destination: string,
+): HTMLDialogElement {
   const services = view.state.facet(fileLinkServices);
   const dialog = element("dialog", "close-note-dialog file-link-dialog");
   dialog.setAttribute("role", "dialog");

@@ -13,7 +13,11 @@ describe("where the stretches of a note start", () => {
     ["after a blank line, at a line without leading blanks", ["a", "", "b", "c", "", "d"], [1, 3, 6]],
     ["not at an indented line, nor after a line with text", ["a", "", "  b", "c"], [1]],
     ["not inside a fence, even across blank lines", ["```", "", "x", "```", "", "y"], [1, 6]],
-    ["a fence opened inside a list may stay open for all the parser knows", ["- a", "  ```", "", "b", "```", "", "c"], [1]],
+    [
+      "a fence opened inside a list may stay open for all the parser knows",
+      ["- a", "  ```", "", "b", "```", "", "c"],
+      [1],
+    ],
     ["not inside an HTML comment", ["<!-- a", "", "b", "-->", "", "c"], [1, 6]],
     ["a comment closed on its line changes nothing", ["<!-- a --> b", "", "c"], [1, 3]],
     ["a blank line of carriage return and blanks counts as blank", ["a", " \r", "b"], [1, 3]],
@@ -26,6 +30,11 @@ describe("where the stretches of a note start", () => {
   });
 
   it("marks the stretches that may hold a reference definition", () => {
-    expect(sectionStarts(Text.of(["a", "", "[x]: x.md", "", "> [y]: y.md", "", "b"])).defines).toEqual([false, true, true, false]);
+    expect(sectionStarts(Text.of(["a", "", "[x]: x.md", "", "> [y]: y.md", "", "b"])).defines).toEqual([
+      false,
+      true,
+      true,
+      false,
+    ]);
   });
 });

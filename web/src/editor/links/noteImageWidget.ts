@@ -47,7 +47,8 @@ function element<K extends keyof HTMLElementTagNameMap>(tag: K, className: strin
 /** The widest an image may be shown: the editor's content area. */
 function contentWidth(view: EditorView): number {
   const style = getComputedStyle(view.contentDOM);
-  const width = view.contentDOM.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
+  const width =
+    view.contentDOM.clientWidth - (parseFloat(style.paddingLeft) || 0) - (parseFloat(style.paddingRight) || 0);
   return Math.max(1, Math.floor(width));
 }
 
@@ -210,7 +211,8 @@ export class ImageElement {
     if (!drag || event.pointerId !== drag.pointer) return;
     this.drag = null;
     this.show();
-    if (save && drag.moved && this.view.state.doc === drag.doc && drag.width !== Math.round(drag.startWidth)) this.saveWidth(drag.width);
+    if (save && drag.moved && this.view.state.doc === drag.doc && drag.width !== Math.round(drag.startWidth))
+      this.saveWidth(drag.width);
   }
 
   /** Writes the image at width `width` into the note, as its own undo step. */

@@ -30,7 +30,7 @@ describe("which images are drawn", () => {
   // [image text, drawn]
   const cases: [string, boolean][] = [
     ["![](Plan_files/imagen-1.png)", true],
-    ["![captura](<Plan_files/imagen-1.png> \"Título\")", true],
+    ['![captura](<Plan_files/imagen-1.png> "Título")', true],
     ['<img src="Plan_files/imagen-1.png" width="320"><!---->', true],
     ["![](https://example.org/foto.png)", false],
     ["![](/home/ana/Notas/Plan_files/imagen-1.png)", false],
@@ -114,10 +114,14 @@ describe("selecting and resizing a drawn image", () => {
     const style = getComputedStyle(view().contentDOM);
     const widest = 700 - parseFloat(style.paddingLeft || "0") - parseFloat(style.paddingRight || "0");
     picture.getBoundingClientRect = () => new DOMRect(0, 0, widest - 3, 300);
-    drawn()[0]!.querySelector(".cm-note-image-handle-se")!.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
+    drawn()[0]!
+      .querySelector(".cm-note-image-handle-se")!
+      .dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
     expect(view().state.doc.toString()).toBe(`<img src="Plan_files/imagen-1.png" width="${widest}"><!---->`);
     picture.getBoundingClientRect = () => new DOMRect(0, 0, 4, 2);
-    drawn()[0]!.querySelector(".cm-note-image-handle-nw")!.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft", bubbles: true }));
+    drawn()[0]!
+      .querySelector(".cm-note-image-handle-nw")!
+      .dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowLeft", bubbles: true }));
     expect(view().state.doc.toString()).toBe('<img src="Plan_files/imagen-1.png" width="1"><!---->');
   });
 

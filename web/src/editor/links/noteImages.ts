@@ -26,7 +26,8 @@ function imageDecorationsIn(state: EditorState, within: readonly { from: number;
   const tree = syntaxTree(state);
   for (const link of within.flatMap(({ from, to }) => index.between(from, to, tree))) {
     const image = link.image;
-    if (!image || seen.has(image.from) || state.doc.lineAt(image.from).number !== state.doc.lineAt(image.to).number) continue;
+    if (!image || seen.has(image.from) || state.doc.lineAt(image.from).number !== state.doc.lineAt(image.to).number)
+      continue;
     seen.add(image.from);
     const destination = decodeLinkDestination(state.sliceDoc(link.from, link.to));
     if (hasScheme(destination) || destination.startsWith("/")) continue;
@@ -61,7 +62,8 @@ class ImagePlugin {
   }
 
   update(update: ViewUpdate): void {
-    const pathChanged = update.startState.field(imageNotePathField, false) !== update.state.field(imageNotePathField, false);
+    const pathChanged =
+      update.startState.field(imageNotePathField, false) !== update.state.field(imageNotePathField, false);
     this.drawn.update(update, pathChanged);
   }
 }
@@ -101,8 +103,18 @@ const imageTheme = EditorView.baseTheme({
   ".cm-note-image.is-selected .cm-note-image-handle": { display: "block" },
   ".cm-note-image-handle-nw": { left: "-8px", top: "-8px", transform: "translate(-50%, -50%)", cursor: "nwse-resize" },
   ".cm-note-image-handle-ne": { right: "-8px", top: "-8px", transform: "translate(50%, -50%)", cursor: "nesw-resize" },
-  ".cm-note-image-handle-sw": { left: "-8px", bottom: "-8px", transform: "translate(-50%, 50%)", cursor: "nesw-resize" },
-  ".cm-note-image-handle-se": { right: "-8px", bottom: "-8px", transform: "translate(50%, 50%)", cursor: "nwse-resize" },
+  ".cm-note-image-handle-sw": {
+    left: "-8px",
+    bottom: "-8px",
+    transform: "translate(-50%, 50%)",
+    cursor: "nesw-resize",
+  },
+  ".cm-note-image-handle-se": {
+    right: "-8px",
+    bottom: "-8px",
+    transform: "translate(50%, 50%)",
+    cursor: "nwse-resize",
+  },
 });
 
 /**

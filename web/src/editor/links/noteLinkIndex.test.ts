@@ -16,7 +16,8 @@ describe("the link index of an edited note", () => {
       const withTree = round % 2 === 1;
       const extensions = [noteLinkIndex, EditorState.lineSeparator.of("\n"), withTree ? noteMarkdownLanguage : []];
       let state = EditorState.create({ doc: randomNote(next, 30), extensions });
-      const treeOf = (current: EditorState) => (withTree ? (ensureSyntaxTree(current, current.doc.length, 5000) ?? undefined) : undefined);
+      const treeOf = (current: EditorState) =>
+        withTree ? (ensureSyntaxTree(current, current.doc.length, 5000) ?? undefined) : undefined;
       for (let edit = 0; edit < 25; edit++) {
         // Reading only a part first leaves other stretches unread, as in a real view.
         const part = Math.floor(next() * (state.doc.length + 1));
@@ -24,8 +25,13 @@ describe("the link index of an edited note", () => {
         state = state.update({ changes: randomEdit(next, state.doc) }).state;
         const index = state.field(noteLinkIndex);
         const text = state.doc.toString();
-        expect(index.sections.starts, `stretches after edit ${edit} of round ${round}`).toEqual(sectionStarts(state.doc).starts);
-        expect(index.between(0, state.doc.length, treeOf(state)), `links after edit ${edit} of round ${round}:\n${text}`).toEqual(scanLinks(text));
+        expect(index.sections.starts, `stretches after edit ${edit} of round ${round}`).toEqual(
+          sectionStarts(state.doc).starts,
+        );
+        expect(
+          index.between(0, state.doc.length, treeOf(state)),
+          `links after edit ${edit} of round ${round}:\n${text}`,
+        ).toEqual(scanLinks(text));
       }
     }
   });
@@ -60,23 +66,26 @@ describe("a long stretch", () => {
   it.each([
     ["typed between links", half.length + 20, half.length + 20, "zz", 0],
     ["inside a link's destination", 12, 13, "", 1],
-  ])("edited %s keeps its reading moved, less what the edit touched, until the tree covers it", (_case, from, to, insert, touched) => {
-    let state = EditorState.create({ doc: paragraph, extensions: [noteLinkIndex] });
-    state.field(noteLinkIndex).between(0, state.doc.length);
-    state = state.update({ changes: { from, to, insert } }).state;
-    const index = state.field(noteLinkIndex);
-    const text = state.doc.toString();
-    const exact = scanLinks(text);
-    const moved = index.between(0, text.length);
-    expect(index.waitsForTree()).toBe(true);
-    expect(moved).toHaveLength(exact.length - touched);
-    const exactSet = new Set(exact.map((occurrence) => JSON.stringify(occurrence)));
-    expect(moved.filter((occurrence) => !exactSet.has(JSON.stringify(occurrence)))).toEqual([]);
-    // A tree parsed only part of the way leaves the moved reading in place.
-    expect(index.between(0, text.length, parse(text.slice(0, 1000)))).toEqual(moved);
-    expect(index.between(0, text.length, parse(text))).toEqual(exact);
-    expect(index.waitsForTree()).toBe(false);
-  });
+  ])(
+    "edited %s keeps its reading moved, less what the edit touched, until the tree covers it",
+    (_case, from, to, insert, touched) => {
+      let state = EditorState.create({ doc: paragraph, extensions: [noteLinkIndex] });
+      state.field(noteLinkIndex).between(0, state.doc.length);
+      state = state.update({ changes: { from, to, insert } }).state;
+      const index = state.field(noteLinkIndex);
+      const text = state.doc.toString();
+      const exact = scanLinks(text);
+      const moved = index.between(0, text.length);
+      expect(index.waitsForTree()).toBe(true);
+      expect(moved).toHaveLength(exact.length - touched);
+      const exactSet = new Set(exact.map((occurrence) => JSON.stringify(occurrence)));
+      expect(moved.filter((occurrence) => !exactSet.has(JSON.stringify(occurrence)))).toEqual([]);
+      // A tree parsed only part of the way leaves the moved reading in place.
+      expect(index.between(0, text.length, parse(text.slice(0, 1000)))).toEqual(moved);
+      expect(index.between(0, text.length, parse(text))).toEqual(exact);
+      expect(index.waitsForTree()).toBe(false);
+    },
+  );
 
   it("finds nothing in a paragraph shown as plain text for its length, and waits for the tree instead of parsing it", () => {
     const long = "texto [a](a.md) y b ".repeat(Math.ceil(longParagraphLength / 20) + 1);
@@ -85,7 +94,12 @@ describe("a long stretch", () => {
     const index = state.field(noteLinkIndex);
     expect(index.between(0, text.length)).toEqual([]);
     expect(index.waitsForTree()).toBe(true);
-    const lastLink = { from: long.length + 7, to: long.length + 11, autolink: false, link: { from: long.length + 3, to: long.length + 12 } };
+    const lastLink = {
+      from: long.length + 7,
+      to: long.length + 11,
+      autolink: false,
+      link: { from: long.length + 3, to: long.length + 12 },
+    };
     expect(index.between(0, text.length, parse(text))).toEqual([lastLink]);
     expect(index.waitsForTree()).toBe(false);
   });

@@ -127,12 +127,22 @@ export class LinkIndex {
     // One long stretch edited in itself keeps its reading, moved, until the tree catches up.
     const earlier = this.readings[keptBefore];
     if (earlier && keptOldFrom === keptBefore + 1 && keptNewFrom === keptBefore + 1 && next.isLong(keptBefore)) {
-      readings[keptBefore] = movedReading(earlier, changes, this.sections.starts[keptBefore]!, sections.starts[keptBefore]!);
+      readings[keptBefore] = movedReading(
+        earlier,
+        changes,
+        this.sections.starts[keptBefore]!,
+        sections.starts[keptBefore]!,
+      );
     }
     // A stretch that may define labels changes how the reference links of the others read.
     const defining = (defines: readonly boolean[], from: number, to: number) => defines.slice(from, to).includes(true);
-    const labelsMatter = () => readings.some((reading, i) => (i < keptBefore || i >= keptNewFrom) && reading?.plain.sawReference);
-    if ((!defining(this.known.defines, keptBefore, keptOldFrom) && !defining(sections.defines, keptBefore, keptNewFrom)) || !labelsMatter()) {
+    const labelsMatter = () =>
+      readings.some((reading, i) => (i < keptBefore || i >= keptNewFrom) && reading?.plain.sawReference);
+    if (
+      (!defining(this.known.defines, keptBefore, keptOldFrom) &&
+        !defining(sections.defines, keptBefore, keptNewFrom)) ||
+      !labelsMatter()
+    ) {
       next.readAgain = { earlier: this.serial, first: keptBefore, end: keptNewFrom };
     }
     return next;
@@ -233,7 +243,12 @@ export class LinkIndex {
 
 // Occurrences with offsets from the stretch's start, moved with the edit; those whose range it
 // touched are left out.
-function movedOccurrences(found: readonly LinkOccurrence[], changes: ChangeDesc, oldStart: number, newStart: number): LinkOccurrence[] {
+function movedOccurrences(
+  found: readonly LinkOccurrence[],
+  changes: ChangeDesc,
+  oldStart: number,
+  newStart: number,
+): LinkOccurrence[] {
   const kept: LinkOccurrence[] = [];
   for (const occurrence of found) {
     const range = occurrenceRange(occurrence);
@@ -243,17 +258,32 @@ function movedOccurrences(found: readonly LinkOccurrence[], changes: ChangeDesc,
   return kept;
 }
 
-function movedReading(reading: SectionReading, changes: ChangeDesc, oldStart: number, newStart: number): SectionReading {
+function movedReading(
+  reading: SectionReading,
+  changes: ChangeDesc,
+  oldStart: number,
+  newStart: number,
+): SectionReading {
   const plain = { ...reading.plain, found: movedOccurrences(reading.plain.found, changes, oldStart, newStart) };
   const moved: SectionReading = { plain, moved: true };
-  if (reading.known) moved.known = { labels: reading.known.labels, found: movedOccurrences(reading.known.found, changes, oldStart, newStart) };
+  if (reading.known)
+    moved.known = {
+      labels: reading.known.labels,
+      found: movedOccurrences(reading.known.found, changes, oldStart, newStart),
+    };
   return moved;
 }
 
 /** Whether the links may read otherwise after `update`: a new text, or a longer tree that a moved reading waits for. */
-export function linksMayHaveChanged(update: { docChanged: boolean; startState: EditorState; state: EditorState }): boolean {
+export function linksMayHaveChanged(update: {
+  docChanged: boolean;
+  startState: EditorState;
+  state: EditorState;
+}): boolean {
   if (update.docChanged) return true;
-  return syntaxTreeOf(update.startState) !== syntaxTreeOf(update.state) && update.state.field(noteLinkIndex).waitsForTree();
+  return (
+    syntaxTreeOf(update.startState) !== syntaxTreeOf(update.state) && update.state.field(noteLinkIndex).waitsForTree()
+  );
 }
 
 // Lines read per step, and how long one task may go on reading.

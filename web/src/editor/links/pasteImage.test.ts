@@ -46,7 +46,9 @@ describe("pasting an image", () => {
     expect(h.fs.has("/home/ana/Notas/Plan_files/imagen-1.png")).toBe(true);
     expect(h.events).toContainEqual({ kind: "changed", path: "/home/ana/Notas/Plan_files/imagen-1.png" });
     paste(screenshot(), "https://example.org/captura.png");
-    await vi.waitFor(() => expect(view().state.doc.toString()).toBe("ver ![](Plan_files/imagen-1.png)![](Plan_files/imagen-2.png)"));
+    await vi.waitFor(() =>
+      expect(view().state.doc.toString()).toBe("ver ![](Plan_files/imagen-1.png)![](Plan_files/imagen-2.png)"),
+    );
     undo(view());
     expect(stateStr(view().state)).toBe("ver ![](Plan_files/imagen-1.png)|");
   });

@@ -24,7 +24,14 @@ function imageOnClipboard(data: DataTransfer): ImageSource | null {
   return null;
 }
 
-async function finishPaste(view: EditorView, services: ImageServices, file: ImageSource, noteId: string, doc: Text, at: EditorSelection): Promise<void> {
+async function finishPaste(
+  view: EditorView,
+  services: ImageServices,
+  file: ImageSource,
+  noteId: string,
+  doc: Text,
+  at: EditorSelection,
+): Promise<void> {
   const current = () => view.dom.isConnected && view.state.doc === doc && services.activeNote()?.id === noteId;
   const image = await prepareImageBytes(file);
   if (!current()) throw new PasteStopped(changedSentence);
@@ -35,7 +42,10 @@ async function finishPaste(view: EditorView, services: ImageServices, file: Imag
     if (notePath === null) throw new PasteStopped(unsavedSentence);
     const imagePath = await writePastedImage(services.files(), notePath, image);
     if (!current()) {
-      await services.files().fileSystem.remove(imagePath).catch(() => undefined);
+      await services
+        .files()
+        .fileSystem.remove(imagePath)
+        .catch(() => undefined);
       throw new PasteStopped(changedSentence);
     }
     const range = at.main;
@@ -61,7 +71,8 @@ export function pasteImage(event: ClipboardEvent, view: EditorView): boolean {
   const services = view.state.facet(imageServices);
   if (!data || !services) return false;
   const note = services.activeNote();
-  if (!note || !services.inDesktopShell() || view.state.readOnly || view.state.selection.ranges.length !== 1) return false;
+  if (!note || !services.inDesktopShell() || view.state.readOnly || view.state.selection.ranges.length !== 1)
+    return false;
   const file = imageOnClipboard(data);
   if (!file || !isImageClipboardText(data.getData("text/plain"))) return false;
   event.preventDefault();

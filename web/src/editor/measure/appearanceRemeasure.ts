@@ -7,7 +7,9 @@ import { Decoration, EditorView } from "@codemirror/view";
 /** Asks for a new measure of every line. */
 export const appearanceRemeasure = StateEffect.define<null>();
 
-const parity = ["0", "1"].map((value) => Decoration.set(Decoration.line({ attributes: { "data-medida": value } }).range(0)));
+const parity = ["0", "1"].map((value) =>
+  Decoration.set(Decoration.line({ attributes: { "data-medida": value } }).range(0)),
+);
 
 /** Counts the `appearanceRemeasure` effects; "data-medida" on the first line holds the parity. */
 export const remeasureCounter = StateField.define<number>({

@@ -25,11 +25,20 @@ function copiesOf(doc: string, lineNumbers: number[], levels: LinePairs = []): H
   return lineNumbers.map((n) => {
     const line = view.state.doc.line(n);
     const outline = buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }], { parseAhead: true });
-    return elementOf(lineMarkup(view, line, [outline.decorations], highlightSpans(tree, noteHighlightStyle, line.from, line.to), widgetMarkups(view)));
+    return elementOf(
+      lineMarkup(
+        view,
+        line,
+        [outline.decorations],
+        highlightSpans(tree, noteHighlightStyle, line.from, line.to),
+        widgetMarkups(view),
+      ),
+    );
   });
 }
 
-const copyOf = (doc: string, lineNumber: number, levels: LinePairs = []): HTMLElement => copiesOf(doc, [lineNumber], levels)[0]!;
+const copyOf = (doc: string, lineNumber: number, levels: LinePairs = []): HTMLElement =>
+  copiesOf(doc, [lineNumber], levels)[0]!;
 
 describe("the copy of a line", () => {
   it("carries the line's classes and styles, the checkbox widget and not the hidden task marker", () => {
@@ -39,7 +48,9 @@ describe("the copy of a line", () => {
     expect(copy.querySelector("input.cm-task-checkbox")).not.toBeNull();
     expect(copy.textContent).toBe("comprar **pan**");
     // The highlighted bold text is its own span, as the editor draws it.
-    expect([...copy.querySelectorAll("span")].some((span) => span.textContent === "pan" && span.className !== "")).toBe(true);
+    expect([...copy.querySelectorAll("span")].some((span) => span.textContent === "pan" && span.className !== "")).toBe(
+      true,
+    );
   });
 
   it("draws a pill header's widget in place of its prefix", () => {
@@ -51,7 +62,8 @@ describe("the copy of a line", () => {
   });
 
   it("is the same from the highlighting of many lines as from that of its own line", () => {
-    const doc = "# Título\n\nUn *énfasis\nque sigue* y `código`\n```js\nconst a = 1;\n```\n- [ ] comprar **pan**\n> cita\n> larga";
+    const doc =
+      "# Título\n\nUn *énfasis\nque sigue* y `código`\n```js\nconst a = 1;\n```\n- [ ] comprar **pan**\n> cita\n> larga";
     const { view } = noteView(doc, [[8, 1]]);
     keep(view);
     const tree = ensureSyntaxTree(view.state, view.state.doc.length, 60_000);
@@ -59,8 +71,16 @@ describe("the copy of a line", () => {
     const everything = highlightSpans(tree, noteHighlightStyle, 0, view.state.doc.length);
     for (let n = 1; n <= view.state.doc.lines; n++) {
       const line = view.state.doc.line(n);
-      const sets = [buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }], { parseAhead: true }).decorations];
-      const own = lineMarkup(view, line, sets, highlightSpans(tree, noteHighlightStyle, line.from, line.to), widgetMarkups(view));
+      const sets = [
+        buildOutlineDecorations(view.state, [{ from: line.from, to: line.to }], { parseAhead: true }).decorations,
+      ];
+      const own = lineMarkup(
+        view,
+        line,
+        sets,
+        highlightSpans(tree, noteHighlightStyle, line.from, line.to),
+        widgetMarkups(view),
+      );
       expect(lineMarkup(view, line, sets, everything, widgetMarkups(view)), `line ${n}`).toBe(own);
     }
   });
@@ -74,7 +94,9 @@ describe("the copy of a line", () => {
     const tree = ensureSyntaxTree(view.state, view.state.doc.length, 60_000);
     if (!tree) throw new Error("the note was not parsed");
     const line = view.state.doc.line(1);
-    const copy = elementOf(lineMarkup(view, line, [], highlightSpans(tree, noteHighlightStyle, line.from, line.to), widgetMarkups(view)));
+    const copy = elementOf(
+      lineMarkup(view, line, [], highlightSpans(tree, noteHighlightStyle, line.from, line.to), widgetMarkups(view)),
+    );
     expect(copy.textContent).toBe(text);
     expect(copy.querySelector("b")).toBeNull();
   });

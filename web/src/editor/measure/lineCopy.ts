@@ -25,7 +25,13 @@ export interface HighlightSpan {
 /** The highlighting of the text from `from` to `to`, read from `tree` in one walk; spans in order. */
 export function highlightSpans(tree: Tree, highlighter: Highlighter, from: number, to: number): HighlightSpan[] {
   const spans: HighlightSpan[] = [];
-  highlightTree(tree, highlighter, (start, end, classes) => void spans.push({ from: start, to: end, classes }), from, to);
+  highlightTree(
+    tree,
+    highlighter,
+    (start, end, classes) => void spans.push({ from: start, to: end, classes }),
+    from,
+    to,
+  );
   return spans;
 }
 
@@ -49,7 +55,10 @@ interface Point {
   widget: WidgetType | null;
 }
 
-function decorationParts(sets: readonly DecorationSet[], line: Line): { classes: string[]; styles: string[]; points: Point[] } {
+function decorationParts(
+  sets: readonly DecorationSet[],
+  line: Line,
+): { classes: string[]; styles: string[]; points: Point[] } {
   const classes: string[] = [];
   const styles: string[] = [];
   const points: Point[] = [];
@@ -102,7 +111,13 @@ export function widgetMarkups(view: EditorView): WidgetMarkup {
  * (`highlightSpans` over the line or more, from a tree parsed over it: a tree parsed only part of
  * the way leaves the rest unhighlighted).
  */
-export function lineMarkup(view: EditorView, line: Line, sets: readonly DecorationSet[], highlight: readonly HighlightSpan[], widgetMarkup: WidgetMarkup): string {
+export function lineMarkup(
+  view: EditorView,
+  line: Line,
+  sets: readonly DecorationSet[],
+  highlight: readonly HighlightSpan[],
+  widgetMarkup: WidgetMarkup,
+): string {
   const { classes, styles, points } = decorationParts(sets, line);
   const parts = [`<div class="${escaped(["cm-line", ...classes].join(" "))}"`];
   if (styles.length > 0) parts.push(` style="${escaped(styles.join("; "))}"`);
@@ -115,7 +130,9 @@ export function lineMarkup(view: EditorView, line: Line, sets: readonly Decorati
     for (const span of spans) {
       if (span.to <= pos || span.from >= to) continue;
       if (span.from > pos) parts.push(slice(pos, span.from));
-      parts.push(`<span class="${escaped(span.classes)}">${slice(Math.max(pos, span.from), Math.min(to, span.to))}</span>`);
+      parts.push(
+        `<span class="${escaped(span.classes)}">${slice(Math.max(pos, span.from), Math.min(to, span.to))}</span>`,
+      );
       pos = Math.min(to, span.to);
     }
     if (pos < to) parts.push(slice(pos, to));

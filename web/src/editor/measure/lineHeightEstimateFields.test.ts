@@ -1,14 +1,21 @@
 import { EditorSelection, EditorState, Text } from "@codemirror/state";
 import { Decoration } from "@codemirror/view";
 import { describe, expect, it } from "vitest";
-import { estimateAt, estimatesField, LineHeightEstimate, refreshMarkersAround, setEstimates } from "./lineHeightEstimateFields";
+import {
+  estimateAt,
+  estimatesField,
+  LineHeightEstimate,
+  refreshMarkersAround,
+  setEstimates,
+} from "./lineHeightEstimateFields";
 
 const doc = "uno\ndos\ntres\ncuatro";
 
 function withEstimates(): EditorState {
   const state = EditorState.create({ doc, selection: EditorSelection.cursor(doc.length), extensions: estimatesField });
   const lines = [1, 2, 3].map((n) => state.doc.line(n));
-  return state.update({ effects: setEstimates.of(Decoration.set(lines.map((line, i) => estimateAt(line.to, 30 + i)))) }).state;
+  return state.update({ effects: setEstimates.of(Decoration.set(lines.map((line, i) => estimateAt(line.to, 30 + i)))) })
+    .state;
 }
 
 // The estimated heights by line number.
@@ -48,13 +55,13 @@ describe("height estimates", () => {
   it("declare their height to the library and show nothing", () => {
     const widget = new LineHeightEstimate(42.5);
     const element = widget.toDOM();
-    expect([widget.estimatedHeight, element.className, element.getAttribute("aria-hidden"), element.dataset.alto, element.textContent]).toEqual([
-      42.5,
-      "cm-line-height-estimate",
-      "true",
-      "42.5",
-      "",
-    ]);
+    expect([
+      widget.estimatedHeight,
+      element.className,
+      element.getAttribute("aria-hidden"),
+      element.dataset.alto,
+      element.textContent,
+    ]).toEqual([42.5, "cm-line-height-estimate", "true", "42.5", ""]);
     expect(widget.eq(new LineHeightEstimate(42.5))).toBe(true);
   });
 });

@@ -90,13 +90,18 @@ function withoutLines(set: DecorationSet, lines: readonly { from: number; to: nu
 }
 
 function withoutHeadLines(set: DecorationSet, state: EditorState): DecorationSet {
-  return withoutLines(set, state.selection.ranges.map((range) => state.doc.lineAt(range.head)));
+  return withoutLines(
+    set,
+    state.selection.ranges.map((range) => state.doc.lineAt(range.head)),
+  );
 }
 
 function mapEstimates(set: DecorationSet, tr: Transaction): DecorationSet {
   const doc = tr.state.doc;
   const touched: { from: number; to: number }[] = [];
-  tr.changes.iterChangedRanges((_fromA, _toA, fromB, toB) => void touched.push({ from: doc.lineAt(fromB).from, to: doc.lineAt(toB).to }));
+  tr.changes.iterChangedRanges(
+    (_fromA, _toA, fromB, toB) => void touched.push({ from: doc.lineAt(fromB).from, to: doc.lineAt(toB).to }),
+  );
   return withoutLines(set.map(tr.changes), touched);
 }
 

@@ -2,7 +2,14 @@ import { EditorSelection, EditorState, type Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { estimatesField, LineHeightEstimate } from "./lineHeightEstimateFields";
-import { estimateBatchLines, estimatedAttribute, firstGroupLines, groupLinesFor, lineHeightEstimates, longestMeasuredLine } from "./lineHeightEstimates";
+import {
+  estimateBatchLines,
+  estimatedAttribute,
+  firstGroupLines,
+  groupLinesFor,
+  lineHeightEstimates,
+  longestMeasuredLine,
+} from "./lineHeightEstimates";
 import { noteHighlightStyle, noteLines, noteMarkdownLanguage } from "../lines";
 import "../../testing/noLayout";
 
@@ -104,7 +111,11 @@ describe("after an edit", () => {
   const heightOfMarkup = function (this: Element): DOMRect {
     return new DOMRect(0, 0, 600, this.classList.contains("cm-line") ? 10 + this.innerHTML.length : 20);
   };
-  const extensions = [noteLines, noteMarkdownLanguage, lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle })];
+  const extensions = [
+    noteLines,
+    noteMarkdownLanguage,
+    lineHeightEstimates({ decorations: () => [], highlighter: noteHighlightStyle }),
+  ];
   const estimatesOf = (shown: EditorView) => {
     const heights: Record<number, number> = {};
     shown.state.field(estimatesField).between(0, shown.state.doc.length, (from, _to, deco) => {
@@ -112,9 +123,12 @@ describe("after an edit", () => {
     });
     return heights;
   };
-  const estimated = (shown: EditorView) => vi.waitUntil(() => shown.dom.hasAttribute(estimatedAttribute), { timeout: 15_000 });
+  const estimated = (shown: EditorView) =>
+    vi.waitUntil(() => shown.dom.hasAttribute(estimatedAttribute), { timeout: 15_000 });
   // An emphasis opened in one paragraph and closed in the next: it holds only once they are one.
-  const paragraphs = Array.from({ length: 40 }, (_, i) => (i % 2 ? `párrafo ${i} *con algo` : `de \`código\` ${i}* fin`)).join("\n\n");
+  const paragraphs = Array.from({ length: 40 }, (_, i) =>
+    i % 2 ? `párrafo ${i} *con algo` : `de \`código\` ${i}* fin`,
+  ).join("\n\n");
 
   // The lines copied again: those the edit may have restyled and the line the cursor left.
   it.each([
@@ -123,7 +137,10 @@ describe("after an edit", () => {
     ["a removed blank line", (doc: Text) => ({ from: doc.line(40).to, to: doc.line(41).from }), 3],
   ])("%s leaves the estimates a first run over the new text would make", async (_name, change, mostCopies) => {
     vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(heightOfMarkup);
-    view = new EditorView({ state: EditorState.create({ doc: paragraphs, selection: EditorSelection.cursor(0), extensions }), parent: document.body });
+    view = new EditorView({
+      state: EditorState.create({ doc: paragraphs, selection: EditorSelection.cursor(0), extensions }),
+      parent: document.body,
+    });
     const edited = view;
     await estimated(edited);
     const copies = vi.spyOn(Element.prototype, "outerHTML", "get");
@@ -134,7 +151,10 @@ describe("after an edit", () => {
     const copied = copies.mock.calls.length;
     copies.mockRestore();
 
-    const fresh = new EditorView({ state: EditorState.create({ doc: edited.state.doc, selection: edited.state.selection, extensions }), parent: document.body });
+    const fresh = new EditorView({
+      state: EditorState.create({ doc: edited.state.doc, selection: edited.state.selection, extensions }),
+      parent: document.body,
+    });
     try {
       await estimated(fresh);
       expect(estimatesOf(edited)).toEqual(estimatesOf(fresh));

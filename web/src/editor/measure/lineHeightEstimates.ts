@@ -98,7 +98,8 @@ class LineHeightEstimator {
   private running = 0;
   private recheck = false;
   private release: (() => void) | null = null;
-  private readonly fonts: FontFaceSet | null = typeof document !== "undefined" && "fonts" in document ? document.fonts : null;
+  private readonly fonts: FontFaceSet | null =
+    typeof document !== "undefined" && "fonts" in document ? document.fonts : null;
 
   constructor(private readonly view: EditorView) {
     this.widgetMarkup = widgetMarkups(view);
@@ -249,7 +250,8 @@ class LineHeightEstimator {
     const { view } = this;
     const holder = document.createElement("div");
     holder.setAttribute("aria-hidden", "true");
-    holder.style.cssText = "position:absolute;top:0;left:0;width:0;height:0;overflow:hidden;visibility:hidden;pointer-events:none;contain:strict";
+    holder.style.cssText =
+      "position:absolute;top:0;left:0;width:0;height:0;overflow:hidden;visibility:hidden;pointer-events:none;contain:strict";
     const content = document.createElement("div");
     content.className = view.contentDOM.className;
     const inline = view.contentDOM.getAttribute("style");
@@ -269,7 +271,12 @@ class LineHeightEstimator {
   }
 
   // Estimates the lines of `ranges` (line numbers, first and last) of `state`, the view's state.
-  private async estimate(run: number, key: string, state: EditorState, ranges: readonly [number, number][]): Promise<boolean> {
+  private async estimate(
+    run: number,
+    key: string,
+    state: EditorState,
+    ranges: readonly [number, number][],
+  ): Promise<boolean> {
     const { view } = this;
     const config = state.facet(lineHeightConfig);
     if (!config) return true;
@@ -291,7 +298,14 @@ class LineHeightEstimator {
       const lines: Line[] = [];
       for (let n = first; n <= last; n++) {
         const line = doc.line(n);
-        if (line.length === 0 || line.length > longestMeasuredLine || heads.has(n) || config.skipLine?.(state, line) || coveredByFold(folded, line)) continue;
+        if (
+          line.length === 0 ||
+          line.length > longestMeasuredLine ||
+          heads.has(n) ||
+          config.skipLine?.(state, line) ||
+          coveredByFold(folded, line)
+        )
+          continue;
         lines.push(line);
       }
       if (lines.length > 0) {
@@ -302,7 +316,7 @@ class LineHeightEstimator {
         // A batch of lines can take far longer than a slice to lay out, so it is copied and
         // measured in groups sized by what the lines before took, with a pause between groups
         // when the slice is used up: a key typed meanwhile waits for one group at most.
-        for (let start = 0; start < lines.length; ) {
+        for (let start = 0; start < lines.length;) {
           const group = lines.slice(start, start + groupLines);
           start += group.length;
           const began = performance.now();
@@ -318,7 +332,13 @@ class LineHeightEstimator {
 
   // Copies the lines and measures those whose markup the cache does not know; the heights go to
   // `heights` by line start.
-  private estimateGroup(view: EditorView, lines: readonly Line[], sets: readonly DecorationSet[], highlight: readonly HighlightSpan[], heights: Map<number, number>): void {
+  private estimateGroup(
+    view: EditorView,
+    lines: readonly Line[],
+    sets: readonly DecorationSet[],
+    highlight: readonly HighlightSpan[],
+    heights: Map<number, number>,
+  ): void {
     const waiting: { line: Line; markup: string }[] = [];
     for (const line of lines) {
       const markup = lineMarkup(view, line, sets, highlight, this.widgetMarkup);
@@ -346,7 +366,13 @@ class LineHeightEstimator {
     }
   }
 
-  private async apply(run: number, state: EditorState, key: string, ranges: readonly [number, number][], heights: ReadonlyMap<number, number>): Promise<boolean> {
+  private async apply(
+    run: number,
+    state: EditorState,
+    key: string,
+    ranges: readonly [number, number][],
+    heights: ReadonlyMap<number, number>,
+  ): Promise<boolean> {
     const { view } = this;
     const { doc } = state;
     for (const [first, last] of batches(ranges, estimateChunkLines)) {
@@ -372,9 +398,14 @@ class LineHeightEstimator {
         this.schedule(debounceMs);
         return false;
       }
-      const renewed: Range<Decoration>[] = [...after].map(([lineFrom, height]) => estimateAt(doc.lineAt(lineFrom).to, height));
+      const renewed: Range<Decoration>[] = [...after].map(([lineFrom, height]) =>
+        estimateAt(doc.lineAt(lineFrom).to, height),
+      );
       const estimates = current.update({ filter: (at) => at < from || at > to, add: renewed, sort: true });
-      view.dispatch({ effects: [setEstimates.of(estimates), setRefreshMarkers.of(refreshMarkersAround(doc, changed))], annotations: layoutAnnotations });
+      view.dispatch({
+        effects: [setEstimates.of(estimates), setRefreshMarkers.of(refreshMarkersAround(doc, changed))],
+        annotations: layoutAnnotations,
+      });
       await this.nextMeasure();
       if (!this.alive) return false;
       await Promise.resolve();

@@ -2,7 +2,16 @@ import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { EditorState, Text } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
 import { noteLines, noteMarkdownLanguage } from "../lines";
-import { lineRanges, linesReadAgainBy, linesRestyledBy, mapStretches, mergedStretches, withEdits, type Edits, type Stretch } from "./restyledLines";
+import {
+  lineRanges,
+  linesReadAgainBy,
+  linesRestyledBy,
+  mapStretches,
+  mergedStretches,
+  withEdits,
+  type Edits,
+  type Stretch,
+} from "./restyledLines";
 
 const parsed = (state: EditorState) => {
   ensureSyntaxTree(state, state.doc.length, 10_000);
@@ -12,7 +21,10 @@ const parsed = (state: EditorState) => {
 // The lines (first and last) that the edits, each replacing `from`..`to` of line `line` with
 // `insert`, may have restyled; offsets count from the line's start, and -1 is the line break
 // before it.
-function restyled(lines: readonly string[], ...steps: [line: number, insert: string, from: number, to?: number][]): [number, number] {
+function restyled(
+  lines: readonly string[],
+  ...steps: [line: number, insert: string, from: number, to?: number][]
+): [number, number] {
   let state = parsed(EditorState.create({ doc: lines.join("\n"), extensions: [noteLines, noteMarkdownLanguage] }));
   let edits: Edits | null = null;
   let stretches: Stretch[] = [];
@@ -24,12 +36,29 @@ function restyled(lines: readonly string[], ...steps: [line: number, insert: str
     edits = withEdits(edits, tr);
   }
   const restyledLines = linesRestyledBy(edits!, state);
-  const [all] = mergedStretches([...stretches, ...restyledLines]).map((s) => [state.doc.lineAt(s.from).number, state.doc.lineAt(s.to).number]);
+  const [all] = mergedStretches([...stretches, ...restyledLines]).map((s) => [
+    state.doc.lineAt(s.from).number,
+    state.doc.lineAt(s.to).number,
+  ]);
   return all as [number, number];
 }
 
 describe("lines an edit may restyle", () => {
-  const note = ["# Título", "", "uno dos", "tres cuatro", "", "cinco", "", "- seis", "- siete", "", "ocho", "", "nueve"];
+  const note = [
+    "# Título",
+    "",
+    "uno dos",
+    "tres cuatro",
+    "",
+    "cinco",
+    "",
+    "- seis",
+    "- siete",
+    "",
+    "ocho",
+    "",
+    "nueve",
+  ];
 
   it.each([
     ["a key in a paragraph: its lines", 4, "x", 11, 11, [3, 4]],
@@ -67,12 +96,29 @@ describe("stretches", () => {
     const changes = state.changes({ from: 0, insert: "xy\n" });
     const line = (n: number) => ({ from: doc.line(n).from, to: doc.line(n).to });
     const moved = mapStretches([line(2), line(4)], changes, changes.apply(doc));
-    expect(lineRanges(changes.apply(doc), moved)).toEqual([[3, 3], [5, 5]]);
+    expect(lineRanges(changes.apply(doc), moved)).toEqual([
+      [3, 3],
+      [5, 5],
+    ]);
   });
 
   it("become ranges of lines that neither overlap nor touch", () => {
     const at = (n: number) => doc.line(n).from;
-    expect(lineRanges(doc, [{ from: at(4), to: at(5) }, { from: at(1), to: at(1) }, { from: at(2), to: at(3) }])).toEqual([[1, 5]]);
-    expect(lineRanges(doc, [{ from: at(4), to: at(4) }, { from: at(1), to: at(2) }])).toEqual([[1, 2], [4, 4]]);
+    expect(
+      lineRanges(doc, [
+        { from: at(4), to: at(5) },
+        { from: at(1), to: at(1) },
+        { from: at(2), to: at(3) },
+      ]),
+    ).toEqual([[1, 5]]);
+    expect(
+      lineRanges(doc, [
+        { from: at(4), to: at(4) },
+        { from: at(1), to: at(2) },
+      ]),
+    ).toEqual([
+      [1, 2],
+      [4, 4],
+    ]);
   });
 });

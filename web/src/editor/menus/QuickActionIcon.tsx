@@ -74,7 +74,18 @@ const drawings: Readonly<Record<string, ReactNode>> = {
 export function QuickActionIcon({ name }: { name: string }) {
   if (name === "font") return <span className="quick-action-font">Aa</span>;
   return (
-    <svg className="quick-action-icon" viewBox="0 0 24 24" width="18" height="18" fill="none" stroke="currentColor" strokeWidth="1.65" strokeLinecap="round" strokeLinejoin="round" aria-hidden="true">
+    <svg
+      className="quick-action-icon"
+      viewBox="0 0 24 24"
+      width="18"
+      height="18"
+      fill="none"
+      stroke="currentColor"
+      strokeWidth="1.65"
+      strokeLinecap="round"
+      strokeLinejoin="round"
+      aria-hidden="true"
+    >
       {drawings[name] ?? null}
     </svg>
   );

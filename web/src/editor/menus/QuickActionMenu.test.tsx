@@ -59,8 +59,14 @@ describe("the quick action menu", () => {
 
   it("draws the rows in order, staggering the bottom row after the top one", () => {
     render();
-    const rows = [...document.querySelectorAll(".quick-row")].map((row) => [...row.querySelectorAll("button")].map((b) => b.getAttribute("aria-label") ?? b.textContent));
-    expect(rows).toEqual([["Acción a", "Acción b", "Acción f"], ["Copiar", "Cortar", "Pegar"], ["Acción c", "Acción d"]]);
+    const rows = [...document.querySelectorAll(".quick-row")].map((row) =>
+      [...row.querySelectorAll("button")].map((b) => b.getAttribute("aria-label") ?? b.textContent),
+    );
+    expect(rows).toEqual([
+      ["Acción a", "Acción b", "Acción f"],
+      ["Copiar", "Cortar", "Pegar"],
+      ["Acción c", "Acción d"],
+    ]);
     expect(document.querySelector(".quick-row-clipboard")!.getAttribute("aria-label")).toBe("Portapapeles");
     const delays = ["a", "b", "f", "c", "d"].map((k) => button(`Acción ${k}`).style.getPropertyValue("--quick-delay"));
     expect(delays).toEqual(["0ms", "14ms", "28ms", "42ms", "56ms"]);
@@ -82,7 +88,11 @@ describe("the quick action menu", () => {
     const sent: unknown[] = [];
     const stop = onPageEvent(pageEvent.clipboard, (event) => void sent.push(event.detail));
     for (const label of ["Copiar", "Cortar", "Pegar"]) {
-      act(() => [...document.querySelectorAll<HTMLButtonElement>(".quick-clipboard")].find((b) => b.textContent === label)!.click());
+      act(() =>
+        [...document.querySelectorAll<HTMLButtonElement>(".quick-clipboard")]
+          .find((b) => b.textContent === label)!
+          .click(),
+      );
     }
     stop();
     expect(sent).toEqual(["copy", "cut", "paste"]);
@@ -116,7 +126,10 @@ describe("the quick action menu", () => {
     target.getBoundingClientRect = () => new DOMRect(480, 330, 42, 42);
     act(() => void target.dispatchEvent(new MouseEvent("mouseover", { bubbles: true })));
     const help = document.querySelector<HTMLElement>('[role="tooltip"]')!;
-    expect([help.querySelector("strong")!.textContent, help.querySelector("span")!.textContent]).toEqual(["Acción a", "Hace a"]);
+    expect([help.querySelector("strong")!.textContent, help.querySelector("span")!.textContent]).toEqual([
+      "Acción a",
+      "Hace a",
+    ]);
     expect(help.classList.contains("is-above")).toBe(true);
     expect([help.style.left, help.style.top]).toEqual(["501px", "322px"]);
     act(() => void target.dispatchEvent(new MouseEvent("mouseout", { bubbles: true })));

@@ -125,8 +125,17 @@ export function QuickActionMenu({ open, x, y, topItems, bottomItems, onClose }: 
             </button>
           ))}
         </div>
-        <div className="quick-row quick-row-bottom">{bottomItems.map((item, i) => button(item, topItems.length + i, "bottom"))}</div>
-        <button type="button" className="quick-close" aria-label="Cerrar menú" style={{ top: y - top }} onMouseDown={(event) => event.preventDefault()} onClick={onClose}>
+        <div className="quick-row quick-row-bottom">
+          {bottomItems.map((item, i) => button(item, topItems.length + i, "bottom"))}
+        </div>
+        <button
+          type="button"
+          className="quick-close"
+          aria-label="Cerrar menú"
+          style={{ top: y - top }}
+          onMouseDown={(event) => event.preventDefault()}
+          onClick={onClose}
+        >
           ×
         </button>
       </div>

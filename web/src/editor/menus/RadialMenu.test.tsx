@@ -24,7 +24,9 @@ function render(props: Partial<RadialMenuProps> = {}) {
   const element = document.createElement("div");
   document.body.append(element);
   root = createRoot(element);
-  act(() => root!.render(<RadialMenu open x={1195} y={795} items={items} onClose={() => void log.push("close")} {...props} />));
+  act(() =>
+    root!.render(<RadialMenu open x={1195} y={795} items={items} onClose={() => void log.push("close")} {...props} />),
+  );
   return log;
 }
 
@@ -40,8 +42,16 @@ describe("the radial menu", () => {
   it("stands 8 pixels inside the window near its bottom right corner, with one sector per item", () => {
     render();
     const menu = document.querySelector<SVGElement>(".radial-menu")!;
-    expect([menu.style.left, menu.style.top]).toEqual([`${window.innerWidth - 288}px`, `${window.innerHeight - 288}px`]);
-    expect([...document.querySelectorAll(".radial-sector text")].map((text) => text.textContent)).toEqual(["Nueva nota", "Dictar", "Buscar", "Tema"]);
+    expect([menu.style.left, menu.style.top]).toEqual([
+      `${window.innerWidth - 288}px`,
+      `${window.innerHeight - 288}px`,
+    ]);
+    expect([...document.querySelectorAll(".radial-sector text")].map((text) => text.textContent)).toEqual([
+      "Nueva nota",
+      "Dictar",
+      "Buscar",
+      "Tema",
+    ]);
   });
 
   it("closes before it calls the chosen item; a disabled sector does neither", () => {

@@ -49,7 +49,14 @@ export function RadialMenu({ open, x, y, items, onClose }: RadialMenuProps) {
         onClose();
       }}
     >
-      <svg className="radial-menu" role="menu" width={radialSize} height={radialSize} viewBox={`0 0 ${radialSize} ${radialSize}`} style={{ left, top }}>
+      <svg
+        className="radial-menu"
+        role="menu"
+        width={radialSize}
+        height={radialSize}
+        viewBox={`0 0 ${radialSize} ${radialSize}`}
+        style={{ left, top }}
+      >
         {items.map((item, i) => {
           const sector = sectors[i]!;
           const label = radialPoint(radialLabelRadius, sector.middle);

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { quickHelpPosition, quickMenuPlacement, radialMenuPosition, radialPoint, radialSectorPath, radialSectors } from "./menuPlacement";
+import {
+  quickHelpPosition,
+  quickMenuPlacement,
+  radialMenuPosition,
+  radialPoint,
+  radialSectorPath,
+  radialSectors,
+} from "./menuPlacement";
 
 describe("the radial menu's place", () => {
   // [pointer, window, top left corner]
@@ -28,12 +35,16 @@ describe("the radial menu's sectors", () => {
   it("put angle 0 at the top and 90 at the right of the centre", () => {
     const top = radialPoint(130, 0);
     const right = radialPoint(91, 90);
-    expect([Math.round(top.x), Math.round(top.y), Math.round(right.x), Math.round(right.y)]).toEqual([140, 10, 231, 140]);
+    expect([Math.round(top.x), Math.round(top.y), Math.round(right.x), Math.round(right.y)]).toEqual([
+      140, 10, 231, 140,
+    ]);
   });
 
   it("draw an annulus, with the large-arc flag only for a sector over 180 degrees", () => {
     const [quarter] = radialSectors(4);
-    expect(radialSectorPath(quarter!)).toMatch(/^M [\d.]+ [\d.]+ A 130 130 0 0 1 [\d.]+ [\d.]+ L [\d.]+ [\d.]+ A 52 52 0 0 0 [\d.]+ [\d.]+ Z$/);
+    expect(radialSectorPath(quarter!)).toMatch(
+      /^M [\d.]+ [\d.]+ A 130 130 0 0 1 [\d.]+ [\d.]+ L [\d.]+ [\d.]+ A 52 52 0 0 0 [\d.]+ [\d.]+ Z$/,
+    );
     const [whole] = radialSectors(1);
     expect(radialSectorPath(whole!)).toContain("A 130 130 0 1 1");
     expect(radialSectorPath(whole!)).toContain("A 52 52 0 1 0");
@@ -59,11 +70,32 @@ describe("the quick menu's place", () => {
 describe("the quick menu's help", () => {
   const item = (left: number, top: number) => ({ left, width: 42, top, bottom: top + 42 });
   // [item, row, anchor top, window, position]
-  const cases: [string, ReturnType<typeof item>, "top" | "bottom", number, [number, number], { left: number; y: number; above: boolean }][] = [
+  const cases: [
+    string,
+    ReturnType<typeof item>,
+    "top" | "bottom",
+    number,
+    [number, number],
+    { left: number; y: number; above: boolean },
+  ][] = [
     ["above a top item with room", item(500, 300), "top", 400, [1200, 800], { left: 521, y: 292, above: true }],
-    ["below the menu for a top item near the window's top", item(500, 40), "top", 76, [1200, 800], { left: 521, y: 152, above: false }],
+    [
+      "below the menu for a top item near the window's top",
+      item(500, 40),
+      "top",
+      76,
+      [1200, 800],
+      { left: 521, y: 152, above: false },
+    ],
     ["below a bottom item with room", item(500, 478), "bottom", 400, [1200, 800], { left: 521, y: 528, above: false }],
-    ["above the menu for a bottom item near the window's bottom", item(500, 740), "bottom", 672, [1200, 800], { left: 521, y: 596, above: true }],
+    [
+      "above the menu for a bottom item near the window's bottom",
+      item(500, 740),
+      "bottom",
+      672,
+      [1200, 800],
+      { left: 521, y: 596, above: true },
+    ],
     ["kept inside the window's sides", item(1180, 300), "top", 400, [1200, 800], { left: 1047, y: 292, above: true }],
     ["kept inside a narrow window", item(0, 300), "top", 400, [200, 800], { left: 100, y: 292, above: true }],
   ];

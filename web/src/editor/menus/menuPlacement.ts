@@ -84,7 +84,12 @@ export function radialSectorPath({ start, end }: RadialSector): string {
 }
 
 /** The quick menu's anchor and the sideways shift of its rows for a pointer at (x, y). */
-export function quickMenuPlacement(x: number, y: number, width: number, height: number): { left: number; top: number; shift: number } {
+export function quickMenuPlacement(
+  x: number,
+  y: number,
+  width: number,
+  height: number,
+): { left: number; top: number; shift: number } {
   return {
     left: x,
     top: within(y, quickTopLimit, height - quickBottomLimit),
@@ -116,7 +121,11 @@ export function quickHelpPosition(
   const half = Math.min(quickHelpHalfWidth, (width - 16) / 2);
   const left = within(item.left + item.width / 2, half + helpGap, width - half - helpGap);
   if (row === "top") {
-    return item.top >= quickHelpRoom ? { left, y: item.top - helpGap, above: true } : { left, y: anchorTop + rowReach + helpGap, above: false };
+    return item.top >= quickHelpRoom
+      ? { left, y: item.top - helpGap, above: true }
+      : { left, y: anchorTop + rowReach + helpGap, above: false };
   }
-  return height - item.bottom < quickHelpRoom ? { left, y: anchorTop - rowReach - helpGap, above: true } : { left, y: item.bottom + helpGap, above: false };
+  return height - item.bottom < quickHelpRoom
+    ? { left, y: anchorTop - rowReach - helpGap, above: true }
+    : { left, y: item.bottom + helpGap, above: false };
 }

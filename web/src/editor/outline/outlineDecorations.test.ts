@@ -11,7 +11,11 @@ const { keep } = viewsOfEachTest();
 
 // Each decoration as its range and a value to compare with `eq`.
 function listed(set: DecorationSet) {
-  const out: { from: number; to: number; value: Parameters<DecorationSet["between"]>[2] extends (a: number, b: number, v: infer V) => unknown ? V : never }[] = [];
+  const out: {
+    from: number;
+    to: number;
+    value: Parameters<DecorationSet["between"]>[2] extends (a: number, b: number, v: infer V) => unknown ? V : never;
+  }[] = [];
   set.between(0, 1e9, (from, to, value) => void out.push({ from, to, value }));
   return out;
 }
@@ -19,7 +23,11 @@ function listed(set: DecorationSet) {
 function expectSame(drawn: DecorationSet, fresh: DecorationSet, what: string): void {
   const a = listed(drawn);
   const b = listed(fresh);
-  const show = (list: typeof a) => list.map(({ from, to, value }) => `${from}-${to} ${JSON.stringify(value.spec.attributes ?? value.spec.class ?? value.spec.widget?.constructor.name ?? "")}`);
+  const show = (list: typeof a) =>
+    list.map(
+      ({ from, to, value }) =>
+        `${from}-${to} ${JSON.stringify(value.spec.attributes ?? value.spec.class ?? value.spec.widget?.constructor.name ?? "")}`,
+    );
   expect(show(a), what).toEqual(show(b));
   a.forEach((entry, i) => expect(entry.value.eq(b[i]!.value), `${what}: decoration ${i}`).toBe(true));
 }
@@ -28,14 +36,23 @@ describe("the drawn outline after an edit", () => {
   it("equals the outline built anew after random edits and cursor moves", () => {
     const next = seeded(20261216);
     for (let round = 0; round < 30; round++) {
-      const view = keep(noteView(randomNote(next, 40), [[2, 1], [5, 3]]).view);
+      const view = keep(
+        noteView(randomNote(next, 40), [
+          [2, 1],
+          [5, 3],
+        ]).view,
+      );
       for (let step = 0; step < 20; step++) {
         const doc = view.state.doc;
         if (next() < 0.3) {
           view.dispatch({ selection: EditorSelection.cursor(Math.floor(next() * (doc.length + 1))) });
         } else {
           const change = randomEdit(next, doc) as { from: number; to: number; insert: string };
-          view.dispatch({ changes: change, selection: EditorSelection.cursor(change.from + change.insert.length), userEvent: "input.type" });
+          view.dispatch({
+            changes: change,
+            selection: EditorSelection.cursor(change.from + change.insert.length),
+            userEvent: "input.type",
+          });
         }
         ensureSyntaxTree(view.state, view.state.doc.length, 5000);
         const plugin = view.plugin(outlinePlugin)!;

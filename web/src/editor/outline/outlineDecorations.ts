@@ -83,8 +83,14 @@ function decorateLine(state: EditorState, line: Line, out: Range<Decoration>[], 
       if (pill.title !== "") out.push(pillTitle.range(pill.titleFrom, pill.headerTo));
       if (hasBody) {
         const end = pillEnd(state, pill);
-        if (collapsed) out.push(Decoration.widget({ widget: new PillStatsWidget(pillStats(state, pill)), side: 1 }).range(line.to));
-        out.push(Decoration.widget({ widget: new PillFoldToggleWidget(collapsed, pill.headerFrom, pill.headerTo, end), side: 2 }).range(line.to));
+        if (collapsed)
+          out.push(Decoration.widget({ widget: new PillStatsWidget(pillStats(state, pill)), side: 1 }).range(line.to));
+        out.push(
+          Decoration.widget({
+            widget: new PillFoldToggleWidget(collapsed, pill.headerFrom, pill.headerTo, end),
+            side: 2,
+          }).range(line.to),
+        );
       }
     }
   }
@@ -136,7 +142,7 @@ function decorationsOf(state: EditorState, ranges: readonly { from: number; to: 
   const atomic: Range<Decoration>[] = [];
   const done = new Set<number>();
   for (const { from, to } of ranges) {
-    for (let pos = from; pos <= to; ) {
+    for (let pos = from; pos <= to;) {
       const line = state.doc.lineAt(pos);
       if (!done.has(line.number)) {
         done.add(line.number);
@@ -182,10 +188,15 @@ function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | null {
   const { state, startState, view, changes } = update;
   const viewport = view.viewport;
   if (!movedWithText(update, oldViewport) || foldsChanged(update) || levelsChangedIn(update)) return null;
-  if (touchesFold(startState, oldViewport.from, oldViewport.to) || touchesFold(state, viewport.from, viewport.to)) return null;
+  if (touchesFold(startState, oldViewport.from, oldViewport.to) || touchesFold(state, viewport.from, viewport.to))
+    return null;
   const old = startState.selection.main;
   const now = state.selection.main;
-  if (![old.anchor, old.head].every((pos) => within(pos, oldViewport)) || ![now.anchor, now.head].every((pos) => within(pos, viewport))) return null;
+  if (
+    ![old.anchor, old.head].every((pos) => within(pos, oldViewport)) ||
+    ![now.anchor, now.head].every((pos) => within(pos, viewport))
+  )
+    return null;
   // Code blocks that end before the first changed line are read from the lines above it alone:
   // only those from that line on can differ (a block grown into the line reaches it).
   const span = changedSpan(changes);
@@ -204,13 +215,17 @@ function linesToRedraw(update: ViewUpdate, oldViewport: Span): Span[] | null {
     spans.push({ from: state.doc.line(again.fromLine).from, to: state.doc.line(again.toLine).to });
     // A pill header's fold button holds the pill's positions, which an edit before it moved.
     for (const pill of noteLinesOf(state.doc).pills) {
-      if (pill.headerFrom <= viewport.to && pill.headerTo >= viewport.from && pillEnd(state, pill) >= span.fromB) spans.push(lineOf(pill.headerFrom));
+      if (pill.headerFrom <= viewport.to && pill.headerTo >= viewport.from && pillEnd(state, pill) >= span.fromB)
+        spans.push(lineOf(pill.headerFrom));
     }
   }
   // Only the drawn lines have decorations; a long stretch read again is cut to them.
   return spans
     .filter((span) => span.to >= viewport.from && span.from <= viewport.to)
-    .map((span) => ({ from: lineOf(Math.max(span.from, viewport.from)).from, to: lineOf(Math.min(span.to, viewport.to)).to }));
+    .map((span) => ({
+      from: lineOf(Math.max(span.from, viewport.from)).from,
+      to: lineOf(Math.min(span.to, viewport.to)).to,
+    }));
 }
 
 class OutlinePlugin {
@@ -238,7 +253,10 @@ class OutlinePlugin {
     }
     const spans = linesToRedraw(update, oldViewport);
     if (!spans) {
-      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(update.state, drawnRanges(update.view)));
+      ({ decorations: this.decorations, atomic: this.atomic } = buildOutlineDecorations(
+        update.state,
+        drawnRanges(update.view),
+      ));
       return;
     }
     if (spans.length === 0) return;
@@ -254,7 +272,11 @@ class OutlinePlugin {
       const old: Range<Decoration>[] = [];
       moved.between(filterFrom, filterTo, (from, to, value) => void (keep(from) || old.push(value.range(from, to))));
       // A key typed into a line's text leaves its decorations as they were, moved.
-      if (old.length === add.length && old.every((range, i) => range.from === add[i]!.from && range.to === add[i]!.to && range.value.eq(add[i]!.value))) return moved;
+      if (
+        old.length === add.length &&
+        old.every((range, i) => range.from === add[i]!.from && range.to === add[i]!.to && range.value.eq(add[i]!.value))
+      )
+        return moved;
       return moved.update({ filter: keep, filterFrom, filterTo, add, sort: true });
     };
     this.decorations = redraw(this.decorations, built.decorations);

@@ -19,7 +19,9 @@ function togglePillCheckAt(view: EditorView, pos: number): boolean {
   const header = parsePillHeader(line.text);
   if (!header) return false;
   const box = line.from + header.checkOffset;
-  view.dispatch(ruleEdit({ changes: { from: box, to: box + 1, insert: header.checked ? " " : "x" } }, "input", { noScroll: true }));
+  view.dispatch(
+    ruleEdit({ changes: { from: box, to: box + 1, insert: header.checked ? " " : "x" } }, "input", { noScroll: true }),
+  );
   return true;
 }
 
@@ -34,7 +36,11 @@ export class PillHeaderWidget extends WidgetType {
   }
 
   eq(other: PillHeaderWidget): boolean {
-    return other.checked === this.checked && other.collapsed === this.collapsed && other.showPlaceholder === this.showPlaceholder;
+    return (
+      other.checked === this.checked &&
+      other.collapsed === this.collapsed &&
+      other.showPlaceholder === this.showPlaceholder
+    );
   }
 
   toDOM(view: EditorView): HTMLElement {
@@ -140,7 +146,12 @@ export class PillFoldToggleWidget extends WidgetType {
   }
 
   eq(other: PillFoldToggleWidget): boolean {
-    return other.collapsed === this.collapsed && other.header === this.header && other.from === this.from && other.to === this.to;
+    return (
+      other.collapsed === this.collapsed &&
+      other.header === this.header &&
+      other.from === this.from &&
+      other.to === this.to
+    );
   }
 
   private apply(button: HTMLButtonElement): void {

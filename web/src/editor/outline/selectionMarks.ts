@@ -16,7 +16,7 @@ function buildMarks(view: EditorView): DecorationSet {
       const from = Math.max(range.from, visible.from);
       const to = Math.min(range.to, visible.to);
       if (from > to) continue;
-      for (let pos = from; pos <= to; ) {
+      for (let pos = from; pos <= to;) {
         const line = state.doc.lineAt(pos);
         if (!(range.to === line.from && line.from > range.from)) {
           const start = Math.max(range.from, textStart(state, line));
@@ -43,7 +43,8 @@ export const selectionMarks = ViewPlugin.fromClass(
       this.decorations = buildMarks(view);
     }
     update(update: ViewUpdate): void {
-      if (update.docChanged || update.selectionSet || update.viewportChanged) this.decorations = buildMarks(update.view);
+      if (update.docChanged || update.selectionSet || update.viewportChanged)
+        this.decorations = buildMarks(update.view);
     }
   },
   { decorations: (plugin) => plugin.decorations },

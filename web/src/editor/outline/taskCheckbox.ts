@@ -8,7 +8,9 @@ function toggleTaskAt(view: EditorView, pos: number): boolean {
   const task = taskAt(view.state, view.state.doc.lineAt(pos));
   if (!task) return false;
   const box = task.markerFrom + 1;
-  view.dispatch(ruleEdit({ changes: { from: box, to: box + 1, insert: task.checked ? " " : "x" } }, "input", { noScroll: true }));
+  view.dispatch(
+    ruleEdit({ changes: { from: box, to: box + 1, insert: task.checked ? " " : "x" } }, "input", { noScroll: true }),
+  );
   return true;
 }
 
@@ -43,4 +45,3 @@ export class TaskCheckboxWidget extends WidgetType {
     return true;
   }
 }
-

@@ -35,7 +35,10 @@ export class FakeClipboardData {
 }
 
 /** A clipboard event carrying the data, as the browser dispatches it. */
-export function clipboardEventOf(type: "copy" | "cut" | "paste", data: FakeClipboardData = new FakeClipboardData()): ClipboardEvent {
+export function clipboardEventOf(
+  type: "copy" | "cut" | "paste",
+  data: FakeClipboardData = new FakeClipboardData(),
+): ClipboardEvent {
   const event = new Event(type, { bubbles: true, cancelable: true });
   Object.defineProperty(event, "clipboardData", { value: data });
   return event as ClipboardEvent;

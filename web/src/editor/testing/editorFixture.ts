@@ -28,7 +28,9 @@ export function parseDoc(marked: string): { doc: string; selection: EditorSelect
     else doc += char;
   }
   const selection =
-    anchor !== null && head !== null ? EditorSelection.single(anchor, head) : EditorSelection.single(cursor ?? doc.length);
+    anchor !== null && head !== null
+      ? EditorSelection.single(anchor, head)
+      : EditorSelection.single(cursor ?? doc.length);
   return { doc, selection };
 }
 
@@ -134,7 +136,10 @@ export function noteView(
  * Called once at the top of the file: `mount` makes a view as `noteView` does, `keep` takes a
  * view made otherwise.
  */
-export function viewsOfEachTest(): { mount: (doc: string, levels?: LinePairs) => EditorView; keep: (view: EditorView) => EditorView } {
+export function viewsOfEachTest(): {
+  mount: (doc: string, levels?: LinePairs) => EditorView;
+  keep: (view: EditorView) => EditorView;
+} {
   const views: EditorView[] = [];
   afterEach(() => {
     for (const view of views.splice(0)) view.destroy();
@@ -163,7 +168,12 @@ export function runKey(marked: string, command: (view: EditorView) => boolean, l
 /** Types text as the browser would: the input handlers first, else a plain insertion. */
 export function typeText(view: EditorView, text: string): void {
   const { from, to } = view.state.selection.main;
-  const insert = () => view.state.update({ changes: { from, to, insert: text }, selection: EditorSelection.cursor(from + text.length), annotations: Transaction.userEvent.of("input.type") });
+  const insert = () =>
+    view.state.update({
+      changes: { from, to, insert: text },
+      selection: EditorSelection.cursor(from + text.length),
+      annotations: Transaction.userEvent.of("input.type"),
+    });
   const handlers = view.state.facet(EditorView.inputHandler);
   if (handlers.some((handler) => handler(view, from, to, text, insert))) return;
   view.dispatch(insert());

@@ -16,7 +16,16 @@ export interface HostHarness extends StoreHarness {
 
 /** A note tab with a path below /home/ana/Notas. */
 export function noteTab(id: string, content: string, extra: Partial<NoteTab> = {}): NoteTab {
-  return { id, path: `/home/ana/Notas/${id}.md`, title: `${id}.md`, content, dirty: false, indentModelVersion: 3, indentLevels: [], ...extra };
+  return {
+    id,
+    path: `/home/ana/Notas/${id}.md`,
+    title: `${id}.md`,
+    content,
+    dirty: false,
+    indentModelVersion: 3,
+    indentLevels: [],
+    ...extra,
+  };
 }
 
 /** Sets up the store, the disk and a host in an element of the page. */
@@ -39,7 +48,12 @@ export function setUpHost(files: Record<string, string> = {}, services: Partial<
       },
       cursorNoticeEnabled: () => false,
       enqueueFileWork: (task) => h.docs.queue.enqueue(task),
-      clipboard: { execCommand: () => false, clipboard: undefined, inDesktopShell: () => true, notify: (m) => void told.push(m) },
+      clipboard: {
+        execCommand: () => false,
+        clipboard: undefined,
+        inDesktopShell: () => true,
+        notify: (m) => void told.push(m),
+      },
       ...services,
     },
     () => ({ onContextMenu: () => {}, onQuickMenu: () => {} }),

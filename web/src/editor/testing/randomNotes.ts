@@ -53,12 +53,35 @@ export function randomNote(next: () => number, count: number): string {
   return Array.from({ length: count }, () => lines[Math.floor(next() * lines.length)]!).join("\n");
 }
 
-const pieces = ["x", " ", "\n", "\n\n", "#", "`", "```", "[", "]", "(", ")", "<!--", "-->", "  ", ":::pill [ ] ", "- ", "[ref]"];
+const pieces = [
+  "x",
+  " ",
+  "\n",
+  "\n\n",
+  "#",
+  "`",
+  "```",
+  "[",
+  "]",
+  "(",
+  ")",
+  "<!--",
+  "-->",
+  "  ",
+  ":::pill [ ] ",
+  "- ",
+  "[ref]",
+];
 
 /** One random change of `doc`: a deletion, an insertion or a replacement. */
 export function randomEdit(next: () => number, doc: Text): ChangeSpec {
   const from = Math.floor(next() * (doc.length + 1));
   const to = Math.min(doc.length, from + (next() < 0.5 ? 0 : Math.floor(next() * 30)));
-  const insert = next() < 0.3 ? "" : next() < 0.5 ? randomNote(next, 1 + Math.floor(next() * 3)) : pieces[Math.floor(next() * pieces.length)]!;
+  const insert =
+    next() < 0.3
+      ? ""
+      : next() < 0.5
+        ? randomNote(next, 1 + Math.floor(next() * 3))
+        : pieces[Math.floor(next() * pieces.length)]!;
   return { from, to, insert };
 }

@@ -30,7 +30,17 @@ describe("NoteEditor", () => {
     document.body.append(element);
     const onQuickMenu = vi.fn();
     root = createRoot(element);
-    act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={onQuickMenu} cursorNoticeEnabled={() => true} />));
+    act(() =>
+      root!.render(
+        <NoteEditor
+          store={store}
+          enqueueFileWork={(task) => queue.enqueue(task)}
+          onContextMenu={() => {}}
+          onQuickMenu={onQuickMenu}
+          cursorNoticeEnabled={() => true}
+        />,
+      ),
+    );
     const host = element.querySelector(".cm-host")!;
     expect(host.querySelector(".cm-content")!.textContent).toBe("uno");
     act(() => emitPageEvent(pageEvent.insertText, "dos"));
@@ -38,7 +48,9 @@ describe("NoteEditor", () => {
     act(() => store.setState({ activeTabId: "b" }));
     act(() => emitPageEvent(pageEvent.insertPill));
     expect(store.getState().tabs[1]!.content).toBe(":::pill [ ] ");
-    host.querySelector(".cm-content")!.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 3, clientY: 4 }));
+    host
+      .querySelector(".cm-content")!
+      .dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 3, clientY: 4 }));
     expect(onQuickMenu).toHaveBeenCalledWith(3, 4);
     act(() => store.setState({ activeTabId: null }));
     expect(host.childElementCount).toBe(0);
@@ -56,7 +68,17 @@ describe("NoteEditor", () => {
     const first = vi.fn(() => false);
     const second = vi.fn(() => false);
     const render = (cursorNoticeEnabled: () => boolean) =>
-      act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} cursorNoticeEnabled={cursorNoticeEnabled} />));
+      act(() =>
+        root!.render(
+          <NoteEditor
+            store={store}
+            enqueueFileWork={(task) => queue.enqueue(task)}
+            onContextMenu={() => {}}
+            onQuickMenu={() => {}}
+            cursorNoticeEnabled={cursorNoticeEnabled}
+          />,
+        ),
+      );
     render(first);
     act(() => emitPageEvent(pageEvent.focusReturn));
     act(() => emitPageEvent(pageEvent.focusReturn));
@@ -75,7 +97,17 @@ describe("NoteEditor", () => {
     const element = document.createElement("div");
     document.body.append(element);
     root = createRoot(element);
-    act(() => root!.render(<NoteEditor store={store} enqueueFileWork={(task) => queue.enqueue(task)} onContextMenu={() => {}} onQuickMenu={() => {}} cursorNoticeEnabled={() => true} />));
+    act(() =>
+      root!.render(
+        <NoteEditor
+          store={store}
+          enqueueFileWork={(task) => queue.enqueue(task)}
+          onContextMenu={() => {}}
+          onQuickMenu={() => {}}
+          cursorNoticeEnabled={() => true}
+        />,
+      ),
+    );
     const view = EditorView.findFromDOM(element.querySelector<HTMLElement>(".cm-editor")!)!;
     act(() => {
       view.dispatch({ selection: { anchor: view.state.doc.length } });

@@ -213,9 +213,10 @@ const pills: Rules = {
     to: { opacity: "1", filter: "brightness(1)" },
   } as unknown as Record<string, string>,
   "@media (prefers-reduced-motion: reduce)": {
-    ".cm-line.cm-pill-header, .cm-line.cm-pill-body, .cm-pill-fold-toggle::before, .cm-foldPlaceholder, .cm-pill-collapsed-indicator": {
-      transition: "none",
-    },
+    ".cm-line.cm-pill-header, .cm-line.cm-pill-body, .cm-pill-fold-toggle::before, .cm-foldPlaceholder, .cm-pill-collapsed-indicator":
+      {
+        transition: "none",
+      },
     ".cm-line.cm-pill-motion-collapse, .cm-line.cm-pill-motion-expand": { animation: "none" },
   } as unknown as Record<string, string>,
 };
@@ -271,15 +272,20 @@ const gutters: Rules = {
     borderBottom: "4px solid transparent",
     borderLeft: "5px solid currentColor",
   },
-  ".cm-foldGutter .cm-gutterElement.cm-pill-header-gutter .cm-fold-toggle": { visibility: "hidden", pointerEvents: "none" },
+  ".cm-foldGutter .cm-gutterElement.cm-pill-header-gutter .cm-fold-toggle": {
+    visibility: "hidden",
+    pointerEvents: "none",
+  },
   ".cm-foldGutter .cm-gutterElement.cm-pill-header-gutter": { pointerEvents: "none" },
-  ".cm-foldGutter .cm-gutterElement.cm-pill-header-gutter.cm-pill-wrap-open, .cm-foldGutter .cm-gutterElement.cm-pill-header-gutter.cm-pill-wrap-closed": {
-    pointerEvents: "auto",
-  },
-  ".cm-foldGutter .cm-gutterElement.cm-pill-wrap-open .cm-fold-toggle, .cm-foldGutter .cm-gutterElement.cm-pill-wrap-closed .cm-fold-toggle": {
-    visibility: "visible",
-    pointerEvents: "auto",
-  },
+  ".cm-foldGutter .cm-gutterElement.cm-pill-header-gutter.cm-pill-wrap-open, .cm-foldGutter .cm-gutterElement.cm-pill-header-gutter.cm-pill-wrap-closed":
+    {
+      pointerEvents: "auto",
+    },
+  ".cm-foldGutter .cm-gutterElement.cm-pill-wrap-open .cm-fold-toggle, .cm-foldGutter .cm-gutterElement.cm-pill-wrap-closed .cm-fold-toggle":
+    {
+      visibility: "visible",
+      pointerEvents: "auto",
+    },
   ".cm-foldGutter .cm-gutterElement.cm-pill-wrap-open .cm-fold-toggle::before": {
     content: '""',
     borderTop: "5px solid currentColor",

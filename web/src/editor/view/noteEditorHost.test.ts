@@ -16,7 +16,16 @@ let host: NoteEditorHost;
 let menus: { context: [number, number][]; quick: [number, number][] };
 
 function tab(id: string, content: string, extra: Partial<NoteTab> = {}): NoteTab {
-  return { id, path: `/home/ana/Notas/${id}.md`, title: `${id}.md`, content, dirty: false, indentModelVersion: 3, indentLevels: [], ...extra };
+  return {
+    id,
+    path: `/home/ana/Notas/${id}.md`,
+    title: `${id}.md`,
+    content,
+    dirty: false,
+    indentModelVersion: 3,
+    indentLevels: [],
+    ...extra,
+  };
 }
 
 function setTabs(tabs: NoteTab[], activeTabId: string | null = tabs[0]?.id ?? null): void {
@@ -82,7 +91,10 @@ describe("showing a note", () => {
       h.docs.store.subscribe(() => changes++);
       host.show("a");
       expect(view().state.doc.toString()).toBe("## A\nuno\ndos");
-      expect(levelPairs(view().state)).toEqual([[2, 2], [3, 2]]);
+      expect(levelPairs(view().state)).toEqual([
+        [2, 2],
+        [3, 2],
+      ]);
       // Nothing in the store changes, so nothing else on the page draws again, before the note is drawn.
       runFrame();
       await afterFrame();
@@ -90,7 +102,13 @@ describe("showing a note", () => {
       runFrame();
       await afterFrame();
       expect(changes).toBe(1);
-      expect(storeTab("a")).toMatchObject({ indentModelVersion: 3, indentLevels: [{ from: 5, level: 2 }, { from: 9, level: 2 }] });
+      expect(storeTab("a")).toMatchObject({
+        indentModelVersion: 3,
+        indentLevels: [
+          { from: 5, level: 2 },
+          { from: 9, level: 2 },
+        ],
+      });
     });
 
     it("reach the store when the note is left before its first frame", () => {
@@ -108,7 +126,9 @@ describe("showing a note", () => {
       runFrame();
       await afterFrame();
       expect(storeTab("a")).toMatchObject({ content: "## A\ncero\nuno", indentModelVersion: 3 });
-      expect(storeTab("a").indentLevels).toEqual(levelPairs(view().state).map(([line, level]) => ({ from: view().state.doc.line(line).from, level })));
+      expect(storeTab("a").indentLevels).toEqual(
+        levelPairs(view().state).map(([line, level]) => ({ from: view().state.doc.line(line).from, level })),
+      );
       expect(storeTab("a").indentLevels).toContainEqual({ from: 10, level: 2 });
     });
 
@@ -119,7 +139,11 @@ describe("showing a note", () => {
       runFrame();
       runFrame();
       await afterFrame();
-      expect(storeTab("a")).toMatchObject({ content: "otro\n## A\nuno", indentModelVersion: 3, indentLevels: [{ from: 10, level: 2 }] });
+      expect(storeTab("a")).toMatchObject({
+        content: "otro\n## A\nuno",
+        indentModelVersion: 3,
+        indentLevels: [{ from: 10, level: 2 }],
+      });
     });
   });
 
@@ -128,7 +152,12 @@ describe("showing a note", () => {
     const before = noteLinesOf(Text.of([""])).serial;
     host.show("a");
     expect(noteLinesOf(view().state.doc).serial).toBe(before + 1);
-    expect(levelPairs(view().state)).toEqual([[2, 1], [3, 1], [4, 1], [6, 2]]);
+    expect(levelPairs(view().state)).toEqual([
+      [2, 1],
+      [3, 1],
+      [4, 1],
+      [6, 2],
+    ]);
   });
 
   it("keeps a note's CR LF line ends through an edit", () => {
@@ -225,7 +254,9 @@ describe("leaving and coming back", () => {
     host.show("a");
     view().dispatch({ changes: { from: 0, insert: "x" } });
     host.show("b");
-    h.docs.store.setState((state) => ({ tabs: state.tabs.map((t) => (t.id === "a" ? { ...t, content: "otro texto" } : t)) }));
+    h.docs.store.setState((state) => ({
+      tabs: state.tabs.map((t) => (t.id === "a" ? { ...t, content: "otro texto" } : t)),
+    }));
     host.show("a");
     expect(view().state.doc.toString()).toBe("otro texto");
     expect(undoDepth(view().state)).toBe(0);
@@ -331,11 +362,26 @@ describe("right-click", () => {
     view().dispatch({ selection: EditorSelection.range(0, 4) });
     const content = view().contentDOM;
     const press = (shiftKey: boolean) => {
-      const down = new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 2, clientX: 10, clientY: 20 });
+      const down = new MouseEvent("mousedown", {
+        bubbles: true,
+        cancelable: true,
+        button: 2,
+        clientX: 10,
+        clientY: 20,
+      });
       content.dispatchEvent(down);
       expect(down.defaultPrevented).toBe(true);
       view().dispatch({ selection: EditorSelection.cursor(7) });
-      content.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: 11, clientY: 20, shiftKey }));
+      content.dispatchEvent(
+        new MouseEvent("contextmenu", {
+          bubbles: true,
+          cancelable: true,
+          button: 2,
+          clientX: 11,
+          clientY: 20,
+          shiftKey,
+        }),
+      );
     };
     press(false);
     expect(view().state.selection.main).toMatchObject({ from: 0, to: 4 });
@@ -347,9 +393,13 @@ describe("right-click", () => {
     setTabs([tab("a", "hola mundo")]);
     host.show("a");
     view().dispatch({ selection: EditorSelection.range(0, 4) });
-    view().contentDOM.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 2, clientX: 10, clientY: 20 }));
+    view().contentDOM.dispatchEvent(
+      new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 2, clientX: 10, clientY: 20 }),
+    );
     view().dispatch({ selection: EditorSelection.cursor(7) });
-    view().contentDOM.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 14, clientY: 20 }));
+    view().contentDOM.dispatchEvent(
+      new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 14, clientY: 20 }),
+    );
     expect(view().state.selection.main.head).toBe(7);
   });
 });

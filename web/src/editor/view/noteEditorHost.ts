@@ -109,7 +109,9 @@ export class NoteEditorHost {
     const levels = normalizeIndentLevels(text, tab?.indentLevels, tab?.indentModelVersion);
     const cached = this.cache.get(tabId);
     const same = cached !== undefined && cached.doc.length === content.length && cached.doc.toString() === content;
-    const state = same ? cached : this.createState(tabId, text, levels, tab?.path ?? null, noteNameOf(tab ?? { title: "" }));
+    const state = same
+      ? cached
+      : this.createState(tabId, text, levels, tab?.path ?? null, noteNameOf(tab ?? { title: "" }));
     this.tabId = tabId;
     const view = new EditorView({ state, parent: this.host });
     this.view = view;
@@ -142,7 +144,8 @@ export class NoteEditorHost {
     // The next edit after coming back starts its own undo step. A note without undo history
     // and without a composition going on has none to isolate, so the view's update cycle (slow
     // the first time a window's editor leaves a note) is spared.
-    if (view.composing || undoDepth(view.state) + redoDepth(view.state) > 0) view.dispatch({ annotations: isolateHistory.of("full") });
+    if (view.composing || undoDepth(view.state) + redoDepth(view.state) > 0)
+      view.dispatch({ annotations: isolateHistory.of("full") });
     const live = new Set(this.services.store.getState().tabs.map((tab) => tab.id));
     this.cache.remember(this.tabId, view.state, live);
     view.destroy();
@@ -163,7 +166,8 @@ export class NoteEditorHost {
     const tab = store.getState().tabs.find((candidate) => candidate.id === due.tabId);
     if (!tab || tab.indentModelVersion === currentIndentModel) return;
     if (tab.content === due.content) store.getState().updateIndentLevels(due.tabId, due.levels);
-    else if (this.view === view && tab.content === docText(view.state.doc)) store.getState().updateIndentLevels(due.tabId, reportedLevels(view.state));
+    else if (this.view === view && tab.content === docText(view.state.doc))
+      store.getState().updateIndentLevels(due.tabId, reportedLevels(view.state));
   }
 
   /** Ends the host: the note is left and the listeners removed. */
@@ -174,7 +178,13 @@ export class NoteEditorHost {
   }
 
   /** A new editor state for a note. */
-  createState(tabId: string, text: string | Text, levels: readonly IndentLevel[], path: string | null, name: string): EditorState {
+  createState(
+    tabId: string,
+    text: string | Text,
+    levels: readonly IndentLevel[],
+    path: string | null,
+    name: string,
+  ): EditorState {
     const { store, opener } = this.services;
     return EditorState.create({
       doc: text,
@@ -325,7 +335,10 @@ export class NoteEditorHost {
       return;
     }
     this.appearance = key;
-    view.dispatch({ effects: appearanceRemeasure.of(null), annotations: [layoutOnly.of(true), Transaction.addToHistory.of(false)] });
+    view.dispatch({
+      effects: appearanceRemeasure.of(null),
+      annotations: [layoutOnly.of(true), Transaction.addToHistory.of(false)],
+    });
   }
 
   // A right press (or Ctrl and a left press) keeps the selection, so the menu acts on it.

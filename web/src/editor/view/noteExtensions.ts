@@ -114,11 +114,23 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     [drawSelection(), caretRest, highlightActiveLine(), highlightActiveLineGutter()],
     scrollMargins,
     // Lines split at "\n" only: a note written with CR LF keeps its line ends byte for byte.
-    [closeBrackets(), EditorState.tabSize.of(2), indentUnit.of("  "), EditorView.lineWrapping, EditorState.lineSeparator.of("\n")],
+    [
+      closeBrackets(),
+      EditorState.tabSize.of(2),
+      indentUnit.of("  "),
+      EditorView.lineWrapping,
+      EditorState.lineSeparator.of("\n"),
+    ],
     [noteMarkdownLanguage, pasteURLAsLink],
     [hiddenPrefixTyping, headingHashInput],
     Prec.high(keymap.of(markdownKeymap)),
-    [indentLevelsField.init(() => levelSetOf(options.levels)), pillField, emptiedPillItemField, pillHeaderGutter, joinedLineField],
+    [
+      indentLevelsField.init(() => levelSetOf(options.levels)),
+      pillField,
+      emptiedPillItemField,
+      pillHeaderGutter,
+      joinedLineField,
+    ],
     [outlineDecorations, pillHeaderClick, selectionMarks, searchHighlightField, selectionRestorer],
     clipboardHandlers,
     headingSectionFold,
@@ -129,10 +141,14 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
       remeasure: levelsChanged,
     }),
     lineHeightEstimates({
-      decorations: (view, from, to) => [buildOutlineDecorations(view.state, [{ from, to }], { parseAhead: true }).decorations, fileLinkDecorationsIn(view.state, [{ from, to }])],
+      decorations: (view, from, to) => [
+        buildOutlineDecorations(view.state, [{ from, to }], { parseAhead: true }).decorations,
+        fileLinkDecorationsIn(view.state, [{ from, to }]),
+      ],
       highlighter: noteHighlightStyle,
       skipLine: lineHoldsImage,
-      relayout: (update) => levelsChanged(update) || update.transactions.some((tr) => tr.effects.some((e) => e.is(appearanceRemeasure))),
+      relayout: (update) =>
+        levelsChanged(update) || update.transactions.some((tr) => tr.effects.some((e) => e.is(appearanceRemeasure))),
       layoutKey: appearanceKey,
     }),
     [headingGutter, pillWrapGutter],
@@ -145,12 +161,26 @@ export function noteExtensions(options: NoteStateOptions): Extension[] {
     ],
     taskBracketInput,
     linkClick(options.opener),
-    [fileLinkServices.of({ opener: options.opener, activeNote: () => options.images.activeNote(), files: () => options.images.files() }), fileLinks],
+    [
+      fileLinkServices.of({
+        opener: options.opener,
+        activeNote: () => options.images.activeNote(),
+        files: () => options.images.files(),
+      }),
+      fileLinks,
+    ],
     [imageServices.of(options.images), noteImages(options.path)],
     noteName(options.name),
     placeholder("Escribí en Markdown… · / para comandos · click derecho para ver acciones"),
     editorKeymap,
-    keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, ...completionKeymap, ...foldKeymap, indentWithTab]),
+    keymap.of([
+      ...closeBracketsKeymap,
+      ...defaultKeymap,
+      ...historyKeymap,
+      ...completionKeymap,
+      ...foldKeymap,
+      indentWithTab,
+    ]),
     editorTheme,
   ];
 }

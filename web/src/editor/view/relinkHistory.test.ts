@@ -5,7 +5,10 @@ import { noteHistory } from "./historyCompartment";
 import { relinkHistory } from "./relinkHistory";
 
 function edit(state: EditorState, from: number, insert: string): EditorState {
-  return state.update({ changes: { from, insert }, annotations: [isolateHistory.of("full"), Transaction.userEvent.of("input")] }).state;
+  return state.update({
+    changes: { from, insert },
+    annotations: [isolateHistory.of("full"), Transaction.userEvent.of("input")],
+  }).state;
 }
 
 function run(state: EditorState, command: typeof undo): EditorState {
@@ -27,12 +30,16 @@ describe("relinking the undo history", () => {
     // The links keep pointing at the moved attachments, relative to the note's new place.
     expect(moved.doc.toString()).toBe("Plan\n![](Plan_files/imagen-1.png)");
     expect([undoDepth(moved), redoDepth(moved)]).toEqual([1, 1]);
-    expect(run(moved, redo).doc.toString()).toBe("Plan\n![](Plan_files/imagen-1.png)\n[guía](Plan_files/gu%C3%ADa.pdf)");
+    expect(run(moved, redo).doc.toString()).toBe(
+      "Plan\n![](Plan_files/imagen-1.png)\n[guía](Plan_files/gu%C3%ADa.pdf)",
+    );
     expect(run(moved, undo).doc.toString()).toBe("Plan\n");
 
     const alone = relinkHistory(state, "/home/ana/Notas/Plan.md", "/home/ana/Notas/2024/Plan.md");
     expect(alone.doc.toString()).toBe("Plan\n![](../Plan_files/imagen-1.png)");
-    expect(run(alone, redo).doc.toString()).toBe("Plan\n![](../Plan_files/imagen-1.png)\n[guía](../Plan_files/gu%C3%ADa.pdf)");
+    expect(run(alone, redo).doc.toString()).toBe(
+      "Plan\n![](../Plan_files/imagen-1.png)\n[guía](../Plan_files/gu%C3%ADa.pdf)",
+    );
   });
 
   it("leaves a state alone when nothing moved", () => {

@@ -11,7 +11,12 @@ function commandTransaction(command: StateCommand, state: EditorState): Transact
   return result;
 }
 
-function relinking(doc: EditorState["doc"], oldPath: string, newPath: string, moves: readonly PathMove[] | undefined): ChangeSet {
+function relinking(
+  doc: EditorState["doc"],
+  oldPath: string,
+  newPath: string,
+  moves: readonly PathMove[] | undefined,
+): ChangeSet {
   return ChangeSet.of(relinkContent(doc.toString(), oldPath, newPath, moves).changes, doc.length);
 }
 
@@ -27,12 +32,19 @@ export function relinkHistory(
   let oldest = state;
   for (let tr = commandTransaction(undo, oldest); tr; tr = commandTransaction(undo, oldest)) oldest = tr.state;
   const steps: Transaction[] = [];
-  for (let at = oldest, tr = commandTransaction(redo, at); tr; at = tr.state, tr = commandTransaction(redo, at)) steps.push(tr);
+  for (let at = oldest, tr = commandTransaction(redo, at); tr; at = tr.state, tr = commandTransaction(redo, at))
+    steps.push(tr);
 
   let relinked = relinking(oldest.doc, oldPath, newPath, moves);
   let next = oldest.update({ effects: historyCompartment.reconfigure([]) }).state;
-  next = next.update({ changes: relinked, selection: oldest.selection.map(relinked), annotations: Transaction.addToHistory.of(false) }).state;
-  next = next.update({ effects: historyCompartment.reconfigure(history({ minDepth: Number.POSITIVE_INFINITY })) }).state;
+  next = next.update({
+    changes: relinked,
+    selection: oldest.selection.map(relinked),
+    annotations: Transaction.addToHistory.of(false),
+  }).state;
+  next = next.update({
+    effects: historyCompartment.reconfigure(history({ minDepth: Number.POSITIVE_INFINITY })),
+  }).state;
   for (const step of steps) {
     const after = relinking(step.state.doc, oldPath, newPath, moves);
     const carried = relinked.invert(step.startState.doc).compose(step.changes).compose(after);

@@ -21,7 +21,13 @@ describe("minimalReplacement", () => {
 });
 
 describe("storeChangeFor", () => {
-  const tab = (content: string, path: string | null = "/n/sub/n.md"): NoteTab => ({ id: "t", path, title: "n.md", content, dirty: false });
+  const tab = (content: string, path: string | null = "/n/sub/n.md"): NoteTab => ({
+    id: "t",
+    path,
+    title: "n.md",
+    content,
+    dirty: false,
+  });
   const stateOf = (doc: string) => EditorState.create({ doc, extensions: [noteHistory(), indentLevelsField] });
 
   it("relinks a note whose links' targets moved while the note stayed", () => {

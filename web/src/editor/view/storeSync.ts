@@ -59,7 +59,11 @@ export function storeChangeFor(
     renamed.length === 0 ? null : { kind: "update", specs: [quiet({ effects: renamed })], mapPos: (offset) => offset };
   if (previous.path === null || next.path === null) {
     if (previous.path === next.path) return nameOnly();
-    return { kind: "update", specs: [quiet({ effects: [setImageNotePath.of(next.path), ...renamed] })], mapPos: (offset) => offset };
+    return {
+      kind: "update",
+      specs: [quiet({ effects: [setImageNotePath.of(next.path), ...renamed] })],
+      mapPos: (offset) => offset,
+    };
   }
   if (previous.path === next.path && !pendingMoves) {
     if (previous.content === next.content || previous.dirty || next.dirty) return nameOnly();

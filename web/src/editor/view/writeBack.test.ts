@@ -22,7 +22,8 @@ async function opened(text: string, files: Record<string, string> = {}): Promise
 }
 
 const view = () => h.host.view!;
-const typeAt = (pos: number, text: string) => view().dispatch({ changes: { from: pos, insert: text }, userEvent: "input.type" });
+const typeAt = (pos: number, text: string) =>
+  view().dispatch({ changes: { from: pos, insert: text }, userEvent: "input.type" });
 const snapshot = () => JSON.parse(localStorage.getItem("corvela_editor_tabs") ?? "null");
 
 describe("what typing hands the store", () => {
@@ -57,10 +58,16 @@ describe("what typing hands the store", () => {
     const id = await opened("uno\ndos");
     view().dispatch({ selection: { anchor: 5 } });
     await h.state().saveTab(id);
-    h.host.view!.contentDOM.dispatchEvent(new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true }));
+    h.host.view!.contentDOM.dispatchEvent(
+      new KeyboardEvent("keydown", { key: "Tab", bubbles: true, cancelable: true }),
+    );
     expect(h.active()).toMatchObject({ dirty: false, indentModelVersion: 3, indentLevels: [{ from: 4, level: 1 }] });
     expect(h.state().persist()).toBe(true);
-    expect(snapshot().layoutsByPath[note]).toEqual({ fingerprint: contentFingerprint("uno\ndos"), indentLevels: [{ from: 4, level: 1 }], version: 3 });
+    expect(snapshot().layoutsByPath[note]).toEqual({
+      fingerprint: contentFingerprint("uno\ndos"),
+      indentLevels: [{ from: 4, level: 1 }],
+      version: 3,
+    });
   });
 
   it("a save during typing writes the text of its start and leaves the rest for the next autosave", async () => {

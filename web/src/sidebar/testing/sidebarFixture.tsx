@@ -53,11 +53,14 @@ export function rowOf(path: string): HTMLElement | undefined {
 }
 
 /** The paths of the drawn rows, in order. */
-export const rowPaths = (): string[] => Array.from(document.querySelectorAll<HTMLElement>(".tree-row"), (row) => row.dataset.path!);
+export const rowPaths = (): string[] =>
+  Array.from(document.querySelectorAll<HTMLElement>(".tree-row"), (row) => row.dataset.path!);
 
 /** The button with this text or accessible name. */
 export function button(name: string): HTMLButtonElement | undefined {
-  return Array.from(document.querySelectorAll("button")).find((b) => b.textContent === name || b.getAttribute("aria-label") === name);
+  return Array.from(document.querySelectorAll("button")).find(
+    (b) => b.textContent === name || b.getAttribute("aria-label") === name,
+  );
 }
 
 /** The rename box. */
@@ -99,7 +102,9 @@ export async function typeName(text: string): Promise<void> {
 /** The notices raised, with their kinds. */
 export function collectNotices(): Array<{ message: string; kind: string }> {
   const seen: Array<{ message: string; kind: string }> = [];
-  onPageEvent(pageEvent.notice, ({ detail }) => seen.push(typeof detail === "string" ? { message: detail, kind: "err" } : detail));
+  onPageEvent(pageEvent.notice, ({ detail }) =>
+    seen.push(typeof detail === "string" ? { message: detail, kind: "err" } : detail),
+  );
   return seen;
 }
 
@@ -112,7 +117,10 @@ const treeTop = 100;
  */
 export function layOutTree(): { yOf(path: string, fraction: number): number; below(): number } {
   const linesTop = (): number => treeTop - tree().scrollTop;
-  const styleOf = (element: HTMLElement) => ({ top: parseFloat(element.style.top), height: parseFloat(element.style.height) });
+  const styleOf = (element: HTMLElement) => ({
+    top: parseFloat(element.style.top),
+    height: parseFloat(element.style.height),
+  });
   vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(function (this: Element) {
     if (this === tree()) return new DOMRect(0, treeTop, 248, 600);
     if (!(this instanceof HTMLElement)) return new DOMRect();
@@ -150,7 +158,13 @@ export function dragData(types: string[] = [], files: File[] = []): DataTransfer
 }
 
 /** A drag event at height `clientY`; answers whether the page accepted it (prevented its default). */
-export async function drag(target: Element, type: string, data: DataTransfer, clientY = 0, relatedTarget: EventTarget | null = null): Promise<boolean> {
+export async function drag(
+  target: Element,
+  type: string,
+  data: DataTransfer,
+  clientY = 0,
+  relatedTarget: EventTarget | null = null,
+): Promise<boolean> {
   const event = new MouseEvent(type, { bubbles: true, cancelable: true, clientY, relatedTarget });
   Object.defineProperty(event, "dataTransfer", { value: data });
   await fire(target, event);

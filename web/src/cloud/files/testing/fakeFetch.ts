@@ -18,10 +18,14 @@ export interface RecordedAnswer {
 function waitOrAbort(ms: number | undefined, signal: AbortSignal | null | undefined): Promise<void> {
   return new Promise((resolve, reject) => {
     const timer = ms === undefined ? undefined : setTimeout(resolve, ms);
-    signal?.addEventListener("abort", () => {
-      clearTimeout(timer);
-      reject(signal.reason);
-    }, { once: true });
+    signal?.addEventListener(
+      "abort",
+      () => {
+        clearTimeout(timer);
+        reject(signal.reason);
+      },
+      { once: true },
+    );
   });
 }
 
@@ -49,7 +53,8 @@ async function readForm(form: FormData): Promise<SentRequest["form"]> {
   const fields: NonNullable<SentRequest["form"]> = {};
   for (const [name, value] of form.entries()) {
     if (typeof value === "string") fields[name] = value;
-    else fields[name] = { name: value.name, type: value.type, text: new TextDecoder().decode(await value.arrayBuffer()) };
+    else
+      fields[name] = { name: value.name, type: value.type, text: new TextDecoder().decode(await value.arrayBuffer()) };
   }
   return fields;
 }
@@ -61,7 +66,12 @@ export function fakeFetch(): FakeFetch {
   const fake = async (input: RequestInfo | URL, init: RequestInit = {}): Promise<Response> => {
     const url = new URL(input instanceof Request ? input.url : input);
     const method = init.method ?? "GET";
-    const request: SentRequest = { method, url: url.toString(), path: url.pathname, headers: { ...(init.headers as Record<string, string>) } };
+    const request: SentRequest = {
+      method,
+      url: url.toString(),
+      path: url.pathname,
+      headers: { ...(init.headers as Record<string, string>) },
+    };
     if (init.redirect) request.redirect = init.redirect;
     if (typeof init.body === "string") request.json = JSON.parse(init.body);
     else if (init.body instanceof FormData) request.form = await readForm(init.body);
@@ -71,9 +81,13 @@ export function fakeFetch(): FakeFetch {
     const planned = answers.get(key);
     if (!planned) throw new TypeError(`no recorded answer for ${key}`);
     const answer = Array.isArray(planned) ? (planned.length > 1 ? planned.shift()! : planned[0]!) : planned;
-    if (answer.hang || answer.delayMs !== undefined) await waitOrAbort(answer.hang ? undefined : answer.delayMs, init.signal);
+    if (answer.hang || answer.delayMs !== undefined)
+      await waitOrAbort(answer.hang ? undefined : answer.delayMs, init.signal);
     const body = answer.json !== undefined ? JSON.stringify(answer.json) : answer.body;
-    return new Response(answer.status === 204 ? null : ((body ?? null) as BodyInit | null), { status: answer.status, headers: answer.headers ?? {} });
+    return new Response(answer.status === 204 ? null : ((body ?? null) as BodyInit | null), {
+      status: answer.status,
+      headers: answer.headers ?? {},
+    });
   };
   return { fetch: fake, sent, answers };
 }

@@ -65,14 +65,22 @@ export class FakeTables implements CloudDatabaseClient {
       delete this.failNext[recorded.table];
       return { data: null, error: failure };
     }
-    let rows = (this.tables[recorded.table] ?? []).filter((row) => recorded.eq.every(([column, value]) => row[column] === value));
+    let rows = (this.tables[recorded.table] ?? []).filter((row) =>
+      recorded.eq.every(([column, value]) => row[column] === value),
+    );
     if (recorded.gt && !this.ignoreKey) {
       const [column, value] = recorded.gt;
       rows = rows.filter((row) => String(row[column]) > value);
     }
-    if (recorded.order) rows = [...rows].sort((a, b) => (String(a[recorded.order!]) < String(b[recorded.order!]) ? -1 : 1));
+    if (recorded.order)
+      rows = [...rows].sort((a, b) => (String(a[recorded.order!]) < String(b[recorded.order!]) ? -1 : 1));
     if (recorded.limit !== undefined) rows = rows.slice(0, recorded.limit);
     const columns = recorded.select.split(",");
-    return { data: rows.map((row) => Object.fromEntries(columns.filter((column) => column in row).map((column) => [column, row[column]]))), error: null };
+    return {
+      data: rows.map((row) =>
+        Object.fromEntries(columns.filter((column) => column in row).map((column) => [column, row[column]])),
+      ),
+      error: null,
+    };
   }
 }

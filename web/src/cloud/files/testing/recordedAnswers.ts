@@ -19,7 +19,11 @@ export const digests = {
 };
 
 const owner = { user_id: recordedAccount.teacherId, institution_id: recordedAccount.institutionId, scope: "personal" };
-const fileOwner = { created_by: recordedAccount.teacherId, institution_id: recordedAccount.institutionId, category: "personal" };
+const fileOwner = {
+  created_by: recordedAccount.teacherId,
+  institution_id: recordedAccount.institutionId,
+  category: "personal",
+};
 
 /** A folder row of rq_folders. */
 export function folderRow(id: string, name: string, parentId: string | null): Record<string, unknown> {
@@ -27,7 +31,13 @@ export function folderRow(id: string, name: string, parentId: string | null): Re
 }
 
 /** A file row of rq_files. */
-export function fileRow(id: string, name: string, folderId: string, sha256: string | null, updatedAt: string | null = "2024-05-02T14:03:11.120Z"): Record<string, unknown> {
+export function fileRow(
+  id: string,
+  name: string,
+  folderId: string,
+  sha256: string | null,
+  updatedAt: string | null = "2024-05-02T14:03:11.120Z",
+): Record<string, unknown> {
   return { id, name, folder_id: folderId, updated_at: updatedAt, sha256, ...fileOwner };
 }
 
@@ -38,7 +48,14 @@ export const rootLookupMissing = { status: 404, json: { error: "No hay carpeta d
 /** POST /workspace/archivos/carpetas for the notes root (made with its earlier name). */
 export const rootCreatedAnswer = {
   status: 201,
-  json: { ok: true, id: "f-root-new", name: "Corvela-Sorvane", parent_id: null, ...owner, created_at: "2024-05-02T14:00:00.000Z" },
+  json: {
+    ok: true,
+    id: "f-root-new",
+    name: "Corvela-Sorvane",
+    parent_id: null,
+    ...owner,
+    created_at: "2024-05-02T14:00:00.000Z",
+  },
 };
 
 /** POST /workspace/archivos/carpetas for "Clases" in the root. */
@@ -70,7 +87,14 @@ export const fileReplacedAnswer = {
   json: {
     ok: true,
     conflicto: true,
-    archivo: { id: "a-plan", name: "Plan.md", folder_id: "f-root", updated_at: "2024-05-02T14:06:30.500Z", sha256: digests.casa, ...fileOwner },
+    archivo: {
+      id: "a-plan",
+      name: "Plan.md",
+      folder_id: "f-root",
+      updated_at: "2024-05-02T14:06:30.500Z",
+      sha256: digests.casa,
+      ...fileOwner,
+    },
   },
 };
 

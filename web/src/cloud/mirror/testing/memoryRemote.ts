@@ -74,7 +74,15 @@ export class MemoryRemote implements MirrorRemote {
   async putTwin(path: string, content: string): Promise<void> {
     const bytes = text(content);
     const id = this.newId();
-    this.entries.set(id, { id, path, kind: "file", mtime: this.clock++, version: await sha256Hex(bytes), bytes, hidden: false });
+    this.entries.set(id, {
+      id,
+      path,
+      kind: "file",
+      mtime: this.clock++,
+      version: await sha256Hex(bytes),
+      bytes,
+      hidden: false,
+    });
   }
 
   /** Makes a folder and its parents. */
@@ -87,7 +95,8 @@ export class MemoryRemote implements MirrorRemote {
 
   /** Renames an entry in place as another device would: the id stays. */
   relocate(path: string, to: string): void {
-    for (const entry of this.entries.values()) if (isAtOrInside(entry.path, path)) entry.path = to + entry.path.slice(path.length);
+    for (const entry of this.entries.values())
+      if (isAtOrInside(entry.path, path)) entry.path = to + entry.path.slice(path.length);
   }
 
   /** Deletes an entry as another device would. */
@@ -153,7 +162,8 @@ export class MemoryRemote implements MirrorRemote {
   async mkdir(path: string, signal: AbortSignal): Promise<RemoteEntry> {
     await this.enter({ op: "mkdir", path }, signal);
     this.makeRootIfMissing();
-    if (parentPath(path) !== "" && this.at(parentPath(path))?.kind !== "folder") throw remoteError({ code: "contract" });
+    if (parentPath(path) !== "" && this.at(parentPath(path))?.kind !== "folder")
+      throw remoteError({ code: "contract" });
     const existing = this.at(path);
     if (existing && existing.kind !== "folder") throw remoteError({ code: "contract" });
     this.folder(path);
@@ -166,8 +176,11 @@ export class MemoryRemote implements MirrorRemote {
     if (!stored) return;
     // As the files client does: a file only while it is the version the caller saw, a folder only
     // while it holds nothing.
-    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime)) throw remoteError({ code: "changed" });
-    const below = [...this.entries.values()].filter((other) => other.id !== stored.id && isAtOrInside(other.path, stored.path));
+    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime))
+      throw remoteError({ code: "changed" });
+    const below = [...this.entries.values()].filter(
+      (other) => other.id !== stored.id && isAtOrInside(other.path, stored.path),
+    );
     if (below.some((other) => other.hidden)) throw remoteError({ code: "foreign" });
     if (below.length > 0) throw remoteError({ code: "changed" });
     this.entries.delete(stored.id);
@@ -177,9 +190,11 @@ export class MemoryRemote implements MirrorRemote {
     await this.enter({ op: "move", path: entry.path, to }, signal);
     const stored = this.entries.get(entry.id);
     if (!stored || stored.path !== entry.path) throw remoteError({ code: "move" });
-    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime)) throw remoteError({ code: "changed" });
+    if (stored.kind === "file" && (stored.version !== entry.version || stored.mtime !== entry.mtime))
+      throw remoteError({ code: "changed" });
     const target = this.at(to);
-    if (target && (target.kind !== stored.kind || target.version !== stored.version)) throw remoteError({ code: "move" });
+    if (target && (target.kind !== stored.kind || target.version !== stored.version))
+      throw remoteError({ code: "move" });
     const moving = [...this.entries.values()].filter((other) => isAtOrInside(other.path, stored.path));
     const relocated: RemoteEntry[] = [];
     for (const other of moving) {
@@ -207,7 +222,8 @@ export class MemoryRemote implements MirrorRemote {
     if (bytes.length === 0) throw remoteError({ code: "empty" });
     this.makeRootIfMissing();
     const version = await sha256Hex(bytes);
-    if (parentPath(path) !== "" && this.at(parentPath(path))?.kind !== "folder") throw remoteError({ code: "contract" });
+    if (parentPath(path) !== "" && this.at(parentPath(path))?.kind !== "folder")
+      throw remoteError({ code: "contract" });
     // The service refuses a name taken in the folder.
     if (this.at(path)) throw remoteError({ code: "http", status: 409 });
     const id = this.newId();
@@ -216,7 +232,12 @@ export class MemoryRemote implements MirrorRemote {
     return this.copy(entry);
   }
 
-  async replace(entry: RemoteEntry, bytes: Uint8Array, _mtime: number, signal: AbortSignal): Promise<RemoteWriteAnswer> {
+  async replace(
+    entry: RemoteEntry,
+    bytes: Uint8Array,
+    _mtime: number,
+    signal: AbortSignal,
+  ): Promise<RemoteWriteAnswer> {
     await this.enter({ op: "replace", path: entry.path, base: entry.version }, signal);
     if (bytes.length === 0) throw remoteError({ code: "empty" });
     const version = await sha256Hex(bytes);
@@ -254,7 +275,9 @@ export class MemoryRemote implements MirrorRemote {
     const held = this.holds.find((hold) => hold.op === call.op);
     if (held) await held.gate;
     if (signal.aborted) throw signal.reason;
-    const index = this.failures.findIndex((failure) => failure.op === call.op && (failure.path === undefined || failure.path === call.path));
+    const index = this.failures.findIndex(
+      (failure) => failure.op === call.op && (failure.path === undefined || failure.path === call.path),
+    );
     if (index >= 0) {
       const failure = this.failures[index]!;
       if (--failure.times <= 0) this.failures.splice(index, 1);
