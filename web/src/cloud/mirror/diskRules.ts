@@ -2,19 +2,11 @@
 // file, what a snapshot makes of a listed entry, which time a file reports, when another read may
 // start, and when a write is refused. The adapter does the reading and writing around them.
 import { hasNoteName, isAttachmentsFolderName, isCopySegment, maxFolderLevel } from "./copyPaths";
+import type { EntryInfo } from "../../shell/commandTable";
 import type { LocalEntry } from "./mirrorEntries";
 
-/** What `lstat` gives, without following a link. Times in ms since 1970, null when unknown. */
-export interface StatRecord {
-  isFile: boolean;
-  isDirectory: boolean;
-  isSymlink: boolean;
-  size: number;
-  mtime: number | null;
-  birthtime: number | null;
-  dev: number;
-  ino: number;
-}
+/** What `lstat` gives, without following a link: the listing's facts less the access ones. */
+export type StatRecord = Omit<EntryInfo, "mode" | "readonly">;
 
 /** One entry of a detailed listing: its name and what `lstat` gives of it. */
 export interface StatEntry extends StatRecord {
