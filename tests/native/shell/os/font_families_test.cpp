@@ -28,12 +28,15 @@ struct InstalledFont {
   std::string family;
 };
 
-// One scalable font of this computer, from fontconfig's own configuration.
+// One scalable font of this computer, from a copy of the system's configuration that the test
+// owns: fontconfig's default one would live on, unfreed, to the end of the process.
 std::optional<InstalledFont> any_scalable_font() {
+  Config system(FcInitLoadConfigAndFonts());
+  if (!system) return std::nullopt;
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcFontSet* fonts = FcFontList(system.get(), pattern, objects);
   std::optional<InstalledFont> found;
   for (int i = 0; fonts && i < fonts->nfont && !found; ++i) {
     FcChar8* file = nullptr;
