@@ -33,71 +33,8 @@ start=$(date +%s)
 
 # Each file's key, "KEY FILE" a line ("- FILE" where it cannot be had).
 version=$("$tidy" --version)
-printf '%s\n' "${files[@]}" | python3 -c '
-import concurrent.futures, hashlib, json, shlex, subprocess, sys
-database, top, version, preprocessor, jobs = sys.argv[1:6]
-files = sys.stdin.read().splitlines()
-entries = {entry["file"]: entry for entry in json.load(open(database))}
-configs = subprocess.run(["find", top, "-name", ".clang-tidy", "-not", "-path", "*/node_modules/*"],
-                         capture_output=True, text=True, check=True).stdout.split()
-contents = {}
-
-def content_hash(path):
-    if path not in contents:
-        with open(path, "rb") as f:
-            contents[path] = hashlib.sha256(f.read()).hexdigest()
-    return contents[path]
-
-def dependencies(entry):
-    # The command as compiled, asked only for the files it reads (-M): the outputs, the
-    # dependency-file options and the warnings (g++-only ones would stop clang) are left out.
-    args = entry.get("arguments") or shlex.split(entry["command"])
-    kept, skip = [preprocessor], False
-    for arg in args[1:]:
-        if skip:
-            skip = False
-        elif arg in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-        elif arg not in ("-c", "-MD", "-MMD") and not arg.startswith("-W"):
-            kept.append(arg)
-    listed = subprocess.run(kept + ["-w", "-M", "-MF", "-"], cwd=entry["directory"],
-                            capture_output=True, text=True)
-    if listed.returncode != 0:
-        return None
-    rule = listed.stdout.replace("\\\n", " ").split(":", 1)[1]
-    paths, word = [], ""
-    for part in rule.split(" "):
-        if part.endswith("\\"):
-            word += part[:-1] + " "
-            continue
-        word += part
-        if word.strip():
-            paths.append(word.strip())
-        word = ""
-    return paths
-
-def key(path):
-    entry = entries.get(path)
-    paths = dependencies(entry) if entry else None
-    if paths is None:
-        return "-"
-    digest = hashlib.sha256()
-    digest.update(version.encode() + b"\0")
-    for config in sorted(configs):
-        digest.update(config.encode() + b"\0" + content_hash(config).encode() + b"\0")
-    digest.update(entry["directory"].encode() + b"\0")
-    digest.update(json.dumps(entry.get("arguments") or entry["command"]).encode() + b"\0")
-    try:
-        for dependency in paths:
-            digest.update(dependency.encode() + b"\0" + content_hash(dependency).encode() + b"\0")
-    except OSError:
-        return "-"
-    return digest.hexdigest()
-
-with concurrent.futures.ThreadPoolExecutor(int(jobs)) as pool:
-    for path, found in zip(files, pool.map(key, files)):
-        print(found, path)
-' "$database" "$top" "$version" "$preprocessor" "$jobs" >"$run/keys"
+printf '%s\n' "${files[@]}" |
+  python3 "$top/tools/tidy-keys.py" "$database" "$top" "$version" "$preprocessor" "$jobs" >"$run/keys"
 
 # A file's findings are printed together, once it is done; a clean file prints nothing.
 check_one='
