@@ -47,7 +47,7 @@ CaretRest::CaretRest(std::function<bool()> may_rest, std::function<void()> reste
   if (timeout_seconds == G_MAXINT || timeout_seconds <= 0) return;
   clock_.emplace(std::chrono::seconds(timeout_seconds));
 
-  const char* inputs[] = {"key-press-event", "button-press-event", "focus-in-event"};
+  const char* inputs[] = {"key-press-event", "button-press-event", "touch-event", "focus-in-event"};
   for (std::size_t i = 0; i < std::size(inputs); ++i) {
     const unsigned signal = g_signal_lookup(inputs[i], GTK_TYPE_WIDGET);
     // An emission hook runs before any handler, so the engine follows the new setting already

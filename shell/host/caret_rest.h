@@ -1,5 +1,5 @@
 // The caret's rest, as GTK gives its own text fields: the caret blinks while the user works with
-// the program and stops, shown, once no key or button was pressed for the desktop's
+// the program and stops, shown, once no key, button or touch was pressed for the desktop's
 // gtk-cursor-blink-timeout (10 s unless the desktop says otherwise). The web engine blinks a
 // caret on a timer of the web process, and every blink wakes its rendering and the program's
 // display-refresh thread, some hundred times a second between them, for as long as a field has
@@ -39,7 +39,7 @@ class CaretRestClock {
 
 /// The caret of the program's web views: blinks as the desktop asks and rests as described
 /// above, by changing this process's GTK settings, which the web engine follows. Watches every
-/// key and button press and every focus change of the process. Make one on the main thread once
+/// key, button and touch press and every focus change of the process. Make one on the main thread once
 /// GTK is initialised, and keep it until the windows are gone.
 ///
 /// A caret stops where its blink is: shown or hidden. `may_rest` answers whether it may rest
@@ -70,7 +70,7 @@ class CaretRest {
     unsigned signal;
     unsigned long id;
   };
-  Hook hooks_[3]{};
+  Hook hooks_[4]{};
 };
 
 }  // namespace shell
