@@ -69,6 +69,21 @@ export async function eventually(check, what, timeoutMs = 10000) {
   }
 }
 
+// The program stops its carets' blink after the desktop's blink timeout without input, and
+// WebDriver's clicks and keys reach the engine without passing through the toolkit, where the
+// program sees input: a click made while the carets rest is left waiting (a real click wakes them
+// first). The desktop setting that never stops the blink keeps the driven program out of that
+// state; a home that already has toolkit settings keeps its own.
+async function keepCaretsBlinking(home) {
+  const folder = join(home, '.config', 'gtk-3.0');
+  await mkdir(folder, { recursive: true });
+  await writeFile(join(folder, 'settings.ini'), '[Settings]\ngtk-cursor-blink-timeout=2147483647\n', {
+    flag: 'wx',
+  }).catch((error) => {
+    if (error.code !== 'EEXIST') throw error;
+  });
+}
+
 /**
  * Starts the program with a fresh home folder (or `home`), answers its handles. `dialogs` is the
  * test build's dialog script: answers in order, e.g. [{dialog: 'open', answer: '/x/nota.md'}].
@@ -77,6 +92,7 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
   const state = await mkdtemp(join(tmpdir(), 'tessaro-e2e-'));
   const userHome = home ?? join(state, 'home');
   await mkdir(userHome, { recursive: true });
+  await keepCaretsBlinking(userHome);
   const port = await freePort();
   const env = {
     ...process.env,
