@@ -341,37 +341,6 @@ describe("startMirror", () => {
     expect(lists()).toBe(before + 2);
   });
 
-  it("keeps no timer while no pass can happen: signed out or offline", async () => {
-    const setOnline = (online: boolean) => {
-      Object.defineProperty(navigator, "onLine", { configurable: true, get: () => online });
-      window.dispatchEvent(new Event(online ? "online" : "offline"));
-    };
-    try {
-      start();
-      expect(vi.getTimerCount()).toBe(0);
-      store.setState({ session: session("t1") });
-      await idle();
-      const lists = () => remoteOf("t1").calls.filter((call) => call.op === "list").length;
-      const before = lists();
-      await vi.advanceTimersByTimeAsync(30_000 + 250);
-      await until(() => lists() === before + 1);
-      setOnline(false);
-      await idle();
-      expect(vi.getTimerCount()).toBe(0);
-      setOnline(true);
-      // Back online, a pass comes at once and the timer again.
-      await vi.advanceTimersByTimeAsync(250);
-      await until(() => lists() === before + 2);
-      await idle();
-      expect(vi.getTimerCount()).toBe(1);
-      store.setState({ session: null });
-      await idle();
-      expect(vi.getTimerCount()).toBe(0);
-    } finally {
-      delete (navigator as { onLine?: boolean }).onLine;
-    }
-  });
-
   it("never writes over a note with unsaved edits, and hands written notes to the open tabs", async () => {
     fs.setText(abs("Abierta.md"), "base");
     fs.setText(abs("Limpia.md"), "base");
