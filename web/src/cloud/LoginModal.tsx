@@ -8,7 +8,7 @@ import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./LoginModal.css";
 
 /** Properties of `LoginModal`. */
-export interface LoginModalProps {
+interface LoginModalProps {
   /** Hides the dialog; the dialog never hides itself. */
   onClose(): void;
   /** Runs after a sign-in, once the store holds the new account. */
@@ -18,7 +18,7 @@ export interface LoginModalProps {
 }
 
 /** The error shown when the address or the password is left empty. */
-export const emptyFieldsText = "Completá correo y contraseña.";
+const emptyFieldsText = "Completá correo y contraseña.";
 
 /** The sign-in dialog. */
 export function LoginModal({ onClose, onSuccess, store }: LoginModalProps) {

@@ -17,50 +17,50 @@ export interface BoardText {
   marks?: [BoardMark];
 }
 
-export interface BoardParagraph {
+interface BoardParagraph {
   type: "paragraph";
   content: BoardText[];
 }
 
-export interface BoardHeading {
+interface BoardHeading {
   type: "heading";
   attrs: { level: number };
   content: BoardText[];
 }
 
-export interface BoardCodeBlock {
+interface BoardCodeBlock {
   type: "codeBlock";
   attrs: { language?: string };
   content: [BoardText];
 }
 
-export interface BoardQuote {
+interface BoardQuote {
   type: "blockquote";
   content: [BoardParagraph];
 }
 
-export interface BoardListItem {
+interface BoardListItem {
   type: "listItem";
   content: [BoardParagraph];
 }
 
-export interface BoardList {
+interface BoardList {
   type: "bulletList" | "orderedList";
   content: BoardListItem[];
 }
 
-export interface BoardTaskItem {
+interface BoardTaskItem {
   type: "taskItem";
   attrs: { checked: boolean };
   content: [BoardParagraph];
 }
 
-export interface BoardTaskList {
+interface BoardTaskList {
   type: "taskList";
   content: BoardTaskItem[];
 }
 
-export interface BoardCapsule {
+interface BoardCapsule {
   type: "capsule";
   attrs: { title: string; checked: boolean; collapsed: false };
   content: (BoardParagraph | BoardTaskList)[];
@@ -75,7 +75,7 @@ export interface BoardDocument {
 }
 
 /** How a block list is read: the note itself, or the body of a pill (paragraphs and tasks only). */
-export type BoardMode = "normal" | "pill";
+type BoardMode = "normal" | "pill";
 
 /** The note's lines: CR LF read as LF. */
 export function boardLines(text: string): string[] {
@@ -140,7 +140,7 @@ export function boardInline(text: string): BoardText[] {
 }
 
 /** A paragraph of the text; a blank text gives an empty paragraph. */
-export function boardParagraph(text: string): BoardParagraph {
+function boardParagraph(text: string): BoardParagraph {
   return { type: "paragraph", content: isBlank(text) ? [] : boardInline(text) };
 }
 
@@ -158,7 +158,7 @@ function startsBlock(line: string): boolean {
 }
 
 /** The blocks of the lines, read from the first on; at each line the first matching rule wins. */
-export function boardBlocks(lines: string[], mode: BoardMode): BoardBlock[] {
+function boardBlocks(lines: string[], mode: BoardMode): BoardBlock[] {
   const blocks: BoardBlock[] = [];
   const normal = mode === "normal";
   let i = 0;

@@ -7,7 +7,7 @@ import { getCloudClient } from "./cloudClient";
 import { offlineText, pageOffline } from "./networkState";
 
 /** The row inserted into assistant_notes. */
-export interface BoardNoteRow {
+interface BoardNoteRow {
   institution_id: string;
   teacher_id: string;
   title: string;
@@ -26,7 +26,7 @@ export interface BoardNoteRow {
 }
 
 /** The answer of `sendNoteToBoard`. */
-export interface BoardResult {
+interface BoardResult {
   ok: boolean;
   /** Text for the user. */
   message: string;
@@ -35,7 +35,7 @@ export interface BoardResult {
 }
 
 /** The row for a note's trimmed text. */
-export function boardNoteRow(session: AccountSession, note: string, title?: string | null): BoardNoteRow {
+function boardNoteRow(session: AccountSession, note: string, title?: string | null): BoardNoteRow {
   return {
     institution_id: session.institutionId,
     teacher_id: session.teacherId,

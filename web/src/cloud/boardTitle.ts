@@ -3,9 +3,9 @@ import { parsePillHeader } from "../documents/pillHeader";
 import { boardLines } from "./boardDocument";
 
 /** The longest title taken from a note's first line, in UTF-16 code units. */
-export const derivedTitleLength = 80;
+const derivedTitleLength = 80;
 
-export const untitledNoteTitle = "Nota del editor";
+const untitledNoteTitle = "Nota del editor";
 
 // Cuts to `length` units without leaving half of a surrogate pair, which no JSON text may carry
 // to the database.

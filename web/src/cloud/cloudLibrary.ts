@@ -10,7 +10,7 @@ import type { SecretStorage } from "./secretStorage";
 export type CloudClient = SupabaseClient;
 
 /** Where and how the client reaches the cloud. */
-export interface CloudEndpoint {
+interface CloudEndpoint {
   url: string;
   clientKey: string;
   loopbackTesting: boolean;

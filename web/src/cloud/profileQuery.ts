@@ -3,12 +3,12 @@ import type { CloudClient } from "./cloudClient";
 import type { ProfileRow } from "./accountRecord";
 
 /** The waits between profile queries that answered an error: at most four queries. */
-export const profileRetryDelaysMs = [500, 1000, 2000] as const;
+const profileRetryDelaysMs = [500, 1000, 2000] as const;
 
 const profileColumns = "id, institution_id, name, email, role, photo, rq_institutions!inner(name)";
 
 /** One answer of the profile query. */
-export interface ProfileAnswer {
+interface ProfileAnswer {
   data: ProfileRow[] | null;
   error: { message: string } | null;
 }

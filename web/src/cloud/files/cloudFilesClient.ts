@@ -24,7 +24,7 @@ import { defaultTimeLimits, TimeLimits, type TimeLimitSettings } from "./timeLim
 import { listAllRows, rowsInFolder, rowsWithId } from "./tableRows";
 
 /** Options of `createCloudFilesClient`. */
-export interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch" | "isOnline">> {
+interface CloudFilesOptions extends Partial<Pick<FilesAccessPorts, "fetch" | "isOnline">> {
   getCorvelaSession: FilesAccessPorts["getCorvelaSession"];
   getSupabase: FilesAccessPorts["getSupabase"];
   /** Rows per listing page, 1 to 1,000; 250 by default. */

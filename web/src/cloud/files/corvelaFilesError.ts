@@ -2,7 +2,7 @@
 // mirror reads only the code and status and says things in its own words.
 
 /** The codes of the client's failures. */
-export type CorvelaFilesCode =
+type CorvelaFilesCode =
   "offline" | "session" | "move" | "empty" | "foreign" | "contract" | "changed" | "timeout" | "http";
 
 const messages: Record<Exclude<CorvelaFilesCode, "http">, string> = {

@@ -26,14 +26,14 @@ export interface FilesAccessPorts {
 }
 
 /** The fixed identity of a client. */
-export interface FilesIdentity {
+interface FilesIdentity {
   teacherId: string;
   institutionId: string;
   authId: string;
 }
 
 /** A request's access: the database client and the current access token. */
-export interface Access {
+interface Access {
   client: CloudDatabaseClient;
   token: string;
 }

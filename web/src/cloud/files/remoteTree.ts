@@ -22,7 +22,7 @@ export interface IndexedEntry {
 }
 
 /** The tree of one listing. */
-export interface RemoteTree {
+interface RemoteTree {
   /** Every usable entry below the root, twins included. */
   entries: RemoteEntry[];
   /** Path → entry, without the paths listed more than once and what lies inside them. */

@@ -11,7 +11,7 @@ import type { RowQuery, TableError } from "./cloudTables";
 export type TableRow = Record<string, unknown>;
 
 /** The selection of a listing table: its column names joined by commas. */
-export function selectionOf(columns: ListingColumns): string {
+function selectionOf(columns: ListingColumns): string {
   return [
     "id",
     columns.name,

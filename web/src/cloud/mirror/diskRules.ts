@@ -53,7 +53,7 @@ export function samePhysicalFile(a: StatRecord, b: StatRecord): boolean {
 }
 
 /** The folder a listed entry was found in. */
-export interface ListedIn {
+interface ListedIn {
   /** Relative to the notes folder; "" for the notes folder itself. */
   path: string;
   inAttachments: boolean;

@@ -36,7 +36,7 @@ export function folderKey(vaultPath: string): string {
 }
 
 /** The key of an account. */
-export function accountKey(account: MirrorAccount): string {
+function accountKey(account: MirrorAccount): string {
   return JSON.stringify([account.accountId, account.institutionId]);
 }
 

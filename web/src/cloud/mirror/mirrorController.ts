@@ -68,7 +68,7 @@ export interface StartMirrorOptions {
 const { waitingForSignIn } = controllerNotices;
 
 /** The remote side of an engine whose account is not signed in or whose folder is not allowed. */
-export const signedOutRemote: MirrorRemote = {
+const signedOutRemote: MirrorRemote = {
   copiesMoves: true,
   list: () => Promise.reject(new Error(waitingForSignIn)),
   mkdir: () => Promise.reject(new Error(waitingForSignIn)),

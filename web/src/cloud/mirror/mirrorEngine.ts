@@ -25,7 +25,7 @@ export interface ProvisionalPaths {
 }
 
 /** What an engine is made with, fixed for its life. */
-export interface MirrorEngineOptions {
+interface MirrorEngineOptions {
   disk: MirrorDiskSide;
   remote: MirrorRemote;
   persistence: MirrorPersistence;

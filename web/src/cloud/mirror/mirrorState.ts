@@ -11,7 +11,7 @@ export interface MirrorRecord {
 }
 
 /** A cloud version noted for a file of a move before the move was sent. */
-export interface CarriedVersion {
+interface CarriedVersion {
   version: string;
   mtime: number;
 }
@@ -37,7 +37,7 @@ export interface QueueEntry {
 }
 
 /** A note this computer deleted or moved away, as the cloud held it then. */
-export interface DeletedNote {
+interface DeletedNote {
   /** The cloud version the deletion or move was about. */
   version: string;
   /** When it was noted (milliseconds since 1970). */

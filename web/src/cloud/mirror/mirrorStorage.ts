@@ -45,7 +45,7 @@ function then<T, U>(value: T | Promise<T>, next: (value: T) => U | Promise<U>): 
 }
 
 /** The prefix of every state key; hyphenated, so settings backups leave it out. */
-export const mirrorStatePrefix = "corvela-editor-mirror:v1:";
+const mirrorStatePrefix = "corvela-editor-mirror:v1:";
 
 function keyOf(accountId: string, institutionId: string, root: string): string {
   return mirrorStatePrefix + JSON.stringify([accountId, institutionId, root]);
@@ -154,13 +154,13 @@ export function localStoragePersistence(
 }
 
 /** The folder of the application-data folder that holds the states, one file each. */
-export const stateFolderName = "espejo";
+const stateFolderName = "espejo";
 
 /** What the state files need of the file-system service. */
 export type StateFiles = Pick<ShellFileSystem, "readTextFile" | "writeTextFile" | "mkdir">;
 
 /** Options of `fileStatePersistence`. */
-export interface StateFileOptions {
+interface StateFileOptions {
   /** The folder of the state files. */
   folder: () => Promise<string>;
   files: StateFiles;
@@ -189,7 +189,7 @@ function bindingOfKey(key: string): string | undefined {
  * is the one last written. A binding without a file is read from `earlier`; once its file is
  * written, what `earlier` held for it is removed, so the file wins from then on.
  */
-export function fileStatePersistence(options: StateFileOptions): MirrorPersistence {
+function fileStatePersistence(options: StateFileOptions): MirrorPersistence {
   const { files, earlier } = options;
   let folder: Promise<string> | undefined;
   let folderMade: Promise<void> | undefined;

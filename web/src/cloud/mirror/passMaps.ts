@@ -22,7 +22,7 @@ function isKind(value: unknown): value is "file" | "folder" {
 }
 
 /** The local map, and the entries set aside because the cloud cannot take their names. */
-export interface LocalMap {
+interface LocalMap {
   local: Map<string, LocalEntry>;
   setAside: string[];
 }
@@ -73,7 +73,7 @@ export function queueLocalDifferences(state: MirrorState, local: ReadonlyMap<str
 }
 
 /** The cloud map, the paths the cloud lists more than once, and what to say about the rest. */
-export interface CloudMap {
+interface CloudMap {
   cloud: Map<string, RemoteEntry>;
   ambiguous: Set<string>;
   /** Paths of listed entries the pass leaves out (ill-formed or not accepted): never written over. */

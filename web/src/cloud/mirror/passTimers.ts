@@ -2,10 +2,10 @@
 // timer ticks at each interval while it is kept.
 
 /** Quiet time after the last trigger before the pass is asked for. */
-export const passDebounceMs = 250;
+const passDebounceMs = 250;
 
 /** What the timers call back. */
-export interface PassTimerCalls {
+interface PassTimerCalls {
   /** A tick of the timer of the timed passes. */
   tick: () => void;
   /** The debounce ended; `timedOnly` when only ticks set it. */

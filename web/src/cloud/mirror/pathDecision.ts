@@ -10,13 +10,13 @@ export function atSource(entry: QueueEntry, path: string): boolean {
 }
 
 /** Whether a move's destination lies at a path, the same way. */
-export function atDestination(entry: QueueEntry, path: string): boolean {
+function atDestination(entry: QueueEntry, path: string): boolean {
   if (entry.to === undefined) return false;
   return entry.directory ? isAtOrInside(path, entry.to) : path === entry.to;
 }
 
 /** What the step needs to know besides the path's own sides. */
-export interface PassedOverContext {
+interface PassedOverContext {
   queue: readonly QueueEntry[];
   done: ReadonlySet<string>;
   ambiguous: ReadonlySet<string>;

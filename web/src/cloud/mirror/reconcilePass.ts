@@ -13,7 +13,7 @@ import { queueVanishedRecords } from "./vanishedRecords";
 const deletedNoteMemoryMs = 30 * 24 * 60 * 60 * 1000;
 
 /** Releases suppressions that can now be confirmed and drops what no longer applies. */
-export function closePass(run: PassServices, sets: PassSets): void {
+function closePass(run: PassServices, sets: PassSets): void {
   const { state } = run;
   for (const entry of state.queue) {
     if (!entry.unconfirmed) continue;

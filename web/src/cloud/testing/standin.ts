@@ -4,8 +4,6 @@ import { afterEach, beforeEach, vi } from "vitest";
 import { connectStandin, type Standin } from "../../../../tests/cloud/client.mjs";
 import { signOutAccount } from "../accountSession";
 
-export type { Standin } from "../../../../tests/cloud/client.mjs";
-
 /** The running stand-in named by TESSARO_CLOUD_STANDIN. */
 export const standin: Standin = connectStandin();
 

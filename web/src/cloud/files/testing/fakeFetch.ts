@@ -30,7 +30,7 @@ function waitOrAbort(ms: number | undefined, signal: AbortSignal | null | undefi
 }
 
 /** One request as it was sent. */
-export interface SentRequest {
+interface SentRequest {
   method: string;
   url: string;
   path: string;
@@ -42,7 +42,7 @@ export interface SentRequest {
 }
 
 /** The fake fetch and what it saw. */
-export interface FakeFetch {
+interface FakeFetch {
   fetch: typeof fetch;
   sent: SentRequest[];
   /** Answers by "METHOD /path"; a list is answered in turn, its last answer repeating. */

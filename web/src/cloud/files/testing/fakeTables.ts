@@ -7,7 +7,7 @@ import type { CloudDatabaseClient, CloudLogin, RowQuery, TableError } from "../c
 export type Row = Record<string, unknown>;
 
 /** One query as it was sent. */
-export interface RecordedQuery {
+interface RecordedQuery {
   table: string;
   select: string;
   eq: Array<[string, string]>;

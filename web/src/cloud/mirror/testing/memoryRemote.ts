@@ -14,7 +14,7 @@ interface Stored extends RemoteEntry {
 }
 
 /** One call the remote received. */
-export interface RemoteCall {
+interface RemoteCall {
   op: "list" | "mkdir" | "remove" | "move" | "download" | "upload" | "replace";
   path: string;
   to?: string;

@@ -35,7 +35,7 @@ export interface MirrorHarness {
 }
 
 /** Options of `setUpMirror`. */
-export interface MirrorSetUp {
+interface MirrorSetUp {
   local?: Record<string, string>;
   cloud?: Record<string, string>;
   copiesMoves?: boolean;
