@@ -33,7 +33,7 @@ import { TreeOrder } from "./treeOrder";
 import type { NoteOwnership } from "./windowRegistry";
 
 /** What a store is built with. */
-export interface EditorStoreOptions {
+interface EditorStoreOptions {
   /** The note files; by default none, as outside the desktop shell: nothing is read or kept on a disk. */
   files?: NoteFiles;
   /** The window registry; by default none, as outside the desktop shell: this window holds every note. */

@@ -11,7 +11,7 @@ import { writeWithConflictCheck } from "./savePipeline";
 import { persist } from "./storeActions";
 
 /** The refusal of a delete outside the notes folder, or of the notes folder itself. */
-export const outsideNotesFolderSentence = "Solo se borra lo que está en la carpeta de notas.";
+const outsideNotesFolderSentence = "Solo se borra lo que está en la carpeta de notas.";
 
 /** Whether `path` lies inside the notes folder `root` and is not the folder itself. */
 export function isInsideNotesFolder(path: string, root: string | null): root is string {

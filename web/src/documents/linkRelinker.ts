@@ -14,7 +14,7 @@ export interface PathMove {
  * One replaced range of the old text. A list of them is what the editor turns into its own change
  * set (`ChangeSet.of(changes, oldLength)`).
  */
-export interface RelinkChange {
+interface RelinkChange {
   from: number;
   to: number;
   insert: string;

@@ -17,7 +17,7 @@ export interface TextRange {
 }
 
 /** The image a destination belongs to. */
-export interface ImageOccurrence extends TextRange {
+interface ImageOccurrence extends TextRange {
   /** The alt text as written; "" when absent. */
   alt: string;
   /** The title as written without its delimiters; absent when there is none. */
@@ -40,7 +40,7 @@ export interface LinkOccurrence extends TextRange {
  * The sized image tag: src, width and optionally alt and title, in this order, each after one
  * blank, in double quotes; nothing else inside the tag.
  */
-export const imageTagPattern =
+const imageTagPattern =
   /^<img src="([^"\r\n]+)" width="([1-9][0-9]*)"(?: alt="([^"\r\n]*)")?(?: title="([^"\r\n]*)")?>/;
 
 /** The empty comment that belongs to a sized image tag written right after it. */

@@ -142,7 +142,7 @@ function percentEncode(text: string, keep: RegExp): string {
 }
 
 /** A path segment in a destination: everything but ASCII letters, digits and "-_.~" percent-encoded. */
-export function encodeSegment(segment: string): string {
+function encodeSegment(segment: string): string {
   return percentEncode(segment, /^[A-Za-z0-9\-_.~]$/);
 }
 

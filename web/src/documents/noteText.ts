@@ -14,7 +14,7 @@ export class NotTextFileError extends Error {
 }
 
 /** Decodes UTF-8 that fails on any invalid sequence, dropping a leading byte-order mark. */
-export function decodeStrictUtf8(bytes: Uint8Array): string {
+function decodeStrictUtf8(bytes: Uint8Array): string {
   return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
 }
 

@@ -11,7 +11,7 @@ import { notify } from "./pageNotices";
 import { errorText } from "./writeErrors";
 
 /** The answer to the first-run question: a folder was chosen, or the question was postponed. */
-export type FolderChoice = "elegida" | "despues";
+type FolderChoice = "elegida" | "despues";
 
 const choiceKey = "corvela_editor_carpeta_elegida";
 

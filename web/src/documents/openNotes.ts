@@ -12,7 +12,7 @@ import { tabById } from "./storeActions";
 import { explainReadError, joinSentences } from "./writeErrors";
 
 /** After another document became active: the one left behind is saved, or the user told why not. */
-export function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null): void {
+function afterLeavingTab(rt: DocumentsRuntime, previousId: string | null): void {
   const state = rt.store.getState();
   if (previousId === null || previousId === state.activeTabId) return;
   const tab = tabById(rt, previousId);

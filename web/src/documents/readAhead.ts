@@ -4,10 +4,10 @@
 import { contentFingerprint } from "./noteTabs";
 
 /** A note's text with its fingerprint, or why it could not be read. */
-export type ReadOutcome = { text: string; disk: string } | { error: unknown };
+type ReadOutcome = { text: string; disk: string } | { error: unknown };
 
 /** How long a read started ahead stays good for the open that follows. */
-export const readAheadMs = 2000;
+const readAheadMs = 2000;
 
 /**
  * The outcome of a note's read; never a rejected promise left unheard. The fingerprint is taken

@@ -4,7 +4,7 @@ import { applyMoves, type PathMove } from "./linkRelinker";
 import { isSameOrInside } from "./notePaths";
 
 /** How many paths keep their id. */
-export const rememberedTabLimit = 30;
+const rememberedTabLimit = 30;
 
 /** The ids remembered per note path, oldest first. */
 export class RememberedTabIds {

@@ -52,7 +52,7 @@ export function forkAsWindowVersion(rt: DocumentsRuntime, tabId: string): NoteTa
 }
 
 /** Marks a failed save, keeps the snapshot and tries again in five seconds. */
-export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
+function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
   const tab = tabById(rt, tabId);
   if (!tab) return;
   replaceTab(rt, { ...tab, failed: true });
@@ -62,7 +62,7 @@ export function markSaveFailed(rt: DocumentsRuntime, tabId: string): void {
 }
 
 /** Keeps a text found in the file as a new note beside it, named "… (versión de afuera)". */
-export async function writeConflictCopy(rt: DocumentsRuntime, path: string, fileText: string): Promise<string> {
+async function writeConflictCopy(rt: DocumentsRuntime, path: string, fileText: string): Promise<string> {
   const { stem, ext } = conflictCopyName(path, outsideVersionLabel);
   let failure: unknown = new Error(saveSentences.noNotesFolder);
   for (const folder of distinctFolders(dirName(path), rt.store.getState().vaultPath)) {
@@ -118,7 +118,7 @@ export async function writeWithConflictCheck(
  * Creates the note of a document without path in its folder, else in the notes folder. Written
  * elsewhere than the folder it was meant for, its relative links are rewritten for that place.
  */
-export async function saveAsNewNote(
+async function saveAsNewNote(
   rt: DocumentsRuntime,
   tab: NoteTab,
   text: string,

@@ -5,7 +5,7 @@ import { autosaveIdleMs, autosaveMaxWaitMs, saveRetryMs } from "./noteFiles";
 type Timer = ReturnType<typeof setTimeout>;
 
 /** How a timer saves a document: announced unless `announce` is false. */
-export type TimedSave = (tabId: string, options?: { announce: boolean }) => unknown;
+type TimedSave = (tabId: string, options?: { announce: boolean }) => unknown;
 
 function stop(timers: Map<string, Timer>, tabId: string): void {
   const timer = timers.get(tabId);

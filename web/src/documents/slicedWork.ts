@@ -17,7 +17,7 @@ const pageClock: SliceClock = {
 };
 
 /** Counts the time of the slice under way. */
-export interface WorkSlices {
+interface WorkSlices {
   /** Whether the slice has used its time: the caller then awaits `pause`. */
   due(): boolean;
   /** Gives the page back, then starts a new slice. */

@@ -22,7 +22,7 @@ export function tabsStorageKey(boundFolder: string | null): string {
 }
 
 /** The part of the store the snapshot holds. */
-export interface SnapshotState {
+interface SnapshotState {
   vaultPath: string | null;
   sidebarOpen: boolean;
   activeTabId: string | null;

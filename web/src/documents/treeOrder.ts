@@ -29,7 +29,7 @@ export type DropTarget =
   | { kind: "folder"; dir: string };
 
 /** The share of a folder row's height, at its top and at its bottom, that means "beside" rather than "into". */
-export const dropBand = 0.25;
+const dropBand = 0.25;
 
 // Directory path to its children's full paths in the user's order. A Map, not an object, so that
 // a stored directory named like an object member ("__proto__") stays plain data.

@@ -9,9 +9,9 @@ import { noteFilesOn, type NoteFiles } from "../noteFilesPort";
 import { MemoryFileSystem } from "./memoryFileSystem";
 
 /** The folders the fake path service answers. */
-export const home = "/home/ana";
+const home = "/home/ana";
 export const desktop = "/home/ana/Escritorio";
-export const appData = "/home/ana/.local/share/com.corvela.tessaro";
+const appData = "/home/ana/.local/share/com.corvela.tessaro";
 
 /** What a test arranges and reads. */
 export interface DocumentsHarness {

@@ -25,10 +25,10 @@ type Entry = ({ kind: "file"; bytes: Uint8Array } | { kind: "dir" } | { kind: "s
 };
 
 /** The operations of the file service. */
-export type FileOperation = keyof ShellFileSystem;
+type FileOperation = keyof ShellFileSystem;
 
 /** One call the fake received. */
-export interface FileCall {
+interface FileCall {
   op: FileOperation;
   path: string;
   to?: string;

@@ -7,7 +7,7 @@ import type { NoteTab } from "../noteTabs";
 import { setUpDocuments, type DocumentsHarness } from "./documentsHarness";
 
 /** A window registry the test controls. */
-export interface FakeOwnership extends NoteOwnership {
+interface FakeOwnership extends NoteOwnership {
   /** Claim answers by path; "aqui" for any other. */
   claims: Map<string, ClaimResult>;
   /** Paths another window holds: taking them fails, and `notesHeldElsewhere` lists them. */
