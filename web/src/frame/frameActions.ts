@@ -21,15 +21,15 @@ export interface NoteActionPorts {
 }
 
 /** The toast of a copy that reached the clipboard. */
-export const copiedText = "Copiado al portapapeles.";
+const copiedText = "Copiado al portapapeles.";
 /** The error toast of a copy that did not. */
-export const copyFailedText = "No se pudo copiar.";
+const copyFailedText = "No se pudo copiar.";
 /** The error toast of a blank note sent to the board. */
-export const emptyNoteText = "La nota está vacía.";
+const emptyNoteText = "La nota está vacía.";
 /** The toast while a note goes to the board. */
-export const sendingText = "Enviando al Tablero…";
+const sendingText = "Enviando al Tablero…";
 /** The toast of a note saved under another name or place. */
-export const savedCopyText = "Copia guardada.";
+const savedCopyText = "Copia guardada.";
 
 /** Saves the active note, through the save dialog when it has nowhere to go; nothing without one. */
 export async function saveActiveNote(store: EditorStoreApi): Promise<void> {

@@ -5,7 +5,7 @@ import { emitPageEvent, onPageEvent, pageEvent } from "../events/pageEvents";
 import { findOpenClass } from "../events/rootClasses";
 
 /** What the frame hands the find bar. */
-export interface FindBarState {
+interface FindBarState {
   open: boolean;
   /** Grows with every request for the bar, also while it is shown. */
   request: number;

@@ -10,7 +10,7 @@ import { inactiveClass } from "../events/rootClasses";
  * Applies each new inactive value to the root. The first value never raises the event, and an
  * active value after an active one raises nothing.
  */
-export function focusFollower(root: HTMLElement = document.documentElement): (inactive: boolean) => void {
+function focusFollower(root: HTMLElement = document.documentElement): (inactive: boolean) => void {
   let previous: boolean | null = null;
   return (inactive) => {
     root.classList.toggle(inactiveClass, inactive);

@@ -29,7 +29,7 @@ interface OpenMenu {
 }
 
 /** How the frame's views ask for an overlay, and the overlays to draw. */
-export interface FrameOverlays {
+interface FrameOverlays {
   /** Shift and a right-click in the editor. */
   openRadialMenu(x: number, y: number): void;
   /** A plain right-click in the editor. */

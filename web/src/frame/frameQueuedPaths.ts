@@ -25,7 +25,7 @@ async function takeQueuedPaths(): Promise<string[]> {
  * The native side no longer holds a path it handed out, so one failed open must not lose the
  * paths after it.
  */
-export async function openQueuedPaths(opener: PathOpener): Promise<void> {
+async function openQueuedPaths(opener: PathOpener): Promise<void> {
   for (const path of await takeQueuedPaths()) {
     try {
       await opener.openPath(path);

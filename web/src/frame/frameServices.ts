@@ -49,7 +49,7 @@ setPageSecretStorage(inDesktopShell() ? shellSecretStorage() : memorySecretStora
 pageDocuments.store.getState().setSession(loadStoredSession());
 
 /** The window's own documents and the page's cloud. */
-export const pageFrameServices: FrameServices = {
+const pageFrameServices: FrameServices = {
   store: pageDocuments.store,
   enqueueFileWork: (task) => pageDocuments.queue.enqueue(task),
   persistAndSaveAll: () => persistAndSaveAll(pageDocuments),

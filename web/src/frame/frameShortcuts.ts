@@ -4,7 +4,7 @@ import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { saveActiveNote } from "./frameActions";
 
 /** What the shortcuts act on. */
-export interface ShortcutTargets {
+interface ShortcutTargets {
   store: EditorStoreApi;
   /** The open dialog for one note file; null when dismissed. */
   pickNoteFile(): Promise<string | null>;

@@ -3,10 +3,10 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 /** How long after a successful sign-in the waiting action runs: the dialog is gone by then. */
-export const waitingActionDelayMs = 50;
+const waitingActionDelayMs = 50;
 
 /** What the frame hands the sign-in dialog, and how the frame opens it. */
-export interface SignInState {
+interface SignInState {
   shown: boolean;
   /** Shows the dialog; `then`, when given, is the action waiting for the sign-in. */
   open(then?: () => void): void;

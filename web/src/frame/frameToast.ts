@@ -2,7 +2,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 /** A toast on screen. `kind` becomes the block's second class ("ok" or "err", or a notice's own). */
-export interface Toast {
+interface Toast {
   message: string;
   kind: string;
 }
@@ -15,7 +15,7 @@ const longestToastMs = 12_000;
 const msPerCharacter = 60;
 
 /** How long a toast stays: 60 ms per UTF-16 unit, from 3,200 to 12,000 ms. */
-export function toastDurationMs(message: string): number {
+function toastDurationMs(message: string): number {
   return Math.min(longestToastMs, Math.max(shortestToastMs, msPerCharacter * message.length));
 }
 
@@ -32,7 +32,7 @@ export function toastOfNotice(detail: unknown): Toast | null {
 }
 
 /** A toast as drawn: `serial` changes with every toast, so a replacement enters afresh. */
-export interface ShownToast extends Toast {
+interface ShownToast extends Toast {
   serial: number;
 }
 

@@ -14,7 +14,7 @@ const secretPattern = /session|auth|token/i;
 const assistantKey = "corvela_editor_ai";
 
 /** Whether a local-storage key is a setting that a backup copies. */
-export function isBackedUpKey(key: string): boolean {
+function isBackedUpKey(key: string): boolean {
   if (!key.startsWith(settingsPrefix)) return false;
   if (key.startsWith(markerPrefix)) return false;
   return !secretPattern.test(key) && key.toLowerCase() !== assistantKey;
@@ -33,7 +33,7 @@ export function collectSettings(): Record<string, string> {
 }
 
 /** The content of a backup file. Member order is part of the format. */
-export interface SettingsBackup {
+interface SettingsBackup {
   app: "Corvela Tessaro";
   antesDe: string;
   creado: string;
@@ -41,12 +41,12 @@ export interface SettingsBackup {
 }
 
 /** "antes-de-<tag>-<creado with ':' and '.' as '-'>.json", safe as a file name everywhere. */
-export function backupFileName(tag: string, creado: string): string {
+function backupFileName(tag: string, creado: string): string {
   return `antes-de-${tag}-${creado.replace(/[:.]/g, "-")}.json`;
 }
 
 /** The backup file's text: one JSON object without indentation. */
-export function backupText(tag: string, creado: string, datos: Record<string, string>): string {
+function backupText(tag: string, creado: string, datos: Record<string, string>): string {
   const backup: SettingsBackup = { app: "Corvela Tessaro", antesDe: tag, creado, datos };
   return JSON.stringify(backup);
 }

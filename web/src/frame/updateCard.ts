@@ -4,7 +4,7 @@
 export type UpdatePhase = "checking" | "idle" | "available" | "downloading" | "installing" | "failed";
 
 /** The heading and the paragraph of the card. */
-export interface CardText {
+interface CardText {
   heading: string;
   paragraph: string;
 }

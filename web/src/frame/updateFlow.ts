@@ -8,7 +8,7 @@ export const updateRecheckIntervalMs = 30 * 60_000;
 /** A focus of the window checks again only this long after the last completed check. */
 export const updateFocusRecheckMs = 5 * 60_000;
 /** How long other windows get to save and close before an installation. */
-export const closeOthersWaitMs = 8000;
+const closeOthersWaitMs = 8000;
 /**
  * An installation that reports nothing for this long has stalled. The shell ends a download
  * after 30 s without a byte (plus 15 s to connect), so its own failure normally comes first;

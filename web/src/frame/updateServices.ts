@@ -5,7 +5,7 @@ import { pageDocuments, pageWindows } from "./pageDocuments";
 import type { UpdateSteps } from "./updateFlow";
 
 /** The page's own steps: the shell's updater, the window registry and the window's store. */
-export const pageUpdateSteps: UpdateSteps = {
+const pageUpdateSteps: UpdateSteps = {
   checkForUpdate: () => checkForUpdate(),
   hasOtherWindows: () => pageWindows.hasOtherWindows(),
   closeOtherWindows: (timeoutMs) => pageWindows.closeOtherWindows(timeoutMs),
