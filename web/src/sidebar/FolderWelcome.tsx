@@ -15,7 +15,7 @@ import { WelcomeIcon } from "./sidebarIcons";
 import "./FolderWelcome.css";
 
 /** Properties of `FolderWelcome`. */
-export interface FolderWelcomeProps {
+interface FolderWelcomeProps {
   /** The documents whose notes folder the answer sets. */
   store: EditorStoreApi;
   /** Called once the question is answered. */

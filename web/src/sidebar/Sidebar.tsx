@@ -25,7 +25,7 @@ import type { TreeHandlers } from "./TreeView";
 import "./Sidebar.css";
 
 /** Properties of `Sidebar`. */
-export interface SidebarProps {
+interface SidebarProps {
   /** The documents the sidebar shows and acts on. */
   store: EditorStoreApi;
   /** The width in CSS pixels. */

@@ -5,7 +5,7 @@ import { createPortal } from "react-dom";
 import { placeMenu, type TreeMenuAction, type TreeMenuItem } from "./treeMenuItems";
 
 /** Properties of `TreeMenu`. */
-export interface TreeMenuProps {
+interface TreeMenuProps {
   x: number;
   y: number;
   items: readonly TreeMenuItem[];

@@ -36,7 +36,7 @@ export interface TreeHandlers {
 }
 
 /** A row's left padding: 4 px plus 15 px per level. */
-export const rowIndent = (depth: number): number => 4 + 15 * depth;
+const rowIndent = (depth: number): number => 4 + 15 * depth;
 const emptyIndent = (folderDepth: number): number => 42 + 15 * folderDepth;
 
 // Selectors answer text, compared by value: a mark as "class depth", or "".

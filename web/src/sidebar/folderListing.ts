@@ -6,7 +6,7 @@ import { loadOpenFolders } from "./openFolders";
 import { stillCurrent, type SidebarRuntime } from "./sidebarModel";
 
 /** The sentence shown when the notes folder cannot be listed. */
-export function folderMissingSentence(root: string): string {
+function folderMissingSentence(root: string): string {
   return `No encuentro la carpeta «${baseName(root) || root}». Puede que la hayan movido o borrado.`;
 }
 

@@ -2,7 +2,7 @@
 import { isNoteFileName } from "../documents/notePaths";
 
 /** Characters no entry name may hold: separators, the marks Windows refuses, and controls. */
-export const forbiddenNameChars = /[\\/:*?"<>|\u0000-\u001f]/;
+const forbiddenNameChars = /[\\/:*?"<>|\u0000-\u001f]/;
 
 /** Why a typed name was refused. */
 export const nameRuleSentence = 'El nombre no puede empezar con punto ni llevar / \\ : * ? " < > |';
@@ -10,7 +10,7 @@ export const nameRuleSentence = 'El nombre no puede empezar con punto ni llevar 
 const noteExtensionAtEnd = /\.(?:md|markdown|txt)$/i;
 
 /** Whether a (trimmed) name may be given to an entry. */
-export function isAllowedName(name: string): boolean {
+function isAllowedName(name: string): boolean {
   return !name.startsWith(".") && !forbiddenNameChars.test(name);
 }
 
@@ -18,13 +18,13 @@ export function isAllowedName(name: string): boolean {
  * The file name a typed name gives: a folder, or a name already ending in a note extension,
  * takes it as typed; a note keeps its present extension as written (".md" when it has none).
  */
-export function newFileName(typed: string, currentName: string, isDir: boolean): string {
+function newFileName(typed: string, currentName: string, isDir: boolean): string {
   if (isDir || isNoteFileName(typed)) return typed;
   return typed + (noteExtensionAtEnd.exec(currentName)?.[0] ?? ".md");
 }
 
 /** What a committed naming does. */
-export type TypedName = { kind: "keep" } | { kind: "refused" } | { kind: "rename"; name: string };
+type TypedName = { kind: "keep" } | { kind: "refused" } | { kind: "rename"; name: string };
 
 /** The outcome of committing `typed` for the entry now called `currentName`. */
 export function typedNameOutcome(typed: string, currentName: string, isDir: boolean): TypedName {

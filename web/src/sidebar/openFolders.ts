@@ -5,7 +5,7 @@ import { boundFolder } from "../documents/windowRegistry";
 const baseKey = "corvela_editor_barra_abiertas";
 
 /** How many open folders are stored; those opened later stay open for this page only. */
-export const storedOpenFoldersLimit = 500;
+const storedOpenFoldersLimit = 500;
 
 /** The storage key of this window's open folders. */
 export function openFoldersKey(): string {

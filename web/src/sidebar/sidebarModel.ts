@@ -22,7 +22,7 @@ export interface RenameState {
 }
 
 /** The open context menu: at the pointer, on a row or (entry null) on the blank area. */
-export interface MenuState {
+interface MenuState {
   x: number;
   y: number;
   entry: TreeRow | null;

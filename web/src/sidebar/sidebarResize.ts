@@ -2,7 +2,7 @@
 import { clampSidebarWidth, defaultSidebarWidth, storeSidebarWidth } from "./sidebarWidth";
 
 /** The document root's class while the edge is dragged: a column-resize cursor everywhere. */
-export const resizingClass = "sidebar-resizing";
+const resizingClass = "sidebar-resizing";
 
 /**
  * Follows the mouse from a press on the edge at `startX` with the sidebar `startWidth` wide,

@@ -1,7 +1,7 @@
 // The sidebar's width in CSS pixels, kept in local storage under one key for every window.
 
 /** The widths the user may drag the sidebar to. */
-export const sidebarWidthRange = { min: 170, max: 480 } as const;
+const sidebarWidthRange = { min: 170, max: 480 } as const;
 
 /** The width before the user changed it, and after a double-click on the edge. */
 export const defaultSidebarWidth = 248;

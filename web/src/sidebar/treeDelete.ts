@@ -9,10 +9,10 @@ import { loadFolderListing } from "./folderListing";
 import { forgetFolder, select, type SidebarRuntime } from "./sidebarModel";
 
 /** The question counts a folder's notes up to this many. */
-export const deleteCountLimit = 1000;
+const deleteCountLimit = 1000;
 
 /** The sentence after a successful delete. */
-export function trashedSentence(name: string, isDir: boolean): string {
+function trashedSentence(name: string, isDir: boolean): string {
   return isDir ? `La carpeta «${name}» quedó en la Papelera.` : `La nota «${name}» quedó en la Papelera.`;
 }
 

@@ -11,14 +11,14 @@ import { openFolder } from "./treeFolders";
 import { rowIndexOf, type VisibleRows } from "./treeRows";
 
 /** The drag data type of a tree entry; its value is the entry's path. */
-export const entryDragType = "application/x-corvela-entry";
+const entryDragType = "application/x-corvela-entry";
 /** How long a drag rests on a closed folder before it opens. */
-export const hoverOpenMs = 650;
+const hoverOpenMs = 650;
 
 type DragKind = "entry" | "files";
 
 /** The parts of a drag event the tree reads. */
-export interface TreeDragEvent {
+interface TreeDragEvent {
   clientY: number;
   relatedTarget: EventTarget | null;
   dataTransfer: DataTransfer | null;
@@ -46,7 +46,7 @@ function cancelHoverOpen(sb: SidebarRuntime): void {
 }
 
 /** Shows a new drop target; resting on a closed folder opens it after `hoverOpenMs`. */
-export function setDropTarget(sb: SidebarRuntime, target: DropTarget | null): void {
+function setDropTarget(sb: SidebarRuntime, target: DropTarget | null): void {
   const state = sb.model.getState();
   if (sameDropTarget(state.drop, target)) return;
   cancelHoverOpen(sb);

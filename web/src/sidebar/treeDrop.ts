@@ -18,7 +18,7 @@ const refreshHint = "Para actualizar la lista, usá «Actualizar» o «Volver a 
  * Puts the dropped paths at a line target in the manual order; true when that was done with a
  * fresh listing. When the folder cannot be listed, its cached listing stands in (false).
  */
-export async function placeDropped(sb: SidebarRuntime, target: DropTarget, paths: readonly string[]): Promise<boolean> {
+async function placeDropped(sb: SidebarRuntime, target: DropTarget, paths: readonly string[]): Promise<boolean> {
   if (target.kind === "folder" || paths.length === 0) return true;
   try {
     sb.editor.treeOrder.applyDrop(target.dir, await listSettled(sb, target.dir), paths, target);

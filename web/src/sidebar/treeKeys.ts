@@ -12,7 +12,7 @@ export type TreeKeyAction =
   | { kind: "delete"; path: string };
 
 /** The parts of a key event the table reads. */
-export interface TreeKeyPress {
+interface TreeKeyPress {
   key: string;
   ctrlKey: boolean;
   metaKey: boolean;

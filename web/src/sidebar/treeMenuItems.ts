@@ -31,7 +31,7 @@ export function treeMenuItems(entry: Pick<TreeRow, "isDir" | "open"> | null, fol
 }
 
 /** How far from every edge of the window the menu stays. */
-export const menuMargin = 8;
+const menuMargin = 8;
 
 /** The menu's top-left corner: at the pointer, moved so that its whole box stays `menuMargin` inside the window. */
 export function placeMenu(

@@ -11,7 +11,7 @@ import type { RowList, TreeRow } from "../documents/treeOrder";
 import { emptyLineHeight, rowHeight } from "./treeGeometry";
 
 /** A drawn line: the row at `row`, or (`empty`) the "Vacía" line below that open, empty folder. */
-export interface TreeLine {
+interface TreeLine {
   row: number;
   empty: boolean;
 }
