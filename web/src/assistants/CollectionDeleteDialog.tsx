@@ -7,7 +7,7 @@ import type { CollectionItem } from "./collectionItem";
 import { collectionTexts } from "./collectionTexts";
 import "./CollectionDeleteDialog.css";
 
-export interface CollectionDeleteDialogProps {
+interface CollectionDeleteDialogProps {
   item: CollectionItem;
   deleting: boolean;
   /** Closes the question; not called while the delete runs. */

@@ -7,7 +7,7 @@ import type { ItemDraft } from "./collectionPanelState";
 import { CollectionItemEditor } from "./CollectionItemEditor";
 import "./CollectionItemCard.css";
 
-export interface CollectionItemCardProps {
+interface CollectionItemCardProps {
   item: CollectionItem;
   /** The draft when this item is being edited. */
   draft: ItemDraft | null;

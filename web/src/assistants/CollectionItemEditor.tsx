@@ -4,7 +4,7 @@ import type { ItemDraft } from "./collectionPanelState";
 import { collectionFocusDelayMs, collectionLimits, collectionTexts } from "./collectionTexts";
 import "./CollectionItemEditor.css";
 
-export interface CollectionItemEditorProps {
+interface CollectionItemEditorProps {
   kind: string;
   draft: ItemDraft;
   canSave: boolean;

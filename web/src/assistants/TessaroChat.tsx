@@ -21,7 +21,7 @@ import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 import { useTessaroChat } from "./useTessaroChat";
 import "./TessaroChat.css";
 
-export interface TessaroChatProps {
+interface TessaroChatProps {
   /** The page's cloud client, for the stored conversation. */
   cloud: CloudAccess;
   /** The collection's owner; the panel makes one view per owner. */
@@ -44,7 +44,7 @@ export function TessaroChat({ cloud, identity, items }: TessaroChatProps) {
   );
 }
 
-export interface TessaroChatViewProps {
+interface TessaroChatViewProps {
   state: ChatState;
   onType(text: string): void;
   onAsk(): void;

@@ -18,7 +18,7 @@ import { TessaroChat } from "./TessaroChat";
 import { useCollectionPanel, type CollectionPanel } from "./useCollectionPanel";
 import "./TessaroPanel.css";
 
-export interface TessaroPanelProps {
+interface TessaroPanelProps {
   /** The window's documents; the panel follows the signed-in account in it. */
   store: EditorStoreApi;
   /** Asks the frame to open the sign-in dialog. */
@@ -46,7 +46,7 @@ export function TessaroPanel({ store, onLogin, cloud }: TessaroPanelProps) {
   return <TessaroPanelView panel={panel} onLogin={onLogin} chat={chat} />;
 }
 
-export interface TessaroPanelViewProps {
+interface TessaroPanelViewProps {
   panel: CollectionPanel;
   onLogin(): void;
   /** The notes chat, shown under the list in the loaded view. */

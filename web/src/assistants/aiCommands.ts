@@ -17,7 +17,7 @@ export const IDLE_LOGIN_STATE: LoginState = {
   codeRejected: false,
 };
 
-export function desktopOnlyStatus(provider: AiProvider): ProviderStatus {
+function desktopOnlyStatus(provider: AiProvider): ProviderStatus {
   return { provider, installed: false, authenticated: false, version: "", message: DESKTOP_ONLY_TEXT };
 }
 

@@ -8,7 +8,7 @@ export type { AiProvider };
 export type ModelMode = "default" | "custom";
 
 /** The provider's own default model, or a name the person typed. */
-export interface ModelChoice {
+interface ModelChoice {
   mode: ModelMode;
   name: string;
 }
@@ -31,7 +31,7 @@ export const DEFAULT_AI_SETTINGS: AiSettings = {
   },
 };
 
-export interface ProviderInfo {
+interface ProviderInfo {
   id: AiProvider;
   name: string;
   company: string;

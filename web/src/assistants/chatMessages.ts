@@ -13,7 +13,7 @@ export interface ChatMessage {
 }
 
 /** The start of a native sentence that the person can act on by connecting or updating the tool. */
-export const connectMarker = "conectar|";
+const connectMarker = "conectar|";
 
 export const CHAT_FAILED_TEXT = "La IA no pudo responder. Volvé a intentarlo; tus notas no cambiaron.";
 

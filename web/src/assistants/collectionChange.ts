@@ -6,7 +6,7 @@ import type { CollectionIdentity } from "./collectionItem";
 export const collectionChangeEvent = "cambio";
 
 /** One change told on the channel. The panel reloads the list; it never applies it itself. */
-export interface CollectionChange {
+interface CollectionChange {
   kind: "note" | "link";
   action: "added" | "changed" | "deleted";
   id: string;

@@ -6,11 +6,11 @@ export const loadOfflineText =
   "Sin conexión a internet. Mis notas vuelve cuando haya conexión. Tus notas guardadas en esta computadora siguen aquí.";
 export const loadFailedText = "No se pudo cargar Mis notas. Volvé a intentarlo.";
 
-export const addTooLongNotice = "Es demasiado largo. En Mis notas podés guardar hasta 20.000 letras por nota o enlace.";
-export const addFailedNotice = "No se pudo guardar. Lo que escribiste sigue en la caja; volvé a intentarlo.";
-export const itemGoneNotice = "Este item ya no existe: lo borraron en otro lugar.";
-export const badAddressNotice = "Esa dirección no es un enlace válido. Lo que escribiste sigue ahí.";
-export const editFailedNotice = "No se pudo guardar. Lo que escribiste sigue ahí; volvé a intentarlo.";
+const addTooLongNotice = "Es demasiado largo. En Mis notas podés guardar hasta 20.000 letras por nota o enlace.";
+const addFailedNotice = "No se pudo guardar. Lo que escribiste sigue en la caja; volvé a intentarlo.";
+const itemGoneNotice = "Este item ya no existe: lo borraron en otro lugar.";
+const badAddressNotice = "Esa dirección no es un enlace válido. Lo que escribiste sigue ahí.";
+const editFailedNotice = "No se pudo guardar. Lo que escribiste sigue ahí; volvé a intentarlo.";
 export const deleteFailedNotice = "No se pudo eliminar. Sigue en Mis notas. Volvé a intentarlo.";
 export const openLinkFailedNotice = "No se pudo abrir el enlace en el navegador.";
 

@@ -24,7 +24,7 @@ import { collectionReloadDelayMs, noticeDurationMs } from "./collectionTexts";
 type Timer = ReturnType<typeof setTimeout>;
 
 /** The account a load is for. */
-export interface PanelAccount {
+interface PanelAccount {
   teacherId: string;
   institutionId: string;
 }

@@ -176,7 +176,7 @@ export function canAdd(state: CollectionPanelState): boolean {
 }
 
 /** What a save of the open editor does: nothing, close it (its item left the list), or send its draft. */
-export type DraftSave = { kind: "none" } | { kind: "close" } | { kind: "send"; item: CollectionItem; draft: ItemDraft };
+type DraftSave = { kind: "none" } | { kind: "close" } | { kind: "send"; item: CollectionItem; draft: ItemDraft };
 
 export function draftToSave(state: CollectionPanelState): DraftSave {
   const draft = state.editing;

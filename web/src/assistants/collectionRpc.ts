@@ -10,11 +10,7 @@ import {
 } from "./collectionItem";
 
 /** Calls a procedure by name; answers its data or throws a `CollectionError`. */
-export async function callCollectionRpc<T>(
-  cloud: CloudAccess,
-  name: string,
-  params?: Record<string, unknown>,
-): Promise<T> {
+async function callCollectionRpc<T>(cloud: CloudAccess, name: string, params?: Record<string, unknown>): Promise<T> {
   const client = await cloud();
   const answer = await client.rpc(name, params);
   if (answer.error) throw new CollectionError(answer.error.message || name, answer.error.code ?? "");

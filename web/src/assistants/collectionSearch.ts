@@ -10,7 +10,7 @@ export function foldForSearch(text: string): string {
 }
 
 /** Whether the item's text, address, summary or one of its tags holds the folded search. */
-export function itemMatches(item: CollectionItem, foldedSearch: string): boolean {
+function itemMatches(item: CollectionItem, foldedSearch: string): boolean {
   const fields = [item.content, item.url, item.summary, ...item.tags];
   return fields.some((field) => typeof field === "string" && foldForSearch(field).includes(foldedSearch));
 }

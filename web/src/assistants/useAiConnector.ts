@@ -23,7 +23,7 @@ import {
   type ModelMode,
 } from "./aiSettings";
 
-export const LOGIN_POLL_MS = 900;
+const LOGIN_POLL_MS = 900;
 
 export interface AiConnector {
   open: boolean;

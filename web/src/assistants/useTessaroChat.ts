@@ -11,7 +11,7 @@ import { canAsk, chatReducer, initialChatState, readinessOf, type ChatState, typ
 import type { CloudAccess } from "./cloudAccess";
 import type { CollectionIdentity, CollectionItem } from "./collectionItem";
 
-export interface TessaroChatModel {
+interface TessaroChatModel {
   state: ChatState;
   typeQuestion(text: string): void;
   ask(): Promise<void>;

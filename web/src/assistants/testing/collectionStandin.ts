@@ -11,7 +11,7 @@ import type { CollectionIdentity } from "../collectionItem";
 /** The running stand-in named by TESSARO_CLOUD_STANDIN. */
 export const standin: Standin = connectStandin();
 
-export const password = "clave de prueba";
+const password = "clave de prueba";
 
 const open: CloudClient[] = [];
 let made = 0;
