@@ -3,7 +3,7 @@ import { colorGroups, colorLabels, keysOfGroup, type ColorKey, type Palette } fr
 import { paletteSectionId } from "./stylesModalTexts";
 import "./ColorRows.css";
 
-export interface ColorRowsProps {
+interface ColorRowsProps {
   colors: Palette;
   onChange(key: ColorKey, colour: string): void;
 }

@@ -4,7 +4,7 @@ import { fontSizeBounds } from "./appearanceSettings";
 import { fontStack } from "./editorFonts";
 import "./FontPopover.css";
 
-export interface FontPopoverProps {
+interface FontPopoverProps {
   fonts: readonly string[];
   /** The previewed font, else the saved one. */
   fontInForce: string;

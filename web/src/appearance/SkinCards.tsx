@@ -4,7 +4,7 @@ import { BinIcon, PersonIcon } from "./appearanceIcons";
 import type { Skin } from "./skin";
 import "./SkinCards.css";
 
-export interface SkinCardsProps {
+interface SkinCardsProps {
   skins: readonly Skin[];
   chosen: string | null;
   onView(skin: Skin): void;

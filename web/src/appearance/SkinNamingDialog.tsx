@@ -4,7 +4,7 @@ import { useEffect, useRef, type FormEvent } from "react";
 import { skinNameLimit } from "./skin";
 import "./SkinNamingDialog.css";
 
-export interface SkinNamingDialogProps {
+interface SkinNamingDialogProps {
   explanation: string;
   value: string;
   error: string;

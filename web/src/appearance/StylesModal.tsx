@@ -17,7 +17,7 @@ import { stylesOverlayClass } from "./appearancePanel";
 import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./StylesModal.css";
 
-export interface StylesModalProps {
+interface StylesModalProps {
   /** The settings in force when the dialog opens. */
   settings: AppearanceSettings;
   defaults: Readonly<AppearanceSettings>;

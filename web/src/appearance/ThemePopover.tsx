@@ -5,7 +5,7 @@ import { thumbBorder, toneAfterKey, toneAtPointer, toneReadout, toneValueText } 
 import { tonePalette } from "./tonePalette";
 import "./ThemePopover.css";
 
-export interface ThemePopoverProps {
+interface ThemePopoverProps {
   /** The saved tone: the keys step from it. */
   tone: number;
   /** The previewed tone, else the saved one. */

@@ -6,7 +6,7 @@ import "./TypeSettings.css";
 
 type TypeFields = Pick<AppearanceSettings, "font" | "fontSize" | "lineHeight" | "headingScales">;
 
-export interface TypeSettingsProps {
+interface TypeSettingsProps {
   edited: TypeFields;
   defaults: TypeFields;
   fonts: readonly string[];

@@ -43,7 +43,7 @@ export const defaultAppearance: Readonly<AppearanceSettings> = Object.freeze({
 });
 
 /** A fresh, unshared copy of the defaults. */
-export function freshDefaultAppearance(): AppearanceSettings {
+function freshDefaultAppearance(): AppearanceSettings {
   return { ...defaultAppearance, headingScales: [...defaultAppearance.headingScales], colors: { ...darkPalette } };
 }
 
@@ -80,7 +80,7 @@ export function storedFontName(value: unknown): string | null {
 }
 
 /** A stored record, each field read on its own. */
-export function normaliseAppearance(stored: Record<string, unknown>): AppearanceSettings {
+function normaliseAppearance(stored: Record<string, unknown>): AppearanceSettings {
   const gray = clampToStep(stored.gray, 0, 80, defaultAppearance.gray);
   return {
     font: storedFontName(stored.font) ?? defaultAppearance.font,

@@ -21,7 +21,7 @@ export function contrastRatio(first: HexColor, second: HexColor): number {
 }
 
 /** The contrast text needs on its backgrounds. */
-export const readableContrast = 4.5;
+const readableContrast = 4.5;
 
 function worstContrast(colour: HexColor, backgrounds: readonly HexColor[]): number {
   return Math.min(...backgrounds.map((background) => contrastRatio(colour, background)));

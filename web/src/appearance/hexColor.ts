@@ -5,12 +5,12 @@
 export type HexColor = string;
 
 /** The three 8-bit channels of a colour. */
-export type Channels = readonly [red: number, green: number, blue: number];
+type Channels = readonly [red: number, green: number, blue: number];
 
 const sixDigits = /^#[0-9a-f]{6}$/i;
 
 /** True for "#" and exactly six hexadecimal digits, in any letter case. */
-export function isHexColor(value: unknown): value is HexColor {
+function isHexColor(value: unknown): value is HexColor {
   return typeof value === "string" && sixDigits.test(value);
 }
 

@@ -3,7 +3,7 @@
 import { channelsToHex, hexToChannels, srgbToLinear, type HexColor } from "./hexColor";
 
 /** A colour in OKLab: lightness and the two opponent axes. */
-export type Oklab = readonly [l: number, a: number, b: number];
+type Oklab = readonly [l: number, a: number, b: number];
 
 function encode(linear: number): number {
   const value = Math.min(1, Math.max(0, linear));

@@ -8,7 +8,7 @@ import { darkPalette } from "./palettes";
 import "./pageBase.css";
 
 /** The variables that the appearance never changes, and the glass until the first application. */
-export const fixedPageVariables: Readonly<Record<string, string>> = {
+const fixedPageVariables: Readonly<Record<string, string>> = {
   "--sans": fontFamilyList(sansFamilies),
   "--mono": fontFamilyList(monoFamilies),
   "--field-border": "color-mix(in srgb, var(--fg) 10%, transparent)",

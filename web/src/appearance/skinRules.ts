@@ -32,7 +32,7 @@ export function chosenSkinAtOpen(settings: AppearanceSettings, userSkins: readon
 }
 
 /** The outcome of saving or deleting: the new list of the user's skins, or a sentence for the user. */
-export type SkinListChange = { skins: Skin[]; name: string } | { error: string };
+type SkinListChange = { skins: Skin[]; name: string } | { error: string };
 
 /**
  * Saves the edited settings as a skin of the user's under `name` (trimmed, inner white space

@@ -3,7 +3,7 @@ import { isBuiltInSkinName } from "./builtInSkins";
 import type { ColorGroup } from "./colorKeys";
 import type { Skin } from "./skin";
 
-export interface StatusState {
+interface StatusState {
   status: string;
   dirty: boolean;
   editingBase: string | null;

@@ -10,7 +10,7 @@ export interface MicrophonePickerProps {
   onClose(): void;
 }
 
-export interface MicrophoneEntry {
+interface MicrophoneEntry {
   deviceId: string;
   label: string;
 }
@@ -18,7 +18,7 @@ export interface MicrophoneEntry {
 const ACCESS_REFUSED_TEXT = "No se pudo acceder al micrófono. Revisá los permisos del sistema y volvé a intentar.";
 
 /** The audio inputs in the web view's order; one without a label is named by its position. */
-export function microphoneEntries(devices: readonly MediaDeviceInfo[]): MicrophoneEntry[] {
+function microphoneEntries(devices: readonly MediaDeviceInfo[]): MicrophoneEntry[] {
   return devices
     .filter((device) => device.kind === "audioinput")
     .map((device, index) => ({ deviceId: device.deviceId, label: device.label || `Micrófono ${index + 1}` }));

@@ -5,17 +5,17 @@ import { rememberedMicLabel } from "./rememberedMicrophone";
 import { failureText, voiceCancel, voiceLevel, voiceStart, voiceStop } from "./voiceCommands";
 
 /** Interval of the level poll, in milliseconds. */
-export const levelPollMs = 80;
+const levelPollMs = 80;
 /** A native level at or above this counts as speech. */
-export const speechThreshold = 0.008;
+const speechThreshold = 0.008;
 /** Quiet after speech, in milliseconds, beyond which the dictation stops by itself. */
-export const silenceStopMs = 3500;
+const silenceStopMs = 3500;
 
-export const NOTHING_HEARD_TEXT = "No se captó audio.";
+const NOTHING_HEARD_TEXT = "No se captó audio.";
 const START_FAILED_TEXT = "No se pudo iniciar el micrófono.";
 const STOP_FAILED_TEXT = "Error al transcribir localmente.";
 
-export type DictationPhase = "recording" | "transcribing";
+type DictationPhase = "recording" | "transcribing";
 
 export interface DictationView {
   phase: DictationPhase;
@@ -24,7 +24,7 @@ export interface DictationView {
   elapsedSeconds: number;
 }
 
-export interface DictationEvents {
+interface DictationEvents {
   onView(view: DictationView): void;
   onError(text: string): void;
   onClose(): void;

@@ -1,7 +1,7 @@
 // A live level for one microphone, inside the page: the web view's own input through an
 // analyser, read on every animation frame.
 
-export interface LevelPreview {
+interface LevelPreview {
   stop(): void;
 }
 

@@ -4,7 +4,7 @@ import { callCommand } from "../shell/commands";
 import { inDesktopShell } from "../shell/desktopShell";
 
 /** Why dictation cannot run in a plain browser. */
-export const DESKTOP_ONLY_TEXT = "El dictado local está disponible en la aplicación de escritorio.";
+const DESKTOP_ONLY_TEXT = "El dictado local está disponible en la aplicación de escritorio.";
 
 function desktopOnly<T>(): Promise<T> {
   return Promise.reject(new Error(DESKTOP_ONLY_TEXT));

@@ -6,19 +6,19 @@
 // answers live here too, since this file is below every module that uses them.
 
 /** One way of calling a command: the argument record sent and the reply's JSON. */
-export interface CommandForm<Args, Reply> {
+interface CommandForm<Args, Reply> {
   args: Args;
   reply: Reply;
 }
 
 /** The arguments of a command that reads none: the record sent is empty. */
-export type NoArgs = Record<string, never>;
+type NoArgs = Record<string, never>;
 
 /**
  * The reply of a command that answers nothing (null on the wire): there is nothing in it to
  * read, only the success or the rejection.
  */
-export type Nothing = void;
+type Nothing = void;
 
 // ---- The file-system service ----
 
@@ -68,7 +68,7 @@ export type StatListing = { entries: StatDirEntry[]; folder: EntryInfo } | { err
 // ---- The dialogs ----
 
 /** The icon and tone of a message dialog. */
-export type MessageKind = "info" | "warning" | "error";
+type MessageKind = "info" | "warning" | "error";
 
 /** Options of the message dialogs. */
 export interface MessageOptions {

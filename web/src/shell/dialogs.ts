@@ -4,11 +4,6 @@ import { callCommand } from "./commands";
 
 export type { DialogFilter, MessageOptions, OpenDialogOptions, SaveDialogOptions } from "./commandTable";
 
-/** Shows a message with one button; resolves when it is dismissed. */
-export async function message(text: string, options: MessageOptions = {}): Promise<void> {
-  await callCommand("plugin:dialog|message", { message: text, ...options, buttons: "Ok" });
-}
-
 /** Asks for confirmation with OK and Cancel; true for OK. */
 export async function confirm(text: string, options: MessageOptions = {}): Promise<boolean> {
   return (await callCommand("plugin:dialog|message", { message: text, ...options, buttons: "OkCancel" })) === true;

@@ -7,7 +7,7 @@ import type { ShellInternals } from "./desktopShell";
 type Handler = (payload: unknown) => void;
 
 /** A call the fake shell received: a command's name and its arguments. */
-export type FakeCall = { [K in CommandName]: { cmd: K; args: CommandArgs<K> } }[CommandName];
+type FakeCall = { [K in CommandName]: { cmd: K; args: CommandArgs<K> } }[CommandName];
 
 /**
  * Plays one command: comparing `cmd` with a name narrows `args` to that command's record. The
@@ -16,7 +16,7 @@ export type FakeCall = { [K in CommandName]: { cmd: K; args: CommandArgs<K> } }[
 export type FakeAnswer = (...call: CommandCall) => unknown;
 
 /** What a handler of command `K` answers; any value for a command whose reply the page never reads. */
-export type FakeReply<K extends CommandName> = [CommandReply<K>] extends [void]
+type FakeReply<K extends CommandName> = [CommandReply<K>] extends [void]
   ? unknown
   : CommandReply<K> | Promise<CommandReply<K>>;
 

@@ -3,7 +3,7 @@
 import { callCommand } from "./commands";
 
 /** The shell's secret storage, shaped as the cloud client's auth storage wants it. */
-export interface ShellSecrets {
+interface ShellSecrets {
   get(key: string): Promise<string | null>;
   set(key: string, value: string): Promise<void>;
   remove(key: string): Promise<void>;

@@ -13,7 +13,7 @@ export type UpdateProgressEvent = DownloadEvent;
 export type AvailableUpdate = Pick<Update, "version" | "downloadAndInstall">;
 
 /** The shell's check: an update, or null when the program is current. */
-export type UpdateCheck = (timeoutMs: number) => Promise<AvailableUpdate | null>;
+type UpdateCheck = (timeoutMs: number) => Promise<AvailableUpdate | null>;
 
 /** What a check found: "unavailable" when it failed or ran out of time. */
 export type UpdateCheckResult =
@@ -22,10 +22,10 @@ export type UpdateCheckResult =
   | { state: "unavailable"; update: null };
 
 /** The longest the start of the main window waits for a check. */
-export const updateCheckTimeoutMs = 5000;
+const updateCheckTimeoutMs = 5000;
 
 /** Options of `checkForUpdate`. */
-export interface CheckOptions {
+interface CheckOptions {
   /** Stands in for the shell's check. */
   checkImpl?: UpdateCheck;
   timeoutMs?: number;

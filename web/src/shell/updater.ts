@@ -14,7 +14,7 @@ export type DownloadEvent =
   | { event: "Progress"; data: { chunkLength: number } }
   | { event: "Finished" };
 
-export interface CheckOptions {
+interface CheckOptions {
   /** Milliseconds the check may take, connecting included; the shell's own limit when absent. */
   timeout?: number;
 }

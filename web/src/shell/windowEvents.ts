@@ -7,7 +7,7 @@ export const focusChangedEvent = "tessaro://focus-changed";
 /** Sent when the user asks to close the window; a listener makes the page responsible for closing. */
 export const closeRequestedEvent = "tessaro://close-requested";
 /** Sent when the carets stopped blinking, once nothing was typed or clicked for a while. */
-export const caretRestedEvent = "tessaro://caret-rested";
+const caretRestedEvent = "tessaro://caret-rested";
 /** Sent when note paths were queued for the window; the payload carries nothing to read. */
 export const openFilesEvent = "editor-open-files";
 

@@ -22,7 +22,7 @@ import { windowIdentity } from "./windowIdentity";
 import "./TopBar.css";
 
 /** Properties of `TopBar`. */
-export interface TopBarProps {
+interface TopBarProps {
   /** The documents the bar reads and acts on. */
   store: EditorStoreApi;
   /** Asks the frame to open the sign-in dialog. */

@@ -2,7 +2,7 @@
 import type { SaveStatus } from "./saveStatus";
 
 /** The text and tooltip of a save status. */
-export interface SaveStatusText {
+interface SaveStatusText {
   text: string;
   tooltip: string;
 }

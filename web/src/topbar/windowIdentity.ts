@@ -3,10 +3,10 @@ import { showBidiControls } from "../documents/bidiControls";
 import { baseName } from "../documents/notePaths";
 
 /** The program's name as the window shows it. */
-export const productName = "Corvela Tessaro";
+const productName = "Corvela Tessaro";
 
 /** The identity's text and tooltip, and whether it is a folder's. */
-export interface WindowIdentity {
+interface WindowIdentity {
   folder: boolean;
   text: string;
   tooltip: string;

@@ -19,12 +19,12 @@ function notesCount(notes: number): string {
 }
 
 /** The heading of the question. */
-export function deleteHeading({ name, isDir }: DeleteQuestion): string {
+function deleteHeading({ name, isDir }: DeleteQuestion): string {
   return `¿Borrar ${isDir ? "la carpeta" : "la nota"} «${showBidiControls(name)}»?`;
 }
 
 /** The text under the heading: where the entry goes, and for a folder what it takes along. */
-export function deleteText({ isDir, notes }: DeleteQuestion): string {
+function deleteText({ isDir, notes }: DeleteQuestion): string {
   if (!isDir) return "Va a la Papelera de tu computadora. Desde ahí la podés recuperar.";
   if (notes <= 0) return "Está vacía. Va a la Papelera de tu computadora y desde ahí la podés recuperar.";
   return `Va a la Papelera de tu computadora con todo lo que tiene adentro (${notesCount(notes)}). Desde ahí la podés recuperar.`;

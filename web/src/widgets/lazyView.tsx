@@ -3,7 +3,7 @@
 import { lazy, Suspense, type ComponentType, type FunctionComponent } from "react";
 
 /** A view loaded on first draw; `load` fetches its code ahead of that. */
-export interface LazyView<P extends object> extends FunctionComponent<P> {
+interface LazyView<P extends object> extends FunctionComponent<P> {
   load(): Promise<void>;
 }
 
