@@ -7,6 +7,7 @@ import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
 // The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
 import { AiConnector } from "../assistants/AiConnector";
+import { outsideShellAiCommands, shellAiCommands } from "../assistants/aiCommands";
 // The collection panel loads when first shown; its stylesheets keep their place in the page's own.
 import "../assistants/CollectionDeleteDialog.css";
 import "../assistants/CollectionItemEditor.css";
@@ -97,7 +98,7 @@ export function AppShell() {
         store={services.store}
         onLogin={overlays.openSignIn}
         onSignOut={() => void services.signOutAccount()}
-        aiConnector={<AiConnector />}
+        aiConnector={<AiConnector commands={services.inShell ? shellAiCommands : outsideShellAiCommands} />}
         appearanceControls={<AppearanceControls inShell={services.inShell} />}
       />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
