@@ -83,6 +83,7 @@ export function AppShell() {
     <div className="app">
       <div className="editor-host" ref={editorHost}>
         <NoteEditor
+          inShell={services.inShell}
           store={services.store}
           enqueueFileWork={services.enqueueFileWork}
           onContextMenu={overlays.openRadialMenu}
