@@ -19,7 +19,7 @@ import { pageInShell } from "./pageShell";
 
 /** The documents and the cloud account of the frame. */
 export interface FrameServices {
-  /** Whether the page runs inside the desktop shell; the frame and its views ask nothing else. */
+  /** Whether the page runs inside the desktop shell: the frame and the views it hosts take it from here. */
   inShell: boolean;
   store: EditorStoreApi;
   /** Runs a task in the store's file work queue, after every task queued before it. */
