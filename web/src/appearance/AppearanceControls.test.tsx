@@ -35,8 +35,9 @@ function store(record: Record<string, unknown>): void {
   localStorage.setItem(appearanceStorageKey, JSON.stringify({ ...loadAppearance(), ...record }));
 }
 
-async function mount(): Promise<void> {
-  view = renderView(<AppearanceControls />);
+/** Draws the controls, inside the desktop shell unless told otherwise. */
+async function mount(inShell = true): Promise<void> {
+  view = renderView(<AppearanceControls inShell={inShell} />);
   await settle();
 }
 
@@ -74,6 +75,13 @@ describe("AppearanceControls", () => {
     expect(root.classList.contains("editor-white-hover")).toBe(true);
     expect(changed).toHaveBeenCalled();
     expect(new Set(sentAccents())).toEqual(new Set([nord.colors.accent]));
+  });
+
+  it("sends no accent outside the desktop shell", async () => {
+    store({ colors: nord.colors, skin: "Nord" });
+    await mount(false);
+    expect(pageVariable("--bg")).toBe(nord.colors.background);
+    expect(sentAccents()).toEqual([]);
   });
 
   it("shows the three buttons in order, marking the open one", async () => {

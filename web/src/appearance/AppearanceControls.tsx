@@ -34,8 +34,14 @@ export async function loadAppearancePanels(): Promise<void> {
   await Promise.all([FontPopover.load(), ThemePopover.load(), StylesModal.load()]);
 }
 
+/** Properties of `AppearanceControls`. */
+export interface AppearanceControlsProps {
+  /** Whether the page runs inside the desktop shell, whose panels take the accent. */
+  inShell: boolean;
+}
+
 /** The three buttons of the appearance, with their popovers and the colours dialog. */
-export function AppearanceControls() {
+export function AppearanceControls({ inShell }: AppearanceControlsProps) {
   const [settings, setSettings] = useState<AppearanceSettings>(loadAppearance);
   const [previewFont, setPreviewFont] = useState<string | null>(null);
   const [previewTone, setPreviewTone] = useState<number | null>(null);
@@ -53,7 +59,9 @@ export function AppearanceControls() {
   const colorsInForce = previewPalette ?? settings.colors;
 
   useLayoutEffect(() => applyAppearance(settings, fontInForce, colorsInForce), [settings, fontInForce, colorsInForce]);
-  useEffect(() => void sendNativeAccent(colorsInForce.accent), [colorsInForce.accent]);
+  useEffect(() => {
+    if (inShell) void sendNativeAccent(colorsInForce.accent);
+  }, [inShell, colorsInForce.accent]);
 
   const clearPreviews = (): void => {
     setPreviewFont(null);

@@ -27,11 +27,4 @@ describe("sendNativeAccent", () => {
       "El acento no es un color.",
     );
   });
-
-  it("sends nothing outside the shell", async () => {
-    const logged = vi.spyOn(console, "error").mockImplementation(() => undefined);
-    await sendNativeAccent("#10a37f");
-    expect(logged).not.toHaveBeenCalled();
-    expect("__TESSARO_INTERNALS__" in window).toBe(false);
-  });
 });

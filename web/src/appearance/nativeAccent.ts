@@ -1,11 +1,9 @@
 // Hands the accent in force to the native side, which may colour its own panels with it.
 import { callCommand } from "../shell/commands";
-import { inDesktopShell } from "../shell/desktopShell";
 import type { HexColor } from "./hexColor";
 
-/** Sends `editor_native_accent` inside the desktop shell; a failure only reaches the console. */
+/** Sends `editor_native_accent`, for the desktop shell only; a failure only reaches the console. */
 export async function sendNativeAccent(accent: HexColor): Promise<void> {
-  if (!inDesktopShell()) return;
   try {
     await callCommand("editor_native_accent", { accent });
   } catch (error) {

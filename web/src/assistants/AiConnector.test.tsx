@@ -5,7 +5,13 @@ import { emitPageEvent, onPageEvent, pageEvent, type PageEventName } from "../ev
 import type { CommandName } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { AiConnector, loadAiConnectorPopover } from "./AiConnector";
-import type { LoginState, ProviderStatus } from "./aiCommands";
+import {
+  outsideShellAiCommands,
+  shellAiCommands,
+  type AiCommands,
+  type LoginState,
+  type ProviderStatus,
+} from "./aiCommands";
 import { AI_SETTINGS_KEY, loadAiSettings, __test } from "./aiSettings";
 
 // The views that load on first draw are loaded ahead: these tests watch what they do once drawn.
@@ -59,12 +65,13 @@ function native(script: Native): FakeShell {
   return shell;
 }
 
-function mount() {
+/** Draws the connector over the shell's commands unless given others. */
+function mount(commands: AiCommands = shellAiCommands) {
   globalThis.IS_REACT_ACT_ENVIRONMENT = true;
   container = document.createElement("div");
   document.body.append(container);
   root = createRoot(container);
-  act(() => root?.render(<AiConnector />));
+  act(() => root?.render(<AiConnector commands={commands} />));
 }
 
 async function settle(ms = 0) {
@@ -432,7 +439,7 @@ describe("AiConnector", () => {
   });
 
   it("outside the desktop shell says so, with no install hint and no connect button", async () => {
-    mount();
+    mount(outsideShellAiCommands);
     await openConnector();
     expect(text()).toContain("Disponible en la aplicación de escritorio");
     expect(text()).not.toContain("Primero instalá");

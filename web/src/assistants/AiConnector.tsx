@@ -2,6 +2,7 @@
 // connection of the provider's tool to the person's account. Made to sit in the top bar.
 import { useEffect, useRef } from "react";
 import { lazyView } from "../widgets/lazyView";
+import type { AiCommands } from "./aiCommands";
 import { useAiConnector } from "./useAiConnector";
 import "./AiConnector.css";
 
@@ -13,9 +14,15 @@ export function loadAiConnectorPopover(): Promise<void> {
   return AiConnectorPopover.load();
 }
 
+/** Properties of `AiConnector`. */
+export interface AiConnectorProps {
+  /** The providers' commands: the shell's, or a page's outside it; the frame chooses. */
+  commands: AiCommands;
+}
+
 /** The connector, ready to mount in the top bar. */
-export function AiConnector() {
-  const connector = useAiConnector();
+export function AiConnector({ commands }: AiConnectorProps) {
+  const connector = useAiConnector(commands);
   const { open, status } = connector;
   const root = useRef<HTMLDivElement>(null);
   const connected = status?.authenticated === true;

@@ -1,14 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import {
-  connectionErrorText,
-  fetchLoginState,
-  fetchProviderStatus,
-  IDLE_LOGIN_STATE,
-  openLoginUrl,
-  sendLoginCode,
-  startProviderLogin,
-} from "./aiCommands";
+import { connectionErrorText, IDLE_LOGIN_STATE, outsideShellAiCommands, shellAiCommands } from "./aiCommands";
 
 let shell: FakeShell | undefined;
 afterEach(() => {
@@ -18,6 +10,10 @@ afterEach(() => {
 
 describe("the AI commands outside the desktop shell", () => {
   it("answer their defaults and fail with the desktop-only sentence", async () => {
+    // A shell on the page changes nothing: the frame chose these commands.
+    shell = installFakeShell(() => null);
+    const { fetchProviderStatus, fetchLoginState, startProviderLogin, sendLoginCode, openLoginUrl } =
+      outsideShellAiCommands;
     await expect(fetchProviderStatus("claude")).resolves.toEqual({
       provider: "claude",
       installed: false,
@@ -29,12 +25,14 @@ describe("the AI commands outside the desktop shell", () => {
     await expect(startProviderLogin("codex")).rejects.toThrow("Disponible en la aplicación de escritorio");
     await expect(sendLoginCode("abc")).rejects.toThrow("Disponible en la aplicación de escritorio");
     await expect(openLoginUrl("https://x.example")).resolves.toBeUndefined();
+    expect(shell.calls).toEqual([]);
   });
 });
 
 describe("the AI commands inside the desktop shell", () => {
   it("send each command with its argument", async () => {
     shell = installFakeShell(() => null);
+    const { fetchProviderStatus, fetchLoginState, startProviderLogin, sendLoginCode, openLoginUrl } = shellAiCommands;
     await fetchProviderStatus("codex");
     await startProviderLogin("claude");
     await fetchLoginState();
@@ -53,7 +51,7 @@ describe("the AI commands inside the desktop shell", () => {
     shell = installFakeShell(() => {
       throw "Primero instalá la aplicación del proveedor";
     });
-    const failure = await startProviderLogin("codex").catch((error: unknown) => error);
+    const failure = await shellAiCommands.startProviderLogin("codex").catch((error: unknown) => error);
     expect(connectionErrorText(failure)).toBe("Primero instalá la aplicación del proveedor");
   });
 });

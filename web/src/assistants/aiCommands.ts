@@ -1,8 +1,7 @@
-// The native commands of the AI providers, each guarded by the desktop shell: outside it the
-// status says so, the sign-in fails with the same sentence and nothing is opened.
+// The native commands of the AI providers, sent to the desktop shell, and their answers outside
+// it: the status says so, the sign-in fails with the same sentence and nothing is opened.
 import type { LoginState, ProviderStatus } from "../shell/commandTable";
 import { callCommand } from "../shell/commands";
-import { inDesktopShell } from "../shell/desktopShell";
 import type { AiProvider } from "./aiSettings";
 
 export type { LoginState, ProviderStatus } from "../shell/commandTable";
@@ -21,30 +20,32 @@ function desktopOnlyStatus(provider: AiProvider): ProviderStatus {
   return { provider, installed: false, authenticated: false, version: "", message: DESKTOP_ONLY_TEXT };
 }
 
-export function fetchProviderStatus(provider: AiProvider): Promise<ProviderStatus> {
-  if (!inDesktopShell()) return Promise.resolve(desktopOnlyStatus(provider));
-  return callCommand("editor_ai_status", { provider });
+/** The AI providers' native commands as the connector calls them. */
+export interface AiCommands {
+  fetchProviderStatus(provider: AiProvider): Promise<ProviderStatus>;
+  startProviderLogin(provider: AiProvider): Promise<void>;
+  fetchLoginState(): Promise<LoginState>;
+  sendLoginCode(code: string): Promise<void>;
+  openLoginUrl(url: string): Promise<void>;
 }
 
-export function startProviderLogin(provider: AiProvider): Promise<void> {
-  if (!inDesktopShell()) return Promise.reject(new Error(DESKTOP_ONLY_TEXT));
-  return callCommand("editor_ai_login_start", { provider });
-}
+/** The commands as the desktop shell runs them. */
+export const shellAiCommands: AiCommands = {
+  fetchProviderStatus: (provider) => callCommand("editor_ai_status", { provider }),
+  startProviderLogin: (provider) => callCommand("editor_ai_login_start", { provider }),
+  fetchLoginState: () => callCommand("editor_ai_login_state"),
+  sendLoginCode: (code) => callCommand("editor_ai_login_code", { code }),
+  openLoginUrl: (url) => callCommand("editor_ai_open_login_url", { url }),
+};
 
-export function fetchLoginState(): Promise<LoginState> {
-  if (!inDesktopShell()) return Promise.resolve(IDLE_LOGIN_STATE);
-  return callCommand("editor_ai_login_state");
-}
-
-export function sendLoginCode(code: string): Promise<void> {
-  if (!inDesktopShell()) return Promise.reject(new Error(DESKTOP_ONLY_TEXT));
-  return callCommand("editor_ai_login_code", { code });
-}
-
-export function openLoginUrl(url: string): Promise<void> {
-  if (!inDesktopShell()) return Promise.resolve();
-  return callCommand("editor_ai_open_login_url", { url });
-}
+/** The commands of a page outside the desktop shell, which the frame hands in there instead. */
+export const outsideShellAiCommands: AiCommands = {
+  fetchProviderStatus: (provider) => Promise.resolve(desktopOnlyStatus(provider)),
+  startProviderLogin: () => Promise.reject(new Error(DESKTOP_ONLY_TEXT)),
+  fetchLoginState: () => Promise.resolve(IDLE_LOGIN_STATE),
+  sendLoginCode: () => Promise.reject(new Error(DESKTOP_ONLY_TEXT)),
+  openLoginUrl: () => Promise.resolve(),
+};
 
 /** The sentence for a failed call: an error's message, a command's text as it came. */
 export function connectionErrorText(error: unknown): string {

@@ -5,12 +5,8 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { emitPageEvent, onPageEvent, pageEvent, type PageEvent } from "../events/pageEvents";
 import {
   connectionErrorText,
-  fetchLoginState,
-  fetchProviderStatus,
   IDLE_LOGIN_STATE,
-  openLoginUrl,
-  sendLoginCode,
-  startProviderLogin,
+  type AiCommands,
   type LoginState,
   type ProviderStatus,
 } from "./aiCommands";
@@ -52,7 +48,8 @@ function providerOfOpenEvent(event: PageEvent<typeof pageEvent.openAi>): AiProvi
   return detail === "codex" || detail === "claude" ? detail : null;
 }
 
-export function useAiConnector(): AiConnector {
+/** The connector's state over `commands`, which the frame chooses for inside or outside the desktop shell. */
+export function useAiConnector(commands: AiCommands): AiConnector {
   const [open, setOpen] = useState(false);
   const [settings, setSettings] = useState<AiSettings>(loadAiSettings);
   const [status, setStatus] = useState<ProviderStatus | null>(null);
@@ -72,23 +69,26 @@ export function useAiConnector(): AiConnector {
   const providerRef = useRef(provider);
   providerRef.current = provider;
 
-  const checkProvider = useCallback(async (which: AiProvider) => {
-    const number = ++latestCheck.current;
-    setChecking(true);
-    setError("");
-    try {
-      const answer = await fetchProviderStatus(which);
-      if (number === latestCheck.current) setStatus(answer);
-      emitPageEvent(pageEvent.aiStatus);
-    } catch (failure) {
-      if (number === latestCheck.current) {
-        setStatus(null);
-        setError(connectionErrorText(failure));
+  const checkProvider = useCallback(
+    async (which: AiProvider) => {
+      const number = ++latestCheck.current;
+      setChecking(true);
+      setError("");
+      try {
+        const answer = await commands.fetchProviderStatus(which);
+        if (number === latestCheck.current) setStatus(answer);
+        emitPageEvent(pageEvent.aiStatus);
+      } catch (failure) {
+        if (number === latestCheck.current) {
+          setStatus(null);
+          setError(connectionErrorText(failure));
+        }
+      } finally {
+        if (number === latestCheck.current) setChecking(false);
       }
-    } finally {
-      if (number === latestCheck.current) setChecking(false);
-    }
-  }, []);
+    },
+    [commands],
+  );
 
   const updateSettings = useCallback((next: AiSettings) => {
     setSettings(next);
@@ -105,14 +105,14 @@ export function useAiConnector(): AiConnector {
   useEffect(() => {
     if (!open) return;
     void checkProvider(provider);
-    fetchLoginState().then(
+    commands.fetchLoginState().then(
       (state) => {
         setLogin(state);
         if (state.active) setPolling(true);
       },
       () => setLogin(IDLE_LOGIN_STATE),
     );
-  }, [open, provider, checkProvider]);
+  }, [open, provider, checkProvider, commands]);
 
   // The sign-in poll: at once, then every 900 ms without waiting for the previous answer. It
   // stops with the popover (polling stays on, so it starts again when it opens).
@@ -126,7 +126,7 @@ export function useAiConnector(): AiConnector {
     };
     const poll = async () => {
       try {
-        const state = await fetchLoginState();
+        const state = await commands.fetchLoginState();
         if (stopped) return;
         setLogin(state);
         if (!state.active) {
@@ -145,7 +145,7 @@ export function useAiConnector(): AiConnector {
       stopped = true;
       clearInterval(timer);
     };
-  }, [open, polling, provider, checkProvider]);
+  }, [open, polling, provider, checkProvider, commands]);
 
   useEffect(() => {
     const reload = () => setSettings(loadAiSettings());
@@ -209,8 +209,8 @@ export function useAiConnector(): AiConnector {
     async startConnection() {
       setError("");
       try {
-        await startProviderLogin(provider);
-        setLogin(await fetchLoginState());
+        await commands.startProviderLogin(provider);
+        setLogin(await commands.fetchLoginState());
         setPolling(true);
       } catch (failure) {
         setError(connectionErrorText(failure));
@@ -221,7 +221,7 @@ export function useAiConnector(): AiConnector {
       if (trimmed === "") return;
       setError("");
       try {
-        await sendLoginCode(trimmed);
+        await commands.sendLoginCode(trimmed);
         setCode("");
         setPolling(true);
       } catch (failure) {
@@ -229,7 +229,7 @@ export function useAiConnector(): AiConnector {
       }
     },
     reopenLoginPage() {
-      openLoginUrl(login.loginUrl).catch((failure: unknown) => setError(connectionErrorText(failure)));
+      commands.openLoginUrl(login.loginUrl).catch((failure: unknown) => setError(connectionErrorText(failure)));
     },
   };
 }

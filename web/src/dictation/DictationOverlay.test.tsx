@@ -5,6 +5,7 @@ import type { CommandName } from "../shell/commandTable";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { renderView, settle, type RenderedView } from "../testing/renderView";
 import { DictationOverlay, formatElapsed } from "./DictationOverlay";
+import { outsideShellVoiceCommands, shellVoiceCommands, type VoiceCommands } from "./voiceCommands";
 import { MIC_LABEL_KEY } from "./rememberedMicrophone";
 
 // The native side as a script: the start's answer, a level per call, the stop's answer.
@@ -32,10 +33,11 @@ function native(script: Native): FakeShell {
   return shell;
 }
 
-function open() {
+/** Opens the overlay over the shell's commands unless given others. */
+function open(voice: VoiceCommands = shellVoiceCommands) {
   const onClose = vi.fn();
   const onError = vi.fn();
-  view = renderView(<DictationOverlay onClose={onClose} onError={onError} />);
+  view = renderView(<DictationOverlay voice={voice} onClose={onClose} onError={onError} />);
   return { onClose, onError };
 }
 
@@ -206,10 +208,12 @@ describe("DictationOverlay", () => {
   });
 
   it("outside the desktop shell the start fails with its sentence", async () => {
-    const { onClose, onError } = open();
+    native({});
+    const { onClose, onError } = open(outsideShellVoiceCommands);
     await settle();
     expect(onError).toHaveBeenCalledWith("El dictado local está disponible en la aplicación de escritorio.");
     expect(onClose).toHaveBeenCalled();
+    expect(shell?.calls.filter((call) => call.cmd.startsWith("editor_voice_"))).toEqual([]);
   });
 
   it("Cancelar throws the recording away, then closes", async () => {

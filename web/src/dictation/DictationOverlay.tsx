@@ -2,10 +2,13 @@
 // native side transcribes. The text reaches the editor through the page event `pageEvent.insertText`.
 import { useEffect, useRef, useState } from "react";
 import { DictationSession, type DictationView } from "./dictationSession";
+import type { VoiceCommands } from "./voiceCommands";
 import { useBackdropBlur } from "../widgets/backdropBlur";
 import "./DictationOverlay.css";
 
 export interface DictationOverlayProps {
+  /** The dictation commands: the shell's, or a page's outside it; the frame chooses. */
+  voice: VoiceCommands;
   /** The overlay is done; the frame removes it. */
   onClose(): void;
   /** A text for an error toast. */
@@ -20,7 +23,7 @@ export function formatElapsed(seconds: number): string {
   return `${two(Math.floor(seconds / 60))}:${two(seconds % 60)}`;
 }
 
-export function DictationOverlay({ onClose, onError }: DictationOverlayProps) {
+export function DictationOverlay({ voice, onClose, onError }: DictationOverlayProps) {
   const [view, setView] = useState<DictationView>({ phase: "recording", meter: 0, elapsedSeconds: 0 });
   const callbacks = useRef({ onClose, onError });
   callbacks.current = { onClose, onError };
@@ -28,15 +31,18 @@ export function DictationOverlay({ onClose, onError }: DictationOverlayProps) {
   useBackdropBlur();
 
   useEffect(() => {
-    const current = new DictationSession({
-      onView: setView,
-      onError: (text) => callbacks.current.onError(text),
-      onClose: () => callbacks.current.onClose(),
-    });
+    const current = new DictationSession(
+      {
+        onView: setView,
+        onError: (text) => callbacks.current.onError(text),
+        onClose: () => callbacks.current.onClose(),
+      },
+      voice,
+    );
     session.current = current;
     current.open();
     return () => current.remove();
-  }, []);
+  }, [voice]);
 
   return (
     <div className="dictation-overlay">

@@ -2,7 +2,7 @@
 // the stop after a quiet stretch that follows speech, and the single finish.
 import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { rememberedMicLabel } from "./rememberedMicrophone";
-import { failureText, voiceCancel, voiceLevel, voiceStart, voiceStop } from "./voiceCommands";
+import { failureText, type VoiceCommands } from "./voiceCommands";
 
 /** Interval of the level poll, in milliseconds. */
 const levelPollMs = 80;
@@ -42,16 +42,18 @@ export class DictationSession {
 
   constructor(
     private readonly events: DictationEvents,
+    /** The shell's commands, or a page's outside it. */
+    private readonly voice: VoiceCommands,
     private readonly now: () => number = () => Date.now(),
   ) {}
 
   /** Starts the recording; the poll begins once the start has answered. */
   open(): void {
     this.openedAt = this.now();
-    voiceStart(rememberedMicLabel()).then(
+    this.voice.start(rememberedMicLabel()).then(
       () => {
         if (this.removed || this.finished) {
-          void voiceCancel().catch(() => undefined);
+          void this.voice.cancel().catch(() => undefined);
           return;
         }
         this.timer = setInterval(() => void this.tick(), levelPollMs);
@@ -68,7 +70,8 @@ export class DictationSession {
   /** "Cancelar": the recording is thrown away. */
   cancel(): void {
     if (!this.finish()) return;
-    void voiceCancel()
+    void this.voice
+      .cancel()
       .catch(() => undefined)
       .then(() => this.events.onClose());
   }
@@ -77,7 +80,8 @@ export class DictationSession {
   stop(): void {
     if (!this.finish()) return;
     this.show({ phase: "transcribing" });
-    voiceStop()
+    this.voice
+      .stop()
       .then(
         (text) => {
           if (text === "") this.events.onError(NOTHING_HEARD_TEXT);
@@ -93,7 +97,7 @@ export class DictationSession {
     this.removed = true;
     if (this.finished) return;
     this.stopPolling();
-    void voiceCancel().catch(() => undefined);
+    void this.voice.cancel().catch(() => undefined);
   }
 
   private finish(): boolean {
@@ -118,7 +122,7 @@ export class DictationSession {
     this.levelInFlight = true;
     let level = 0;
     try {
-      level = await voiceLevel();
+      level = await this.voice.level();
     } catch {
       level = 0; // a failed call counts as silence
     } finally {

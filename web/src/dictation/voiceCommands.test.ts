@@ -1,16 +1,20 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
-import { failureText, voiceCancel, voiceLevel, voiceStart, voiceStop } from "./voiceCommands";
+import { failureText, outsideShellVoiceCommands, shellVoiceCommands } from "./voiceCommands";
 
 let shell: FakeShell | undefined;
 afterEach(() => shell?.uninstall());
 
 describe("dictation commands", () => {
   it("outside the desktop shell fail at once with one sentence; cancel does nothing", async () => {
-    for (const call of [() => voiceStart(null), voiceLevel, voiceStop]) {
+    // A shell on the page changes nothing: the frame chose these commands.
+    shell = installFakeShell(() => null);
+    const { start, level, stop, cancel } = outsideShellVoiceCommands;
+    for (const call of [() => start(null), level, stop]) {
       await expect(call()).rejects.toThrow("El dictado local está disponible en la aplicación de escritorio.");
     }
-    await expect(voiceCancel()).resolves.toBeUndefined();
+    await expect(cancel()).resolves.toBeUndefined();
+    expect(shell.calls).toEqual([]);
   });
 
   it("inside it send their command and answer its value or reject with its text", async () => {
@@ -19,10 +23,11 @@ describe("dictation commands", () => {
       if (cmd === "editor_voice_stop") throw "No hay un dictado en curso.";
       return null;
     });
-    await voiceStart("USB Mic");
-    await expect(voiceLevel()).resolves.toBe(0.25);
-    await expect(voiceStop()).rejects.toBe("No hay un dictado en curso.");
-    await voiceCancel();
+    const { start, level, stop, cancel } = shellVoiceCommands;
+    await start("USB Mic");
+    await expect(level()).resolves.toBe(0.25);
+    await expect(stop()).rejects.toBe("No hay un dictado en curso.");
+    await cancel();
     expect(shell.calls).toEqual([
       { cmd: "editor_voice_start", args: { deviceName: "USB Mic" } },
       { cmd: "editor_voice_level", args: {} },

@@ -67,6 +67,7 @@ function setUpFrame(): Frame {
     message: "Nota enviada al Tablero de Corvela.",
   }));
   const services: FrameServices = {
+    inShell: true,
     store: h.docs.store,
     enqueueFileWork: (task) => h.docs.queue.enqueue(task),
     persistAndSaveAll: () => persistAndSaveAll(h.docs),
@@ -810,7 +811,8 @@ describe("the editor's menus", () => {
 });
 
 describe("outside the desktop shell", () => {
-  beforeEach(() => frame.h.shell.uninstall());
+  // The frame is told so: the fake shell stays, and hears nothing from it.
+  beforeEach(() => (frame.services.inShell = false));
 
   it("runs no saves, registrations, queued paths or close handling, but shows toasts and follows page focus", async () => {
     const saveAll = vi.fn(async () => {});
@@ -852,10 +854,12 @@ describe("the frame's cloud mirror", () => {
     Object.keys(JSON.parse(localStorage.getItem("corvela-editor-mirror:bindings:v1") ?? '{"last":{}}').last);
 
   it.each([
-    ["the main window", undefined, [notes]],
-    ["a folder window", { carpeta: "/home/ana/Proyecto" }, []],
-  ])("in %s binds the notes folder to the signed-in account: %j", async (_window, folderWindow, bound) => {
+    ["the main window", undefined, true, [notes]],
+    ["a folder window", { carpeta: "/home/ana/Proyecto" }, true, []],
+    ["the main window outside the desktop shell", undefined, false, []],
+  ])("in %s binds the notes folder to the signed-in account: %j", async (_window, folderWindow, inShell, bound) => {
     if (folderWindow) window.__CORVELA_VENTANA__ = folderWindow;
+    frame.services.inShell = inShell;
     frame.mount();
     act(() => frame.h.docs.store.getState().setSession(session));
     await settle();

@@ -7,6 +7,7 @@ import { FolderWelcome } from "../sidebar/FolderWelcome";
 import { Sidebar } from "../sidebar/Sidebar";
 // The connector before the top bar: its stylesheet keeps its place ahead of the bar's.
 import { AiConnector } from "../assistants/AiConnector";
+import { outsideShellAiCommands, shellAiCommands } from "../assistants/aiCommands";
 // The collection panel loads when first shown; its stylesheets keep their place in the page's own.
 import "../assistants/CollectionDeleteDialog.css";
 import "../assistants/CollectionItemEditor.css";
@@ -24,7 +25,6 @@ import "../editor/find/FindBar.css";
 import "../editor/links/linkEditorDialog.css";
 import "../editor/completions/SlashModal.css";
 import "../editor/view/NoteEditor.css";
-import { inDesktopShell } from "../shell/desktopShell";
 import { useFindBar } from "./frameFind";
 import { FindBar, NoteEditor, TessaroPanel } from "./frameViews";
 import { mountFrame } from "./frameMount";
@@ -52,9 +52,9 @@ function setEditorInert(host: HTMLElement, inert: boolean): void {
   if (focused instanceof HTMLElement && host.contains(focused)) focused.blur();
 }
 
-/** The first-run folder question: asked only in the main window, until it has been answered. */
-function folderQuestionPending(): boolean {
-  return inDesktopShell() && !isFolderWindow() && folderChoice() === null;
+/** The first-run folder question: asked only in the shell's main window, until it has been answered. */
+function folderQuestionPending(inShell: boolean): boolean {
+  return inShell && !isFolderWindow() && folderChoice() === null;
 }
 
 /** The frame. The note editor mounts itself into the element of class `editor-host`. */
@@ -65,13 +65,13 @@ export function AppShell() {
   const editorHost = useRef<HTMLDivElement>(null);
   const sidebarOpen = useStore(services.store, (state) => state.sidebarOpen);
   const tessaroOpen = useStore(services.store, (state) => state.tessaroOpen);
-  const sidebarVisible = inDesktopShell() && sidebarOpen;
+  const sidebarVisible = services.inShell && sidebarOpen;
   const panelShown = sidebarVisible && tessaroOpen;
   const sidebar = useSidebarLayout(sidebarVisible);
   const find = useFindBar();
   const overlays = useFrameOverlays(services, showToast);
   // Decided once at mount: answering the question hides it for good.
-  const [askFolder, setAskFolder] = useState(folderQuestionPending);
+  const [askFolder, setAskFolder] = useState(() => folderQuestionPending(services.inShell));
 
   useEffect(() => {
     if (editorHost.current) setEditorInert(editorHost.current, panelShown);
@@ -83,6 +83,7 @@ export function AppShell() {
     <div className="app">
       <div className="editor-host" ref={editorHost}>
         <NoteEditor
+          inShell={services.inShell}
           store={services.store}
           enqueueFileWork={services.enqueueFileWork}
           onContextMenu={overlays.openRadialMenu}
@@ -94,11 +95,12 @@ export function AppShell() {
       {panelShown && <TessaroPanel store={services.store} onLogin={overlays.openSignIn} cloud={getCloudClient} />}
       {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
       <TopBar
+        inShell={services.inShell}
         store={services.store}
         onLogin={overlays.openSignIn}
         onSignOut={() => void services.signOutAccount()}
-        aiConnector={<AiConnector />}
-        appearanceControls={<AppearanceControls />}
+        aiConnector={<AiConnector commands={services.inShell ? shellAiCommands : outsideShellAiCommands} />}
+        appearanceControls={<AppearanceControls inShell={services.inShell} />}
       />
       {askFolder && <FolderWelcome store={services.store} onDone={() => setAskFolder(false)} />}
       {find.open && <FindBar openRequest={find.request} onClose={find.close} />}

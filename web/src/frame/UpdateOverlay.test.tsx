@@ -137,7 +137,9 @@ describe("the check at start", () => {
   });
 
   it("counts a check longer than 5,000 ms as unavailable: the frame mounts without a message", async () => {
-    steps.checkForUpdate.mockImplementation(() => checkForUpdate({ checkImpl: () => new Promise(() => {}) }));
+    steps.checkForUpdate.mockImplementation(() =>
+      checkForUpdate({ checkImpl: () => new Promise(() => {}), inShell: true }),
+    );
     mount();
     await settle(4999);
     expect(frameMounted()).toBe(false);

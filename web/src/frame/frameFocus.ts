@@ -2,7 +2,6 @@
 // event when the window comes back after having been inactive.
 import { emitPageEvent, pageEvent } from "../events/pageEvents";
 import { callCommand } from "../shell/commands";
-import { inDesktopShell } from "../shell/desktopShell";
 import { onFocusChanged } from "../shell/windowEvents";
 import { inactiveClass } from "../events/rootClasses";
 
@@ -48,14 +47,14 @@ function trackPageFocus(apply: (inactive: boolean) => void): () => void {
 }
 
 /**
- * Follows the window's focus: inside the shell its focus events and one focus query, in a plain
- * browser the page's focus and blur. Answers the function that stops and removes the class.
+ * Follows the window's focus: inside the shell (`inShell`) its focus events and one focus query,
+ * in a plain browser the page's focus and blur. Answers the function that stops and removes the class.
  */
-export function trackWindowFocus(): () => void {
+export function trackWindowFocus(inShell: boolean): () => void {
   const root = document.documentElement;
   let stopped = false;
   const apply = focusFollower(root);
-  const stop = inDesktopShell() ? trackShellFocus(apply, () => stopped) : trackPageFocus(apply);
+  const stop = inShell ? trackShellFocus(apply, () => stopped) : trackPageFocus(apply);
   return () => {
     stopped = true;
     stop();

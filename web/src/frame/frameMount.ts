@@ -1,7 +1,6 @@
 // What the application frame starts when it mounts, in order, and stops when it unmounts.
 import { isFolderWindow } from "../documents/windowRegistry";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
-import { inDesktopShell } from "../shell/desktopShell";
 import { showFieldCaret } from "./frameCaret";
 import { createCloseHandler } from "./frameClose";
 import { tellOfCrashReload } from "./frameCrashReload";
@@ -38,8 +37,7 @@ function restoreAccount({ store, restoreSession }: FrameServices): void {
  * undoes every step. `showToast` is the frame's toast.
  */
 export function mountFrame(services: FrameServices, showToast: ShowToast): () => void {
-  const { store } = services;
-  const inShell = inDesktopShell();
+  const { store, inShell } = services;
   const mainWindow = !isFolderWindow();
   const stops: Array<() => void> = [];
   const listen = (type: string, handler: (event: Event) => void): void => {
@@ -85,7 +83,7 @@ export function mountFrame(services: FrameServices, showToast: ShowToast): () =>
     stops.push(onPageEvent(pageEvent.focusReturn, () => inBackground(store.getState().refreshFromDisk())));
   }
 
-  stops.push(trackWindowFocus());
+  stops.push(trackWindowFocus(inShell));
   if (inShell) stops.push(onCaretRested(() => showFieldCaret()));
 
   listen("beforeunload", () => {

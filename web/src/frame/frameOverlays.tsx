@@ -7,6 +7,8 @@ import "../dictation/DictationOverlay.css";
 import "../dictation/MicrophonePicker.css";
 import "../editor/menus/QuickActionMenu.css";
 import "../editor/menus/RadialMenu.css";
+// The commands alone, not the dictation's views, which load when first shown.
+import { outsideShellVoiceCommands, shellVoiceCommands } from "../dictation/voiceCommands";
 import {
   copyActiveNote,
   duplicateActiveNote,
@@ -86,7 +88,13 @@ export function useFrameOverlays(services: FrameServices, showToast: ShowToast):
       {menu?.kind === "quick" && (
         <QuickActionMenu open x={x} y={y} topItems={items.top} bottomItems={items.bottom} onClose={closeMenu} />
       )}
-      {dictating && <DictationOverlay onClose={() => setDictating(false)} onError={(text) => showToast(text, "err")} />}
+      {dictating && (
+        <DictationOverlay
+          voice={services.inShell ? shellVoiceCommands : outsideShellVoiceCommands}
+          onClose={() => setDictating(false)}
+          onError={(text) => showToast(text, "err")}
+        />
+      )}
       {pickingMicrophone && <MicrophonePicker onClose={() => setPickingMicrophone(false)} />}
       {signIn.shown && <LoginModal store={store} onClose={signIn.close} onSuccess={signIn.succeeded} />}
     </>

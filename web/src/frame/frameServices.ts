@@ -12,13 +12,15 @@ import { watchNoteOwnership } from "../documents/ownershipWatch";
 import { persistAndSaveAll } from "../documents/savePipeline";
 import { mainWindowVaultPathOf } from "../documents/storeActions";
 import type { MentionRowReader } from "../editor/completions";
-import { inDesktopShell } from "../shell/desktopShell";
 import { shellSecretStorage } from "../shell/secrets";
 import type { BoardAnswer } from "./frameActions";
 import { pageDocuments, pageWindows } from "./pageDocuments";
+import { pageInShell } from "./pageShell";
 
 /** The documents and the cloud account of the frame. */
 export interface FrameServices {
+  /** Whether the page runs inside the desktop shell: the frame and the views it hosts take it from here. */
+  inShell: boolean;
   store: EditorStoreApi;
   /** Runs a task in the store's file work queue, after every task queued before it. */
   enqueueFileWork<T>(task: () => Promise<T>): Promise<T>;
@@ -42,7 +44,7 @@ export interface FrameServices {
 // Where the cloud client keeps its login; set before anything reaches the cloud (the frame's
 // restoreSession included). In the desktop shell that is the shell's secret storage, which
 // outlives the page; in a plain browser the login lasts as long as the page.
-setPageSecretStorage(inDesktopShell() ? shellSecretStorage() : memorySecretStorage());
+setPageSecretStorage(pageInShell ? shellSecretStorage() : memorySecretStorage());
 
 // The window's documents start with the account kept from the last run; the frame's mount
 // replaces it with the one that restoreSession finds.
@@ -50,6 +52,7 @@ pageDocuments.store.getState().setSession(loadStoredSession());
 
 /** The window's own documents and the page's cloud. */
 const pageFrameServices: FrameServices = {
+  inShell: pageInShell,
   store: pageDocuments.store,
   enqueueFileWork: (task) => pageDocuments.queue.enqueue(task),
   persistAndSaveAll: () => persistAndSaveAll(pageDocuments),

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { shellNoteFiles } from "../documents/noteFilesPort";
+import { outsideShellNoteFiles } from "../documents/outsideShell";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { collectSettings, defaultBackupMarkerKey, makeSettingsBackup } from "./settingsBackups";
 
@@ -98,8 +99,10 @@ describe("makeSettingsBackup", () => {
   });
 
   it("reads and writes nothing outside the shell", async () => {
+    shell = fakeDisk();
     const getItem = vi.spyOn(Storage.prototype, "getItem");
-    await makeSettingsBackup(noteFiles, "1.0.5");
+    await makeSettingsBackup(outsideShellNoteFiles(), "1.0.5");
+    expect(shell.calls).toEqual([]);
     expect(getItem).not.toHaveBeenCalled();
     expect(localStorage.getItem(defaultBackupMarkerKey)).toBeNull();
   });

@@ -1,7 +1,6 @@
 // One-time copies of the page's local settings into files, made before changes that could lose
 // them. Each backup is made once per local storage; its marker key records that it was.
 import type { NoteFiles } from "../documents/noteFilesPort";
-import { inDesktopShell } from "../shell/desktopShell";
 
 /** The marker key of the first backup, and the default of `makeSettingsBackup`. */
 export const defaultBackupMarkerKey = "corvela_editor_respaldo_carpetas_y_skins";
@@ -64,14 +63,15 @@ function settingsToBackUp(markerKey: string): Record<string, string> | null {
 /**
  * Makes the backup `tag` unless its marker is set. Reads the storage before its first wait, so
  * backups started together copy the same settings. Always resolves: a failure is only logged,
- * leaves no marker, and the next start tries again. `files` writes the backup file.
+ * leaves no marker, and the next start tries again. `files` writes the backup file; note files
+ * without a disk (outside the desktop shell) make no backup and read nothing.
  */
 export async function makeSettingsBackup(
-  files: Pick<NoteFiles, "writeBackupFile">,
+  files: Pick<NoteFiles, "onDisk" | "writeBackupFile">,
   tag: string,
   markerKey: string = defaultBackupMarkerKey,
 ): Promise<void> {
-  if (!inDesktopShell()) return;
+  if (!files.onDisk) return;
   const datos = settingsToBackUp(markerKey);
   if (datos === null) return;
   const creado = new Date().toISOString();

@@ -2,16 +2,17 @@
 import { createContext } from "react";
 import { checkForUpdate, downloadAndRelaunch, openInstallerPage } from "../shell/updateClient";
 import { pageDocuments, pageWindows } from "./pageDocuments";
+import { pageInShell } from "./pageShell";
 import type { UpdateSteps } from "./updateFlow";
 
 /** The page's own steps: the shell's updater, the window registry and the window's store. */
 const pageUpdateSteps: UpdateSteps = {
-  checkForUpdate: () => checkForUpdate(),
+  checkForUpdate: () => checkForUpdate({ inShell: pageInShell }),
   hasOtherWindows: () => pageWindows.hasOtherWindows(),
   closeOtherWindows: (timeoutMs) => pageWindows.closeOtherWindows(timeoutMs),
   persist: () => pageDocuments.store.getState().persist(),
   downloadAndRelaunch,
-  openInstallerPage,
+  openInstallerPage: (userAgent) => openInstallerPage(userAgent, pageInShell),
 };
 
 /** The steps the overlay below uses; the page's own unless a test provides others. */

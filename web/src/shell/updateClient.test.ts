@@ -21,8 +21,9 @@ afterEach(() => {
 
 describe("checkForUpdate", () => {
   it("answers current at once outside the shell without asking anyone", async () => {
-    await expect(checkForUpdate()).resolves.toEqual({ state: "current", update: null });
+    shell = installFakeShell();
     await expect(checkForUpdate({ inShell: false })).resolves.toEqual({ state: "current", update: null });
+    expect(shell.calls).toEqual([]);
   });
 
   it.each([
@@ -37,13 +38,13 @@ describe("checkForUpdate", () => {
       { state: "unavailable", update: null },
     ],
   ])("%s", async (_, checkImpl, expected) => {
-    await expect(checkForUpdate({ checkImpl })).resolves.toEqual(expected);
+    await expect(checkForUpdate({ checkImpl, inShell: false })).resolves.toEqual(expected);
   });
 
   it("gives the check the time limit and answers unavailable when it runs out", async () => {
     const checkImpl = vi.fn(() => new Promise<AvailableUpdate | null>(() => {}));
     let answer: unknown;
-    void checkForUpdate({ checkImpl, timeoutMs: 1200 }).then((result) => (answer = result));
+    void checkForUpdate({ checkImpl, timeoutMs: 1200, inShell: false }).then((result) => (answer = result));
     expect(checkImpl).toHaveBeenCalledWith(1200);
     await vi.advanceTimersByTimeAsync(1199);
     expect(answer).toBeUndefined();
@@ -55,7 +56,7 @@ describe("checkForUpdate", () => {
     shell = installFakeShell((cmd) =>
       cmd === "plugin:updater|check" ? { rid: 3, version: "2.0.0", currentVersion: "1.6.16" } : null,
     );
-    const result = await checkForUpdate();
+    const result = await checkForUpdate({ inShell: true });
     expect(result.state).toBe("available");
     expect(result.update?.version).toBe("2.0.0");
     expect(shell.calls).toEqual([{ cmd: "plugin:updater|check", args: { timeout: 5000 } }]);
@@ -101,10 +102,11 @@ describe("the installer page", () => {
 
   it("opens in the system's browser inside the shell, and in a new tab without opener elsewhere", async () => {
     const open = vi.spyOn(window, "open").mockReturnValue(null);
-    await openInstallerPage("Windows");
-    expect(open).toHaveBeenCalledWith(windows, "_blank", "noopener,noreferrer");
     shell = installFakeShell();
-    await openInstallerPage("Linux");
+    await openInstallerPage("Windows", false);
+    expect(open).toHaveBeenCalledWith(windows, "_blank", "noopener,noreferrer");
+    expect(shell.calls).toEqual([]);
+    await openInstallerPage("Linux", true);
     expect(shell.calls).toEqual([{ cmd: "plugin:opener|open_url", args: { url: other } }]);
     expect(open).toHaveBeenCalledTimes(1);
   });

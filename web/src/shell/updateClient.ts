@@ -1,6 +1,5 @@
 // The update overlay's use of the shell: a check bounded in time, the installation with its
 // progress and the restart, and the installer on the download site for when installing fails.
-import { inDesktopShell } from "./desktopShell";
 import { downloadSiteUrl } from "./deployment";
 import { openUrl } from "./opener";
 import { relaunch } from "./process";
@@ -29,8 +28,8 @@ interface CheckOptions {
   /** Stands in for the shell's check. */
   checkImpl?: UpdateCheck;
   timeoutMs?: number;
-  /** Overrides the test for the desktop shell. */
-  inShell?: boolean;
+  /** Whether the page runs inside the desktop shell, as the frame found. */
+  inShell: boolean;
 }
 
 function withinTime<T>(work: Promise<T>, timeoutMs: number): Promise<T> {
@@ -46,9 +45,8 @@ function withinTime<T>(work: Promise<T>, timeoutMs: number): Promise<T> {
  * program is current at once. The shell gets the time limit too, but the page does not rely on
  * it: the answer comes within `timeoutMs` whatever the shell does.
  */
-export async function checkForUpdate(options: CheckOptions = {}): Promise<UpdateCheckResult> {
-  const { checkImpl, timeoutMs = updateCheckTimeoutMs } = options;
-  const inShell = options.inShell ?? inDesktopShell();
+export async function checkForUpdate(options: CheckOptions): Promise<UpdateCheckResult> {
+  const { checkImpl, timeoutMs = updateCheckTimeoutMs, inShell } = options;
   if (!checkImpl && !inShell) return { state: "current", update: null };
   const check: UpdateCheck = checkImpl ?? ((limit) => shellUpdateCheck({ timeout: limit }));
   try {
@@ -83,10 +81,10 @@ export function installerUrlFor(userAgent: string): string {
   return `${downloadSiteUrl}${path}`;
 }
 
-/** Opens the installer's address: the system's browser inside the shell, else a new tab. */
-export async function openInstallerPage(userAgent: string): Promise<void> {
+/** Opens the installer's address: the system's browser inside the shell (`inShell`), else a new tab. */
+export async function openInstallerPage(userAgent: string, inShell: boolean): Promise<void> {
   const url = installerUrlFor(userAgent);
-  if (inDesktopShell()) {
+  if (inShell) {
     await openUrl(url);
     return;
   }

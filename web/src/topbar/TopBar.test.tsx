@@ -16,9 +16,11 @@ let view: RenderedView | null;
 let onLogin: ReturnType<typeof vi.fn<() => void>>;
 let onSignOut: ReturnType<typeof vi.fn<() => void>>;
 
-function mount(): HTMLElement {
+/** Draws the bar, inside the desktop shell unless told otherwise. */
+function mount(inShell = true): HTMLElement {
   view = renderView(
     <TopBar
+      inShell={inShell}
       store={h.docs.store}
       onLogin={onLogin}
       onSignOut={onSignOut}
@@ -129,6 +131,7 @@ describe("the save status", () => {
     view = renderView(
       <Profiler id="bar" onRender={commits}>
         <TopBar
+          inShell
           store={h.docs.store}
           onLogin={onLogin}
           onSignOut={onSignOut}
@@ -147,8 +150,7 @@ describe("the save status", () => {
   });
 
   it("shows nothing outside the desktop shell", () => {
-    h.shell.uninstall();
-    mount();
+    mount(false);
     show(saved({ dirty: true }));
     expect(saveStatus()).toBeNull();
   });
@@ -321,8 +323,7 @@ describe("the sidebar toggle", () => {
   });
 
   it("is absent outside the desktop shell", () => {
-    h.shell.uninstall();
-    mount();
+    mount(false);
     expect(find(".topbar-sidebar-toggle")).toBeNull();
   });
 });
@@ -392,8 +393,7 @@ describe("the window drag", () => {
   });
 
   it("does not start outside the desktop shell", () => {
-    h.shell.uninstall();
-    mount();
+    mount(false);
     press(find(".topbar-spacer")!);
     expect(drags()).toBe(0);
   });

@@ -3,7 +3,6 @@
 // the note's title, the insert buttons and the appearance controls in the row below.
 import { useEffect, useRef, useState, type MouseEvent, type ReactNode } from "react";
 import { useStore } from "zustand";
-import { inDesktopShell } from "../shell/desktopShell";
 import { showBidiControls } from "../documents/bidiControls";
 import type { AccountSession, EditorStoreApi } from "../documents/editorState";
 import { stripNoteExtension } from "../documents/notePaths";
@@ -23,6 +22,8 @@ import "./TopBar.css";
 
 /** Properties of `TopBar`. */
 interface TopBarProps {
+  /** Whether the page runs inside the desktop shell: the save status, the sidebar toggle and the window drag need it. */
+  inShell: boolean;
   /** The documents the bar reads and acts on. */
   store: EditorStoreApi;
   /** Asks the frame to open the sign-in dialog. */
@@ -103,7 +104,7 @@ function AccountControl(props: {
 }
 
 /** The top bar of an editor window. */
-export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceControls }: TopBarProps) {
+export function TopBar({ inShell, store, onLogin, onSignOut, aiConnector, appearanceControls }: TopBarProps) {
   const sidebarOpen = useStore(store, (state) => state.sidebarOpen);
   const session = useStore(store, (state) => state.session);
   // The path and title alone, not the tab: the tab's record changes with every edit and save.
@@ -111,7 +112,6 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceContr
   const activeTitle = useStore(store, (state) => state.activeTab()?.title ?? null);
   const [menuOpen, setMenuOpen] = useState(false);
   const bar = useRef<HTMLElement>(null);
-  const inShell = inDesktopShell();
   const folder = boundFolder();
   const identity = windowIdentity(folder);
 
@@ -136,7 +136,7 @@ export function TopBar({ store, onLogin, onSignOut, aiConnector, appearanceContr
 
   return (
     <header className="topbar" ref={bar} onMouseLeave={() => setMenuOpen(false)}>
-      <div className="topbar-title-row" onMouseDown={(event) => dragWindowFrom(event)}>
+      <div className="topbar-title-row" onMouseDown={inShell ? dragWindowFrom : undefined}>
         <div className={`topbar-identity${identity.folder ? " folder" : ""}`} title={identity.tooltip}>
           {identity.folder ? <FolderIcon /> : <img className="topbar-app-icon" src={editorIconUrl} alt="" />}
           <span className="topbar-identity-text">{identity.text}</span>

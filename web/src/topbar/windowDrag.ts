@@ -1,6 +1,5 @@
 // The title row moves the window: a primary press on it starts the native drag, except on the
 // things one presses for their own sake.
-import { inDesktopShell } from "../shell/desktopShell";
 import { startDragging } from "../shell/windowEvents";
 
 /** What a press on these never drags. */
@@ -13,8 +12,8 @@ export function pressDragsWindow(target: EventTarget | null, button: number): bo
   return target.closest(pressable) === null;
 }
 
-/** Starts dragging the window for a press in the title row; outside the shell, or on failure, nothing happens. */
+/** Starts dragging the window for a press in the title row, inside the shell only; a failure does nothing. */
 export function dragWindowFrom(event: { target: EventTarget | null; button: number }): void {
-  if (!inDesktopShell() || !pressDragsWindow(event.target, event.button)) return;
+  if (!pressDragsWindow(event.target, event.button)) return;
   startDragging().catch(() => undefined);
 }

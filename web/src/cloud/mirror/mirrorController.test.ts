@@ -139,15 +139,6 @@ function bindings() {
 }
 
 describe("startMirror", () => {
-  it("does nothing outside the desktop shell", () => {
-    shell.uninstall();
-    const remoteForSession = vi.fn();
-    const stopNothing = startMirror({ remoteForSession, store, io: fs, exclusive: (task) => task() });
-    store.setState({ session: session("t1") });
-    expect(remoteForSession).not.toHaveBeenCalled();
-    stopNothing();
-  });
-
   it("mirrors a first sign-in's folder without a question and remembers it", async () => {
     fs.setText(abs("Plan.md"), "plan");
     start();

@@ -7,7 +7,6 @@ import type { AccountSession } from "../../documents/editorState";
 import { notify, refreshTree } from "../../documents/pageNotices";
 import type { NoteTab } from "../../documents/noteTabs";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
-import { inDesktopShell } from "../../shell/desktopShell";
 import * as dialogs from "../../shell/dialogs";
 import * as shellFileSystem from "../../shell/fileSystem";
 import { createMirrorDiskAdapter, type MirrorDisk, type MirrorDiskIo } from "./diskAdapter";
@@ -95,9 +94,11 @@ async function defaultQuestion(question: BindingQuestion, email: string | null |
   return dialogs.confirm(bindingQuestionText(question, email));
 }
 
-/** Starts the mirror of the main window; answers the function that stops it for good. */
+/**
+ * Starts the mirror of the main window; answers the function that stops it for good. The frame
+ * starts it inside the desktop shell only: a page without the shell has no notes folder to mirror.
+ */
 export function startMirror(options: StartMirrorOptions): () => void {
-  if (!inDesktopShell()) return () => undefined;
   const controller = new MirrorController(options);
   controller.start();
   return () => controller.stop();

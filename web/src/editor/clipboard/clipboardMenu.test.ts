@@ -63,7 +63,7 @@ function access(
   const value: ClipboardAccess = {
     execCommand: exec,
     clipboard,
-    inDesktopShell: () => options.shell ?? false,
+    inShell: () => options.shell ?? false,
     notify: (m) => void notices.push(m),
   };
   return { value, notices, written, exec };

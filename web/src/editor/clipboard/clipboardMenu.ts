@@ -24,7 +24,8 @@ export interface ClipboardAccess {
   execCommand(command: ClipboardCommand): boolean;
   /** The asynchronous clipboard, when the web view has one. */
   clipboard: (Pick<Clipboard, "writeText" | "readText"> & Partial<Pick<Clipboard, "read">>) | undefined;
-  inDesktopShell(): boolean;
+  /** Whether the page runs inside the desktop shell, as the frame found. */
+  inShell(): boolean;
   notify(message: string): void;
 }
 
@@ -50,7 +51,7 @@ async function readClipboard(access: ClipboardAccess): Promise<ReadClipboard> {
     if (format) levels = await (await textItem.getType(format)).text();
   }
   let image: File | null = null;
-  if (access.inDesktopShell() && isImageClipboardText(text)) {
+  if (access.inShell() && isImageClipboardText(text)) {
     for (const item of items) {
       const type = item.types.find((name) => name.startsWith("image/"));
       if (!type) continue;

@@ -69,7 +69,7 @@ describe("the slash dialog's handlers", () => {
       const checked = new Promise<void>((resolve) => (releaseCheck = resolve));
       let checking = false;
       const opener = {
-        inDesktopShell: () => true,
+        inShell: () => true,
         linkTargetExists: async () => ((checking = true), await checked, true),
         openPath: async () => {},
         openWithSystem: async () => {},

@@ -21,7 +21,8 @@ export interface SlashEnvironment {
   store: EditorStoreApi;
   view(): EditorView | null;
   context(): SlashCommandContext | null;
-  inDesktopShell(): boolean;
+  /** Whether the page runs inside the desktop shell, as the frame found. */
+  inShell(): boolean;
   linkTargetExists(path: string): Promise<boolean>;
 }
 
@@ -87,7 +88,7 @@ export async function linkNoteFromSlash(env: SlashEnvironment, target: string): 
   const { tabId, path } = await readyNote(env);
   if (target === path) throw new Error("Elegí otra nota.");
   if (!isNotePath(target)) throw new Error("Elegí una nota .md, .markdown o .txt.");
-  if (env.inDesktopShell() && !(await env.linkTargetExists(target).catch(() => false)))
+  if (env.inShell() && !(await env.linkTargetExists(target).catch(() => false)))
     throw new Error("No encontré esa nota en el disco.");
   insertSlashLinks(env, tabId, [markdownLinkFor(path, target, baseName(target))]);
 }

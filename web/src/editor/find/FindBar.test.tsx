@@ -232,6 +232,7 @@ describe("FindBar with the note editor", () => {
       return (
         <>
           <NoteEditor
+            inShell
             store={store}
             enqueueFileWork={(task) => queue.enqueue(task)}
             onContextMenu={() => {}}

@@ -15,7 +15,7 @@ function openFileLink(view: EditorView, destination: string): void {
   const { opener } = services;
   const notePath = opener.notePath();
   const target = notePath === null ? null : resolveLinkTarget(notePath, destination);
-  if (notePath === null || !opener.inDesktopShell()) {
+  if (notePath === null || !opener.inShell()) {
     opener.notify(unsavedSentence);
     return;
   }

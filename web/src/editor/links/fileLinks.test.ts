@@ -21,7 +21,7 @@ function mount(
   // The text is put in after the start, since the notation would read "<" and ">" as a selection.
   const { view } = noteView("", [], [], {
     ...services,
-    opener: { ...services.opener, inDesktopShell: () => true, notePath: () => notePath, ...opener },
+    opener: { ...services.opener, inShell: () => true, notePath: () => notePath, ...opener },
     images: { ...services.images, activeNote: () => ({ id: "t", path: notePath }) },
   });
   view.dispatch({ changes: { from: 0, insert: doc } });
@@ -215,7 +215,7 @@ describe("clicking a file link's name", () => {
   it("asks for a saved note in the desktop application, and says when the target is missing", async () => {
     const notify = vi.fn();
     click(mount("[Plan](plan.pdf)", { notify }, null));
-    click(mount("[Plan](plan.pdf)", { notify, inDesktopShell: () => false }));
+    click(mount("[Plan](plan.pdf)", { notify, inShell: () => false }));
     click(mount("[Plan](plan.pdf)", { notify, linkTargetExists: async () => false }));
     await vi.waitFor(() => expect(notify).toHaveBeenCalledTimes(3));
     expect(notify.mock.calls.map((call) => call[0])).toEqual([

@@ -11,7 +11,8 @@ export interface ActiveNote {
 
 /** The page's side of images. */
 export interface ImageServices {
-  inDesktopShell(): boolean;
+  /** Whether the page runs inside the desktop shell, as the frame found. */
+  inShell(): boolean;
   /** The note files images are written to and read from. */
   files(): NoteFiles;
   /** The note shown in the editor, or null. */

@@ -9,7 +9,8 @@ import { openErrorSentence } from "./linkOpenErrors";
 
 /** What opening a link needs from the page. */
 export interface LinkOpener {
-  inDesktopShell(): boolean;
+  /** Whether the page runs inside the desktop shell, as the frame found. */
+  inShell(): boolean;
   /** The path of the note shown, or null. */
   notePath(): string | null;
   linkTargetExists(path: string): Promise<boolean>;
@@ -54,7 +55,7 @@ export async function openLinkTarget(
 export function linkClick(opener: LinkOpener): Extension {
   return EditorView.domEventHandlers({
     click(event, view) {
-      if (!(event.ctrlKey || event.metaKey) || !opener.inDesktopShell()) return false;
+      if (!(event.ctrlKey || event.metaKey) || !opener.inShell()) return false;
       const pos = view.posAtCoords({ x: event.clientX, y: event.clientY });
       if (pos === null) return false;
       const target = linkTargetAt(view, pos, opener.notePath());

@@ -92,7 +92,7 @@ export function openLinkEditor(
     if (view.dom.isConnected) view.focus();
   };
 
-  pick.disabled = !services?.opener.inDesktopShell() || notePath === null;
+  pick.disabled = !services?.opener.inShell() || notePath === null;
   const pickTarget = async () => {
     if (notePath === null) return;
     try {

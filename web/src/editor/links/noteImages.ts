@@ -19,7 +19,7 @@ import { touchesFold } from "../lines";
 function imageDecorationsIn(state: EditorState, within: readonly { from: number; to: number }[]): DecorationSet {
   const note = state.field(imageNotePathField, false) ?? null;
   const services = state.facet(imageServices);
-  if (note === null || !services?.inDesktopShell()) return Decoration.none;
+  if (note === null || !services?.inShell()) return Decoration.none;
   const ranges: Range<Decoration>[] = [];
   const seen = new Set<number>();
   const index = state.field(noteLinkIndex);

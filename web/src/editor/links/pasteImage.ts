@@ -71,8 +71,7 @@ export function pasteImage(event: ClipboardEvent, view: EditorView): boolean {
   const services = view.state.facet(imageServices);
   if (!data || !services) return false;
   const note = services.activeNote();
-  if (!note || !services.inDesktopShell() || view.state.readOnly || view.state.selection.ranges.length !== 1)
-    return false;
+  if (!note || !services.inShell() || view.state.readOnly || view.state.selection.ranges.length !== 1) return false;
   const file = imageOnClipboard(data);
   if (!file || !isImageClipboardText(data.getData("text/plain"))) return false;
   event.preventDefault();

@@ -73,7 +73,7 @@ export interface SinkRecord {
 export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "mentions" | "onSlashCommand"> {
   return {
     opener: {
-      inDesktopShell: () => false,
+      inShell: () => false,
       notePath: () => null,
       linkTargetExists: async () => true,
       openPath: async () => {},
@@ -81,7 +81,7 @@ export function plainServices(): Pick<NoteStateOptions, "opener" | "images" | "m
       notify: () => {},
     },
     images: {
-      inDesktopShell: () => false,
+      inShell: () => false,
       files: () => outsideShellNoteFiles(),
       activeNote: () => null,
       saveNote: async () => false,

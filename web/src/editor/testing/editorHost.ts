@@ -40,7 +40,7 @@ export function setUpHost(files: Record<string, string> = {}, services: Partial<
       store: h.docs.store,
       pendingMovesOf: () => undefined,
       opener: {
-        inDesktopShell: () => true,
+        inShell: () => true,
         linkTargetExists: async (path) => h.fs.has(path),
         openPath: async () => {},
         openWithSystem: async () => {},
@@ -51,7 +51,7 @@ export function setUpHost(files: Record<string, string> = {}, services: Partial<
       clipboard: {
         execCommand: () => false,
         clipboard: undefined,
-        inDesktopShell: () => true,
+        inShell: () => true,
         notify: (m) => void told.push(m),
       },
       ...services,

@@ -33,6 +33,7 @@ describe("NoteEditor", () => {
     act(() =>
       root!.render(
         <NoteEditor
+          inShell
           store={store}
           enqueueFileWork={(task) => queue.enqueue(task)}
           onContextMenu={() => {}}
@@ -71,6 +72,7 @@ describe("NoteEditor", () => {
       act(() =>
         root!.render(
           <NoteEditor
+            inShell
             store={store}
             enqueueFileWork={(task) => queue.enqueue(task)}
             onContextMenu={() => {}}
@@ -100,6 +102,7 @@ describe("NoteEditor", () => {
     act(() =>
       root!.render(
         <NoteEditor
+          inShell
           store={store}
           enqueueFileWork={(task) => queue.enqueue(task)}
           onContextMenu={() => {}}

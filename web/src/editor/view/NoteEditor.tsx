@@ -6,7 +6,6 @@ import { openWithSystem } from "../../documents/noteFiles";
 import { notify } from "../../documents/pageNotices";
 import { pendingMovesOf } from "../../documents/pendingMoves";
 import { onPageEvent, pageEvent } from "../../events/pageEvents";
-import { inDesktopShell } from "../../shell/desktopShell";
 import { isClipboardCommand } from "../clipboard";
 import { listenForFindEvents } from "../find";
 import type { MentionRowReader } from "../completions";
@@ -19,6 +18,8 @@ import "./NoteEditor.css";
  * coordinates.
  */
 export interface NoteEditorProps {
+  /** Whether the page runs inside the desktop shell: links, images and pasted images reach files only there. */
+  inShell: boolean;
   /** The documents whose active note the editor shows. */
   store: EditorStoreApi;
   /** Runs a task in the documents' file work queue, after every task queued before it. */
@@ -34,6 +35,7 @@ export interface NoteEditorProps {
 }
 
 function servicesFor(
+  inShell: () => boolean,
   store: EditorStoreApi,
   enqueueFileWork: NoteEditorServices["enqueueFileWork"],
   cursorNoticeEnabled: NoteEditorServices["cursorNoticeEnabled"],
@@ -42,7 +44,7 @@ function servicesFor(
     store,
     pendingMovesOf,
     opener: {
-      inDesktopShell,
+      inShell,
       linkTargetExists: (path) => store.files.linkTargetExists(path),
       openPath: (path) => store.getState().openPath(path),
       openWithSystem,
@@ -59,7 +61,7 @@ function servicesFor(
         }
       },
       clipboard: typeof navigator === "undefined" ? undefined : navigator.clipboard,
-      inDesktopShell,
+      inShell,
       notify,
     },
   };
@@ -102,6 +104,7 @@ export function NoteEditor(props: NoteEditorProps) {
     const mentionRows = async (institutionId: string) => latest.current.mentionRows?.(institutionId) ?? null;
     const services = {
       ...servicesFor(
+        () => latest.current.inShell,
         store,
         (task) => latest.current.enqueueFileWork(task),
         () => latest.current.cursorNoticeEnabled(),

@@ -54,7 +54,7 @@ beforeEach(() => {
       store: h.docs.store,
       pendingMovesOf: () => undefined,
       opener: {
-        inDesktopShell: () => false,
+        inShell: () => false,
         linkTargetExists: async () => true,
         openPath: async () => {},
         openWithSystem: async () => {},
@@ -62,7 +62,7 @@ beforeEach(() => {
       },
       cursorNoticeEnabled: () => true,
       enqueueFileWork: (task) => h.docs.queue.enqueue(task),
-      clipboard: { execCommand: () => false, clipboard: undefined, inDesktopShell: () => false, notify: () => {} },
+      clipboard: { execCommand: () => false, clipboard: undefined, inShell: () => false, notify: () => {} },
     },
     () => callbacks,
   );

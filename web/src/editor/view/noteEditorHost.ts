@@ -210,7 +210,7 @@ export class NoteEditorHost {
   }
 
   private readonly imageServices: ImageServices = {
-    inDesktopShell: () => this.services.opener.inDesktopShell(),
+    inShell: () => this.services.opener.inShell(),
     files: () => this.services.store.files,
     activeNote: () => {
       const tab = this.services.store.getState().activeTab();
@@ -288,7 +288,7 @@ export class NoteEditorHost {
       store: this.services.store,
       view: () => this.view,
       context: () => this.slash,
-      inDesktopShell: () => this.services.opener.inDesktopShell(),
+      inShell: () => this.services.opener.inShell(),
       linkTargetExists: (path) => this.services.opener.linkTargetExists(path),
     };
   }
