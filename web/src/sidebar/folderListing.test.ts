@@ -137,3 +137,26 @@ describe("reloadTree", () => {
     });
   });
 });
+
+describe("changeNotesFolder", () => {
+  it("asks for the new folder's listing right after its grant, before the grant is answered", async () => {
+    const sb = sidebarOver({ [`${notes}/nota.md`]: "x" }, []);
+    const other = "/home/ana/Otra";
+    h.fs.makeFolder(other);
+    h.fs.setText(`${other}/otra.md`, "x");
+    let answerGrant!: () => void;
+    const listedAtGrant: string[][] = [];
+    h.commands.editor_notes_folder_allow = () => {
+      listedAtGrant.push(listed());
+      return new Promise<null>((resolve) => (answerGrant = () => resolve(null)));
+    };
+    const change = changeNotesFolder(sb, other);
+    await turn();
+    // The grant went first; the listing went out and was drawn while its answer was still due.
+    expect(listedAtGrant).toEqual([[]]);
+    expect(names(sb, other)).toEqual(["otra.md"]);
+    answerGrant();
+    await change;
+    expect(listed()).toEqual([other]);
+  });
+});
