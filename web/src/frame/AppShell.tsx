@@ -92,7 +92,14 @@ export function AppShell() {
         />
       </div>
       {panelShown && <TessaroPanel store={services.store} onLogin={overlays.openSignIn} cloud={getCloudClient} />}
-      {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
+      {sidebarVisible && (
+        <Sidebar
+          store={services.store}
+          width={sidebar.width}
+          onWidth={sidebar.setWidth}
+          firstListing={services.firstListing}
+        />
+      )}
       <TopBar
         store={services.store}
         onLogin={overlays.openSignIn}

@@ -14,6 +14,8 @@ import { mainWindowVaultPathOf } from "../documents/storeActions";
 import type { MentionRowReader } from "../editor/completions";
 import { inDesktopShell } from "../shell/desktopShell";
 import { shellSecretStorage } from "../shell/secrets";
+import { isFolderWindow } from "../documents/windowRegistry";
+import { FirstListing } from "../sidebar/firstListing";
 import type { BoardAnswer } from "./frameActions";
 import { pageDocuments, pageWindows } from "./pageDocuments";
 
@@ -37,6 +39,8 @@ export interface FrameServices {
   sendNoteToBoard(session: AccountSession, content: string, title?: string): Promise<BoardAnswer>;
   /** Reads the users of an institution for the editor's mentions. */
   mentionRows: MentionRowReader;
+  /** The notes folder's grant and listing asked for as the page started, for the sidebar; null when none. */
+  firstListing: FirstListing | null;
 }
 
 // Where the cloud client keeps its login; set before anything reaches the cloud (the frame's
@@ -47,6 +51,10 @@ setPageSecretStorage(inDesktopShell() ? shellSecretStorage() : memorySecretStora
 // The window's documents start with the account kept from the last run; the frame's mount
 // replaces it with the one that restoreSession finds.
 pageDocuments.store.getState().setSession(loadStoredSession());
+
+// The main window's notes folder, as its snapshot holds it, is asked for as the page starts: its
+// sidebar mounts only after the update check and the note's first drawing.
+const startFolder = inDesktopShell() && !isFolderWindow() ? mainWindowVaultPathOf(pageDocuments.storage()) : null;
 
 /** The window's own documents and the page's cloud. */
 export const pageFrameServices: FrameServices = {
@@ -62,6 +70,7 @@ export const pageFrameServices: FrameServices = {
   signOutAccount,
   sendNoteToBoard,
   mentionRows: readMentionRows,
+  firstListing: startFolder === null ? null : new FirstListing(pageDocuments.files, startFolder),
 };
 
 /** The services the frame below uses; the page's own unless a test provides others. */

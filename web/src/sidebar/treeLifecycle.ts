@@ -31,7 +31,9 @@ export async function changeNotesFolder(sb: SidebarRuntime, root: string | null)
   // side grants the folder as it takes the call, and takes a page's calls in the order they were
   // sent. At start the page is busy drawing the note when the answer comes, and a listing asked
   // for only then drew the tree some 60 ms later.
-  const granted = isFolderWindow() ? Promise.resolve() : sb.editor.files.allowNotesFolder(root);
+  const granted = isFolderWindow()
+    ? Promise.resolve()
+    : (sb.firstListing?.grantOf(root) ?? sb.editor.files.allowNotesFolder(root));
   if (sb.generation === generation) await reloadTree(sb);
   await granted;
 }
