@@ -38,11 +38,13 @@ describe("page start", () => {
 
   // The test imports the whole page, note editor included, which is slow to transform under load;
   // it waits on what the page does, so its timeout only catches a page that never gets there.
-  it("installs the default page variables, starts both backups in order, without waiting for them, and renders the frame after the update check", async () => {
+  it("asks for the update check before its first drawing, installs the default page variables, starts both backups in order, without waiting for them, and renders the frame after the check", async () => {
     const written: string[] = [];
+    const drawnAtCheck: string[] = [];
     let finishWrites!: () => void;
     const writesHeld = new Promise<void>((resolve) => (finishWrites = resolve));
     shell = installFakeShell(async (cmd, args) => {
+      if (cmd === "plugin:updater|check") drawnAtCheck.push(document.getElementById("root")?.innerHTML ?? "no root");
       if (cmd === "plugin:path|resolve_directory") return "/datos";
       if (cmd === "plugin:fs|exists") return true;
       if (cmd === "plugin:fs|write_text_file") {
@@ -60,6 +62,7 @@ describe("page start", () => {
     await import("./main");
 
     await drawn("#root > .app > .editor-host");
+    expect(drawnAtCheck).toEqual([""]);
     expect(document.querySelector(".editor-update-overlay")).toBeNull();
     // The appearance's root rule: every page variable exists from the start.
     expect(document.head.querySelector("style[data-appearance-defaults]")?.textContent).toContain("--bg: #0d0d0d;");

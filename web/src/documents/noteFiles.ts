@@ -100,8 +100,13 @@ function foldersFirst<T extends { isDir: boolean; name: string }>(compare: (a: s
   return (a: T, b: T): number => (a.isDir !== b.isDir ? (a.isDir ? -1 : 1) : compare(a.name, b.name));
 }
 
-/** How many entries of a folder one call to the file service brings. */
-export const listingPartSize = 2000;
+/**
+ * How many entries of a folder one call to the file service brings. A part of this size is some
+ * 370 kB of answer, read and sorted out by the page in a millisecond or two, so a folder of a few
+ * thousand notes comes in one call: a second call, on the sidebar's way to its first drawing at
+ * start, cost a round trip through a busy page.
+ */
+export const listingPartSize = 5000;
 
 /**
  * The visible children of a folder: folders (not attachment folders) and notes. Failures are thrown.

@@ -80,6 +80,7 @@ function setUpFrame(): Frame {
     signOutAccount,
     sendNoteToBoard,
     mentionRows: async () => [],
+    firstListing: null,
   };
   const f: Frame = {
     h,

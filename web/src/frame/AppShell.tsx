@@ -93,7 +93,14 @@ export function AppShell() {
         />
       </div>
       {panelShown && <TessaroPanel store={services.store} onLogin={overlays.openSignIn} cloud={getCloudClient} />}
-      {sidebarVisible && <Sidebar store={services.store} width={sidebar.width} onWidth={sidebar.setWidth} />}
+      {sidebarVisible && (
+        <Sidebar
+          store={services.store}
+          width={sidebar.width}
+          onWidth={sidebar.setWidth}
+          firstListing={services.firstListing}
+        />
+      )}
       <TopBar
         inShell={services.inShell}
         store={services.store}

@@ -40,10 +40,14 @@ function useLaterChecks(flow: UpdateFlow, frameMounted: boolean): void {
   }, [flow, frameMounted]);
 }
 
-/** Wraps the frame of the main window; mounts it only after the check at start. */
-export function UpdateOverlay({ children }: { children: ReactNode }) {
+/**
+ * Wraps the frame of the main window; mounts it only after the check at start. `flow` is a flow
+ * the page started before its first drawing; without one the overlay makes its own over the
+ * steps of `UpdateStepsContext` and starts it once mounted.
+ */
+export function UpdateOverlay({ children, flow: startedFlow }: { children: ReactNode; flow?: UpdateFlow }) {
   const steps = useContext(UpdateStepsContext);
-  const [flow] = useState(() => createUpdateFlow(steps));
+  const [flow] = useState(() => startedFlow ?? createUpdateFlow(steps));
   const view = useSyncExternalStore(flow.subscribe, flow.view);
   const card = useRef<HTMLDivElement>(null);
   const shown = view.phase !== "idle";

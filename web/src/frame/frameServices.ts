@@ -13,6 +13,8 @@ import { persistAndSaveAll } from "../documents/savePipeline";
 import { mainWindowVaultPathOf } from "../documents/storeActions";
 import type { MentionRowReader } from "../editor/completions";
 import { shellSecretStorage } from "../shell/secrets";
+import { isFolderWindow } from "../documents/windowRegistry";
+import { FirstListing } from "../sidebar/firstListing";
 import type { BoardAnswer } from "./frameActions";
 import { pageDocuments, pageWindows } from "./pageDocuments";
 import { pageInShell } from "./pageShell";
@@ -39,6 +41,8 @@ export interface FrameServices {
   sendNoteToBoard(session: AccountSession, content: string, title?: string): Promise<BoardAnswer>;
   /** Reads the users of an institution for the editor's mentions. */
   mentionRows: MentionRowReader;
+  /** The notes folder's grant and listing asked for as the page started, for the sidebar; null when none. */
+  firstListing: FirstListing | null;
 }
 
 // Where the cloud client keeps its login; set before anything reaches the cloud (the frame's
@@ -49,6 +53,10 @@ setPageSecretStorage(pageInShell ? shellSecretStorage() : memorySecretStorage())
 // The window's documents start with the account kept from the last run; the frame's mount
 // replaces it with the one that restoreSession finds.
 pageDocuments.store.getState().setSession(loadStoredSession());
+
+// The main window's notes folder, as its snapshot holds it, is asked for as the page starts: its
+// sidebar mounts only after the update check and the note's first drawing.
+const startFolder = inDesktopShell() && !isFolderWindow() ? mainWindowVaultPathOf(pageDocuments.storage()) : null;
 
 /** The window's own documents and the page's cloud. */
 const pageFrameServices: FrameServices = {
@@ -65,6 +73,7 @@ const pageFrameServices: FrameServices = {
   signOutAccount,
   sendNoteToBoard,
   mentionRows: readMentionRows,
+  firstListing: startFolder === null ? null : new FirstListing(pageDocuments.files, startFolder),
 };
 
 /** The services the frame below uses; the page's own unless a test provides others. */

@@ -15,6 +15,7 @@ import { createSidebar, revealRow, select, type SidebarRuntime } from "./sidebar
 import { resetWidth, startResize } from "./sidebarResize";
 import { TreeBody } from "./TreeBody";
 import { runMenuAction } from "./treeCommands";
+import type { FirstListing } from "./firstListing";
 import { endEntryDrag, startEntryDrag } from "./treeDrag";
 import { toggleFolder } from "./treeFolders";
 import { changeNotesFolder, closeSidebar } from "./treeLifecycle";
@@ -32,6 +33,8 @@ interface SidebarProps {
   width: number;
   /** Called with every new width while the edge is dragged, and on reset. */
   onWidth(width: number): void;
+  /** The notes folder's grant and listing asked for as the page started, if any. */
+  firstListing?: FirstListing | null;
 }
 
 function rowHandlers(sb: SidebarRuntime): TreeHandlers {
@@ -78,8 +81,8 @@ function SidebarMenu({ sb }: { sb: SidebarRuntime }) {
 }
 
 /** The sidebar of the window's notes folder. */
-export function Sidebar({ store, width, onWidth }: SidebarProps) {
-  const [sb] = useState(() => createSidebar(store));
+export function Sidebar({ store, width, onWidth, firstListing = null }: SidebarProps) {
+  const [sb] = useState(() => createSidebar(store, firstListing));
   const handlers = useMemo(() => rowHandlers(sb), [sb]);
   const vaultPath = useStore(store, (s) => s.vaultPath);
   const activePath = useStore(store, (s) => s.activeTab()?.path ?? null);

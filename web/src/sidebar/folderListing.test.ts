@@ -5,6 +5,8 @@ import { setUpStore, type StoreHarness } from "../documents/testing/storeHarness
 import { callsAtOnce, foldersPerCall, loadFolderListing, loadFolderListings, reloadTree } from "./folderListing";
 import { storeOpenFolders } from "./openFolders";
 import { createSidebar, type SidebarRuntime } from "./sidebarModel";
+import { emitFileEvent } from "../documents/changeBus";
+import { FirstListing, firstListingMs } from "./firstListing";
 import { changeNotesFolder } from "./treeLifecycle";
 
 const notes = "/home/ana/Notas";
@@ -136,4 +138,87 @@ describe("reloadTree", () => {
       expect([...sb.model.getState().listings.keys()]).toEqual(["/home/ana/Otra"]);
     });
   });
+});
+
+describe("changeNotesFolder", () => {
+  it("asks for the new folder's listing right after its grant, before the grant is answered", async () => {
+    const sb = sidebarOver({ [`${notes}/nota.md`]: "x" }, []);
+    const other = "/home/ana/Otra";
+    h.fs.makeFolder(other);
+    h.fs.setText(`${other}/otra.md`, "x");
+    let answerGrant!: () => void;
+    const listedAtGrant: string[][] = [];
+    h.commands.editor_notes_folder_allow = () => {
+      listedAtGrant.push(listed());
+      return new Promise<null>((resolve) => (answerGrant = () => resolve(null)));
+    };
+    const change = changeNotesFolder(sb, other);
+    await turn();
+    // The grant went first; the listing went out and was drawn while its answer was still due.
+    expect(listedAtGrant).toEqual([[]]);
+    expect(names(sb, other)).toEqual(["otra.md"]);
+    answerGrant();
+    await change;
+    expect(listed()).toEqual([other]);
+  });
+});
+
+describe("the notes folder's listing asked for as the page starts", () => {
+  // Each case: what happens between the listing asked for ahead and the sidebar's first listing,
+  // and whether the sidebar then took that listing (no read of its own, no second grant).
+  type Case = {
+    name: string;
+    meanwhile: (time: { clock: number }) => void;
+    root?: string;
+    shown: string[];
+    taken: boolean;
+  };
+  const cases: Case[] = [
+    { name: "nothing: the sidebar takes it", meanwhile: () => {}, shown: ["nota.md"], taken: true },
+    {
+      name: "a change announced on the folder: it reads the disk",
+      meanwhile: () => {
+        h.fs.setText(`${notes}/nueva.md`, "x");
+        emitFileEvent({ kind: "changed", path: `${notes}/nueva.md` });
+      },
+      shown: ["nota.md", "nueva.md"],
+      taken: false,
+    },
+    {
+      name: "longer than it stays good: it reads the disk",
+      meanwhile: (time) => (time.clock += firstListingMs + 1),
+      shown: ["nota.md"],
+      taken: false,
+    },
+    {
+      name: "another notes folder: it lists and grants that one",
+      meanwhile: () => {},
+      root: "/home/ana/Otra",
+      shown: ["otra.md"],
+      taken: false,
+    },
+  ];
+  for (const { name, meanwhile, root = notes, shown, taken } of cases) {
+    it(name, async () => {
+      h = setUpStore({ [`${notes}/nota.md`]: "x", "/home/ana/Otra/otra.md": "x" }, notes);
+      const granted: string[] = [];
+      h.commands.editor_notes_folder_allow = (args) => {
+        granted.push(String(args.path));
+        return null;
+      };
+      const time = { clock: 1000 };
+      const first = new FirstListing(h.docs.store.files, notes, () => time.clock);
+      await turn();
+      expect([granted, listed()]).toEqual([[notes], [notes]]);
+      meanwhile(time);
+      const sb = createSidebar(h.docs.store, first);
+      await changeNotesFolder(sb, root);
+      expect(names(sb, root)).toEqual(shown);
+      expect(listed()).toEqual(taken ? [notes] : [notes, root]);
+      expect(granted).toEqual(root === notes ? [notes] : [notes, root]);
+      // Taken once: the next reload reads the disk.
+      await reloadTree(sb);
+      expect(listed()).toEqual(taken ? [notes, notes] : [notes, root, root]);
+    });
+  }
 });

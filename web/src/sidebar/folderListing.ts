@@ -15,7 +15,7 @@ export async function listSettled(sb: SidebarRuntime, dir: string): Promise<Fold
   const { files, treeOrder } = sb.editor;
   for (;;) {
     const revision = await treeOrder.waitMoves();
-    const entries = await files.listFolder(dir);
+    const entries = await (sb.firstListing?.take(dir) ?? files.listFolder(dir));
     if (treeOrder.revision() === revision) return entries;
   }
 }

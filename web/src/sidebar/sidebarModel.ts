@@ -1,6 +1,7 @@
 // The sidebar's own state (what the tree shows, the selection, the naming, the drag) and the
 // runtime its actions share. One per mounted sidebar; the view draws from the state, the
 // actions in this folder change it.
+import type { FirstListing } from "./firstListing";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { EditorStoreApi } from "../documents/editorState";
 import type { FolderEntry } from "../documents/noteFiles";
@@ -65,10 +66,15 @@ export interface SidebarRuntime {
   dragEntered: boolean;
   /** The tree body, once drawn: it scrolls. */
   tree: HTMLElement | null;
+  /** The notes folder's grant and listing asked for as the page started, if any. */
+  readonly firstListing: FirstListing | null;
 }
 
-/** A sidebar runtime with the stored open folders and nothing listed. */
-export function createSidebar(editor: EditorStoreApi): SidebarRuntime {
+/**
+ * A sidebar runtime with the stored open folders and nothing listed; `firstListing` is the
+ * notes folder's grant and listing asked for ahead, if any.
+ */
+export function createSidebar(editor: EditorStoreApi, firstListing: FirstListing | null = null): SidebarRuntime {
   const model = createStore<SidebarState>()(() => ({
     root: null,
     listings: new Map(),
@@ -91,6 +97,7 @@ export function createSidebar(editor: EditorStoreApi): SidebarRuntime {
     hoverTimer: null,
     dragEntered: false,
     tree: null,
+    firstListing,
   };
 }
 

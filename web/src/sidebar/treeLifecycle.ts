@@ -27,8 +27,15 @@ export async function changeNotesFolder(sb: SidebarRuntime, root: string | null)
   });
   setRenamingClass(false);
   if (root === null) return;
-  if (!isFolderWindow()) await sb.editor.files.allowNotesFolder(root);
+  // The listing is asked for right after the grant, without waiting for its answer: the native
+  // side grants the folder as it takes the call, and takes a page's calls in the order they were
+  // sent. At start the page is busy drawing the note when the answer comes, and a listing asked
+  // for only then drew the tree some 60 ms later.
+  const granted = isFolderWindow()
+    ? Promise.resolve()
+    : (sb.firstListing?.grantOf(root) ?? sb.editor.files.allowNotesFolder(root));
   if (sb.generation === generation) await reloadTree(sb);
+  await granted;
 }
 
 /** The sidebar is removed. */
