@@ -56,7 +56,7 @@ pageDocuments.store.getState().setSession(loadStoredSession());
 
 // The main window's notes folder, as its snapshot holds it, is asked for as the page starts: its
 // sidebar mounts only after the update check and the note's first drawing.
-const startFolder = inDesktopShell() && !isFolderWindow() ? mainWindowVaultPathOf(pageDocuments.storage()) : null;
+const startFolder = pageInShell && !isFolderWindow() ? mainWindowVaultPathOf(pageDocuments.storage()) : null;
 
 /** The window's own documents and the page's cloud. */
 const pageFrameServices: FrameServices = {

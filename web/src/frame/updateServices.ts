@@ -6,7 +6,7 @@ import { pageInShell } from "./pageShell";
 import type { UpdateSteps } from "./updateFlow";
 
 /** The page's own steps: the shell's updater, the window registry and the window's store. */
-const pageUpdateSteps: UpdateSteps = {
+export const pageUpdateSteps: UpdateSteps = {
   checkForUpdate: () => checkForUpdate({ inShell: pageInShell }),
   hasOtherWindows: () => pageWindows.hasOtherWindows(),
   closeOtherWindows: (timeoutMs) => pageWindows.closeOtherWindows(timeoutMs),
