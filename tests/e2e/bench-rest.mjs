@@ -16,7 +16,9 @@
 //   switches) a second. Ours both signed out and signed in with its mirror idle (the cloud
 //   stand-in of tests/cloud, whose own load is not counted).
 // - Memory: the proportional set size (PSS) of all the program's processes at the end of the
-//   rest, with one note open; and with 20 notes open (the long one and 19 others), opened as each
+//   rest, and beside it their memory as if nothing else ran on the machine (every page they map
+//   counted once: PSS depends on what else runs, such as other programs' web views), with one
+//   note open; and with 20 notes open (the long one and 19 others), opened as each
 //   program's user opens them: the editors with tabs take them on their command line; apostrophe
 //   opens each in a window of its own; ghostwriter takes one note a start and is left out; ours
 //   shows one note at a time and keeps what it needs to go back to each (its editor state with
@@ -168,7 +170,8 @@ try {
         try {
           await sizedWindow(running);
           await settled(running);
-          return (await restingLoad(running, 1)).memory;
+          const { memory, alone } = await restingLoad(running, 1);
+          return { memory, alone };
         } finally {
           await running.stop();
         }
@@ -225,8 +228,10 @@ try {
       subject,
       one: rest.map((f) => total(f.memory)),
       own: rest.map((f) => ownTotal(f.memory)),
-      many: many.map(total),
-      manyOwn: many.map(ownTotal),
+      alone: rest.map((f) => f.alone),
+      many: many.map((m) => total(m.memory)),
+      manyOwn: many.map((m) => ownTotal(m.memory)),
+      manyAlone: many.map((m) => m.alone),
       parts: rest.at(-1).memory,
     });
   }
@@ -234,18 +239,21 @@ try {
     'memory (PSS of all processes): one note open, at the end of the rest; 20 notes open (see the top of bench-rest.mjs); medians of rounds;',
   );
   console.log(
-    "  the anonymous part is the processes' own; the rest, mostly libraries, is shared out among all processes on the machine that map them",
+    "  the anonymous part is the processes' own; the rest, mostly libraries, is shared out among all processes on the machine that map them,",
   );
-  for (const { subject, one, own, many, manyOwn, parts } of memoryRows) {
+  console.log(
+    '  so PSS shrinks while other programs on the same libraries run beside (other web views); "alone" counts every page the programs map once, as on a machine of their own',
+  );
+  for (const { subject, one, own, alone, many, manyOwn, manyAlone, parts } of memoryRows) {
     const manyText = many.length
-      ? `${mib(median(many))} (anonymous ${mib(median(manyOwn))})`
+      ? `${mib(median(many))} (anonymous ${mib(median(manyOwn))}, alone ${mib(median(manyAlone))})`
       : subject.peer && !subject.peer.manyNotes
         ? 'not measured (one note a start)'
         : 'not measured';
     const how = subject.peer?.manyNotes === 'windows' ? ' (20 windows)' : subject.ours ? ' (opened in turn)' : '';
     const byProcess = subject.ours ? `; by process: ${parts.map((p) => `${p.name} ${mib(p.kib)}`).join(', ')}` : '';
     console.log(
-      `  ${subject.label.padEnd(30)} 1 note ${mib(median(one))} (anonymous ${mib(median(own))}), 20 notes ${manyText}${many.length ? how : ''}` +
+      `  ${subject.label.padEnd(30)} 1 note ${mib(median(one))} (anonymous ${mib(median(own))}, alone ${mib(median(alone))}), 20 notes ${manyText}${many.length ? how : ''}` +
         ` (rounds: ${one.map(mib).join(', ')}${many.length ? `; ${many.map(mib).join(', ')}` : ''})${byProcess}`,
     );
   }
@@ -255,7 +263,8 @@ try {
     const ratio = (a, b) => (a.length && b.length ? `${(median(a) / median(b)).toFixed(2)}x` : 'not measured');
     console.log(
       `  ours / gnome-text-editor: 1 note ${ratio(ours.one, anchor.one)}, 20 notes ${ratio(ours.many, anchor.many)} (goal ≤ 1.00x); ` +
-        `anonymous parts alone: 1 note ${ratio(ours.own, anchor.own)}, 20 notes ${ratio(ours.manyOwn, anchor.manyOwn)}`,
+        `anonymous parts only: 1 note ${ratio(ours.own, anchor.own)}, 20 notes ${ratio(ours.manyOwn, anchor.manyOwn)}; ` +
+        `alone: 1 note ${ratio(ours.alone, anchor.alone)}, 20 notes ${ratio(ours.manyAlone, anchor.manyAlone)}`,
     );
   }
 } finally {

@@ -126,3 +126,43 @@ export async function proportionalKiB(pids) {
   }
   return sizes;
 }
+
+/**
+ * The memory `pids` would hold between them if nothing else on the machine mapped their pages,
+ * in KiB: each process's private pages, and the pages it shares counted once for the tree, by
+ * the file and offset they map (the largest resident count among the processes mapping them).
+ * PSS shares a library's pages out among every process on the machine that maps it, so the
+ * same program shows less while other programs built on the same libraries run beside it (other
+ * web views, say) and more on a machine of its own; this figure stays the same either way.
+ */
+export async function aloneKiB(pids) {
+  let own = 0;
+  const shared = new Map();
+  for (const pid of pids) {
+    let smaps;
+    try {
+      smaps = await readFile(`/proc/${pid}/smaps`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    let key = null;
+    for (const line of smaps.split('\n')) {
+      const mapping = /^[0-9a-f]+-[0-9a-f]+ \S+ ([0-9a-f]+) \S+ (\d+)\s*(.*)$/.exec(line);
+      if (mapping) {
+        // An inode of 0 is anonymous memory, shared only with the process's own children.
+        key = mapping[2] === '0' ? `${pid}:${line.split(' ')[0]}` : `${mapping[3]}@${mapping[1]}`;
+        continue;
+      }
+      const field = /^(Private_Clean|Private_Dirty|Shared_Clean|Shared_Dirty):\s+(\d+) kB/.exec(line);
+      if (!field) continue;
+      if (field[1].startsWith('Private')) own += Number(field[2]);
+      else shared.set(`${pid} ${key}`, (shared.get(`${pid} ${key}`) ?? 0) + Number(field[2]));
+    }
+  }
+  const once = new Map();
+  for (const [pidKey, kib] of shared) {
+    const key = pidKey.slice(pidKey.indexOf(' ') + 1);
+    once.set(key, Math.max(once.get(key) ?? 0, kib));
+  }
+  return own + [...once.values()].reduce((sum, kib) => sum + kib, 0);
+}

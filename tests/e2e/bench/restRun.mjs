@@ -8,7 +8,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { homeFolders } from '../harness.mjs';
-import { loadBetween, loadCounters, processTree, proportionalKiB } from './processLoad.mjs';
+import { aloneKiB, loadBetween, loadCounters, processTree, proportionalKiB } from './processLoad.mjs';
 import { removeScratch } from './scratchFolder.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -122,7 +122,8 @@ const loadAverage = async () => Number((await readFile('/proc/loadavg', 'utf8'))
 
 /**
  * The load of `running` over `seconds` left alone (see processLoad.mjs), with the machine's
- * one-minute load average at the start and the end, and its memory (PSS) at the end.
+ * one-minute load average at the start and the end, and its memory at the end: PSS by process
+ * (`memory`) and the total as if it ran alone on the machine (`alone`, see processLoad.mjs).
  */
 export async function restingLoad(running, seconds) {
   const loadBefore = await loadAverage();
@@ -131,5 +132,10 @@ export async function restingLoad(running, seconds) {
   const tree = await running.tree();
   const after = await loadCounters(tree);
   const load = loadBetween(before, after, seconds);
-  return { ...load, machineLoad: [loadBefore, await loadAverage()], memory: await proportionalKiB(tree) };
+  return {
+    ...load,
+    machineLoad: [loadBefore, await loadAverage()],
+    memory: await proportionalKiB(tree),
+    alone: await aloneKiB(tree),
+  };
 }
