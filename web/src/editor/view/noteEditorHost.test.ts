@@ -234,14 +234,16 @@ describe("leaving and coming back", () => {
     expect(view().state.doc.toString()).toBe("uno\n  dos\n  tres");
   });
 
-  it("leaves a note never changed without updating its view, and an edited one with its undo step closed", () => {
+  it("leaves a note without updating its view, an edited one with its undo step closed", () => {
     setTabs([tab("a", "uno"), tab("b", "dos")]);
     host.show("a");
     const untouched = vi.spyOn(view(), "dispatch");
     host.show("b");
     expect(untouched).not.toHaveBeenCalled();
     view().dispatch({ changes: { from: 3, insert: "s" } });
+    const edited = vi.spyOn(view(), "dispatch");
     host.show("a");
+    expect(edited).not.toHaveBeenCalled();
     host.show("b");
     // At once after coming back, the next edit would join the last one, were it not closed.
     view().dispatch({ changes: { from: 4, insert: "!" } });

@@ -141,13 +141,19 @@ export class NoteEditorHost {
     this.unsubscribe?.();
     this.unsubscribe = null;
     this.services.store.getState().leftEditor(this.tabId);
-    // The next edit after coming back starts its own undo step. A note without undo history
-    // and without a composition going on has none to isolate, so the view's update cycle (slow
-    // the first time a window's editor leaves a note) is spared.
-    if (view.composing || undoDepth(view.state) + redoDepth(view.state) > 0)
+    // The next edit after coming back starts its own undo step. The step is closed on the state
+    // kept, not through the view about to go: the view's update cycle would redraw a note no one
+    // sees again (and it is slow the first time a window's editor leaves a note). A composition
+    // going on still ends through the view; a note without undo history has no step to close.
+    let left = view.state;
+    if (view.composing) {
       view.dispatch({ annotations: isolateHistory.of("full") });
+      left = view.state;
+    } else if (undoDepth(left) + redoDepth(left) > 0) {
+      left = left.update({ annotations: isolateHistory.of("full") }).state;
+    }
     const live = new Set(this.services.store.getState().tabs.map((tab) => tab.id));
-    this.cache.remember(this.tabId, view.state, live);
+    this.cache.remember(this.tabId, left, live);
     view.destroy();
     this.view = null;
     this.tabId = null;
