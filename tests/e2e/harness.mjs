@@ -1,7 +1,7 @@
 // Runs the real program under WebKitWebDriver: each run gets its own driver, home folder and
 // state folder, and the page is driven over the real bridge.
 import { spawn, execFile } from 'node:child_process';
-import { mkdtemp, readFile, mkdir, writeFile } from 'node:fs/promises';
+import { mkdtemp, readFile, mkdir, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { availableParallelism, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -73,15 +73,20 @@ export async function eventually(check, what, timeoutMs = 10000) {
 // WebDriver's clicks and keys reach the engine without passing through the toolkit, where the
 // program sees input: a click made while the carets rest is left waiting (a real click wakes them
 // first). The desktop setting that never stops the blink keeps the driven program out of that
-// state; a home that already has toolkit settings keeps its own.
+// state; a home that already has toolkit settings keeps its own. The setting lasts as long as the
+// driven program: the benchmarks start the program alone on a home prepared by a driven one, and
+// measure it at rest. Answers what takes the setting away again.
 async function keepCaretsBlinking(home) {
   const folder = join(home, '.config', 'gtk-3.0');
+  const settings = join(folder, 'settings.ini');
   await mkdir(folder, { recursive: true });
-  await writeFile(join(folder, 'settings.ini'), '[Settings]\ngtk-cursor-blink-timeout=2147483647\n', {
-    flag: 'wx',
-  }).catch((error) => {
+  try {
+    await writeFile(settings, '[Settings]\ngtk-cursor-blink-timeout=2147483647\n', { flag: 'wx' });
+  } catch (error) {
     if (error.code !== 'EEXIST') throw error;
-  });
+    return async () => {};
+  }
+  return () => rm(settings, { force: true });
 }
 
 /**
@@ -92,7 +97,7 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
   const state = await mkdtemp(join(tmpdir(), 'tessaro-e2e-'));
   const userHome = home ?? join(state, 'home');
   await mkdir(userHome, { recursive: true });
-  await keepCaretsBlinking(userHome);
+  const stopKeepingCaretsBlinking = await keepCaretsBlinking(userHome);
   const port = await freePort();
   const env = {
     ...process.env,
@@ -197,7 +202,7 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
         /* the program may be gone already */
       }
       driverProcess.kill();
-      if (pid === null) return;
+      if (pid === null) return stopKeepingCaretsBlinking();
       const alive = () => {
         try {
           process.kill(pid, 0);
@@ -211,6 +216,7 @@ export async function startProgram({ home, env: extraEnv = {}, dialogs = [] } = 
       } catch {
         if (alive()) process.kill(pid, 'SIGKILL');
       }
+      await stopKeepingCaretsBlinking();
     },
   };
 }
