@@ -6,16 +6,13 @@ import { installPageDefaults } from "./appearance/pageDefaults";
 import { RootView } from "./frame/RootView";
 import { pageDocuments } from "./frame/pageDocuments";
 import { makeSettingsBackup } from "./frame/settingsBackups";
-import { createUpdateFlow } from "./frame/updateFlow";
-import { pageUpdateSteps } from "./frame/updateServices";
-import { isFolderWindow } from "./documents/windowRegistry";
+import { startPageUpdateCheck } from "./frame/updateServices";
 import "./frame/root.css";
 
 // The check for an update at start goes out first: the frame mounts once it is answered, and
 // asked for by the overlay once mounted it waited for the first render and paint, some 50 to
-// 80 ms at every start. A folder window never checks.
-const updateFlow = isFolderWindow() ? undefined : createUpdateFlow(pageUpdateSteps);
-updateFlow?.start();
+// 80 ms at every start.
+const updateFlow = startPageUpdateCheck();
 
 // Before anything is painted: every page variable exists from the first frame on.
 installPageDefaults();

@@ -1,12 +1,13 @@
 // What the update overlay uses of the page and the shell, gathered so that tests can stand in.
 import { createContext } from "react";
+import { isFolderWindow } from "../documents/windowRegistry";
 import { checkForUpdate, downloadAndRelaunch, openInstallerPage } from "../shell/updateClient";
 import { pageDocuments, pageWindows } from "./pageDocuments";
 import { pageInShell } from "./pageShell";
-import type { UpdateSteps } from "./updateFlow";
+import { createUpdateFlow, type UpdateFlow, type UpdateSteps } from "./updateFlow";
 
 /** The page's own steps: the shell's updater, the window registry and the window's store. */
-export const pageUpdateSteps: UpdateSteps = {
+const pageUpdateSteps: UpdateSteps = {
   checkForUpdate: () => checkForUpdate({ inShell: pageInShell }),
   hasOtherWindows: () => pageWindows.hasOtherWindows(),
   closeOtherWindows: (timeoutMs) => pageWindows.closeOtherWindows(timeoutMs),
@@ -14,6 +15,14 @@ export const pageUpdateSteps: UpdateSteps = {
   downloadAndRelaunch,
   openInstallerPage: (userAgent) => openInstallerPage(userAgent, pageInShell),
 };
+
+/** Starts the page's check for an update, in the main window; a folder window never checks. */
+export function startPageUpdateCheck(): UpdateFlow | undefined {
+  if (isFolderWindow()) return undefined;
+  const flow = createUpdateFlow(pageUpdateSteps);
+  flow.start();
+  return flow;
+}
 
 /** The steps the overlay below uses; the page's own unless a test provides others. */
 export const UpdateStepsContext = createContext<UpdateSteps>(pageUpdateSteps);
