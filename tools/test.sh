@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up on a fresh machine, builds, and runs every test: the native code's format
-# and clang-tidy checks, native (ctest, then again under ASan with UBSan and under
-# ThreadSanitizer), the page's layer check, lint and format, page (vitest, also against the cloud
-# stand-in of tests/cloud) and end to end (the real program under Xvfb, driven through
-# WebKitWebDriver).
+# and clang-tidy checks (clang-tidy beside the phases after the native tests), native (ctest,
+# then again under ASan with UBSan and under ThreadSanitizer), the page's layer check, lint and
+# format, page (vitest, also against the cloud stand-in of tests/cloud) and end to end (the real
+# program under Xvfb, driven through WebKitWebDriver).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -18,7 +18,13 @@ npm ci --prefix tests/cloud --no-audit --no-fund
 standin_folder=$(mktemp -d)
 standin_pid=
 prefix=
+tidy_pid=
 stop_standin() {
+  if [ -n "$tidy_pid" ]; then
+    kill -TERM -- "-$tidy_pid" 2>/dev/null || true
+    wait "$tidy_pid" 2>/dev/null || true
+    tidy_pid=
+  fi
   if [ -n "$standin_pid" ]; then
     kill -TERM "$standin_pid" 2>/dev/null || true
     wait "$standin_pid" 2>/dev/null || true
@@ -35,8 +41,14 @@ tools/format-native.sh --check
 echo "== native tests"
 ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
 
-echo "== clang-tidy of the native code (clang-tidy-19, over build/'s compile database)"
-tools/tidy-native.sh build
+# clang-tidy is the longest check and needs only build/ as it is now. It runs beside the phases
+# below at the lowest priority, so it takes only the processor time they leave idle (the
+# end-to-end tests spend most of theirs waiting on the program), in a process group of its own
+# for the exit trap to stop; its findings are printed, and fail the run, at the end.
+echo "== clang-tidy of the native code (clang-tidy-19, over build/'s compile database), beside what follows"
+tidy_log="$standin_folder/clang-tidy.log"
+setsid nice -n 19 tools/tidy-native.sh build >"$tidy_log" 2>&1 &
+tidy_pid=$!
 
 # The secret storage's keyring test against a real Secret Service: gnome-keyring in a private
 # D-Bus session, with a login keyring made and unlocked for it in a throw-away home. The test
@@ -114,3 +126,10 @@ cmake --build build-test --target corvela-tessaro
 echo "== end-to-end tests"
 TESSARO_BINARY="$top/build-test/corvela-tessaro" TESSARO_CLOUD_STANDIN="$standin_state" \
   xvfb-run -a -s "-screen 0 1400x1000x24" npm run --prefix tests/e2e test
+
+echo "== clang-tidy of the native code (started after the native tests)"
+tidy_status=0
+wait "$tidy_pid" || tidy_status=$?
+tidy_pid=
+cat "$tidy_log"
+[ "$tidy_status" -eq 0 ]

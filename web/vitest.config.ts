@@ -5,7 +5,11 @@ export default mergeConfig(
   viteConfig,
   defineConfig({
     test: {
-      environment: "jsdom",
+      // Node by default: starting jsdom costs most of a second a file, and most files never touch a
+      // page. A file that needs one (rendering, an editor view, window, document, localStorage)
+      // says so in its first line, `// @vitest-environment jsdom`; without it, its first use of
+      // those fails with "ReferenceError: document is not defined" instead of passing.
+      environment: "node",
       include: ["src/**/*.test.{ts,tsx}"],
       // Tests against the cloud stand-in run apart: vitest.cloud.config.ts.
       exclude: [...configDefaults.exclude, "src/**/*.cloud.test.{ts,tsx}"],

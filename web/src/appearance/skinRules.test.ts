@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { loadAppearance, type AppearanceSettings } from "./appearanceSettings";
 import { builtInSkins } from "./builtInSkins";

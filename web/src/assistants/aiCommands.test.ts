@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import { connectionErrorText, IDLE_LOGIN_STATE, outsideShellAiCommands, shellAiCommands } from "./aiCommands";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeAnswer, type FakeShell } from "../shell/fakeShell";
 import { cancelChatQuestion, requestChatReadiness, sendChatQuestion, type ChatQuestion } from "./chatCommands";

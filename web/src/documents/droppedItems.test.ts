@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import type { DroppedEntry } from "./droppedItems";
 import { setUpDocuments, type DocumentsHarness } from "./testing/documentsHarness";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { contentFingerprint, type NoteTab } from "./noteTabs";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";

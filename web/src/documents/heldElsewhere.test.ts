@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { HeldElsewhereError } from "./noteTabs";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { NoteTab } from "./noteTabs";
 import { setUpStore, type StoreHarness } from "./testing/storeHarness";

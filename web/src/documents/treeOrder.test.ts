@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TreeOrder, canDropOn, dropTarget, sameDropTarget, type DropTarget, type TreeRow } from "./treeOrder";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../shell/fakeShell";
 import type { RootView as RootViewType } from "./RootView";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { pageEvent } from "../events/pageEvents";
 import { frameMenuItems, type FrameMenuItems, type MenuActions } from "./frameMenus";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { mirrorBindingsKey } from "../cloud/mirror/mirrorBindings";
 import type { AccountSession } from "../documents/editorState";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { shellNoteFiles } from "../documents/noteFilesPort";
 import { outsideShellNoteFiles } from "../documents/outsideShell";

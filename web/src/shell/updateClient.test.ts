@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { downloadSiteUrl } from "./deployment";
 import { installFakeShell, type FakeShell } from "./fakeShell";

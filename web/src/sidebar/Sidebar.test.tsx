@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { onPageEvent, pageEvent } from "../events/pageEvents";
 import { settle } from "../testing/renderView";

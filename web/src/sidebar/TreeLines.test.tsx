@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The tree draws only the lines near its view; these tests give the body a height of ten rows
 // (jsdom lays nothing out) and scroll it as a user would.
 import { afterEach, describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { fire, mountSidebar, press, renameBox, rowOf, tree, type SidebarFixture } from "./testing/sidebarFixture";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Listings of the sidebar's cache: a whole tree of open folders arrives in one update, and a
 // listing overtaken while the others ran is never put back over the newer one.
 import { afterEach, describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { settle } from "../testing/renderView";
 import { importNotices } from "./treeDrop";

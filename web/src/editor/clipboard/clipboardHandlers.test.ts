@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { undo } from "@codemirror/commands";
 import { EditorState } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";

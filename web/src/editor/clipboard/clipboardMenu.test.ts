@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import type { EditorView } from "@codemirror/view";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { indentClipboardFormat } from "./clipboardHandlers";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { completionStatus, currentCompletions } from "@codemirror/autocomplete";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { EditorView } from "@codemirror/view";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { CompletionContext, completionStatus, startCompletion, type CompletionResult } from "@codemirror/autocomplete";
 import { ensureSyntaxTree } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { EditorSelection } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { stateStr } from "../testing/editorFixture";

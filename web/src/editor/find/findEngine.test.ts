@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import { emitPageEvent, pageEvent } from "../../events/pageEvents";

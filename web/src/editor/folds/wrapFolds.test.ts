@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { foldable, foldEffect, foldedRanges } from "@codemirror/language";
 import type { EditorView } from "@codemirror/view";
 import { describe, expect, it } from "vitest";

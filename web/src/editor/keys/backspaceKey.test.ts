@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { backspaceKey } from "./backspaceKey";
 import { levelPairs, runKey, stateStr, viewsOfEachTest } from "../testing/editorFixture";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { foldEffect } from "@codemirror/language";
 import { describe, expect, it } from "vitest";
 import { deleteForwardKey } from "./deleteForwardKey";

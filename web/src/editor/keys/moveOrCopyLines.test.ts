@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { undo } from "@codemirror/commands";
 import { describe, expect, it } from "vitest";
 import { moveOrCopyLines, type LineMoveMode } from "./moveOrCopyLines";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { shiftIndent } from "./shiftIndent";
 import { levelPairs, stateStr, viewsOfEachTest, type LinePairs } from "../testing/editorFixture";

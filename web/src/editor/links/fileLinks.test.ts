@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { EditorSelection, EditorState } from "@codemirror/state";
 import { foldEffect } from "@codemirror/language";
 import { Decoration, EditorView, type DecorationSet } from "@codemirror/view";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { setUpDocuments, type DocumentsHarness } from "../../documents/testing/documentsHarness";
 import { readImageBlob, writePastedImage } from "./imageFiles";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import type { EditorView } from "@codemirror/view";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { linkTargetAt, openLinkTarget } from "./linkClick";

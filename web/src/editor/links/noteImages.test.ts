@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { undo } from "@codemirror/commands";
 import { foldEffect, unfoldEffect } from "@codemirror/language";
 import { afterEach, describe, expect, it, vi } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { EditorState, Text } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { ensureSyntaxTree } from "@codemirror/language";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { undo } from "@codemirror/commands";
 import { EditorSelection } from "@codemirror/state";
 import { afterEach, describe, expect, it, vi } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { ensureSyntaxTree } from "@codemirror/language";
 import { WidgetType } from "@codemirror/view";
 import { describe, expect, it } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { EditorSelection } from "@codemirror/state";
 import { ensureSyntaxTree } from "@codemirror/language";
 import { type DecorationSet } from "@codemirror/view";

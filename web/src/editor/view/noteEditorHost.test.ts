@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import { EditorSelection, Text } from "@codemirror/state";
 import { isolateHistory, redo, undo, undoDepth } from "@codemirror/commands";
 import { foldEffect, foldedRanges } from "@codemirror/language";
