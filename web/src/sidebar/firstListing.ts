@@ -26,6 +26,8 @@ export class FirstListing {
     this.root = root;
     this.now = now;
     this.granted = files.allowNotesFolder(root);
+    // As with the listing below: a refused grant is heard by the sidebar that takes it.
+    this.granted.catch(() => {});
     // Sent right after the grant, which the native side makes as it takes the call, before it
     // takes this one.
     const listing = files.listFolder(root);
