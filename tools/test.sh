@@ -44,10 +44,14 @@ ctest --test-dir build --output-on-failure --timeout 120 -j "$(nproc)"
 # clang-tidy is the longest check and needs only build/ as it is now. It runs beside the phases
 # below at the lowest priority, so it takes only the processor time they leave idle (the
 # end-to-end tests spend most of theirs waiting on the program), in a process group of its own
-# for the exit trap to stop; its findings are printed, and fail the run, at the end.
+# for the exit trap to stop; its findings are printed, and fail the run, at the end. A new session
+# is also a scheduling group of its own where the kernel groups by session (autogroup), and
+# groups share the processors equally whatever their processes' nice: the group's own nice is
+# lowered too.
 echo "== clang-tidy of the native code (clang-tidy-19, over build/'s compile database), beside what follows"
 tidy_log="$standin_folder/clang-tidy.log"
-setsid nice -n 19 tools/tidy-native.sh build >"$tidy_log" 2>&1 &
+setsid sh -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 tools/tidy-native.sh build' \
+  >"$tidy_log" 2>&1 &
 tidy_pid=$!
 
 # The secret storage's keyring test against a real Secret Service: gnome-keyring in a private
